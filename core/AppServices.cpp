@@ -1,0 +1,48 @@
+#include "core/AppServices.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace sorami {
+
+namespace {
+IMessageBoxService* g_messageBoxService = nullptr;
+QMutex g_clockMutex;
+std::optional<QDateTime> g_nowOverride;
+std::function<void()> g_statusRefresh;
+} // namespace
+
+void SetMessageBoxService(IMessageBoxService* service) { g_messageBoxService = service; }
+IMessageBoxService* GetMessageBoxService() { return g_messageBoxService; }
+
+int ShowMessageBox(const QString& text, const QString& caption, unsigned type)
+{
+    if (g_messageBoxService)
+        return g_messageBoxService->Show(text, caption, type);
+    const unsigned buttons = type & 0xF;
+    return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
+}
+
+QDateTime Now()
+{
+    QMutexLocker lock(&g_clockMutex);
+    return g_nowOverride ? *g_nowOverride : QDateTime::currentDateTime();
+}
+
+QDate Today() { return Now().date(); }
+
+void SetNowOverride(std::optional<QDateTime> now)
+{
+    QMutexLocker lock(&g_clockMutex);
+    g_nowOverride = std::move(now);
+}
+
+void SetStatusRefreshHandler(std::function<void()> handler) { g_statusRefresh = std::move(handler); }
+
+void RequestStatusRefresh()
+{
+    if (g_statusRefresh)
+        g_statusRefresh();
+}
+
+} // namespace sorami

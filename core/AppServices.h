@@ -1,0 +1,52 @@
+#pragma once
+// Services that the lower layers need from the program around them: message
+// boxes, "today" and the status-bar refresh request. The program installs
+// the real ones at start-up; tests install scripted ones.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace sorami {
+
+// Windows-style message box flags and answers, kept because callers pass and
+// compare these numbers (and stored behaviour depends on them).
+enum MessageBoxFlags : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_SYSTEMMODAL = 0x1000,
+};
+enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+class IMessageBoxService {
+public:
+    virtual ~IMessageBoxService() = default;
+    // Shows a box and returns the button pressed (IDOK, IDYES, ...).
+    virtual int Show(const QString& text, const QString& caption, unsigned type) = 0;
+};
+
+// Installs the service (not owned). With none installed, boxes answer IDOK
+// (IDYES for yes/no boxes) without showing anything.
+void SetMessageBoxService(IMessageBoxService* service);
+IMessageBoxService* GetMessageBoxService();
+int ShowMessageBox(const QString& text, const QString& caption, unsigned type);
+
+// The one clock of the program. Tests pin it with SetNowOverride.
+QDateTime Now();
+QDate Today();
+void SetNowOverride(std::optional<QDateTime> now);
+
+// Asks the main frame to recompute the status bar (coalesced by the frame).
+// Without a handler the request is dropped.
+void SetStatusRefreshHandler(std::function<void()> handler);
+void RequestStatusRefresh();
+
+} // namespace sorami

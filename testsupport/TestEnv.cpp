@@ -1,0 +1,48 @@
+#include "testsupport/TestEnv.h"
+
+#include "core/AppServices.h"
+
+#include <QDir>
+#include <cstdlib>
+#include <memory>
+
+namespace sorami::test {
+
+namespace {
+std::unique_ptr<QTemporaryDir> g_home;
+}
+
+void InitTestHome()
+{
+    if (g_home)
+        return;
+    g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/sorami-test-XXXXXX");
+    const QString root = g_home->path();
+    const auto mk = [&](const char* sub) {
+        const QString p = root + "/" + sub;
+        QDir().mkpath(p);
+        return p.toLocal8Bit();
+    };
+    setenv("HOME", mk("home").constData(), 1);
+    setenv("XDG_CONFIG_HOME", mk("home/.config").constData(), 1);
+    setenv("XDG_DATA_HOME", mk("home/.local/share").constData(), 1);
+    setenv("XDG_CACHE_HOME", mk("home/.cache").constData(), 1);
+    setenv("XDG_STATE_HOME", mk("home/.local/state").constData(), 1);
+    setenv("XDG_DESKTOP_DIR", mk("home/Desktop").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", mk("runtime").constData(), 1);
+    setenv("TMPDIR", mk("tmp").constData(), 1);
+    setenv("SORAMI_TEST", "1", 1);
+}
+
+QString TestHome() { return g_home ? g_home->path() + "/home" : QString(); }
+
+TempFolder::TempFolder() : m_dir(TestHome() + "/../tmp/folder-XXXXXX") {}
+
+PinnedClock::PinnedClock(const QDateTime& now) { SetNowOverride(now); }
+PinnedClock::PinnedClock(const QDate& today) { SetNowOverride(QDateTime(today, QTime(12, 0))); }
+PinnedClock::~PinnedClock() { SetNowOverride(std::nullopt); }
+void PinnedClock::set(const QDateTime& now) { SetNowOverride(now); }
+
+QString SourceDir() { return QStringLiteral(SORAMI_TESTSUPPORT_SOURCE_DIR); }
+
+} // namespace sorami::test

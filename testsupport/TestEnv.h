@@ -1,0 +1,41 @@
+#pragma once
+// Every test process runs in a home of its own: HOME, the XDG folders and
+// TMPDIR point into a temporary folder made by the test main, so no test
+// reads or writes the user's files.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace sorami::test {
+
+// Sets up the private home; called by the test mains before Qt starts.
+void InitTestHome();
+// The private home of this process.
+QString TestHome();
+
+// A fresh empty folder under the private home, removed at scope end.
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Pins the program's clock for the lifetime of the object.
+class PinnedClock {
+public:
+    explicit PinnedClock(const QDateTime& now);
+    explicit PinnedClock(const QDate& today);
+    ~PinnedClock();
+    void set(const QDateTime& now);
+};
+
+// The source tree, for committed fixtures.
+QString SourceDir();
+
+} // namespace sorami::test
