@@ -239,7 +239,7 @@ QString Base64Encode(const void* data, int length, bool lineBreaks)
 // ---------------------------------------------------------------------------
 
 bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
-                  const std::atomic<bool>* cancel)
+                  const std::atomic<bool>* cancel, qint64 maxBytes)
 {
     QString host, p;
     quint16 port = 0;
@@ -268,6 +268,10 @@ bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
                 fileFailed = true;
                 return false;
             }
+        }
+        if (maxBytes >= 0 && total + qint64(n) > maxBytes) {
+            fileFailed = true; // larger than any file of this kind can be
+            return false;
         }
         if (file.write(data, qint64(n)) != qint64(n)) {
             fileFailed = true;
@@ -370,13 +374,13 @@ QString TempDownloadPath(const QString& url)
     return candidate;
 }
 
-bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath)
+bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath, qint64 maxBytes)
 {
     if (!HttpClient::CrackUrl(url, nullptr, nullptr, nullptr))
         return false;
     const QString candidate = TempDownloadPath(url);
     const std::atomic<bool> cancel{false};
-    if (!DownloadFile(url, progress, candidate, &cancel))
+    if (!DownloadFile(url, progress, candidate, &cancel, maxBytes))
         return false;
     if (outPath)
         *outPath = candidate;

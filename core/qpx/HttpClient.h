@@ -93,14 +93,15 @@ public:
 // status. False when the request fails, the status is not 2xx, the file
 // cannot be written, the transfer stops short of the announced length, or
 // cancel is set (checked between pieces; the file is then deleted).
+// A body larger than maxBytes (when >= 0) fails the download as well.
 bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
-                  const std::atomic<bool>* cancel);
+                  const std::atomic<bool>* cancel, qint64 maxBytes = -1);
 
 // Downloads url into a free name in the temporary folder (the last part of
 // the URL path, unsafe characters replaced by "_", "[n]" added before the
 // extension while a file of that name cannot be removed). outPath receives
 // the full path on success.
-bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath);
+bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath, qint64 maxBytes = -1);
 // The candidate path DownloadToTempFile would use for url (for tests and callers).
 QString TempDownloadPath(const QString& url);
 
