@@ -1,0 +1,35 @@
+#pragma once
+// Request helper of the mobile-entry client: one HTTP or HTTPS request whose
+// response body comes back as bytes. Independent of qpx::HttpClient: its own
+// agent, only status 200 counts, larger reading pieces. Synchronous on the
+// caller's thread; nothing is kept between calls.
+
+#include <QByteArray>
+#include <QString>
+
+struct _tagHttpRequestOption {
+    int timeoutSeconds = 60;
+    int maxBytes = 0; // 0 = no limit
+    QString referrer;
+    QString userAgent = QStringLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
+    QString headers; // extra request headers, each line ended by CR LF
+};
+
+// Why a request failed. step: 1 opening, 2 connecting, 4 opening the request,
+// 5 sending, 6 reading the status, 7 status not 200. lastError is the
+// transfer library's error number of the failing step.
+struct _tagHttpRequestError {
+    quint32 lastError = 0;
+    int step = 0;
+    int httpStatus = 0;
+};
+
+// With body (not null) a form POST of body's bytes up to its first zero byte,
+// otherwise a GET. True when status 200 came back; the body is then appended
+// to response. False when the URL cannot be split (error untouched) or a
+// step fails (error filled).
+bool CallHttpRequest(_tagHttpRequestError* error, const QString& url, QByteArray* response,
+                     const QByteArray* body, const _tagHttpRequestOption* options);
+
+// Splits an http or https URL; path keeps its query. scheme is "http" or "https".
+bool CrackRequestUrl(const QString& url, QString* host, QString* path, quint16* port, QString* scheme);
