@@ -1,0 +1,270 @@
+#include "DB/SMDao.h"
+
+#include "core/AppServices.h"
+#include "core/qpx/Log.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <climits>
+#include <optional>
+#include <unistd.h>
+
+QString g_CurrentUserId;
+
+namespace {
+
+const QString kSMDaoSource = QStringLiteral(".\\DB\\SMDao");
+const QString kAppCaption = QStringLiteral("소라미2");
+const QString kDevCaption = QStringLiteral("개발팀 확인");
+
+// Error reports go to the product server's logging page.
+QString LogUrl() { return QStringLiteral("qpx/logging.php?proj=SM2"); }
+QString AppVersionText() { return QStringLiteral(SORAMI_VERSION); }
+QString EnvironmentText() { return QString(); }
+
+} // namespace
+
+// --- SMDao -----------------------------------------------------------------
+
+SMDao::SMDao() : m_db(std::make_unique<SqlDB>())
+{
+    m_db->setTransactionEndHandler([this] { FlushBoxes(); });
+}
+
+SMDao::~SMDao() = default;
+
+SMDao* GetDB()
+{
+    static SMDao dao;
+    return &dao;
+}
+
+void SMDao::ShowBox(const QString& text, const QString& caption, unsigned type)
+{
+    if (m_db->inTransaction()) {
+        m_pending.append({text, caption, type});
+        return;
+    }
+    FlushBoxes();
+    sorami::ShowMessageBox(text, caption, type);
+}
+
+void SMDao::FlushBoxes()
+{
+    if (m_db->inTransaction())
+        return;
+    while (!m_pending.isEmpty()) {
+        const PendingBox box = m_pending.takeFirst();
+        sorami::ShowMessageBox(box.text, box.caption, box.type);
+    }
+}
+
+bool SMDao::DbExecute(const QString& sql)
+{
+    qint64 id = 0;
+    return DbExecute(sql, SqlParams(), id);
+}
+
+bool SMDao::DbExecute(const QString& sql, qint64& rowId) { return DbExecute(sql, SqlParams(), rowId); }
+
+bool SMDao::DbExecute(const QString& sql, const SqlParams& params)
+{
+    qint64 id = 0;
+    return DbExecute(sql, params, id);
+}
+
+bool SMDao::DbExecute(const QString& sql, const SqlParams& params, qint64& rowId)
+{
+    try {
+        m_db->execDML(sql, params);
+        rowId = m_db->lastRowId();
+        return true;
+    } catch (const SqlException& e) {
+        m_lastError = e.errorMessage();
+        ReportDbWriteError(kSMDaoSource, __LINE__, "SMDao::DbExecute", sql, e);
+        return false;
+    }
+}
+
+void SMDao::Close()
+{
+    try {
+        m_db->close();
+    } catch (const SqlException& e) {
+        SendDbErrorReport(kSMDaoSource, __LINE__,
+                          QStringLiteral("%1%2").arg(e.errorMessage(), GetMissingFileHint()));
+    }
+    if (!m_db->isOpen())
+        m_pending.clear();
+}
+
+QString SMDao::GetMissingFileHint() const
+{
+    if (m_path.isEmpty() || QFileInfo::exists(m_path))
+        return QString();
+    return QStringLiteral("\n\n%1\n파일이 존재하지 않습니다.\nUSB모드로 사용하는 경우 USB를 제거하지 마세요~").arg(m_path);
+}
+
+// --- free functions ----------------------------------------------------------
+
+bool ExecDML(const QString& sql) { return GetDB()->DbExecute(sql); }
+
+bool ExecDML(const QString& sql, const SqlParams& params) { return GetDB()->DbExecute(sql, params); }
+
+bool ExecDML(const QString& sql, qint64& rowId) { return ExecDML(sql, SqlParams(), rowId); }
+
+bool ExecDML(const QString& sql, const SqlParams& params, qint64& rowId)
+{
+    rowId = 0;
+    qint64 id = 0;
+    if (!GetDB()->DbExecute(sql, params, id))
+        return false;
+    rowId = id;
+    return true;
+}
+
+bool ExecDML(const QString& sql, int& rowId) { return ExecDML(sql, SqlParams(), rowId); }
+
+bool ExecDML(const QString& sql, const SqlParams& params, int& rowId)
+{
+    rowId = 0;
+    SMDao* dao = GetDB();
+    // The statement runs inside a savepoint so that a row whose key the
+    // caller's int cannot hold is taken back instead of being kept under a
+    // key nobody could address.
+    std::optional<SqlTransaction> tx;
+    try {
+        tx.emplace(dao->Connection());
+    } catch (const SqlException& e) {
+        dao->SetLastError(e.errorMessage());
+        ReportDbWriteError(kSMDaoSource, __LINE__, "SMDao::DbExecute", sql, e);
+        return false;
+    }
+    qint64 id = 0;
+    if (!dao->DbExecute(sql, params, id)) {
+        tx->rollback();
+        return false;
+    }
+    if (id > INT_MAX || id < INT_MIN) {
+        tx->rollback();
+        const QString why =
+            QStringLiteral("row id %1 does not fit a 32-bit key; the row was not stored").arg(id);
+        dao->SetLastError(why);
+        SendDbErrorReport(kSMDaoSource, __LINE__, QStringLiteral("%1\n\n%2").arg(sql, why));
+        ShowDeveloperBox(kSMDaoSource, __LINE__, "SMDao::DbExecute", QStringLiteral("\n\n%1\n\n%2").arg(sql, why));
+        return false;
+    }
+    try {
+        tx->commit();
+    } catch (const SqlException& e) {
+        dao->SetLastError(e.errorMessage());
+        ReportDbWriteError(kSMDaoSource, __LINE__, "SMDao::DbExecute", sql, e);
+        return false;
+    }
+    rowId = int(id);
+    return true;
+}
+
+SqlQuery ExecQuery(const QString& sql) { return GetDB()->Connection().execQuery(sql); }
+
+SqlQuery ExecQuery(const QString& sql, const SqlParams& params)
+{
+    return GetDB()->Connection().execQuery(sql, params);
+}
+
+bool QueryFirstRow(const QString& sql, QString* out, int maxCount)
+{
+    return QueryFirstRow(sql, SqlParams(), out, maxCount);
+}
+
+bool QueryFirstRow(const QString& sql, const SqlParams& params, QString* out, int maxCount)
+{
+    try {
+        SqlQuery q = GetDB()->Connection().execQuery(sql, params);
+        if (q.eof())
+            return false;
+        const int n = std::min(q.numFields(), maxCount);
+        for (int i = 0; i < n; ++i)
+            out[i] = q.getStringField(i, QStringLiteral(""));
+        return true;
+    } catch (const SqlException&) {
+        return false;
+    }
+}
+
+bool QueryScalarText(const QString& sql, QString& out, bool showError)
+{
+    return QueryScalarText(sql, SqlParams(), out, showError);
+}
+
+bool QueryScalarText(const QString& sql, const SqlParams& params, QString& out, bool showError)
+{
+    try {
+        SqlQuery q = GetDB()->Connection().execQuery(sql, params);
+        if (q.eof() || q.numFields() < 1)
+            return false;
+        out = q.getStringField(0, QStringLiteral(""));
+        return true;
+    } catch (const SqlException&) {
+        if (showError)
+            GetDB()->ShowBox(BlankSecrets(QStringLiteral("Select Error: ") + sql), kAppCaption, sorami::MB_OK);
+        return false;
+    }
+}
+
+// --- error paths -------------------------------------------------------------
+
+void SendDbErrorReport(const QString& source, int line, const QString& text)
+{
+    qpx::SendLog(LogUrl(), QStringLiteral("Sorami.exe"), AppVersionText(), source, line, EnvironmentText(),
+                 QStringLiteral("[%1, %2]:").arg(g_CurrentUserId, QStringLiteral("DB")), BlankSecrets(text));
+}
+
+void ShowDeveloperBox(const QString& source, int line, const char* func, const QString& detail, const QString& expr)
+{
+    const QString text = QStringLiteral("File:%1\nLine:%2\nFunc:%3<%4>\nExpr:%5\n\n")
+                             .arg(source, QString::number(line), QString::fromUtf8(func),
+                                  QString::number(long(::gettid())), expr) +
+                         BlankSecrets(detail);
+    GetDB()->ShowBox(text, kDevCaption, sorami::MB_SYSTEMMODAL | sorami::MB_ICONERROR);
+}
+
+void ReportDbQueryError(const QString& source, int line, const QString& sql, const SqlException& e)
+{
+    const QString hint = GetDB()->GetMissingFileHint();
+    SendDbErrorReport(source, line, QStringLiteral("%1\n\n%2%3").arg(sql, e.errorMessage(), hint));
+    GetDB()->ShowBox(BlankSecrets(QStringLiteral("DB처리중 에러발생!\n\n%1\n\n%2%3").arg(sql, e.errorMessage(), hint)),
+                     kAppCaption, sorami::MB_ICONINFORMATION);
+}
+
+void ReportDbWriteError(const QString& source, int line, const char* func, const QString& sql, const SqlException& e)
+{
+    const QString hint = GetDB()->GetMissingFileHint();
+    SendDbErrorReport(source, line, QStringLiteral("%1\n\n%2%3").arg(sql, e.errorMessage(), hint));
+    ShowDeveloperBox(source, line, func, QStringLiteral("\n\n%1\n\n%2%3").arg(sql, e.errorMessage(), hint));
+}
+
+QString BlankSecrets(const QString& text)
+{
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression sensitive(QStringLiteral("t_version|t_users|googlekey"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression number(QStringLiteral("^'[-+]?[0-9]+(\\.[0-9]+)?'$"));
+    static const QRegularExpression longHex(QStringLiteral("^'[0-9A-Fa-f]{32,}'$"));
+    const bool secretTable = sensitive.match(text).hasMatch();
+    QString out;
+    out.reserve(text.size());
+    qsizetype pos = 0;
+    auto it = literal.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).mid(pos, m.capturedStart() - pos);
+        const QString lit = m.captured();
+        const bool blank = longHex.match(lit).hasMatch() || (secretTable && !number.match(lit).hasMatch());
+        out += blank ? QStringLiteral("'***'") : lit;
+        pos = m.capturedEnd();
+    }
+    out += QStringView(text).mid(pos);
+    return out;
+}
