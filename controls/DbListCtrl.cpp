@@ -1,0 +1,718 @@
+#include "controls/DbListCtrl.h"
+
+#include "controls/Glue.h"
+#include "controls/MouseRelay.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <locale.h>
+#include <numeric>
+
+namespace {
+
+const QString kSumText = QStringLiteral("합계");
+
+// Reads the leading number of a text (blanks, sign, digits, point, digits,
+// exponent), grouping commas ignored. False when no digit starts it.
+bool LeadingNumber(const QString& text, double& value)
+{
+    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    QByteArray buf;
+    buf.reserve(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
+        ++i;
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        buf.append(char(text[i++].unicode()));
+    bool digits = false;
+    auto takeDigits = [&] {
+        while (i < n && (text[i].isDigit() || text[i] == u',')) {
+            if (text[i] != u',') {
+                if (text[i].unicode() > 127)
+                    return;
+                buf.append(char(text[i].unicode()));
+                digits = true;
+            }
+            ++i;
+        }
+    };
+    takeDigits();
+    if (i < n && text[i] == u'.') {
+        buf.append('.');
+        ++i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            buf.append(char(text[i++].unicode()));
+            digits = true;
+        }
+    }
+    if (!digits)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        QByteArray exp("e");
+        if (j < n && (text[j] == u'-' || text[j] == u'+'))
+            exp.append(char(text[j++].unicode()));
+        bool expDigits = false;
+        while (j < n && text[j] >= u'0' && text[j] <= u'9') {
+            exp.append(char(text[j++].unicode()));
+            expDigits = true;
+        }
+        if (expDigits)
+            buf.append(exp);
+    }
+    value = strtod_l(buf.constData(), nullptr, cLocale);
+    return !std::isnan(value);
+}
+
+// Reads a run of ASCII digits; false when there is none.
+bool ReadNumber(const QString& t, qsizetype& i, int& value, int maxDigits)
+{
+    const qsizetype start = i;
+    value = 0;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && i - start < maxDigits)
+        value = value * 10 + (t[i++].unicode() - u'0');
+    return i > start;
+}
+
+void SkipBlanks(const QString& t, qsizetype& i)
+{
+    while (i < t.size() && t[i] == u' ')
+        ++i;
+}
+
+// Dates and times as the lists show them: "2024-05-06", "2024/5/6",
+// "2024.05.06", "2024년 5월 6일", each optionally followed by a time
+// "13:05[:30]", or a time alone. The key counts seconds.
+bool ParseDateKey(const QString& text, qint64& key)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    qsizetype i = 0;
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    bool haveDate = false;
+    auto readTime = [&](qsizetype& j) {
+        if (!ReadNumber(t, j, hh, 2) || j >= t.size() || t[j] != u':')
+            return false;
+        ++j;
+        if (!ReadNumber(t, j, mm, 2))
+            return false;
+        if (j < t.size() && t[j] == u':') {
+            ++j;
+            if (!ReadNumber(t, j, ss, 2))
+                return false;
+        }
+        return hh < 24 && mm < 60 && ss < 60;
+    };
+    qsizetype j = 0;
+    if (ReadNumber(t, j, y, 4) && j - i == 4 && j < t.size()) {
+        const QChar sep = t[j];
+        if (sep == u'-' || sep == u'/' || sep == u'.') {
+            ++j;
+            SkipBlanks(t, j);
+            if (!ReadNumber(t, j, m, 2))
+                return false;
+            if (j < t.size() && t[j] == sep) {
+                ++j;
+                SkipBlanks(t, j);
+                if (!ReadNumber(t, j, d, 2))
+                    return false;
+                if (sep == u'.' && j < t.size() && t[j] == u'.')
+                    ++j;
+            } else {
+                d = 1; // year and month only
+            }
+            haveDate = true;
+        } else if (sep == u'년') {
+            ++j;
+            SkipBlanks(t, j);
+            if (!ReadNumber(t, j, m, 2) || j >= t.size() || t[j] != u'월')
+                return false;
+            ++j;
+            SkipBlanks(t, j);
+            if (!ReadNumber(t, j, d, 2) || j >= t.size() || t[j] != u'일')
+                return false;
+            ++j;
+            haveDate = true;
+        }
+    }
+    if (haveDate) {
+        if (!QDate::isValid(y, m, d))
+            return false;
+        if (j < t.size()) {
+            if (t[j] != u' ' && t[j] != u'T')
+                return false;
+            ++j;
+            SkipBlanks(t, j);
+            if (!readTime(j))
+                return false;
+        }
+    } else {
+        y = 1899, m = 12, d = 30; // a time alone
+        j = 0;
+        if (!readTime(j))
+            return false;
+    }
+    if (j != t.size())
+        return false;
+    key = QDate(y, m, d).toJulianDay() * 86400 + hh * 3600 + mm * 60 + ss;
+    return true;
+}
+
+struct Key {
+    bool valid = false;
+    double num = 0;
+};
+
+Key MakeKey(const QString& text, int type)
+{
+    Key k;
+    switch (type) {
+    case CDbListCtrl::SORT_INT:
+        if (LeadingNumber(text, k.num)) {
+            k.valid = true;
+            k.num = std::trunc(k.num);
+        }
+        break;
+    case CDbListCtrl::SORT_FLOAT:
+    case CDbListCtrl::SORT_MONEY:
+        k.valid = LeadingNumber(text, k.num);
+        break;
+    case CDbListCtrl::SORT_DATE: {
+        qint64 ms = 0;
+        if (ParseDateKey(text, ms)) {
+            k.valid = true;
+            k.num = double(ms);
+        }
+        break;
+    }
+    default:
+        k.valid = true;
+        break;
+    }
+    return k;
+}
+
+bool IsTextType(int type) { return type == CDbListCtrl::SORT_TEXT || type == CDbListCtrl::SORT_TEXT_NOCASE; }
+bool IsKeyType(int type)
+{
+    return type == CDbListCtrl::SORT_INT || type == CDbListCtrl::SORT_FLOAT || type == CDbListCtrl::SORT_MONEY
+        || type == CDbListCtrl::SORT_DATE;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- sorting
+
+CListCtrlSortClass::CListCtrlSortClass(CListCtrl* list, int column) : m_pList(list), m_column(column) {}
+CListCtrlSortClass::~CListCtrlSortClass() = default;
+
+int CListCtrlSortClass::CompareItems(const QString& a, const QString& b, int type)
+{
+    if (IsTextType(type)) {
+        const int c = QString::compare(a, b, type == CDbListCtrl::SORT_TEXT ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    if (!IsKeyType(type))
+        return 0;
+    const Key ka = MakeKey(a, type), kb = MakeKey(b, type);
+    if (ka.valid != kb.valid)
+        return ka.valid ? -1 : 1;
+    if (!ka.valid)
+        return 0;
+    return ka.num < kb.num ? -1 : ka.num > kb.num ? 1 : 0;
+}
+
+void CListCtrlSortClass::Sort(bool ascending, int type)
+{
+    CListModel* model = m_pList->listModel();
+    std::vector<ListRow>& rows = model->rows();
+    const int n = int(rows.size());
+    std::vector<int> order;
+    order.reserve(size_t(n));
+    std::vector<int> sums;
+    for (int i = 0; i < n; ++i) {
+        if (rows[size_t(i)].data == -1)
+            sums.push_back(i);
+        else
+            order.push_back(i);
+    }
+    const int col = m_column;
+    if (IsTextType(type)) {
+        std::vector<QString> texts(static_cast<size_t>(n));
+        for (int i : order)
+            texts[size_t(i)] = model->text(i, col);
+        const Qt::CaseSensitivity cs = type == CDbListCtrl::SORT_TEXT ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const int c = QString::compare(texts[size_t(x)], texts[size_t(y)], cs);
+            return ascending ? c < 0 : c > 0;
+        });
+    } else if (IsKeyType(type)) {
+        std::vector<Key> keys(static_cast<size_t>(n));
+        for (int i : order)
+            keys[size_t(i)] = MakeKey(model->text(i, col), type);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const Key& a = keys[size_t(x)];
+            const Key& b = keys[size_t(y)];
+            if (a.valid != b.valid)
+                return a.valid; // texts that are no value go below the values
+            if (!a.valid)
+                return false;
+            return ascending ? a.num < b.num : a.num > b.num;
+        });
+    }
+    order.insert(order.end(), sums.begin(), sums.end());
+    bool same = true;
+    for (int i = 0; i < n && same; ++i)
+        same = order[size_t(i)] == i;
+    if (!same)
+        model->permute(order);
+}
+
+// -------------------------------------------------------------- control
+
+CDbListCtrl::CDbListCtrl(QWidget* parent) : CListCtrl(parent)
+{
+    std::fill(std::begin(m_nSortType), std::end(m_nSortType), int(SORT_TEXT));
+    std::fill(std::begin(m_bAscending), std::end(m_bAscending), true);
+    horizontalHeader()->setSortIndicatorShown(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CDbListCtrl::OnColumnClick);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) {
+        if (m_loadingWidths)
+            return;
+        if (m_headerPressed)
+            m_userResized = true;
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int) {
+        m_unsavedWidths = true;
+        m_saveTimer.start(50);
+    });
+    horizontalHeader()->viewport()->installEventFilter(this);
+    horizontalHeader()->installEventFilter(this);
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(50);
+    connect(&m_saveTimer, &QTimer::timeout, this, &CDbListCtrl::OnTimer);
+}
+
+CDbListCtrl::~CDbListCtrl()
+{
+    // Widths the user changed and that were not written yet are written now.
+    if (m_bNamed && (m_unsavedWidths || m_saveTimer.isActive()))
+        PersistColumnWidths(false);
+}
+
+void CDbListCtrl::SetSortType(int column, int type)
+{
+    if (column >= 0 && column < MAX_SORT_COLUMNS)
+        m_nSortType[column] = type;
+}
+
+int CDbListCtrl::GetSortType(int column) const
+{
+    return column >= 0 && column < MAX_SORT_COLUMNS ? m_nSortType[column] : SORT_NONE;
+}
+
+bool CDbListCtrl::IsAscending(int column) const
+{
+    return column >= 0 && column < MAX_SORT_COLUMNS ? m_bAscending[column] : true;
+}
+
+void CDbListCtrl::ClearSortMark()
+{
+    if (m_nSortColumn >= 0)
+        horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void CDbListCtrl::UpdateSortMarks()
+{
+    QHeaderView* h = horizontalHeader();
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(m_nSortColumn, m_bAscending[m_nSortColumn] ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void CDbListCtrl::OnColumnClick(int c)
+{
+    if (!m_bSortEnabled)
+        return;
+    if (c < 0 || c >= MAX_SORT_COLUMNS || m_nSortType[c] == SORT_NONE) {
+        // keep the header's arrow where it was
+        if (m_nSortColumn >= 0 && horizontalHeader()->isSortIndicatorShown())
+            UpdateSortMarks();
+        else
+            horizontalHeader()->setSortIndicatorShown(false);
+        return;
+    }
+    if (c == m_nSortColumn)
+        m_bAscending[c] = !m_bAscending[c];
+    else
+        m_nSortColumn = c;
+    UpdateSortMarks();
+    Q_EMIT beforeSort(this);
+    SortByColumn(c);
+    Q_EMIT afterSort(this);
+}
+
+void CDbListCtrl::SortByColumn(int column)
+{
+    if (column < 0 || column >= MAX_SORT_COLUMNS)
+        return;
+    CListCtrlSortClass sorter(this, column);
+    sorter.Sort(m_bAscending[column], m_nSortType[column]);
+}
+
+void CDbListCtrl::SetCheckTint(bool on)
+{
+    m_bTintChecked = on;
+    viewport()->update();
+}
+
+// Colours --------------------------------------------------------------
+
+void CDbListCtrl::SetCellColor(int row, int column, COLORREF colour)
+{
+    SetColorByKey(QStringLiteral("%1,%2").arg(column).arg(row), colour);
+}
+
+bool CDbListCtrl::GetCellColor(int row, int column, COLORREF& colour) const
+{
+    return FindColor(QStringLiteral("%1,%2").arg(column).arg(row), colour);
+}
+
+void CDbListCtrl::SetColumnColor(int column, COLORREF colour) { SetColorByKey(QStringLiteral("%1,*").arg(column), colour); }
+
+void CDbListCtrl::SetRowColor(int row, COLORREF colour) { SetColorByKey(QStringLiteral("*,%1").arg(row), colour); }
+
+bool CDbListCtrl::RemoveRowColor(int row)
+{
+    if (row >= 0 && row < GetItemCount()) {
+        ListRow& r = m_model->rows()[size_t(row)];
+        if (!r.hasRowColor)
+            return false;
+        r.hasRowColor = false;
+        m_model->rowChanged(row);
+        return true;
+    }
+    return m_otherColors.remove(QStringLiteral("*,%1").arg(row)) > 0;
+}
+
+namespace {
+// Splits a colour key into column and row; -1 stands for "*".
+bool SplitKey(const QString& key, int& col, int& row)
+{
+    const qsizetype comma = key.indexOf(u',');
+    if (comma < 0 || key.indexOf(u',', comma + 1) >= 0)
+        return false;
+    const QString a = key.left(comma), b = key.mid(comma + 1);
+    bool okA = true, okB = true;
+    col = a == QStringLiteral("*") ? -1 : a.toInt(&okA);
+    row = b == QStringLiteral("*") ? -1 : b.toInt(&okB);
+    if (!okA || !okB || (col == -1 && row == -1))
+        return false;
+    if ((a != QStringLiteral("*") && col < 0) || (b != QStringLiteral("*") && row < 0))
+        return false;
+    return true;
+}
+} // namespace
+
+void CDbListCtrl::SetColorByKey(const QString& key, COLORREF colour)
+{
+    int col = 0, row = 0;
+    if (SplitKey(key, col, row)) {
+        if (row == -1) {
+            m_columnColors.insert(col, colour);
+            viewport()->update();
+            return;
+        }
+        if (row < GetItemCount()) {
+            ListRow& r = m_model->rows()[size_t(row)];
+            if (col == -1) {
+                r.hasRowColor = true;
+                r.rowColor = colour;
+            } else {
+                auto it = std::find_if(r.cellColors.begin(), r.cellColors.end(),
+                                       [col](const auto& p) { return p.first == col; });
+                if (it != r.cellColors.end())
+                    it->second = colour;
+                else
+                    r.cellColors.emplace_back(col, colour);
+            }
+            m_model->rowChanged(row);
+            return;
+        }
+    }
+    m_otherColors.insert(key, colour);
+}
+
+bool CDbListCtrl::FindColor(const QString& key, COLORREF& colour) const
+{
+    int col = 0, row = 0;
+    if (SplitKey(key, col, row)) {
+        if (row == -1) {
+            auto it = m_columnColors.find(col);
+            if (it == m_columnColors.end())
+                return false;
+            colour = *it;
+            return true;
+        }
+        if (row < GetItemCount()) {
+            const ListRow& r = m_model->rows()[size_t(row)];
+            if (col == -1) {
+                if (!r.hasRowColor)
+                    return false;
+                colour = r.rowColor;
+                return true;
+            }
+            for (const auto& p : r.cellColors)
+                if (p.first == col) {
+                    colour = p.second;
+                    return true;
+                }
+            return false;
+        }
+    }
+    auto it = m_otherColors.find(key);
+    if (it == m_otherColors.end())
+        return false;
+    colour = *it;
+    return true;
+}
+
+bool CDbListCtrl::FindRowColor(int row, COLORREF& colour) const { return FindColor(QStringLiteral("*,%1").arg(row), colour); }
+
+bool CDbListCtrl::FindColumnColor(int column, COLORREF& colour) const
+{
+    return FindColor(QStringLiteral("%1,*").arg(column), colour);
+}
+
+void CDbListCtrl::ClearColors()
+{
+    m_columnColors.clear();
+    m_otherColors.clear();
+    for (ListRow& r : m_model->rows()) {
+        r.hasRowColor = false;
+        r.cellColors.clear();
+    }
+    viewport()->update();
+}
+
+bool CDbListCtrl::DeleteAllItems()
+{
+    m_columnColors.clear();
+    m_otherColors.clear();
+    return CListCtrl::DeleteAllItems();
+}
+
+std::optional<QColor> CDbListCtrl::CellBackground(int row, int col) const
+{
+    const ListRow& r = m_model->rows()[size_t(row)];
+    if (m_bTintChecked && r.checked)
+        return ColorFromRef(kCheckTint);
+    for (const auto& p : r.cellColors)
+        if (p.first == col)
+            return ColorFromRef(p.second);
+    if (!m_columnColors.isEmpty()) {
+        auto it = m_columnColors.find(col);
+        if (it != m_columnColors.end())
+            return ColorFromRef(*it);
+    }
+    if (r.hasRowColor)
+        return ColorFromRef(r.rowColor);
+    return std::nullopt;
+}
+
+// Column widths --------------------------------------------------------
+
+void CDbListCtrl::PersistColumnWidths(bool load, const QString& name)
+{
+    if (!name.isEmpty()) {
+        m_strListName = name;
+        m_bNamed = true;
+    }
+    if (m_strListName.isEmpty())
+        return;
+    const QString section = QStringLiteral("Column");
+    const int count = GetColumnCount();
+    if (load) {
+        const QString value = sorami::ui::IniString(section, m_strListName).left(4096);
+        if (value.isEmpty())
+            return;
+        const QStringList parts = value.split(u',');
+        m_loadingWidths = true;
+        for (int i = 0; i < count && i < parts.size(); ++i)
+            SetColumnWidth(i, std::max(0, sorami::ui::ParseIntText(parts[i])));
+        m_loadingWidths = false;
+        return;
+    }
+    QStringList widths;
+    for (int i = 0; i < count; ++i)
+        widths << QString::number(GetColumnWidth(i));
+    sorami::ui::WriteIniText(section, m_strListName, widths.join(u','));
+    m_unsavedWidths = false;
+}
+
+void CDbListCtrl::OnTimer()
+{
+    m_saveTimer.stop();
+    PersistColumnWidths(false);
+}
+
+// Mouse ----------------------------------------------------------------
+
+bool CDbListCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalHeader()->viewport() || watched == horizontalHeader()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            RelayMouseToMainFrame(this, event);
+            if (!m_bNamed)
+                return true; // a list without a name ignores its header
+            m_headerPressed = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (!m_bNamed)
+                return true;
+            m_headerPressed = false;
+            if (m_userResized) {
+                m_userResized = false;
+                m_unsavedWidths = true;
+                m_saveTimer.start(50);
+            }
+            break;
+        case QEvent::MouseMove:
+            if (!m_bNamed && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return CListCtrl::eventFilter(watched, event);
+}
+
+bool CDbListCtrl::FilterPress(QMouseEvent* event)
+{
+    RelayMouseToMainFrame(this, event);
+    const Qt::MouseButton b = event->button();
+    if (b != Qt::LeftButton && b != Qt::RightButton)
+        return false;
+    if (HitTestRow(event->position().toPoint()) < 0) {
+        event->accept(); // a press below the rows keeps the selection
+        return true;
+    }
+    return false;
+}
+
+void CDbListCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (FilterPress(event))
+        return;
+    CListCtrl::mousePressEvent(event);
+}
+
+void CDbListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (FilterPress(event))
+        return;
+    CListCtrl::mouseDoubleClickEvent(event);
+}
+
+void CDbListCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    RelayMouseToMainFrame(this, event);
+    CListCtrl::mouseReleaseEvent(event);
+}
+
+// ------------------------------------------------------- free functions
+
+void RemoveSumRow(CListCtrl* list)
+{
+    if (!list)
+        return;
+    for (int r = list->GetItemCount() - 1; r >= 0; --r) {
+        if (list->GetItemData(r) == -1) {
+            list->DeleteItem(r);
+            return;
+        }
+    }
+}
+
+void AddSumRow(CListCtrl* list, int firstColumn)
+{
+    if (!list)
+        return;
+    RemoveSumRow(list);
+    const int n = list->GetItemCount();
+    const int k = list->GetColumnCount();
+    int sumRow = -1;
+    for (int c = std::max(0, firstColumn); c < k; ++c) {
+        double sum = 0;
+        for (int r = 0; r < n; ++r) {
+            const QString t = list->GetItemText(r, c);
+            if (!t.isEmpty())
+                sum += sorami::ui::ParseMoney(t);
+        }
+        if (c == std::max(0, firstColumn))
+            sumRow = list->InsertItem(n, kSumText, -1);
+        if (sum != 0)
+            list->SetItemText(sumRow, c, sorami::ui::Money(sum));
+    }
+}
+
+namespace {
+bool RowEmptyFrom(CListCtrl* list, int row, int firstColumn)
+{
+    const int k = list->GetColumnCount();
+    for (int c = std::max(0, firstColumn); c < k; ++c)
+        if (!list->GetItemText(row, c).isEmpty())
+            return false;
+    return true;
+}
+
+bool HasSumRow(CListCtrl* list)
+{
+    for (int r = list->GetItemCount() - 1; r >= 0; --r)
+        if (list->GetItemData(r) == -1)
+            return true;
+    return false;
+}
+} // namespace
+
+bool DeleteEmptyRows(CListCtrl* list, int firstColumn, bool testOnly)
+{
+    if (!list)
+        return false;
+    if (testOnly) {
+        for (int r = list->GetItemCount() - 1; r >= 0; --r)
+            if (list->GetItemData(r) != -1 && RowEmptyFrom(list, r, firstColumn))
+                return true;
+        return false;
+    }
+    const bool hadSum = HasSumRow(list);
+    for (int r = list->GetItemCount() - 1; r >= 0; --r)
+        if (list->GetItemData(r) != -1 && RowEmptyFrom(list, r, firstColumn))
+            list->DeleteItem(r);
+    if (hadSum)
+        AddSumRow(list, firstColumn);
+    return true;
+}
+
+void DeleteSelectedRows(CListCtrl* list, int firstColumn)
+{
+    if (!list)
+        return;
+    const bool hadSum = HasSumRow(list);
+    const QList<int> selected = list->GetSelectedRows();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        if (list->GetItemData(*it) != -1)
+            list->DeleteItem(*it);
+    if (hadSum)
+        AddSumRow(list, firstColumn);
+}
+
+bool HasMultipleSelection(CListCtrl* list) { return list && list->GetSelectedCount() >= 2; }

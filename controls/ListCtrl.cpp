@@ -1,0 +1,452 @@
+#include "controls/ListCtrl.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+// ---------------------------------------------------------------- model
+
+CListModel::CListModel(CListCtrl* owner) : QAbstractTableModel(owner), m_owner(owner) {}
+
+int CListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
+
+int CListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+
+QVariant CListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return QVariant();
+    const int r = index.row(), c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return text(r, c);
+    case Qt::TextAlignmentRole: {
+        const int fmt = c < m_columns.size() ? m_columns[c].format : LVCFMT_LEFT;
+        const Qt::Alignment h = fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    case Qt::BackgroundRole:
+        if (auto col = m_owner->CellBackground(r, c))
+            return *col;
+        return QVariant();
+    case Qt::CheckStateRole:
+        if (m_checkBoxes && c == 0)
+            return m_rows[size_t(r)].checked ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool CListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || !m_checkBoxes || index.column() != 0 || index.row() >= int(m_rows.size()))
+        return false;
+    const bool on = value.toInt() == Qt::Checked;
+    ListRow& row = m_rows[size_t(index.row())];
+    if (row.checked == on)
+        return true;
+    row.checked = on;
+    rowChanged(index.row());
+    Q_EMIT m_owner->itemCheckChanged(index.row(), on);
+    return true;
+}
+
+QVariant CListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
+        if (role == Qt::DisplayRole)
+            return m_columns[section].title;
+        if (role == Qt::TextAlignmentRole) {
+            const int fmt = m_columns[section].format;
+            const Qt::Alignment h = fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+            return QVariant::fromValue(h | Qt::AlignVCenter);
+        }
+    }
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QVariant();
+}
+
+Qt::ItemFlags CListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_checkBoxes && index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QString CListModel::text(int row, int col) const
+{
+    if (row < 0 || row >= int(m_rows.size()) || col < 0)
+        return QString();
+    const QList<QString>& cells = m_rows[size_t(row)].cells;
+    return col < cells.size() ? cells[col] : QString();
+}
+
+void CListModel::scheduleFlush()
+{
+    if (m_flushQueued)
+        return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+}
+
+void CListModel::flush()
+{
+    m_flushQueued = false;
+    if (m_shown < int(m_rows.size())) {
+        beginInsertRows(QModelIndex(), m_shown, int(m_rows.size()) - 1);
+        m_shown = int(m_rows.size());
+        endInsertRows();
+    }
+}
+
+int CListModel::insertRow(int at, const QString& text)
+{
+    ListRow row;
+    row.cells.append(text);
+    if (at < 0 || at >= int(m_rows.size())) {
+        m_rows.push_back(std::move(row));
+        scheduleFlush();
+        return int(m_rows.size()) - 1;
+    }
+    flush();
+    beginInsertRows(QModelIndex(), at, at);
+    m_rows.insert(m_rows.begin() + at, std::move(row));
+    ++m_shown;
+    endInsertRows();
+    return at;
+}
+
+bool CListModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return false;
+    flush();
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    --m_shown;
+    endRemoveRows();
+    return true;
+}
+
+void CListModel::clearRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_shown = 0;
+    endResetModel();
+}
+
+bool CListModel::setText(int row, int col, const QString& text)
+{
+    if (row < 0 || row >= int(m_rows.size()) || col < 0 || col >= m_columns.size())
+        return false;
+    QList<QString>& cells = m_rows[size_t(row)].cells;
+    if (cells.size() <= col)
+        cells.resize(col + 1);
+    cells[col] = text;
+    cellChanged(row, col);
+    return true;
+}
+
+void CListModel::cellChanged(int row, int col)
+{
+    if (row < m_shown && col < m_columns.size()) {
+        const QModelIndex i = index(row, col);
+        Q_EMIT dataChanged(i, i);
+    }
+}
+
+void CListModel::rowChanged(int row)
+{
+    if (row < m_shown && !m_columns.isEmpty())
+        Q_EMIT dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+}
+
+int CListModel::insertColumn(int at, const QString& title, int format)
+{
+    flush();
+    if (at < 0 || at > m_columns.size())
+        at = int(m_columns.size());
+    beginInsertColumns(QModelIndex(), at, at);
+    m_columns.insert(at, Column{title, format});
+    for (ListRow& r : m_rows) {
+        if (r.cells.size() > at)
+            r.cells.insert(at, QString());
+        for (auto& cc : r.cellColors)
+            if (cc.first >= at)
+                ++cc.first;
+    }
+    endInsertColumns();
+    return at;
+}
+
+bool CListModel::removeColumn(int col)
+{
+    if (col < 0 || col >= m_columns.size())
+        return false;
+    flush();
+    beginRemoveColumns(QModelIndex(), col, col);
+    m_columns.removeAt(col);
+    for (ListRow& r : m_rows) {
+        if (r.cells.size() > col)
+            r.cells.removeAt(col);
+        auto& cc = r.cellColors;
+        cc.erase(std::remove_if(cc.begin(), cc.end(), [col](const auto& p) { return p.first == col; }), cc.end());
+        for (auto& p : cc)
+            if (p.first > col)
+                --p.first;
+    }
+    endRemoveColumns();
+    return true;
+}
+
+void CListModel::setColumnTitle(int col, const QString& title)
+{
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].title = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
+}
+
+void CListModel::setCheckBoxes(bool on)
+{
+    if (m_checkBoxes == on)
+        return;
+    m_checkBoxes = on;
+    if (m_shown > 0 && !m_columns.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(m_shown - 1, 0));
+}
+
+void CListModel::permute(const std::vector<int>& order)
+{
+    flush();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> newPos(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        newPos[size_t(order[i])] = int(i);
+    std::vector<ListRow> moved;
+    moved.reserve(m_rows.size());
+    for (int old : order)
+        moved.push_back(std::move(m_rows[size_t(old)]));
+    m_rows.swap(moved);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before)
+        after.append(index(newPos[size_t(i.row())], i.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// ----------------------------------------------------------------- view
+
+CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent), m_model(new CListModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setShowGrid(false);
+    setAlternatingRowColors(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextElideMode(Qt::ElideRight);
+}
+
+CListCtrl::~CListCtrl() = default;
+
+int CListCtrl::InsertColumn(int col, const QString& title, int format, int width)
+{
+    const int at = m_model->insertColumn(col, title, format);
+    horizontalHeader()->resizeSection(at, std::max(0, width));
+    return at;
+}
+
+bool CListCtrl::DeleteColumn(int col) { return m_model->removeColumn(col); }
+int CListCtrl::GetColumnCount() const { return int(m_model->columns().size()); }
+int CListCtrl::GetColumnWidth(int col) const
+{
+    return col >= 0 && col < GetColumnCount() ? horizontalHeader()->sectionSize(col) : 0;
+}
+void CListCtrl::SetColumnWidth(int col, int width)
+{
+    if (col >= 0 && col < GetColumnCount())
+        horizontalHeader()->resizeSection(col, std::max(0, width));
+}
+QString CListCtrl::GetColumnTitle(int col) const
+{
+    return col >= 0 && col < GetColumnCount() ? m_model->columns()[col].title : QString();
+}
+void CListCtrl::SetColumnTitle(int col, const QString& title) { m_model->setColumnTitle(col, title); }
+int CListCtrl::GetColumnFormat(int col) const
+{
+    return col >= 0 && col < GetColumnCount() ? m_model->columns()[col].format : LVCFMT_LEFT;
+}
+
+int CListCtrl::GetItemCount() const { return m_model->count(); }
+int CListCtrl::InsertItem(int row, const QString& text) { return m_model->insertRow(row, text); }
+int CListCtrl::InsertItem(int row, const QString& text, qintptr data)
+{
+    const int at = m_model->insertRow(row, text);
+    m_model->rows()[size_t(at)].data = data;
+    return at;
+}
+bool CListCtrl::SetItemText(int row, int col, const QString& text) { return m_model->setText(row, col, text); }
+QString CListCtrl::GetItemText(int row, int col) const { return m_model->text(row, col); }
+bool CListCtrl::SetItemData(int row, qintptr data)
+{
+    if (row < 0 || row >= GetItemCount())
+        return false;
+    m_model->rows()[size_t(row)].data = data;
+    return true;
+}
+qintptr CListCtrl::GetItemData(int row) const
+{
+    return row >= 0 && row < GetItemCount() ? m_model->rows()[size_t(row)].data : 0;
+}
+bool CListCtrl::DeleteItem(int row) { return m_model->removeRowAt(row); }
+bool CListCtrl::DeleteAllItems()
+{
+    m_model->clearRows();
+    return true;
+}
+
+void CListCtrl::SetCheckBoxes(bool on) { m_model->setCheckBoxes(on); }
+bool CListCtrl::HasCheckBoxes() const { return m_model->checkBoxes(); }
+bool CListCtrl::GetCheck(int row) const
+{
+    return row >= 0 && row < GetItemCount() && m_model->rows()[size_t(row)].checked;
+}
+void CListCtrl::SetCheck(int row, bool checked)
+{
+    if (row < 0 || row >= GetItemCount())
+        return;
+    m_model->rows()[size_t(row)].checked = checked;
+    m_model->rowChanged(row);
+}
+
+void CListCtrl::SetSingleSelection(bool single)
+{
+    setSelectionMode(single ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+}
+
+int CListCtrl::GetSelectedCount() const
+{
+    flushRows();
+    return int(selectionModel()->selectedRows().size());
+}
+
+QList<int> CListCtrl::GetSelectedRows() const
+{
+    flushRows();
+    QList<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool CListCtrl::IsItemSelected(int row) const
+{
+    flushRows();
+    return row >= 0 && row < GetItemCount() && selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void CListCtrl::SetItemSelected(int row, bool selected)
+{
+    flushRows();
+    if (row < 0 || row >= GetItemCount() || GetColumnCount() == 0)
+        return;
+    selectionModel()->select(m_model->index(row, 0),
+                             (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                 | QItemSelectionModel::Rows);
+}
+
+void CListCtrl::SelectRow(int row, bool focus)
+{
+    flushRows();
+    if (row < 0 || row >= GetItemCount() || GetColumnCount() == 0)
+        return;
+    selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (focus)
+        setFocus();
+}
+
+int CListCtrl::GetSelectionMark() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void CListCtrl::ClearSelection() { selectionModel()->clearSelection(); }
+
+bool CListCtrl::EnsureVisible(int row, bool partialOK)
+{
+    flushRows();
+    if (row < 0 || row >= GetItemCount() || GetColumnCount() == 0)
+        return false;
+    const QModelIndex idx = m_model->index(row, horizontalHeader()->logicalIndexAt(0) >= 0
+                                                    ? std::max(0, horizontalHeader()->logicalIndexAt(0))
+                                                    : 0);
+    const QRect r = visualRect(idx);
+    const QRect vp = viewport()->rect();
+    const bool fully = r.top() >= 0 && r.bottom() <= vp.bottom();
+    const bool partly = r.bottom() >= 0 && r.top() <= vp.bottom();
+    if (!(partialOK ? partly : fully) || r.isEmpty()) {
+        const int before = horizontalScrollBar()->value();
+        scrollTo(idx, QAbstractItemView::EnsureVisible);
+        horizontalScrollBar()->setValue(before);
+    }
+    return true;
+}
+
+QRect CListCtrl::GetSubItemRect(int row, int col) const
+{
+    flushRows();
+    if (row < 0 || row >= GetItemCount() || col < 0 || col >= GetColumnCount())
+        return QRect();
+    return visualRect(m_model->index(row, col));
+}
+
+int CListCtrl::GetTopIndex() const
+{
+    flushRows();
+    const int r = rowAt(0);
+    return r < 0 ? 0 : r;
+}
+
+int CListCtrl::GetCountPerPage() const
+{
+    const int h = verticalHeader()->defaultSectionSize();
+    return h > 0 ? std::max(1, viewport()->height() / h) : 1;
+}
+
+int CListCtrl::HitTestRow(const QPoint& viewportPos) const
+{
+    flushRows();
+    const QModelIndex i = indexAt(viewportPos);
+    return i.isValid() ? i.row() : -1;
+}
+
+std::optional<QColor> CListCtrl::CellBackground(int, int) const { return std::nullopt; }

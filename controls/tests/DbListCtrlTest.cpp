@@ -1,0 +1,361 @@
+#include "controls/DbListCtrl.h"
+#include "controls/Glue.h"
+#include "controls/tests/ControlsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ctltest;
+
+namespace {
+
+struct ListFixture : ::testing::Test {
+    CDbListCtrl list;
+    void SetUp() override
+    {
+        list.resize(700, 300);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    }
+    void Columns(int n, int width = 30)
+    {
+        for (int i = 0; i < n; ++i)
+            list.InsertColumn(i, QStringLiteral("C%1").arg(i), LVCFMT_LEFT, width);
+    }
+    void Fill(int col, const QStringList& texts)
+    {
+        for (const QString& t : texts) {
+            const int r = list.InsertItem(list.GetItemCount(), QStringLiteral("r%1").arg(list.GetItemCount()),
+                                          list.GetItemCount());
+            list.SetItemText(r, col, t);
+        }
+    }
+    QStringList Column(int col) const
+    {
+        QStringList out;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            out << list.GetItemText(r, col);
+        return out;
+    }
+};
+
+TEST_F(ListFixture, HeaderClicksToggleDirectionsPerColumn)
+{
+    Columns(4, 80);
+    Fill(2, {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
+    for (int r = 0; r < 3; ++r)
+        list.SetItemText(r, 3, QStringList{QStringLiteral("y"), QStringLiteral("x"), QStringLiteral("z")}[r]);
+    QSignalSpy before(&list, &CDbListCtrl::beforeSort), after(&list, &CDbListCtrl::afterSort);
+    QHeaderView* h = list.horizontalHeader();
+    list.PersistColumnWidths(true, QStringLiteral("sortTest")); // a named list takes header clicks
+
+    ClickHeader(h, 2);
+    EXPECT_EQ(Column(2), (QStringList{"a", "b", "c"}));
+    ClickHeader(h, 2);
+    EXPECT_EQ(Column(2), (QStringList{"c", "b", "a"}));
+    ClickHeader(h, 3);
+    EXPECT_EQ(Column(3), (QStringList{"x", "y", "z"}));
+    EXPECT_TRUE(list.IsAscending(3));
+    ClickHeader(h, 2); // its own last direction: descending again
+    EXPECT_EQ(Column(2), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(before.count(), 4);
+    EXPECT_EQ(after.count(), 4);
+    EXPECT_EQ(h->sortIndicatorSection(), 2);
+    EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+    // Item data travels with the rows.
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(list.GetItemText(r, 0), QStringLiteral("r%1").arg(list.GetItemData(r)));
+
+    list.ClearSortMark();
+    EXPECT_FALSE(h->isSortIndicatorShown());
+    ClickHeader(h, 2); // still toggles the remembered direction
+    EXPECT_EQ(Column(2), (QStringList{"a", "b", "c"}));
+}
+
+TEST_F(ListFixture, OnlyTheFirstTwentyColumnsSort)
+{
+    Columns(25, 20);
+    Fill(19, {"2", "1"});
+    list.SetItemText(0, 20, "2");
+    list.SetItemText(1, 20, "1");
+    list.OnColumnClick(20);
+    EXPECT_EQ(Column(20), (QStringList{"2", "1"}));
+    list.OnColumnClick(19);
+    EXPECT_EQ(Column(19), (QStringList{"1", "2"}));
+    list.DisableSortColumn(19);
+    list.OnColumnClick(19);
+    EXPECT_EQ(Column(19), (QStringList{"1", "2"}));
+    list.EnableSort(false);
+    list.SetSortType(19, CDbListCtrl::SORT_TEXT);
+    list.OnColumnClick(19);
+    EXPECT_EQ(Column(19), (QStringList{"1", "2"}));
+}
+
+TEST_F(ListFixture, SortTypesOrderByValue)
+{
+    struct Case {
+        int type;
+        QStringList in;
+        QStringList asc;
+        QStringList desc;
+    };
+    const Case cases[] = {
+        {CDbListCtrl::SORT_MONEY, {"10,000", "9,000", "", "-500", "abc", "1,234.5"},
+         {"-500", "1,234.5", "9,000", "10,000", "", "abc"}, {"10,000", "9,000", "1,234.5", "-500", "", "abc"}},
+        {CDbListCtrl::SORT_TEXT, {"9,000", "10,000"}, {"10,000", "9,000"}, {"9,000", "10,000"}},
+        {CDbListCtrl::SORT_FLOAT, {"0.5", "0.3", "3000000000", "-1000000000", "x"},
+         {"-1000000000", "0.3", "0.5", "3000000000", "x"}, {"3000000000", "0.5", "0.3", "-1000000000", "x"}},
+        {CDbListCtrl::SORT_INT, {"1,500", "20", "7.9", "nan", "7"}, {"7.9", "7", "20", "1,500", "nan"},
+         {"1,500", "20", "7.9", "7", "nan"}},
+        {CDbListCtrl::SORT_DATE, {"2024-03-01", "nodate", "2023-12-31", "2024-1-5"},
+         {"2023-12-31", "2024-1-5", "2024-03-01", "nodate"}, {"2024-03-01", "2024-1-5", "2023-12-31", "nodate"}},
+        {CDbListCtrl::SORT_TEXT_NOCASE, {"b", "A", "a", "C"}, {"A", "a", "b", "C"}, {"C", "b", "A", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        list.DeleteAllItems();
+        while (list.GetColumnCount())
+            list.DeleteColumn(0);
+        Columns(2);
+        list.SetSortType(1, c.type);
+        Fill(1, c.in);
+        list.OnColumnClick(1);
+        if (!list.IsAscending(1))
+            list.OnColumnClick(1);
+        EXPECT_EQ(Column(1), c.asc);
+        list.OnColumnClick(1);
+        EXPECT_EQ(Column(1), c.desc);
+        // reset direction for the next case
+        list.OnColumnClick(1);
+    }
+}
+
+// For random texts the comparison is a strict weak order and the sorted
+// list agrees with it; the sums row stays last.
+TEST_F(ListFixture, StrictWeakOrderOnRandomTexts)
+{
+    const QStringList pool = {"", "0", "-0", "1,000", "1000", "9,999.5", "-3", "abc", "2024-01-02", "2023-1-2",
+                              "12:30", "1e3", "  42", "+7", "NaN", "inf", "가나", ".5", "5.", "1,2,3", "x9"};
+    QRandomGenerator rng(7);
+    for (int type = 1; type <= 6; ++type) {
+        const int n = int(pool.size());
+        std::vector<std::vector<int>> cmp(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n)));
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b)
+                cmp[a][b] = CListCtrlSortClass::CompareItems(pool[a], pool[b], type);
+        for (int a = 0; a < n; ++a) {
+            EXPECT_EQ(cmp[a][a], 0);
+            for (int b = 0; b < n; ++b) {
+                EXPECT_EQ(cmp[a][b], -cmp[b][a]) << type << pool[a].toStdString() << pool[b].toStdString();
+                for (int c = 0; c < n; ++c) {
+                    if (cmp[a][b] < 0 && cmp[b][c] < 0)
+                        EXPECT_LT(cmp[a][c], 0);
+                    if (cmp[a][b] == 0 && cmp[b][c] == 0)
+                        EXPECT_EQ(cmp[a][c], 0);
+                }
+            }
+        }
+        list.DeleteAllItems();
+        while (list.GetColumnCount())
+            list.DeleteColumn(0);
+        Columns(2);
+        list.SetSortType(1, type);
+        QStringList in;
+        for (int i = 0; i < 300; ++i)
+            in << pool[int(rng.bounded(pool.size()))];
+        Fill(1, in);
+        list.InsertItem(list.GetItemCount(), QStringLiteral("합계"), -1);
+        list.SetItemText(list.GetItemCount() - 1, 1, QStringLiteral("-999999"));
+        for (int pass = 0; pass < 2; ++pass) {
+            list.OnColumnClick(1);
+            const bool asc = list.IsAscending(1);
+            const QStringList out = Column(1);
+            EXPECT_EQ(list.GetItemData(list.GetItemCount() - 1), -1);
+            for (int i = 0; i + 2 < out.size(); ++i) {
+                const int c = CListCtrlSortClass::CompareItems(out[i], out[i + 1], type);
+                const bool aValue = CListCtrlSortClass::CompareItems(out[i], out[i], type) == 0;
+                (void)aValue;
+                if (type == 1 || type == 2 || type == 5 || type == 6) {
+                    // values first in either direction, then the rest
+                    const int vs = CListCtrlSortClass::CompareItems(out[i], QStringLiteral("\x01"), type);
+                    const int ws = CListCtrlSortClass::CompareItems(out[i + 1], QStringLiteral("\x01"), type);
+                    if (vs < 0 && ws < 0)
+                        EXPECT_TRUE(asc ? c <= 0 : c >= 0);
+                    EXPECT_FALSE(vs == 0 && ws < 0) << "a value after a non-value";
+                } else {
+                    EXPECT_TRUE(asc ? c <= 0 : c >= 0);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ListFixture, ColoursTravelWithRowsAndSumRowStaysLast)
+{
+    Columns(3, 80);
+    list.SetMoneyColumn(1);
+    Fill(1, {"300", "100", "200"});
+    list.SetRowColor(0, 0x0000FF);      // the 300 row, red
+    list.SetCellColor(1, 2, 0x00FF00);  // the 100 row, column 2
+    list.SetColumnColor(0, 0xFF0000);
+    AddSumRow(&list, 1);
+    ASSERT_EQ(list.GetItemCount(), 4);
+    list.OnColumnClick(1);
+    EXPECT_EQ(Column(1), (QStringList{"100", "200", "300", "600"}));
+    COLORREF c = 0;
+    ASSERT_TRUE(list.FindRowColor(2, c));
+    EXPECT_EQ(c, 0x0000FFu);
+    EXPECT_FALSE(list.FindRowColor(0, c));
+    ASSERT_TRUE(list.GetCellColor(0, 2, c));
+    EXPECT_EQ(c, 0x00FF00u);
+    EXPECT_EQ(list.GetItemData(3), -1);
+    EXPECT_EQ(list.GetItemText(3, 0), QStringLiteral("합계"));
+    list.OnColumnClick(1);
+    EXPECT_EQ(Column(1), (QStringList{"300", "200", "100", "600"}));
+    // Precedence: tint > cell > column > row.
+    EXPECT_EQ(list.CellBackground(2, 2), ColorFromRef(0x00FF00));
+    EXPECT_EQ(list.CellBackground(2, 0), ColorFromRef(0xFF0000));
+    EXPECT_EQ(list.CellBackground(0, 1), ColorFromRef(0x0000FF));
+    list.SetCheckBoxes(true);
+    list.SetCheckTint(true);
+    list.SetCheck(2, true);
+    for (int col = 0; col < 3; ++col)
+        EXPECT_EQ(list.CellBackground(2, col), QColor(0xC8, 0xE6, 0xE6));
+    EXPECT_FALSE(list.RemoveRowColor(1));
+    EXPECT_TRUE(list.RemoveRowColor(0));
+    EXPECT_FALSE(list.FindRowColor(0, c));
+    list.ClearColors();
+    EXPECT_FALSE(list.FindColumnColor(0, c));
+    // DeleteAllItems clears colours; the base deletion keeps the column colours.
+    list.SetColumnColor(1, 0x123456);
+    static_cast<CListCtrl&>(list).DeleteAllItems();
+    EXPECT_TRUE(list.FindColumnColor(1, c));
+    list.DeleteAllItems();
+    EXPECT_FALSE(list.FindColumnColor(1, c));
+}
+
+TEST_F(ListFixture, ColumnWidthsLoadSaveAndUnnamedHeaderIgnoresPresses)
+{
+    Columns(3, 50);
+    sorami::ui::WriteIniText(QStringLiteral("Column"), QStringLiteral("widths"), QStringLiteral("100,abc"));
+    list.PersistColumnWidths(true, QStringLiteral("widths"));
+    EXPECT_EQ(list.GetColumnWidth(0), 100);
+    EXPECT_EQ(list.GetColumnWidth(1), 0);
+    EXPECT_EQ(list.GetColumnWidth(2), 50);
+
+    // Drag the divider after column 0 by 40 pixels: saved about 50 ms after release.
+    list.SetColumnWidth(1, 60);
+    QHeaderView* h = list.horizontalHeader();
+    const QPoint edge(h->sectionViewportPosition(0) + h->sectionSize(0) - 1, h->height() / 2);
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, edge);
+    QMouseEvent move(QEvent::MouseMove, QPointF(edge + QPoint(40, 0)), h->viewport()->mapToGlobal(QPointF(edge + QPoint(40, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h->viewport(), &move);
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+    EXPECT_EQ(list.GetColumnWidth(0), 140);
+    EXPECT_EQ(sorami::ui::IniString(QStringLiteral("Column"), QStringLiteral("widths")), QStringLiteral("100,abc"));
+    QTest::qWait(120);
+    EXPECT_EQ(sorami::ui::IniString(QStringLiteral("Column"), QStringLiteral("widths")), QStringLiteral("140,60,50"));
+
+    // A list that was never named: header clicks do nothing, dividers do not move.
+    CDbListCtrl plain;
+    plain.resize(300, 200);
+    plain.show();
+    plain.InsertColumn(0, "a", LVCFMT_LEFT, 80);
+    plain.InsertColumn(1, "b", LVCFMT_LEFT, 80);
+    plain.InsertItem(0, "2");
+    plain.InsertItem(1, "1");
+    ClickHeader(plain.horizontalHeader(), 0);
+    EXPECT_EQ(plain.GetItemText(0, 0), QStringLiteral("2"));
+    QHeaderView* ph = plain.horizontalHeader();
+    const QPoint pedge(ph->sectionSize(0) - 1, ph->height() / 2);
+    QTest::mousePress(ph->viewport(), Qt::LeftButton, {}, pedge);
+    QMouseEvent pmove(QEvent::MouseMove, QPointF(pedge + QPoint(30, 0)), ph->viewport()->mapToGlobal(QPointF(pedge + QPoint(30, 0))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ph->viewport(), &pmove);
+    QTest::mouseRelease(ph->viewport(), Qt::LeftButton, {}, pedge + QPoint(30, 0));
+    EXPECT_EQ(plain.GetColumnWidth(0), 80);
+}
+
+TEST_F(ListFixture, ClickBelowRowsKeepsSelection)
+{
+    Columns(2, 100);
+    Fill(1, {"a", "b"});
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.GetSubItemRect(1, 1).center());
+    EXPECT_EQ(list.GetSelectedRows(), QList<int>{1});
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(50, list.viewport()->height() - 5));
+    EXPECT_EQ(list.GetSelectedRows(), QList<int>{1});
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.GetSubItemRect(0, 0).center());
+    EXPECT_TRUE(HasMultipleSelection(&list));
+    list.SelectRow(0, true);
+    EXPECT_FALSE(HasMultipleSelection(&list));
+    list.ClearSelection();
+    EXPECT_FALSE(HasMultipleSelection(&list));
+}
+
+TEST_F(ListFixture, SumRowAndRowDeletion)
+{
+    Columns(4, 80);
+    Fill(2, {"1,000", "", "2,500"});
+    AddSumRow(&list, 2);
+    ASSERT_EQ(list.GetItemCount(), 4);
+    EXPECT_EQ(list.GetItemText(3, 0), QStringLiteral("합계"));
+    EXPECT_EQ(list.GetItemText(3, 2), QStringLiteral("3,500"));
+    EXPECT_EQ(list.GetItemText(3, 3), QString());
+    AddSumRow(&list, 2);
+    int sums = 0;
+    for (int r = 0; r < list.GetItemCount(); ++r)
+        sums += list.GetItemData(r) == -1;
+    EXPECT_EQ(sums, 1);
+
+    EXPECT_TRUE(DeleteEmptyRows(&list, 2, true));
+    EXPECT_EQ(list.GetItemCount(), 4);
+    EXPECT_TRUE(DeleteEmptyRows(&list, 2, false));
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_FALSE(DeleteEmptyRows(&list, 2, true));
+    EXPECT_EQ(list.GetItemText(2, 2), QStringLiteral("3,500"));
+
+    list.SetItemSelected(0, true);
+    list.SetItemSelected(2, true); // the sums row is never deleted this way
+    DeleteSelectedRows(&list, 2);
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemText(0, 2), QStringLiteral("2,500"));
+    EXPECT_EQ(list.GetItemText(1, 2), QStringLiteral("2,500"));
+    EXPECT_EQ(list.GetItemData(1), -1);
+    // No column at or after the first one given: no sums row.
+    AddSumRow(&list, 9);
+    EXPECT_EQ(list.GetItemCount(), 1);
+}
+
+TEST_F(ListFixture, ScreenshotWithKoreanText)
+{
+    list.resize(640, 220);
+    const char* titles[] = {"날짜", "대분류", "소분류", "출금액", "입금액", "메모"};
+    const int fmts[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT};
+    for (int i = 0; i < 6; ++i)
+        list.InsertColumn(i, QString::fromUtf8(titles[i]), fmts[i], i == 5 ? 150 : 90);
+    list.SetMoneyColumn(3);
+    list.SetGridLines(true);
+    const char* rows[][6] = {{"2024-05-01", "식비", "외식", "12,000", "", "점심 김치찌개"},
+                             {"2024-05-02", "교통비", "버스", "1,500", "", "출근"},
+                             {"2024-05-03", "수입", "월급", "", "3,000,000", "5월 급여"},
+                             {"2024-05-04", "주거비", "관리비", "230,000", "", "아파트 관리비"}};
+    for (auto& r : rows) {
+        const int i = list.InsertItem(list.GetItemCount(), QString::fromUtf8(r[0]), list.GetItemCount() + 1);
+        for (int c = 1; c < 6; ++c)
+            list.SetItemText(i, c, QString::fromUtf8(r[c]));
+    }
+    list.SetRowColor(1, 0xD3D3FF);
+    list.SetColumnColor(3, RGBRef(244, 242, 235));
+    AddSumRow(&list, 3);
+    list.PersistColumnWidths(true, QStringLiteral("shot"));
+    list.OnColumnClick(3);
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveShot(&list, QStringLiteral("CDbListCtrl")));
+}
+
+} // namespace
