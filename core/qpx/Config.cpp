@@ -15,6 +15,7 @@ QString g_mobileBase;
 QString g_marker = QString::fromLatin1(kDefaultClickStatMarker);
 QString g_caFile;
 std::atomic<int> g_timeout{kDefaultTimeoutSeconds};
+std::atomic<bool> g_attemptConnect{false};
 
 QString JoinUrl(const QString& base, const QString& path)
 {
@@ -78,6 +79,9 @@ QString CaFile()
     QMutexLocker l(&g_lock);
     return g_caFile;
 }
+
+void SetAttemptConnectFirst(bool on) { g_attemptConnect = on; }
+bool AttemptConnectFirst() { return g_attemptConnect; }
 
 void InitNetwork()
 {

@@ -46,6 +46,11 @@ inline constexpr qint64 kMaxInMemoryBody = 64 * 1024 * 1024;
 void SetCaFile(const QString& path);
 QString CaFile();
 
+// Clients built from now on first try the connection on their own and end
+// with code 3 when it fails (the installer plug-in's clients do so).
+void SetAttemptConnectFirst(bool on);
+bool AttemptConnectFirst();
+
 // curl_global_init, once per process; every request calls it first.
 void InitNetwork();
 

@@ -55,6 +55,7 @@ QString HttpClient::ErrorName(int code)
 }
 
 HttpClient::HttpClient(const QString& url)
+    : attemptConnect(AttemptConnectFirst())
 {
     if (!CrackUrl(url, &host, &path, &port, &secure)) {
         host.clear();
