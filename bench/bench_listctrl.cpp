@@ -1,0 +1,132 @@
+// Loading, sorting and scrolling 200,000 rows in the report list control.
+// Targets: a load under 300 ms, a sort under 500 ms.
+
+#include "controls/DbListCtrl.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLocale>
+#include <array>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kRows = 200000;
+
+struct Data {
+    std::vector<std::array<QString, 8>> rows;
+    Data()
+    {
+        QRandomGenerator rng(42);
+        const QString items[] = {QStringLiteral("식비"), QStringLiteral("교통비"), QStringLiteral("주거비"),
+                                 QStringLiteral("통신비"), QStringLiteral("의료비")};
+        rows.resize(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            auto& r = rows[size_t(i)];
+            const QDate d = QDate(2010, 1, 1).addDays(int(rng.bounded(5000)));
+            r[0] = QStringLiteral("지출");
+            r[1] = d.toString(QStringLiteral("yyyy-MM-dd"));
+            r[2] = items[rng.bounded(5)];
+            r[3] = items[rng.bounded(5)] + QStringLiteral(" 소분류");
+            r[4] = QLocale::c().toString(qlonglong(rng.bounded(1, 5000000)));
+            r[5] = QString();
+            r[6] = QStringLiteral("현금");
+            r[7] = QStringLiteral("메모 %1").arg(i);
+        }
+    }
+};
+
+const Data& TestData()
+{
+    static Data d;
+    return d;
+}
+
+void Load(CDbListCtrl& list)
+{
+    const auto& data = TestData().rows;
+    for (int i = 0; i < kRows; ++i) {
+        const auto& r = data[size_t(i)];
+        const int row = list.InsertItem(i, r[0], i);
+        for (int c = 1; c < 8; ++c)
+            if (!r[size_t(c)].isEmpty())
+                list.SetItemText(row, c, r[size_t(c)]);
+    }
+    QApplication::processEvents(); // the rows reach the view
+}
+
+void MakeColumns(CDbListCtrl& list)
+{
+    const char* titles[] = {"*", "날짜", "대분류", "소분류", "출금액", "입금액", "계정", "메모"};
+    for (int i = 0; i < 8; ++i)
+        list.InsertColumn(i, QString::fromUtf8(titles[i]), i == 4 || i == 5 ? LVCFMT_RIGHT : LVCFMT_LEFT, 90);
+    list.SetMoneyColumn(4);
+    list.SetSortType(1, CDbListCtrl::SORT_DATE);
+}
+
+void BM_Load200k(benchmark::State& state)
+{
+    TestData();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* list = new CDbListCtrl;
+        list->resize(1000, 700);
+        list->show();
+        MakeColumns(*list);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        Load(*list);
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Load200k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Sort200k(benchmark::State& state)
+{
+    CDbListCtrl list;
+    list.resize(1000, 700);
+    list.show();
+    MakeColumns(list);
+    Load(list);
+    list.SelectRow(100, false);
+    const int column = int(state.range(0));
+    for (auto _ : state) {
+        list.OnColumnClick(column);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Sort200k)->Arg(4)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_Scroll200k(benchmark::State& state)
+{
+    CDbListCtrl list;
+    list.resize(1000, 700);
+    list.show();
+    MakeColumns(list);
+    Load(list);
+    QScrollBar* bar = list.verticalScrollBar();
+    QRandomGenerator rng(3);
+    for (auto _ : state) {
+        bar->setValue(int(rng.bounded(bar->maximum() + 1)));
+        list.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_Scroll200k)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
