@@ -2,6 +2,7 @@
 
 #include "Cal/date/DayInfo.h"
 #include "core/AppServices.h"
+#include "core/qpx/Config.h"
 #include "core/qpx/Log.h"
 
 #include <QDate>
@@ -123,9 +124,10 @@ void ReportConversionError(int line, const QString& text)
     if (g_conversionErrorReported)
         return;
     g_conversionErrorReported = true;
-    // The user id is not known at this layer; the report carries the area word.
-    qpx::SendLog(QString(), QStringLiteral("Sorami"), QStringLiteral(SORAMI_VERSION),
-                 QStringLiteral(".\\Cal\\KoreanDate"), line, QString(),
+    // The logged-in user's id lives in the data layer above this one; the
+    // report carries the area word only.
+    qpx::SendLog(qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")), QStringLiteral("Sorami.exe"),
+                 qpx::g_AppVersion, QStringLiteral(".\\Cal\\KoreanDate"), line, qpx::g_EnvironmentText,
                  QStringLiteral("[%1, %2]:").arg(QString(), QStringLiteral("CAL")), text);
 }
 
