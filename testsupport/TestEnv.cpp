@@ -3,6 +3,8 @@
 #include "core/AppServices.h"
 
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <memory>
 
@@ -42,6 +44,14 @@ PinnedClock::PinnedClock(const QDateTime& now) { SetNowOverride(now); }
 PinnedClock::PinnedClock(const QDate& today) { SetNowOverride(QDateTime(today, QTime(12, 0))); }
 PinnedClock::~PinnedClock() { SetNowOverride(std::nullopt); }
 void PinnedClock::set(const QDateTime& now) { SetNowOverride(now); }
+
+int FileMode(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
 
 QString SourceDir() { return QStringLiteral(SORAMI_TESTSUPPORT_SOURCE_DIR); }
 

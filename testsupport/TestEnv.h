@@ -35,6 +35,9 @@ public:
     void set(const QDateTime& now);
 };
 
+// The permission bits of a file or folder (e.g. 0600), -1 when missing.
+int FileMode(const QString& path);
+
 // The source tree, for committed fixtures.
 QString SourceDir();
 

@@ -1,0 +1,166 @@
+#include "core/DataFolder.h"
+
+#include "core/IniFile.h"
+#include "core/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+namespace sorami {
+
+namespace {
+QMutex g_lock;
+QString g_programFolderOverride;
+QString g_programFolder; // kept once found
+QString g_defaultBackupFolder;
+
+QString Join(const QString& folder, const QString& name)
+{
+    if (name.isEmpty())
+        return folder;
+    if (folder.endsWith(u'/'))
+        return folder + name;
+    return folder + u'/' + name;
+}
+
+QString FindProgramFolder()
+{
+    QString path;
+    if (QCoreApplication::instance())
+        path = QCoreApplication::applicationDirPath();
+    if (path.isEmpty()) {
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        if (!exe.isEmpty())
+            path = QFileInfo(exe).absolutePath();
+    }
+    return path;
+}
+} // namespace
+
+bool MakePrivateFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir dir(path);
+    if (!dir.exists() && !QDir().mkpath(path))
+        return false;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QFileInfo(path).isDir();
+}
+
+QString GetProgramFilePath(const QString& name)
+{
+    QString folder;
+    {
+        QMutexLocker l(&g_lock);
+        if (!g_programFolderOverride.isEmpty()) {
+            folder = g_programFolderOverride;
+        } else {
+            if (g_programFolder.isEmpty())
+                g_programFolder = FindProgramFolder(); // empty stays unstored: tried again next time
+            folder = g_programFolder;
+        }
+    }
+    if (folder.isEmpty())
+        return {};
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return Join(folder, name);
+}
+
+bool GetUsbModeFolder(QString& folder)
+{
+    const QString program = GetProgramFilePath();
+    if (program.isEmpty())
+        return false;
+    if (IniReadInt(Join(program, QStringLiteral("USBMode.ini")), QStringLiteral("Main"), QStringLiteral("USBMode"), 0) != 1)
+        return false;
+    folder = program;
+    return true;
+}
+
+bool IsUsbMode()
+{
+    QString unused;
+    return GetUsbModeFolder(unused);
+}
+
+QString GetDefaultDataFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = Join(base, QStringLiteral("Sorami2"));
+    MakePrivateFolder(folder);
+    return folder;
+}
+
+void SetDataFolder(const QString& folder) { SetAppRegString(QStringLiteral("dataPath"), folder); }
+
+QString GetDataFilePath(const QString& name)
+{
+    QString folder;
+    if (!GetUsbModeFolder(folder)) {
+        folder = GetAppRegString(QStringLiteral("dataPath"), QString());
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = GetDefaultDataFolder();
+    }
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return Join(folder, name);
+}
+
+QString GetSettingsFilePath() { return GetDataFilePath(QStringLiteral("Sorami.ini")); }
+
+bool IsSQLiteFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(6) == QByteArrayLiteral("SQLite");
+}
+
+QString GetConfigFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    const QString folder = Join(base, QStringLiteral("Sorami2"));
+    MakePrivateFolder(folder);
+    return folder;
+}
+
+QString GetConfigFilePath(const QString& name) { return Join(GetConfigFolder(), name); }
+
+QString GetDefaultBackupFolderPath()
+{
+    {
+        QMutexLocker l(&g_lock);
+        if (!g_defaultBackupFolder.isEmpty())
+            return g_defaultBackupFolder;
+    }
+    const QString folder = GetDataFilePath(QStringLiteral("BackupDb_6"));
+    QMutexLocker l(&g_lock);
+    if (g_defaultBackupFolder.isEmpty())
+        g_defaultBackupFolder = folder;
+    return g_defaultBackupFolder;
+}
+
+void SetProgramFolderForTesting(const QString& folder)
+{
+    QMutexLocker l(&g_lock);
+    g_programFolderOverride = folder;
+}
+
+void ResetDefaultBackupFolderForTesting()
+{
+    QMutexLocker l(&g_lock);
+    g_defaultBackupFolder.clear();
+}
+
+} // namespace sorami

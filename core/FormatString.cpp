@@ -1,0 +1,352 @@
+#include "core/FormatString.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <locale.h>
+#include <string>
+
+namespace sorami::detail {
+
+namespace {
+
+// The C locale for number conversions, whatever the process locale is.
+locale_t CLocale()
+{
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return loc;
+}
+
+class ScopedCLocale {
+public:
+    ScopedCLocale() : m_old(uselocale(CLocale())) {}
+    ~ScopedCLocale() { uselocale(m_old); }
+
+private:
+    locale_t m_old;
+};
+
+template <typename... T>
+std::string CFormat(const std::string& spec, T... values)
+{
+    ScopedCLocale c;
+    char small[128];
+    const int n = std::snprintf(small, sizeof small, spec.c_str(), values...);
+    if (n < 0)
+        return {};
+    if (size_t(n) < sizeof small)
+        return std::string(small, size_t(n));
+    std::string out(size_t(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), spec.c_str(), values...);
+    out.resize(size_t(n));
+    return out;
+}
+
+// True when |v| lies exactly halfway between two values of the given
+// precision for the conversion (f, e or g), so that the C library would round
+// it to even. The exact decimal expansion is printed with 21 spare digits:
+// a double that is not a tie differs from one within that many digits.
+bool IsRoundingTie(double v, char conv, int precision)
+{
+    const double a = std::fabs(v);
+    if (!std::isfinite(a) || a == 0)
+        return false;
+    std::string digits;
+    int index = 0; // position of the first dropped digit after the point
+    switch (conv) {
+    case 'f':
+    case 'F':
+        digits = CFormat("%.*f", precision + 21, a);
+        index = precision;
+        break;
+    case 'e':
+    case 'E':
+        digits = CFormat("%.*e", precision + 21, a);
+        index = precision;
+        break;
+    case 'g':
+    case 'G': {
+        const int p = precision == 0 ? 1 : precision;
+        digits = CFormat("%.*e", p - 1 + 21, a);
+        index = p - 1;
+        break;
+    }
+    default:
+        return false;
+    }
+    const size_t dot = digits.find('.');
+    if (dot == std::string::npos)
+        return false;
+    const size_t first = dot + 1 + size_t(index);
+    if (first >= digits.size() || digits[first] != '5')
+        return false;
+    for (size_t k = first + 1; k < digits.size(); ++k) {
+        const char ch = digits[k];
+        if (ch == 'e' || ch == 'E')
+            break;
+        if (ch != '0')
+            return false;
+    }
+    return true;
+}
+
+struct Spec {
+    QString flags;
+    int width = -1;
+    int precision = -1;
+    QChar conv;
+};
+
+QString Pad(QString text, const Spec& s)
+{
+    if (s.width > text.size()) {
+        const QString fill(s.width - text.size(), u' ');
+        text = s.flags.contains(u'-') ? text + fill : fill + text;
+    }
+    return text;
+}
+
+std::string NarrowSpec(const Spec& s, const char* length, char conv)
+{
+    std::string out = "%";
+    out += s.flags.toStdString();
+    if (s.width >= 0)
+        out += std::to_string(s.width);
+    if (s.precision >= 0)
+        out += "." + std::to_string(s.precision);
+    out += length;
+    out += conv;
+    return out;
+}
+
+QString TextOf(const FormatArg& a)
+{
+    switch (a.kind) {
+    case FormatArg::Text:
+        return a.s;
+    case FormatArg::Char:
+        return QString::fromUcs4(&a.c, 1);
+    case FormatArg::Int:
+        return QString::number(a.i);
+    case FormatArg::UInt:
+        return QString::number(a.u);
+    case FormatArg::Double:
+        return QString::fromStdString(CFormat("%g", a.d));
+    case FormatArg::Pointer:
+        return QString::number(a.u, 16).toUpper().rightJustified(16, u'0');
+    }
+    return {};
+}
+
+qint64 SignedOf(const FormatArg& a)
+{
+    switch (a.kind) {
+    case FormatArg::Int:
+        return a.i;
+    case FormatArg::UInt:
+        return a.is64 ? qint64(a.u) : qint64(qint32(quint32(a.u)));
+    case FormatArg::Double: {
+        if (std::isnan(a.d))
+            return 0;
+        if (a.d >= 9.2233720368547758e18)
+            return std::numeric_limits<qint64>::max();
+        if (a.d <= -9.2233720368547758e18)
+            return std::numeric_limits<qint64>::min();
+        return qint64(a.d);
+    }
+    case FormatArg::Char:
+        return qint64(a.c);
+    case FormatArg::Pointer:
+        return qint64(a.u);
+    case FormatArg::Text:
+        return 0;
+    }
+    return 0;
+}
+
+quint64 UnsignedOf(const FormatArg& a)
+{
+    switch (a.kind) {
+    case FormatArg::Int:
+        return a.is64 ? quint64(a.i) : quint64(quint32(qint32(a.i)));
+    case FormatArg::UInt:
+    case FormatArg::Pointer:
+        return a.u;
+    default:
+        return quint64(SignedOf(a));
+    }
+}
+
+double DoubleOf(const FormatArg& a)
+{
+    switch (a.kind) {
+    case FormatArg::Double:
+        return a.d;
+    case FormatArg::UInt:
+        return double(a.u);
+    case FormatArg::Text:
+        return 0;
+    default:
+        return double(SignedOf(a));
+    }
+}
+
+QString Convert(const Spec& s, const FormatArg& a)
+{
+    const char conv = char(s.conv.unicode());
+    switch (conv) {
+    case 'd':
+    case 'i':
+        if (a.kind == FormatArg::Text)
+            return Pad(a.s, s);
+        return QString::fromStdString(CFormat(NarrowSpec(s, "ll", 'd'), (long long)SignedOf(a)));
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+        if (a.kind == FormatArg::Text)
+            return Pad(a.s, s);
+        return QString::fromStdString(CFormat(NarrowSpec(s, "ll", conv), (unsigned long long)UnsignedOf(a)));
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A': {
+        if (a.kind == FormatArg::Text)
+            return Pad(a.s, s);
+        double v = DoubleOf(a);
+        const int precision = s.precision >= 0 ? s.precision : 6;
+        if (IsRoundingTie(v, conv, precision))
+            v = std::nextafter(v, v > 0 ? std::numeric_limits<double>::infinity()
+                                        : -std::numeric_limits<double>::infinity());
+        return QString::fromStdString(CFormat(NarrowSpec(s, "", conv), v));
+    }
+    case 'c':
+    case 'C': {
+        char32_t ch = 0;
+        if (a.kind == FormatArg::Char)
+            ch = a.c;
+        else if (a.kind == FormatArg::Text)
+            ch = a.s.isEmpty() ? 0 : a.s.at(0).unicode();
+        else
+            ch = char32_t(UnsignedOf(a) & 0x1FFFFF);
+        return Pad(ch ? QString::fromUcs4(&ch, 1) : QString(), s);
+    }
+    case 's':
+    case 'S':
+    case 'Z': {
+        QString t = TextOf(a);
+        if (s.precision >= 0 && s.precision < t.size())
+            t.truncate(s.precision);
+        return Pad(t, s);
+    }
+    case 'p':
+        return Pad(QString::number(a.u, 16).toUpper().rightJustified(16, u'0'), s);
+    default:
+        return {};
+    }
+}
+
+bool IsConversion(QChar c)
+{
+    static const QString convs = QStringLiteral("diuoxXcCsSZfFeEgGaApn");
+    return convs.contains(c);
+}
+
+} // namespace
+
+QString FormatStringImpl(QStringView format, const FormatArg* args, qsizetype count)
+{
+    QString out;
+    out.reserve(format.size() + 16 * count);
+    qsizetype next = 0;
+    const auto takeInt = [&]() -> int {
+        if (next >= count)
+            return 0;
+        return int(SignedOf(args[next++]));
+    };
+
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = format[i];
+        if (ch != u'%') {
+            out += ch;
+            ++i;
+            continue;
+        }
+        const qsizetype start = i++;
+        if (i < n && format[i] == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        Spec s;
+        while (i < n && QStringView(u"-+ #0").contains(format[i]))
+            s.flags += format[i++];
+        if (i < n && format[i] == u'*') {
+            s.width = takeInt();
+            if (s.width < 0) {
+                s.flags += u'-';
+                s.width = -s.width;
+            }
+            ++i;
+        } else {
+            while (i < n && format[i].isDigit() && format[i].unicode() < 128) {
+                s.width = (s.width < 0 ? 0 : s.width) * 10 + (format[i].unicode() - '0');
+                if (s.width > 1000000)
+                    s.width = 1000000;
+                ++i;
+            }
+        }
+        if (i < n && format[i] == u'.') {
+            ++i;
+            s.precision = 0;
+            if (i < n && format[i] == u'*') {
+                s.precision = takeInt();
+                if (s.precision < 0)
+                    s.precision = -1;
+                ++i;
+            } else {
+                while (i < n && format[i].isDigit() && format[i].unicode() < 128) {
+                    s.precision = s.precision * 10 + (format[i].unicode() - '0');
+                    if (s.precision > 1000000)
+                        s.precision = 1000000;
+                    ++i;
+                }
+            }
+        }
+        // Length modifiers carry no meaning here: the argument knows its type.
+        while (i < n) {
+            const QChar m = format[i];
+            if (m == u'h' || m == u'l' || m == u'L' || m == u'q' || m == u'j' || m == u'z' || m == u't' ||
+                m == u'w') {
+                ++i;
+            } else if (m == u'I') {
+                ++i;
+                if (format.mid(i).startsWith(u"64") || format.mid(i).startsWith(u"32"))
+                    i += 2;
+            } else {
+                break;
+            }
+        }
+        if (i >= n || !IsConversion(format[i])) {
+            // Not a conversion: the text stands as it is.
+            out += format.mid(start, i - start);
+            continue;
+        }
+        s.conv = format[i++];
+        if (s.conv == u'n')
+            continue;
+        if (next >= count)
+            continue; // a missing argument writes nothing
+        out += Convert(s, args[next++]);
+    }
+    return out;
+}
+
+} // namespace sorami::detail

@@ -1,0 +1,320 @@
+#include "core/Utility.h"
+
+#include "core/AppServices.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace sorami {
+
+// ---- numbers ----------------------------------------------------------------
+
+QString FormatMoney(double amount, bool keepAllDecimals)
+{
+    const int group = Money4Digit.Get() != 0 ? 4 : 3;
+    QString text;
+    if (bDollorDot.Get() != 0 && !keepAllDecimals) {
+        text = FormatString(QStringLiteral("%.2f"), amount);
+    } else {
+        text = FormatString(QStringLiteral("%f"), amount);
+        const qsizetype p = text.lastIndexOf(u'.');
+        if (p > 0) {
+            QString fraction = text.mid(p);
+            while (fraction.endsWith(u'0'))
+                fraction.chop(1);
+            text = fraction == QStringLiteral(".") ? text.left(p) : text.left(p) + fraction;
+        }
+    }
+    text.remove(u',');
+    // An amount that shows as zero carries no sign.
+    if (text.startsWith(u'-')) {
+        bool allZero = true;
+        for (QChar c : text)
+            if (c.isDigit() && c != u'0')
+                allZero = false;
+        if (allZero)
+            text.remove(0, 1);
+    }
+    qsizetype pos = text.indexOf(u'.');
+    if (pos < 0)
+        pos = text.size();
+    while (pos > group) {
+        if (pos - group == 1 && text.startsWith(u'-'))
+            break;
+        text.insert(pos - group, u',');
+        pos = text.indexOf(u',');
+    }
+    return text;
+}
+
+namespace {
+bool IsCSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= 9 && u <= 13);
+}
+bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+// The leading decimal number of a text (the C library's reading without its
+// inf, nan and hexadecimal forms); 0 when none or out of range.
+double LeadingDouble(const QString& t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    while (i < n && IsCSpace(t[i]))
+        ++i;
+    std::string number;
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
+        if (t[i] == u'-')
+            number += '-';
+        ++i;
+    }
+    bool digits = false;
+    while (i < n && IsAsciiDigit(t[i])) {
+        number += char(t[i++].unicode());
+        digits = true;
+    }
+    if (i < n && t[i] == u'.') {
+        number += '.';
+        ++i;
+        while (i < n && IsAsciiDigit(t[i])) {
+            number += char(t[i++].unicode());
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        qsizetype j = i + 1;
+        std::string exponent = "e";
+        if (j < n && (t[j] == u'+' || t[j] == u'-'))
+            exponent += char(t[j++].unicode());
+        if (j < n && IsAsciiDigit(t[j])) {
+            while (j < n && IsAsciiDigit(t[j]))
+                exponent += char(t[j++].unicode());
+            number += exponent;
+        }
+    }
+    double value = 0;
+    const char* first = number.data();
+    const char* last = first + number.size();
+    const auto r = std::from_chars(first, last, value, std::chars_format::general);
+    if (r.ec != std::errc() || !std::isfinite(value))
+        return 0;
+    return value;
+}
+} // namespace
+
+double ParseDouble(const QString& text)
+{
+    QString t = text;
+    t.remove(u',');
+    return LeadingDouble(t);
+}
+
+int ParseInt(const QString& text)
+{
+    QString t = text;
+    t.remove(u',');
+    return LeadingInt(t);
+}
+
+QString IntToString(int value) { return QString::number(value); }
+
+QString DoubleToString(double value) { return FormatString(QStringLiteral("%f"), value); }
+
+// ---- dates ------------------------------------------------------------------
+
+QString FormatDate(int year, int month, int day) { return FormatString(QStringLiteral("%d-%02d-%02d"), year, month, day); }
+
+QString FormatDate(const QDate& date) { return FormatDate(date.year(), date.month(), date.day()); }
+
+QString FormatSqlDate(int year, int month, int day)
+{
+    return FormatString(QStringLiteral("'%04d-%02d-%02d'"), year, month, day);
+}
+
+QString FormatSqlDate(const QDate& date) { return FormatSqlDate(date.year(), date.month(), date.day()); }
+
+int EscapeSqlQuotes(QString& text)
+{
+    const int count = int(text.count(u'\''));
+    if (count)
+        text.replace(u'\'', QStringLiteral("''"));
+    return count;
+}
+
+bool ParseDate(const QString& text, int& year, int& month, int& day)
+{
+    const QStringList parts = text.split(u'-');
+    if (parts.size() < 3)
+        return false;
+    const int y = LeadingInt(parts[0]);
+    const int m = LeadingInt(parts[1]);
+    const int d = LeadingInt(parts[2]);
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > QDate(y, m, 1).daysInMonth())
+        return false;
+    year = y;
+    month = m;
+    day = d;
+    return true;
+}
+
+QDate ParseDate(const QString& text)
+{
+    int y = 0, m = 0, d = 0;
+    return ParseDate(text, y, m, d) ? QDate(y, m, d) : QDate();
+}
+
+bool GetDateRange(const QString& startText, const QString& endText, _tagDateRange& range)
+{
+    _tagDateRange r;
+    if (!ParseDate(startText, r.startYear, r.startMonth, r.startDay))
+        return false;
+    if (!ParseDate(endText, r.endYear, r.endMonth, r.endDay))
+        return false;
+    range = r;
+    if (QDate(r.endYear, r.endMonth, r.endDay) < QDate(r.startYear, r.startMonth, r.startDay)) {
+        AppMessageBox(QStringLiteral("시작날짜가 끝날짜보다 더 뒤입니다."), MB_OK);
+        return false;
+    }
+    return true;
+}
+
+// ---- names ------------------------------------------------------------------
+
+QString GetTransferTypeName(int type)
+{
+    switch (type) {
+    case 0:
+        return QStringLiteral("수입");
+    case 1:
+        return QStringLiteral("지출");
+    case 2:
+        return QStringLiteral("이체");
+    default:
+        return QStringLiteral("NULL");
+    }
+}
+
+QString GetTransferPropertyName(int property)
+{
+    static const char16_t* const names[] = {u"수입",      u"투자수입", u"지출",     u"실수지출",
+                                            u"1회성지출", u"이체",     u"저축/투자이체", u"고정지출",
+                                            u"저축/투자", u"지출제외", u"수입제외", u"부채이체"};
+    if (property < 0 || property >= int(std::size(names)))
+        return QStringLiteral("NULL");
+    return QString::fromUtf16(names[property]);
+}
+
+QString GetTransferPropertyShortName(int property)
+{
+    static const char16_t* const names[] = {u"수입",      u"투자수입", u"지출",     u"실수", u"일회", u"이체",
+                                            u"투자",      u"고정",     u"저축/투자", u"지출제외", u"수입제외",
+                                            u"부채이체"};
+    if (property < 0 || property >= int(std::size(names)))
+        return QString();
+    return QString::fromUtf16(names[property]);
+}
+
+// ---- months, interest, periods ----------------------------------------------
+
+void AddMonth(QDate& date, int day)
+{
+    if (!date.isValid())
+        return;
+    const QDate first = QDate(date.year(), date.month(), 1).addMonths(1);
+    if (!first.isValid())
+        return;
+    const int length = first.daysInMonth();
+    const int d = (day <= 0 || day > length) ? length : day;
+    date = QDate(first.year(), first.month(), d);
+}
+
+void AddMonth(QDateTime& date, int day)
+{
+    QDate d = date.date();
+    AddMonth(d, day);
+    date = QDateTime(d, QTime(0, 0));
+}
+
+void AddMonths(QDate& date, int count, int day)
+{
+    for (int i = 0; i < count; ++i)
+        AddMonth(date, day);
+}
+
+void AddMonths(QDateTime& date, int count, int day)
+{
+    if (count <= 0)
+        return;
+    QDate d = date.date();
+    AddMonths(d, count, day);
+    date = QDateTime(d, QTime(0, 0));
+}
+
+double AddMonthlyInterest(double amount, int months, const QString& rateText)
+{
+    if (rateText.isEmpty())
+        return amount;
+    const double rate = ParseDouble(rateText);
+    if (!(rate > 0))
+        return amount;
+    return amount + rate * (double(months) * amount) / 100.0 / 12.0;
+}
+
+void GetAccountingPeriodFor(const QDate& today, int basisDay, QDate& start, QDate& end)
+{
+    const int b = basisDay < 0 ? 1 : basisDay;
+    const int y = today.year(), m = today.month(), d = today.day();
+    // Step 1: the start month.
+    QDate startMonth(y, m, 1);
+    const bool before = b == 0 ? d < today.daysInMonth() : d < b;
+    if (before)
+        startMonth = startMonth.addMonths(-1);
+    // Step 2: the start day.
+    if (b == 0)
+        start = QDate(startMonth.year(), startMonth.month(), startMonth.daysInMonth());
+    else if (b <= startMonth.daysInMonth())
+        start = QDate(startMonth.year(), startMonth.month(), b);
+    else
+        start = QDate(y, m, 1);
+    // Steps 3 and 4: the end.
+    const QDate endMonth = startMonth.addMonths(1);
+    const int endLength = endMonth.daysInMonth();
+    if (b == 0)
+        end = QDate(endMonth.year(), endMonth.month(), endLength).addDays(-1);
+    else if (b > endLength)
+        end = QDate(endMonth.year(), endMonth.month(), endLength);
+    else
+        end = QDate(endMonth.year(), endMonth.month(), b).addDays(-1);
+}
+
+void GetAccountingPeriod(int& startYear, int& startMonth, int& startDay, int& endYear, int& endMonth, int& endDay)
+{
+    QDate start, end;
+    GetAccountingPeriodFor(Today(), bBasisDay.Get(), start, end);
+    startYear = start.year();
+    startMonth = start.month();
+    startDay = start.day();
+    endYear = end.year();
+    endMonth = end.month();
+    endDay = end.day();
+}
+
+// ---- message boxes ------------------------------------------------------------
+
+int AppMessageBox(const QString& text, unsigned type)
+{
+    return ShowMessageBox(text, QStringLiteral("소라미2"), type);
+}
+
+bool ConfirmDelete(const QString& text)
+{
+    return AppMessageBox(text + QStringLiteral("\n\n정말로 삭제하겠습니까?"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+} // namespace sorami

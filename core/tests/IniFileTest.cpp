@@ -1,0 +1,215 @@
+#include "core/IniFile.h"
+#include "core/Settings.h"
+#include "testsupport/TestEnv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace sorami;
+
+namespace {
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+QByteArray Utf16LeWithBom(const QString& text)
+{
+    QByteArray b("\xFF\xFE", 2);
+    b.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return b;
+}
+
+// A file as a user edits it by hand on Windows: comments, blank lines, odd
+// case, blanks around "=", quotes, duplicates, CRLF line ends.
+const char* const kHandEdited =
+    "; Sorami settings\r\n"
+    "[Main]\r\n"
+    "Money4Digit = 1\r\n"
+    "  bBasisDay=25  \r\n"
+    "\r\n"
+    "; the user's own note\r\n"
+    "[LASTPOS]\r\n"
+    "rcPos=10,20,300,400\r\n"
+    "sLastUser=\"홍길동\"\r\n"
+    "quoted='a b'\r\n"
+    "half=\"open\r\n"
+    "empty=\r\n"
+    "iLastPanel=3\r\n"
+    "ILASTPANEL=9\r\n"
+    "not a key line\r\n"
+    "[main]\r\n"
+    "Money4Digit=0\r\n"
+    "late=yes\r\n";
+
+void CheckHandEdited(const QString& file)
+{
+    // Case-insensitive sections and keys; the first duplicate wins.
+    EXPECT_EQ(IniReadInt(file, "main", "money4digit", 7), 1);
+    EXPECT_EQ(IniReadInt(file, "Main", "bBasisDay", 1), 25);
+    EXPECT_EQ(IniReadString(file, "LastPos", "RCPOS"), "10,20,300,400");
+    EXPECT_EQ(IniReadString(file, "LastPos", "sLastUser"), QStringLiteral("홍길동"));
+    EXPECT_EQ(IniReadString(file, "LastPos", "quoted"), "a b");
+    EXPECT_EQ(IniReadString(file, "LastPos", "half"), "\"open");
+    EXPECT_EQ(IniReadString(file, "LastPos", "empty", "dflt"), "");
+    EXPECT_EQ(IniReadInt(file, "LastPos", "empty", 5), 5);
+    EXPECT_EQ(IniReadInt(file, "lastpos", "iLastPanel", 0), 3);
+    // A key of the second [main] is not seen: the first section wins.
+    EXPECT_EQ(IniReadString(file, "Main", "late", "none"), "none");
+    EXPECT_EQ(IniReadString(file, "Nope", "x", "dflt"), "dflt");
+    EXPECT_EQ(CIniSection("LastPos", file).GetRect("rcPos"), (IniRect{10, 20, 300, 400}));
+}
+} // namespace
+
+TEST(IniFile, HandEditedFileReadsAsWindowsWould)
+{
+    test::TempFolder dir;
+    const QString utf8 = dir.file("utf8.ini");
+    WriteBytes(utf8, QByteArray(kHandEdited));
+    CheckHandEdited(utf8);
+
+    const QString utf16 = dir.file("utf16.ini");
+    WriteBytes(utf16, Utf16LeWithBom(QString::fromUtf8(kHandEdited)));
+    CheckHandEdited(utf16);
+
+    // The same file in the Korean ANSI code page (CP949), made by iconv.
+    const QString cp949 = dir.file("cp949.ini");
+    WriteBytes(cp949, QByteArray(kHandEdited).replace("홍길동", "\xC8\xAB\xB1\xE6\xB5\xBF"));
+    QProcess iconv;
+    iconv.start("iconv", {"-f", "CP949", "-t", "UTF-8", cp949});
+    ASSERT_TRUE(iconv.waitForFinished(10000));
+    ASSERT_EQ(iconv.readAllStandardOutput(), QByteArray(kHandEdited)) << "fixture is not the same text in CP949";
+    CheckHandEdited(cp949);
+}
+
+TEST(IniFile, WritesKeepCommentsOrderAndLineEnds)
+{
+    test::TempFolder dir;
+    for (const QString& name : {QString("utf8.ini"), QString("utf16.ini")}) {
+        const QString file = dir.file(name);
+        WriteBytes(file, name.startsWith("utf8") ? QByteArray(kHandEdited)
+                                                 : Utf16LeWithBom(QString::fromUtf8(kHandEdited)));
+        ASSERT_TRUE(IniWriteString(file, "MAIN", "bBasisDay", "10"));   // replaced in place
+        ASSERT_TRUE(IniWriteString(file, "lastpos", "newKey", "값"));   // added to the first [LastPos]
+        ASSERT_TRUE(IniWriteString(file, "Column", "Income", "100,80")); // new section at the end
+        ASSERT_TRUE(IniDeleteKey(file, "LastPos", "quoted"));
+
+        const QByteArray out = ReadBytes(file);
+        // Rewritten as UTF-8 without a mark, CRLF kept.
+        const QString text = QString::fromUtf8(out);
+        EXPECT_FALSE(out.startsWith("\xFF\xFE"));
+        EXPECT_EQ(text,
+                  QString::fromUtf8("; Sorami settings\r\n"
+                                    "[Main]\r\n"
+                                    "Money4Digit = 1\r\n"
+                                    "  bBasisDay=10\r\n"
+                                    "\r\n"
+                                    "; the user's own note\r\n"
+                                    "[LASTPOS]\r\n"
+                                    "rcPos=10,20,300,400\r\n"
+                                    "sLastUser=\"홍길동\"\r\n"
+                                    "half=\"open\r\n"
+                                    "empty=\r\n"
+                                    "iLastPanel=3\r\n"
+                                    "ILASTPANEL=9\r\n"
+                                    "not a key line\r\n"
+                                    "newKey=값\r\n"
+                                    "[main]\r\n"
+                                    "Money4Digit=0\r\n"
+                                    "late=yes\r\n"
+                                    "[Column]\r\n"
+                                    "Income=100,80\r\n"));
+        EXPECT_EQ(IniReadInt(file, "Main", "bBasisDay", 1), 10);
+        EXPECT_EQ(IniReadString(file, "LastPos", "NEWKEY"), QStringLiteral("값"));
+    }
+}
+
+TEST(IniFile, NewFileIsPrivateUtf8WithLf)
+{
+    test::TempFolder dir;
+    const QString file = dir.file("new.ini");
+    ASSERT_TRUE(IniWriteString(file, "Main", "a", "1"));
+    ASSERT_TRUE(IniWriteString(file, "Main", "b", "둘"));
+    EXPECT_EQ(ReadBytes(file), QString("[Main]\na=1\nb=둘\n").toUtf8());
+    EXPECT_EQ(test::FileMode(file), 0600);
+    EXPECT_FALSE(QFile::exists(file + ".lock"));
+}
+
+TEST(IniFile, LineBreaksCannotForgeKeys)
+{
+    test::TempFolder dir;
+    const QString file = dir.file("x.ini");
+    ASSERT_TRUE(IniWriteString(file, "User", "sLastUser", "bob\r\n[Main]\r\nbOneInstance=0"));
+    EXPECT_EQ(IniReadString(file, "Main", "bOneInstance", "none"), "none");
+    EXPECT_EQ(IniReadString(file, "User", "sLastUser"), "bob  [Main]  bOneInstance=0");
+}
+
+TEST(IniFile, MissingFolderOrReadOnlyFileFails)
+{
+    test::TempFolder dir;
+    EXPECT_FALSE(IniWriteString(dir.file("no/such/folder/x.ini"), "Main", "a", "1"));
+    const QString file = dir.file("ro.ini");
+    WriteBytes(file, "[Main]\na=1\n");
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(dir.path()).isWritable()) // running as root: permissions do not bind
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    EXPECT_FALSE(IniWriteString(file, "Main", "a", "2"));
+    EXPECT_EQ(IniReadInt(file, "Main", "a", 0), 1);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(IniFile, SectionHelpers)
+{
+    test::TempFolder dir;
+    const QString file = dir.file("s.ini");
+    CIniSection s("LastPos", file);
+    EXPECT_TRUE(s.WriteRect("rc", {1, 2, 3, 4}));
+    EXPECT_EQ(s.GetString("rc"), "1,2,3,4");
+    EXPECT_EQ(s.GetRect("rc"), (IniRect{1, 2, 3, 4}));
+    EXPECT_TRUE(s.WriteString("three", "10,20,30"));
+    EXPECT_TRUE(s.GetRect("three").IsEmpty());
+    EXPECT_TRUE(s.GetRect("missing").IsEmpty());
+    EXPECT_TRUE(s.WriteString("five", "10,20,30,40,50"));
+    EXPECT_EQ(s.GetRect("five"), (IniRect{10, 20, 30, 40}));
+    EXPECT_TRUE(s.WriteInt("n", -1));
+    EXPECT_EQ(s.GetInt("n", 0), -1);
+    EXPECT_TRUE(s.WriteString("junk", "abc"));
+    EXPECT_EQ(s.GetInt("junk", 9), 0);
+
+    const QString long1500(1500, u'가');
+    EXPECT_TRUE(s.WriteString("long", long1500));
+    EXPECT_EQ(s.GetString("long"), long1500);
+
+    QStringList keys;
+    EXPECT_TRUE(GetIniKeys(keys, "lastpos", file));
+    EXPECT_EQ(keys, QStringList({"rc", "three", "five", "n", "junk", "long"}));
+    EXPECT_TRUE(GetIniKeys(keys, "nothing", dir.file("missing.ini")));
+    EXPECT_TRUE(keys.isEmpty());
+
+    EXPECT_TRUE(WriteIniIntToFile("Main", "USBMode", 1, file));
+    EXPECT_EQ(GetIniIntFromFile("main", "usbmode", 0, file), 1);
+    EXPECT_TRUE(IniDeleteSection(file, "LASTPOS"));
+    EXPECT_EQ(IniReadString(file, "LastPos", "rc", "gone"), "gone");
+    EXPECT_EQ(GetIniIntFromFile("main", "usbmode", 0, file), 1);
+}
+
+TEST(IniFile, DecodesEncodings)
+{
+    EXPECT_EQ(DecodeIniBytes(QByteArray("\xEF\xBB\xBF[a]\nk=\xEA\xB0\x80\n")), QStringLiteral("[a]\nk=가\n"));
+    EXPECT_EQ(DecodeIniBytes(QByteArray("k=\xB0\xA1")), QStringLiteral("k=가"));
+    QByteArray be("\xFE\xFF\x00k\x00=\xAC\x00", 8);
+    EXPECT_EQ(DecodeIniBytes(be), QStringLiteral("k=가"));
+    EXPECT_EQ(UnquoteIniValue("  \"x\"  "), "x");
+    EXPECT_EQ(UnquoteIniValue("\"x'"), "\"x'");
+    EXPECT_EQ(UnquoteIniValue("\"\""), "");
+    EXPECT_EQ(UnquoteIniValue("\""), "\"");
+}

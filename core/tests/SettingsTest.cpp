@@ -1,0 +1,134 @@
+#include "core/DataFolder.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
+#include "testsupport/TestEnv.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace sorami;
+
+namespace {
+struct Fresh {
+    Fresh()
+    {
+        QFile::remove(GetSettingsFilePath());
+        ResetAllSettingsForTesting();
+    }
+    ~Fresh() { ResetAllSettingsForTesting(); }
+};
+} // namespace
+
+TEST(Settings, FreshFolderGivesEveryDefault)
+{
+    Fresh fresh;
+    struct Case {
+        CIntVariable* v;
+        const char* section;
+        const char* key;
+        int def;
+    };
+    const Case cases[] = {
+        {&bOneInstance, "Main", "bOneInstance", 1},         {&Money4Digit, "Main", "Money4Digit", 0},
+        {&bBasisDay, "Main", "bBasisDay", 1},               {&bRunAutoupdate, "Main", "bRunAutoupdate", 1},
+        {&iCalMode, "__SECTION__", "iCalMode", 0},          {&iJango1, "__SECTION__", "iJango1", -1},
+        {&iJango2, "__SECTION__", "iJango2", -1},           {&bAppendSum, "__SECTION__", "bAppendSum", 1},
+        {&bBackupMDB, "Main", "bBackupMDB", 1},             {&bTransMoneyFocus, "Main", "bTransMoneyFocus", 0},
+        {&bUseItemAutocomp, "Main", "bUseItemAutocomp", 1}, {&bLoginFillin, "Main", "bLoginFillin", 0},
+        {&bDollorDot, "Main", "bDollorDot", 0},             {&bAllowZero, "Main", "bAllowZero", 0},
+        {&lastIncomeAccount, "", "lastIncomeAccount", -1},  {&lastPayAccount, "", "lastPayAccount", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.v->Section(), QString::fromLatin1(c.section)) << c.key;
+        EXPECT_EQ(c.v->Key(), QString::fromLatin1(c.key));
+        EXPECT_EQ(c.v->Get(), c.def) << c.key;
+    }
+    EXPECT_EQ(backupFolder.Get(), GetDataFilePath("BackupDb_6"));
+    EXPECT_FALSE(QFile::exists(GetSettingsFilePath())) << "reading creates nothing";
+
+    // The first Set creates the file with its section and key.
+    bBasisDay.Set(25);
+    EXPECT_EQ(IniReadString(GetSettingsFilePath(), "Main", "bBasisDay"), "25");
+    EXPECT_EQ(bBasisDay.Get(), 25);
+}
+
+TEST(Settings, ReadOnceThenFromMemory)
+{
+    Fresh fresh;
+    WriteIniInt("Main", "Money4Digit", 1);
+    EXPECT_EQ(Money4Digit.Get(), 1);
+    WriteIniInt("Main", "Money4Digit", 0); // behind the variable's back
+    EXPECT_EQ(Money4Digit.Get(), 1);
+    Money4Digit.Load();
+    EXPECT_EQ(Money4Digit.Get(), 0);
+}
+
+TEST(Settings, IsOnOnlyForOne)
+{
+    Fresh fresh;
+    for (int stored : {2, -1, 0}) {
+        WriteIniInt("Main", "bAllowZero", stored);
+        bAllowZero.Load();
+        EXPECT_FALSE(bAllowZero.IsOn()) << stored;
+    }
+    bAllowZero.Set(1);
+    EXPECT_TRUE(bAllowZero.IsOn());
+}
+
+TEST(Settings, StringVariableKeepsDefaultForEmptyKey)
+{
+    Fresh fresh;
+    CStringVariable v("Main", "someText", "기본");
+    WriteIniString("Main", "someText", "");
+    EXPECT_EQ(v.Get(), QStringLiteral("기본"));
+    v.Set("새 값");
+    CStringVariable w("Main", "someText", "x");
+    EXPECT_EQ(w.Get(), QStringLiteral("새 값"));
+    // Values are read up to 2047 characters.
+    v.Set(QString(3000, u'a'));
+    CStringVariable z("Main", "someText", "x");
+    EXPECT_EQ(z.Get().size(), 2047);
+}
+
+TEST(Settings, PerUserSectionsFollowTheLogin)
+{
+    Fresh fresh;
+    SetUserSettingsSection("userA");
+    EXPECT_EQ(iJango1.Get(), -1);
+    iJango1.Set(17);
+    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), "userA", "iJango1", 0), 17);
+    SetUserSettingsSection("userB");
+    EXPECT_EQ(iJango1.Get(), -1) << "user B sees B's own value, not A's";
+    iJango1.Set(5);
+    SetUserSettingsSection("userA");
+    EXPECT_EQ(iJango1.Get(), 17);
+    // The same section again keeps the value in memory.
+    WriteIniInt("userA", "iJango1", 99);
+    SetUserSettingsSection("userA");
+    EXPECT_EQ(iJango1.Get(), 17);
+}
+
+TEST(Settings, SettingsFollowTheDataFolder)
+{
+    Fresh fresh;
+    test::TempFolder other;
+    WriteIniString("Main", "x", "first");
+    SetDataFolder(other.path());
+    EXPECT_EQ(GetSettingsFilePath(), other.file("Sorami.ini"));
+    EXPECT_EQ(GetIniString("Main", "x", "none"), "none");
+    WriteIniString("Main", "x", "second");
+    EXPECT_EQ(IniReadString(other.file("Sorami.ini"), "Main", "x"), "second");
+    SetDataFolder(QString());
+    EXPECT_EQ(GetIniString("Main", "x"), "first");
+}
+
+TEST(Settings, GetIniStringCutsAt4095)
+{
+    Fresh fresh;
+    const QString big(5000, u'z');
+    WriteIniString("import", "preset", big);
+    EXPECT_EQ(GetIniString("import", "preset").size(), 4095);
+    EXPECT_EQ(CIniSection("import", GetSettingsFilePath()).GetString("preset"), big);
+    EXPECT_TRUE(DeleteIniKey("import", "preset"));
+    EXPECT_EQ(GetIniString("import", "preset", "gone"), "gone");
+}
