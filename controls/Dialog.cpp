@@ -1,0 +1,95 @@
+#include "controls/Dialog.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+CDialog::CDialog(QWidget* parent) : QDialog(parent) {}
+
+CDialog::~CDialog() = default;
+
+int CDialog::DoModal()
+{
+    const int r = exec();
+    return r == QDialog::Rejected ? int(IDCANCEL) : r;
+}
+
+void CDialog::EndDialog(int result) { done(result); }
+
+QWidget* CDialog::GetDlgItem(int id) const { return findChild<QWidget*>(QString::number(id)); }
+
+void CDialog::SetId(QWidget* w, int id)
+{
+    if (w)
+        w->setObjectName(QString::number(id));
+}
+
+void CDialog::CenterOn(QWidget* other)
+{
+    if (!other)
+        return;
+    const QRect r = other->frameGeometry();
+    move(r.center() - QPoint(width() / 2, height() / 2));
+}
+
+bool CDialog::OnInitDialog() { return true; }
+
+void CDialog::OnOK() { done(IDOK); }
+
+void CDialog::OnCancel() { done(IDCANCEL); }
+
+void CDialog::OnDestroy() {}
+
+void CDialog::showEvent(QShowEvent* event)
+{
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // A focused push button is pressed; otherwise Enter is OK.
+            if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+            OnOK();
+            return;
+        }
+        case Qt::Key_Escape:
+            OnCancel();
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CDialog::closeEvent(QCloseEvent* event)
+{
+    // The title bar's close button is Cancel; a dialog that refuses Cancel
+    // stays open.
+    OnCancel();
+    if (isVisible())
+        event->ignore();
+    else
+        event->accept();
+}
+
+void CDialog::done(int r)
+{
+    if (m_initialised) {
+        OnDestroy();
+        m_initialised = false;
+    }
+    QDialog::done(r);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// CDialog: the dialog base of the program's own dialogs. It keeps the
+// framework's shape the screens were written for: DoModal returns IDOK or
+// IDCANCEL (or the code given to EndDialog), OnInitDialog runs once each
+// time the window comes up (before it is first shown), Enter calls OnOK and
+// Escape calls OnCancel, and controls are found by their control id, which
+// every control carries as its objectName.
+
+#include <QDialog>
+
+class CDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum { IDOK = 1, IDCANCEL = 2 };
+
+    explicit CDialog(QWidget* parent = nullptr);
+    ~CDialog() override;
+
+    int DoModal();
+    void EndDialog(int result);
+    // The child whose objectName is the control id.
+    QWidget* GetDlgItem(int id) const;
+    template <class T> T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
+    static void SetId(QWidget* w, int id);
+
+    bool IsInitialised() const { return m_initialised; }
+    void CenterOn(QWidget* other);
+
+protected:
+    // Runs before the window is first shown; the return value is kept for
+    // the framework's meaning (TRUE: default focus).
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    // The window goes away (end of a modal run, or destruction).
+    virtual void OnDestroy();
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+public:
+    void done(int r) override;
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+
+private:
+    bool m_initialised = false;
+};

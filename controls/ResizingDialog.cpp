@@ -1,0 +1,162 @@
+#include "controls/ResizingDialog.h"
+
+#include "controls/Glue.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
+
+CResizingDialog::CResizingDialog(int templateId, QWidget* parent) : CDialog(parent), m_nTemplateId(templateId)
+{
+    qApp->installEventFilter(this);
+}
+
+CResizingDialog::~CResizingDialog()
+{
+    qApp->removeEventFilter(this);
+    if (IsInitialised())
+        SaveSize(); // a modeless page destroyed with its owner
+}
+
+void CResizingDialog::AddAnchor(quint16 id, quint16 flags)
+{
+    if (flags == 0)
+        return;
+    m_anchors.append((quint32(flags) << 16) | id);
+}
+
+void CResizingDialog::SetShowGrip(bool on)
+{
+    m_bShowGrip = on;
+    setSizeGripEnabled(on);
+}
+
+void CResizingDialog::GetProfileSection(QString& section) const { section = QString::number(m_nTemplateId, 16); }
+
+void CResizingDialog::SetupAnchors() {}
+void CResizingDialog::InitLayout() {}
+
+bool CResizingDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // The designed size is the smallest the dialog may become.
+    m_sizeMinTrack = size();
+    setMinimumSize(m_sizeMinTrack);
+    SetupAnchors();
+    InitLayout();
+    if (m_bRememberSize) {
+        QString section;
+        GetProfileSection(section);
+        const int cx = sorami::ui::ProfileInt(section, QStringLiteral("CX"), 0);
+        const int cy = sorami::ui::ProfileInt(section, QStringLiteral("CY"), 0);
+        if (cx != 0 && cy != 0) {
+            QRect want(pos(), QSize(std::max(cx, m_sizeMinTrack.width()), std::max(cy, m_sizeMinTrack.height())));
+            const QRect fit = ClampRectToScreen(want, screen());
+            resize(std::max(fit.width(), m_sizeMinTrack.width()), std::max(fit.height(), m_sizeMinTrack.height()));
+        }
+    }
+    return false;
+}
+
+void CResizingDialog::resizeEvent(QResizeEvent* event)
+{
+    CDialog::resizeEvent(event);
+    if (isMinimized())
+        return;
+    const QSize now = event->size();
+    const int dx = now.width() - m_sizeLast.width();
+    const int dy = now.height() - m_sizeLast.height();
+    if (m_sizeLast.width() != 0) {
+        m_bResized = true;
+        for (quint32 entry : m_anchors) {
+            const int id = int(entry & 0xFFFF);
+            const int flags = int(entry >> 16);
+            QWidget* w = GetDlgItem(id);
+            if (!w)
+                continue;
+            QRect r = w->geometry();
+            if (flags & ANCHOR_SIZE_X)
+                r.setRight(r.right() + dx);
+            else if (flags & ANCHOR_MOVE_X)
+                r.translate(dx, 0);
+            if (flags & ANCHOR_SIZE_Y)
+                r.setBottom(r.bottom() + dy);
+            else if (flags & ANCHOR_MOVE_Y)
+                r.translate(0, dy);
+            w->setGeometry(r);
+            w->update();
+        }
+    }
+    m_sizeLast = now;
+}
+
+void CResizingDialog::SaveSize()
+{
+    if (m_bRememberSize && m_bResized && m_sizeLast.width() != 0 && m_sizeLast.height() != 0) {
+        QString section;
+        GetProfileSection(section);
+        sorami::ui::WriteProfileInt(section, QStringLiteral("CX"), width());
+        sorami::ui::WriteProfileInt(section, QStringLiteral("CY"), height());
+    }
+    m_sizeLast = QSize(0, 0);
+    m_sizeMinTrack = QSize(0, 0);
+    m_bResized = false;
+}
+
+void CResizingDialog::OnDestroy()
+{
+    SaveSize();
+    CDialog::OnDestroy();
+}
+
+bool CResizingDialog::PreTranslateMessage(QObject* target, QEvent* event)
+{
+    RelayMouseToMainFrame(target, event);
+    return false;
+}
+
+bool CResizingDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick)
+        && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == this || isAncestorOf(w))
+            if (PreTranslateMessage(watched, event))
+                return true;
+    }
+    return CDialog::eventFilter(watched, event);
+}
+
+QRect ClampRectToScreen(const QRect& rect, QScreen* preferred)
+{
+    QScreen* best = nullptr;
+    int bestArea = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect i = s->availableGeometry().intersected(rect);
+        const int area = i.isValid() ? i.width() * i.height() : 0;
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    if (!best)
+        best = preferred ? preferred : QGuiApplication::primaryScreen();
+    if (!best)
+        return rect;
+    const QRect avail = best->availableGeometry();
+    QRect r = rect;
+    r.setWidth(std::min(r.width(), avail.width()));
+    r.setHeight(std::min(r.height(), avail.height()));
+    if (r.right() > avail.right())
+        r.moveRight(avail.right());
+    if (r.bottom() > avail.bottom())
+        r.moveBottom(avail.bottom());
+    if (r.left() < avail.left())
+        r.moveLeft(avail.left());
+    if (r.top() < avail.top())
+        r.moveTop(avail.top());
+    return r;
+}

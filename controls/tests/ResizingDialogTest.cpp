@@ -1,0 +1,117 @@
+#include "controls/Glue.h"
+#include "controls/ResizingDialog.h"
+#include "controls/tests/ControlsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class TestDialog : public CResizingDialog {
+public:
+    explicit TestDialog(int templateId) : CResizingDialog(templateId)
+    {
+        resize(300, 200);
+        list = new QListWidget(this);
+        SetId(list, 1001);
+        list->setGeometry(10, 10, 200, 150);
+        ok = new QPushButton(QStringLiteral("확인"), this);
+        SetId(ok, 1);
+        ok->setGeometry(220, 170, 70, 24);
+        label = new QLabel(QStringLiteral("고정"), this);
+        SetId(label, 1003);
+        label->setGeometry(220, 10, 70, 20);
+        AddAnchor(1001, 4 | 1 | 8); // grows (4 wins over 1)
+        AddAnchor(1, 3);            // follows the bottom-right corner
+        AddAnchor(1999, 12);        // no such control: skipped
+        AddAnchor(1003, 0);         // nothing added
+    }
+    QListWidget* list;
+    QPushButton* ok;
+    QLabel* label;
+};
+
+TEST(ResizingDialog, AnchorsFollowTheSecondSizeChangeOn)
+{
+    TestDialog dlg(0x96);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_FALSE(dlg.WasResized());
+    EXPECT_EQ(dlg.list->geometry(), QRect(10, 10, 200, 150));
+    EXPECT_EQ(dlg.MinTrackSize(), QSize(300, 200));
+
+    dlg.resize(350, 230);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.WasResized());
+    EXPECT_EQ(dlg.list->geometry(), QRect(10, 10, 250, 180));
+    EXPECT_EQ(dlg.ok->geometry(), QRect(270, 200, 70, 24));
+    EXPECT_EQ(dlg.label->geometry(), QRect(220, 10, 70, 20));
+
+    // Never smaller than the designed size.
+    dlg.resize(100, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.size(), QSize(300, 200));
+    EXPECT_EQ(dlg.ok->geometry(), QRect(220, 170, 70, 24));
+
+    ctltest::SaveShot(&dlg, QStringLiteral("CResizingDialog"));
+    dlg.resize(400, 260);
+    QApplication::processEvents();
+    dlg.EndDialog(CDialog::IDOK);
+    EXPECT_EQ(sorami::ui::ProfileInt(QStringLiteral("96"), QStringLiteral("CX"), 0), 400);
+    EXPECT_EQ(sorami::ui::ProfileInt(QStringLiteral("96"), QStringLiteral("CY"), 0), 260);
+
+    // The next dialog of the same template opens at that size, with its
+    // controls laid out for it; another template keeps its designed size.
+    TestDialog again(0x96);
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.size(), QSize(400, 260));
+    EXPECT_EQ(again.ok->geometry(), QRect(320, 230, 70, 24));
+    TestDialog other(0xa0);
+    other.show();
+    QApplication::processEvents();
+    EXPECT_EQ(other.size(), QSize(300, 200));
+    other.EndDialog(CDialog::IDCANCEL); // never resized: nothing written
+    EXPECT_EQ(sorami::ui::ProfileInt(QStringLiteral("a0"), QStringLiteral("CX"), 0), 0);
+}
+
+TEST(ResizingDialog, RestoredSizeIsClampedToTheScreen)
+{
+    sorami::ui::WriteProfileInt(QStringLiteral("77"), QStringLiteral("CX"), 20000);
+    sorami::ui::WriteProfileInt(QStringLiteral("77"), QStringLiteral("CY"), 15000);
+    TestDialog dlg(0x77);
+    dlg.show();
+    QApplication::processEvents();
+    const QRect avail = dlg.screen()->availableGeometry();
+    EXPECT_LE(dlg.width(), avail.width());
+    EXPECT_LE(dlg.height(), avail.height());
+    EXPECT_GE(dlg.width(), 300);
+
+    const QRect off = ClampRectToScreen(QRect(-5000, -5000, 200, 100));
+    EXPECT_TRUE(avail.contains(off));
+    EXPECT_EQ(off.size(), QSize(200, 100));
+}
+
+TEST(ResizingDialog, ModalRunAndMouseRelay)
+{
+    int relayed = 0;
+    SetMainFrameMouseHandler([&](QObject*, QEvent*) { ++relayed; });
+    TestDialog dlg(0x55);
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(dlg.list->viewport(), Qt::LeftButton); // press relayed, release not
+        QTest::mouseClick(dlg.list->viewport(), Qt::RightButton); // press and release relayed
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), CDialog::IDCANCEL);
+    EXPECT_EQ(relayed, 3);
+    SetMainFrameMouseHandler(nullptr);
+}
+
+} // namespace
