@@ -1,4 +1,4 @@
-#include "Cal/date/BusinessDay.h"
+#include "core/Utility.h"
 #include "Cal/date/DayInfo.h"
 
 #include <gtest/gtest.h>
