@@ -1,0 +1,278 @@
+#pragma once
+// Servers on 127.0.0.1 for the web tests: a real HTTP(S) server (cpp-httplib)
+// that records every request, and a raw TCP server that answers with
+// scripted bytes (empty, malformed, truncated or no reply at all).
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QProcess>
+#include <QString>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qpxtest {
+
+struct Recorded {
+    std::string method;
+    std::string target; // path with query
+    std::string path;
+    std::string version;
+    httplib::Headers headers;
+    std::string body;
+    httplib::MultipartFormDataMap files;
+    std::string header(const std::string& key) const
+    {
+        auto it = headers.find(key);
+        return it == headers.end() ? std::string() : it->second;
+    }
+};
+
+class TestHttpServer {
+public:
+    TestHttpServer() : m_server(std::make_unique<httplib::Server>()) {}
+    // An https server with the given certificate and key files.
+    TestHttpServer(const QString& cert, const QString& key)
+        : m_server(std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(),
+                                                        key.toLocal8Bit().constData())),
+          m_https(true)
+    {
+    }
+    ~TestHttpServer() { Stop(); }
+
+    httplib::Server& server() { return *m_server; }
+
+    // Records every request, then passes it to handler (or answers 200 "OK").
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    void SetHandler(Handler h)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_handler = std::move(h);
+    }
+
+    bool Start()
+    {
+        auto any = [this](const httplib::Request& req, httplib::Response& res) {
+            Recorded r;
+            r.method = req.method;
+            r.target = req.target;
+            r.path = req.path;
+            r.version = req.version;
+            r.headers = req.headers;
+            r.body = req.body;
+            r.files = req.files;
+            Handler h;
+            {
+                std::lock_guard<std::mutex> l(m_lock);
+                m_requests.push_back(r);
+                h = m_handler;
+            }
+            m_cv.notify_all();
+            if (h)
+                h(req, res);
+            else
+                res.set_content("OK", "text/plain");
+        };
+        m_server->Get(".*", any);
+        m_server->Post(".*", any);
+        m_server->set_read_timeout(5, 0);
+        m_server->set_write_timeout(5, 0);
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        if (m_port <= 0)
+            return false;
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        for (int i = 0; i < 200 && !m_server->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return m_server->is_running();
+    }
+
+    void Stop()
+    {
+        if (m_thread.joinable()) {
+            m_server->stop();
+            m_thread.join();
+        }
+    }
+
+    int port() const { return m_port; }
+    QString base() const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/").arg(m_https ? "https" : "http").arg(m_port);
+    }
+    QString url(const QString& path) const { return base() + path; }
+
+    std::vector<Recorded> requests()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_requests;
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_requests.size();
+    }
+    // Waits (bounded) until n requests have arrived.
+    bool WaitFor(size_t n, int ms = 10000)
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return m_requests.size() >= n; });
+    }
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    bool m_https = false;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::vector<Recorded> m_requests;
+    Handler m_handler;
+};
+
+// Answers every connection with the same scripted bytes. It reads the
+// request (headers and any Content-Length body) first, keeps it, writes the
+// reply, then closes, or with hang keeps the connection open without a word
+// until the server stops.
+class RawServer {
+public:
+    explicit RawServer(QByteArray reply, bool hang = false) : m_reply(std::move(reply)), m_hang(hang) {}
+    ~RawServer() { Stop(); }
+
+    bool Start()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            return false;
+        int one = 1;
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_fd, 8) != 0)
+            return false;
+        socklen_t len = sizeof a;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Loop(); });
+        return true;
+    }
+
+    void Stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        shutdown(m_fd, SHUT_RDWR);
+        close(m_fd);
+        m_thread.join();
+    }
+
+    int port() const { return m_port; }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port) + path; }
+    QByteArray lastRequest()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_last;
+    }
+    int connections() const { return m_connections; }
+
+private:
+    void Loop()
+    {
+        while (!m_stop) {
+            const int c = accept(m_fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            ++m_connections;
+            timeval tv{5, 0};
+            setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            QByteArray req;
+            char buf[8192];
+            qsizetype need = -1;
+            while (true) {
+                const ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                req.append(buf, n);
+                const qsizetype end = req.indexOf("\r\n\r\n");
+                if (end >= 0 && need < 0) {
+                    need = end + 4;
+                    const QByteArray head = req.left(end).toLower();
+                    const qsizetype cl = head.indexOf("content-length:");
+                    if (cl >= 0) {
+                        const qsizetype eol = head.indexOf("\r\n", cl);
+                        need += head.mid(cl + 15, eol < 0 ? -1 : eol - cl - 15).trimmed().toLongLong();
+                    }
+                }
+                if (need >= 0 && req.size() >= need)
+                    break;
+            }
+            {
+                std::lock_guard<std::mutex> l(m_lock);
+                m_last = req;
+            }
+            if (!m_reply.isEmpty())
+                send(c, m_reply.constData(), size_t(m_reply.size()), MSG_NOSIGNAL);
+            if (m_hang) {
+                while (!m_stop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            close(c);
+        }
+    }
+
+    QByteArray m_reply;
+    bool m_hang;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+    std::mutex m_lock;
+    QByteArray m_last;
+};
+
+// A port on 127.0.0.1 with nothing listening.
+inline int ClosedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// A self-signed certificate for 127.0.0.1 made by the openssl tool.
+inline bool MakeCertificate(const QString& folder, QString* cert, QString* key)
+{
+    *cert = QDir(folder).filePath(QStringLiteral("cert.pem"));
+    *key = QDir(folder).filePath(QStringLiteral("key.pem"));
+    QProcess p;
+    p.start(QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+             QStringLiteral("-nodes"), QStringLiteral("-keyout"), *key, QStringLiteral("-out"), *cert,
+             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+             QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+inline std::string S(const QString& s) { return s.toStdString(); }
+
+} // namespace qpxtest
