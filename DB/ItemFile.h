@@ -23,6 +23,9 @@ struct Entry {
     int itemKind = 0;     // High/Low: 0 expense, 1 income, 2 transfer
     QString name;
     int accountType = 1;  // AccountKind: the kind's type code (0..4)
+    // Position: High within its section, Low within its high category,
+    // AccountKind within the whole file; each counting from 0.
+    int order = 0;
 };
 
 // Limits of what a file may hold. Names are kept to the column sizes of the

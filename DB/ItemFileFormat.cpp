@@ -128,6 +128,7 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
     Section section = None;
     int kind = 0;
     bool haveHigh = false;
+    int highCounter = 0, lowCounter = 0, kindCounter = 0;
     QList<Entry> result;
 
     const QStringList lines = text.split(u'\n');
@@ -142,6 +143,7 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
 
         if (line.startsWith(u'[')) {
             haveHigh = false;
+            highCounter = 0;
             if (line == u"[수입]") {
                 section = Category;
                 kind = KindIncome;
@@ -180,8 +182,13 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
             e.what = isLow ? Entry::Low : Entry::High;
             e.itemKind = kind;
             e.name = line;
-            if (!isLow)
+            if (isLow) {
+                e.order = lowCounter++;
+            } else {
+                e.order = highCounter++;
+                lowCounter = 0;
                 haveHigh = true;
+            }
         } else {
             e.what = Entry::AccountKind;
             const qsizetype bar = line.indexOf(u'|');
@@ -199,6 +206,7 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
                 e.name = line;
                 e.accountType = 1;
             }
+            e.order = kindCounter++;
             if (e.name.size() > kMaxAccountKindName)
                 return fail(QStringLiteral("자산 종류 이름이 너무 깁니다. (%1자까지)\n\n%2")
                                 .arg(kMaxAccountKindName)

@@ -1,0 +1,78 @@
+#include "DB/AccountTypeDao.h"
+
+#include "DB/SMDao.h"
+#include "core/AppServices.h"
+
+namespace {
+const QString kSource = QStringLiteral(".\\DB\\AccountTypeDao");
+}
+
+namespace AccountTypeDao {
+
+bool InsertType(const QString& name, int typeCode, int order, int& newKey)
+{
+    return ExecDML(QStringLiteral("insert into t_acctype (at_name, at_type, at_order) values (?1, ?2, ?3)"),
+                   {name, typeCode, order}, newKey);
+}
+
+bool UpdateType(int key, const QString& name, int typeCode)
+{
+    return ExecDML(QStringLiteral("update t_acctype set at_name=?1, at_type=?2 where at_key=?3"),
+                   {name, typeCode, key});
+}
+
+bool DeleteType(int key)
+{
+    return ExecDML(QStringLiteral("delete from t_acctype where at_key=?1"), SqlParams{key});
+}
+
+bool UpdateAllOrder(const QList<int>& keys)
+{
+    const QString sql = QStringLiteral("update t_acctype set at_order=?1 where at_key=?2");
+    try {
+        DbTransaction tx;
+        for (int i = 0; i < keys.size(); ++i)
+            GetDB()->Connection().execDML(sql, {i, keys[i]});
+        tx.commit();
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "AccountTypeDao::UpdateAllOrder", sql, e);
+        return false;
+    }
+}
+
+QString GetTypeCodeName(int typeCode)
+{
+    static const char16_t* const names[ATC_TYPE_COUNT] = {
+        u"수입/지출 사용안함", u"일반", u"신용카드", u"체크카드", u"통장(계좌)"};
+    if (typeCode < 0 || typeCode >= ATC_TYPE_COUNT) {
+        GetDB()->ShowBox(QStringLiteral("iType >= TYPE_COUNT"), QStringLiteral("소라미2"),
+                         sorami::MB_OK | sorami::MB_ICONERROR);
+        return QString();
+    }
+    return QString::fromUtf16(names[typeCode]);
+}
+
+bool LoadAllTypes(QList<AccountKindRow>& out)
+{
+    const QString sql =
+        QStringLiteral("select at_key, at_name, at_type, at_order from t_acctype order by at_order, at_key");
+    try {
+        SqlQuery q = ExecQuery(sql);
+        while (!q.eof()) {
+            AccountKindRow r;
+            r.key = q.getIntField(0);
+            r.name = q.getStringField(1, QString());
+            r.type = q.getIntField(2);
+            r.order = q.getIntField(3);
+            out.append(r);
+            q.nextRow();
+        }
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+}
+
+} // namespace AccountTypeDao

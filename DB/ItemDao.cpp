@@ -1,0 +1,204 @@
+#include "DB/ItemDao.h"
+
+#include "DB/SMDao.h"
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\ItemDao");
+
+bool LoadEntries(const QString& sql, const SqlParams& params, QList<ItemDao::ItemEntry>& out)
+{
+    try {
+        SqlQuery q = ExecQuery(sql, params);
+        while (!q.eof()) {
+            out.append({q.getIntField(0), q.getStringField(1, QString())});
+            q.nextRow();
+        }
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+}
+
+bool LoadUsed(const QString& sql, const SqlParams& params, QList<ItemDao::UsedItem>& out)
+{
+    try {
+        SqlQuery q = ExecQuery(sql, params);
+        while (!q.eof()) {
+            out.append({q.getIntField(0), q.getStringField(1, QString()), q.getIntField(2),
+                        q.getStringField(3, QString())});
+            q.nextRow();
+        }
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+}
+
+} // namespace
+
+namespace ItemDao {
+
+bool InsertItem(int kind, const QString& name, int* newKey, int order, int highKey, int property,
+                const QString& memo)
+{
+    int key = 0;
+    const bool ok = ExecDML(QStringLiteral("insert into t_item (it_highkey, it_isincome, it_order, it_flag, "
+                                           "it_name, it_prop, it_memo) values (?1, ?2, ?3, -1, ?4, ?5, ?6)"),
+                            {highKey, kind, order, name, property, memo}, key);
+    if (newKey)
+        *newKey = key;
+    return ok;
+}
+
+bool LoadItemList(int kind, int highKey, QList<ItemEntry>& out)
+{
+    return LoadEntries(QStringLiteral("select it_key, it_name from t_item where it_highkey=?1 and it_isincome=?2 "
+                                      "order by it_order, it_key"),
+                       {highKey, kind}, out);
+}
+
+bool LoadChildList(int highKey, QList<ItemEntry>& out)
+{
+    return LoadEntries(QStringLiteral("select it_key, it_name from t_item where it_highkey=?1 "
+                                      "order by it_isincome, it_order, it_key"),
+                       {highKey}, out);
+}
+
+bool UpdateItem(const QString& name, int key, int property, const QString* memo)
+{
+    return ExecDML(QStringLiteral("update t_item set it_name=?1, it_prop=?2, it_memo=?3 where it_key=?4"),
+                   {name, property, memo ? *memo : QString(""), key});
+}
+
+bool DeleteItem(int key, bool withChildren)
+{
+    if (!withChildren)
+        return ExecDML(QStringLiteral("delete from t_item where it_key=?1"), SqlParams{key});
+    QString sql = QStringLiteral("delete from t_item where it_key=?1");
+    try {
+        DbTransaction tx;
+        GetDB()->Connection().execDML(sql, {key});
+        sql = QStringLiteral("delete from t_item where it_highkey=?1");
+        GetDB()->Connection().execDML(sql, {key});
+        tx.commit();
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "ItemDao::DeleteItem", sql, e);
+        return false;
+    }
+}
+
+bool MoveItem(int lowKey, int newHighKey)
+{
+    return ExecDML(QStringLiteral("update t_item set it_highkey=?1 where it_key=?2"), {newHighKey, lowKey});
+}
+
+bool IncrementUse(int key, int accountKey, int property)
+{
+    QString use;
+    if (!QueryFirstRow(QStringLiteral("select it_use from t_item where it_key=?1"), {key}, &use, 1))
+        return false;
+    if (!use.isEmpty())
+        return ExecDML(QStringLiteral("update t_item set it_use = it_use + 1, it_flag=?1, it_prop=?2 "
+                                      "where it_key = ?3"),
+                       {accountKey, property, key});
+    return ExecDML(QStringLiteral("update t_item set it_use = 1, it_flag=?1, it_prop=?2 where it_key = ?3"),
+                   {accountKey, property, key});
+}
+
+bool GetItem(int key, int* highKey, QString* highName, QString* name, int* accountKey, int* property,
+             QString* memo, QString* accountName, QString* accountKindName, double* accountBalance)
+{
+    QString row[5];
+    if (!QueryFirstRow(QStringLiteral("select it_highkey, it_name, it_flag, it_prop, it_memo from t_item "
+                                      "where it_key=?1"),
+                       {key}, row, 5))
+        return false;
+    const int high = row[0].toInt();
+    const int account = row[2].isEmpty() ? -1 : row[2].toInt();
+    if (highKey)
+        *highKey = high;
+    if (name)
+        *name = row[1];
+    if (accountKey)
+        *accountKey = account;
+    if (property)
+        *property = row[3].isEmpty() ? -1 : row[3].toInt();
+    if (memo)
+        *memo = row[4];
+    if (high < 0)
+        return false;
+
+    QString parent;
+    if (!QueryFirstRow(QStringLiteral("select it_name from t_item where it_key=?1"), {high}, &parent, 1))
+        return false;
+    if (highName)
+        *highName = parent;
+
+    if (account > 0) {
+        QString acc[3];
+        if (!QueryFirstRow(QStringLiteral("select a_name, a_money, at_name from t_account left join t_acctype "
+                                          "on a_kind = at_key where a_key=?1 and (at_type is null or at_type<>0)"),
+                           {account}, acc, 3))
+            return false;
+        if (accountName)
+            *accountName = acc[0];
+        if (accountBalance)
+            *accountBalance = acc[1].toDouble();
+        if (accountKindName)
+            *accountKindName = acc[2];
+    }
+    return true;
+}
+
+int GetFeeItem()
+{
+    QString value;
+    if (!QueryScalarText(QStringLiteral("select name from t_version where pkey=2"), value, false))
+        return -1;
+    return value.toInt();
+}
+
+bool SetFeeItem(int key)
+{
+    if (GetFeeItem() < 0)
+        return ExecDML(QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)"),
+                       {QString::number(key)});
+    return ExecDML(QStringLiteral("update t_version set name=?1 where pkey=2"), {QString::number(key)});
+}
+
+bool LoadUsedItemsByUse(int kind, int limit, QList<UsedItem>& out)
+{
+    return LoadUsed(QStringLiteral("select lowkey, lowname, highkey, highname from itemview "
+                                   "where income=?1 and lowuse>0 order by lowuse desc, lowkey limit ?2"),
+                    {kind, limit > 0 ? limit : -1}, out);
+}
+
+bool LoadUsedItemsGrouped(int kind, QList<UsedItem>& out)
+{
+    return LoadUsed(QStringLiteral("select lowkey, lowname, highkey, highname from itemview "
+                                   "where lowuse>0 and income=?1 order by highorder, highkey, loworder, lowkey"),
+                    {kind}, out);
+}
+
+} // namespace ItemDao
+
+bool Item_Sort(const QList<int>& keys)
+{
+    const QString sql = QStringLiteral("update t_item set it_order=?1 where it_key=?2");
+    try {
+        DbTransaction tx;
+        for (int i = 0; i < keys.size(); ++i)
+            GetDB()->Connection().execDML(sql, {i, keys[i]});
+        tx.commit();
+        return true;
+    } catch (const SqlException& e) {
+        ShowDeveloperBox(kSource, __LINE__, "Item_Sort",
+                         QStringLiteral("\n\n%1\n\n%2").arg(sql, e.errorMessage()),
+                         QStringLiteral("!\"DB작업 실패!\""));
+        return false;
+    }
+}

@@ -1,0 +1,200 @@
+// The category file against the open ledger: import, export and the default
+// categories of a new ledger.
+
+#include "DB/ItemFile.h"
+
+#include "DB/ItemDao.h"
+#include "DB/SMDao.h"
+#include "core/AppServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+static void InitDefaultItemsResource()
+{
+    Q_INIT_RESOURCE(DefaultItems);
+}
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\ItemDao");
+const QString kCaption = QStringLiteral("소라미2");
+QString g_defaultFileOverride;
+
+void Box(const QString& text, unsigned type = sorami::MB_OK)
+{
+    GetDB()->ShowBox(text, kCaption, type);
+}
+
+} // namespace
+
+namespace ItemFile {
+
+ReadResult ReadFile(const QString& path, QList<Entry>* entries, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return ReadResult::CannotOpen;
+    // Read one byte past the limit, so that a file too large is told apart.
+    const QByteArray bytes = f.read(kMaxFileBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        return ReadResult::CannotOpen;
+    return Parse(bytes, entries, error) ? ReadResult::Ok : ReadResult::Refused;
+}
+
+} // namespace ItemFile
+
+namespace ItemDao {
+
+bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
+{
+    const QString insertItem = QStringLiteral(
+        "insert into t_item(it_highkey, it_isincome, it_order, it_flag, it_name, it_use) "
+        "values (?1, ?2, ?3, -1, ?4, 0)");
+    const QString insertKind =
+        QStringLiteral("insert into t_acctype (at_name, at_type, at_order) values (?1, ?2, ?3)");
+    QString sql;
+    try {
+        DbTransaction tx;
+        SqlDB& db = GetDB()->Connection();
+        if (replaceAll) {
+            sql = QStringLiteral("delete from t_item");
+            db.execDML(sql);
+        }
+        qint64 highKey = -1;
+        for (const ItemFile::Entry& e : entries) {
+            switch (e.what) {
+            case ItemFile::Entry::High:
+                sql = insertItem;
+                db.execDML(sql, {-1, e.itemKind, e.order, e.name});
+                highKey = db.lastRowId();
+                break;
+            case ItemFile::Entry::Low:
+                sql = insertItem;
+                db.execDML(sql, {highKey, e.itemKind, e.order, e.name});
+                break;
+            case ItemFile::Entry::AccountKind:
+                sql = insertKind;
+                db.execDML(sql, {e.name, e.accountType, e.order});
+                break;
+            }
+        }
+        tx.commit();
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "Item_Import", sql, e);
+        return false;
+    }
+}
+
+bool SetDefaultFeeItem()
+{
+    QString key;
+    if (!QueryScalarText(QStringLiteral("select it_key from t_item where it_name=?1 and it_highkey<>-1 "
+                                        "and it_isincome=0 order by it_key"),
+                         {QStringLiteral("수수료")}, key, true))
+        return false;
+    return ExecDML(QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)"), SqlParams{key});
+}
+
+bool ExportItemsToFile(const QString& path)
+{
+    const QString sql = QStringLiteral(
+        "select income, highkey, highname, lowname from itemview "
+        "order by income, highorder, highkey, loworder, lowkey");
+    QList<ItemFile::ExportRow> rows;
+    try {
+        SqlQuery q = ExecQuery(sql);
+        while (!q.eof()) {
+            rows.append({q.getIntField(0), q.getIntField(1), q.getStringField(2, QString()),
+                         q.getStringField(3, QString())});
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    bool any = false;
+    for (const auto& r : rows)
+        any |= !ItemFile::SectionLine(r.itemKind).isEmpty();
+    if (!any)
+        return false;
+
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ItemFile::Write(rows)) < 0 || !f.commit()) {
+        Box(QStringLiteral("File open error!!"), sorami::MB_OK | sorami::MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+QString DefaultItemFilePath()
+{
+    if (!g_defaultFileOverride.isEmpty())
+        return g_defaultFileOverride;
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SM2_CODE.TXT"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    InitDefaultItemsResource();
+    return QStringLiteral(":/sorami/SM2_CODE.TXT");
+}
+
+void SetDefaultItemFilePathForTest(const QString& path)
+{
+    g_defaultFileOverride = path;
+}
+
+bool HasDefaultItemFile()
+{
+    return QFile::exists(DefaultItemFilePath());
+}
+
+QString DefaultItemsQuestion()
+{
+    return QStringLiteral("기본 항목코드를 입력하겠습니까?");
+}
+
+bool InsertDefaultItems(bool ask)
+{
+    const QString path = DefaultItemFilePath();
+    if (!QFile::exists(path))
+        return false;
+    if (ask && sorami::ShowMessageBox(DefaultItemsQuestion(), kCaption, sorami::MB_YESNO | sorami::MB_ICONQUESTION)
+                   != sorami::IDYES)
+        return true;
+    QList<ItemFile::Entry> entries;
+    QString error;
+    switch (ItemFile::ReadFile(path, &entries, &error)) {
+    case ItemFile::ReadResult::CannotOpen:
+        return false;
+    case ItemFile::ReadResult::Refused:
+        Box(error);
+        return false;
+    case ItemFile::ReadResult::Ok:
+        break;
+    }
+    if (!InsertFileEntries(entries, false))
+        return false;
+    return SetDefaultFeeItem();
+}
+
+} // namespace ItemDao
+
+bool Item_Import(const QString& path, bool replaceAll)
+{
+    QList<ItemFile::Entry> entries;
+    QString error;
+    switch (ItemFile::ReadFile(path, &entries, &error)) {
+    case ItemFile::ReadResult::CannotOpen:
+        return false;
+    case ItemFile::ReadResult::Refused:
+        Box(error);
+        return false;
+    case ItemFile::ReadResult::Ok:
+        break;
+    }
+    return ItemDao::InsertFileEntries(entries, replaceAll);
+}

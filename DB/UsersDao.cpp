@@ -1,0 +1,112 @@
+#include "DB/UsersDao.h"
+
+#include "DB/SMDao.h"
+
+#include <QRandomGenerator>
+
+int g_CurrentCoUser = kDefaultCoUser;
+
+namespace {
+const QString kSource = QStringLiteral(".\\DB\\UsersDao");
+}
+
+namespace UsersDao {
+
+bool InsertUser(const QString& name, int& newKey)
+{
+    return ExecDML(QStringLiteral("insert into t_users (name, lastindex) values (?1, -1)"), {name}, newKey);
+}
+
+bool RenameUser(int key, const QString& name)
+{
+    return ExecDML(QStringLiteral("update t_users set name=?1 where pkey=?2"), {name, key});
+}
+
+bool DeleteUser(int key)
+{
+    return ExecDML(QStringLiteral("delete from t_users where pkey=?1"), SqlParams{key});
+}
+
+bool GetUser(int key, _tagUser& out)
+{
+    const QString sql = QStringLiteral("select pkey, name, googlekey, lastindex from t_users where pkey=?1");
+    try {
+        SqlQuery q = ExecQuery(sql, {key});
+        if (q.eof())
+            return false;
+        out.key = q.getIntField(0);
+        out.name = q.getStringField(1, QString());
+        out.mobileKey = q.getStringField(2, QString());
+        out.lastIndex = q.getIntField(3);
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+}
+
+bool LoadAllUsers(std::vector<_tagUser>& out)
+{
+    const QString sql = QStringLiteral("select pkey, name, googlekey, lastindex from t_users order by pkey");
+    try {
+        SqlQuery q = ExecQuery(sql);
+        while (!q.eof()) {
+            _tagUser u;
+            u.key = q.getIntField(0);
+            u.name = q.getStringField(1, QString());
+            u.mobileKey = q.getStringField(2, QString());
+            u.lastIndex = q.getIntField(3);
+            out.push_back(u);
+            q.nextRow();
+        }
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+}
+
+bool GetMobileKey(int key, QString& mobileKey)
+{
+    QString value;
+    if (!QueryScalarText(QStringLiteral("select googlekey from t_users where pkey=?1"), {key}, value, true))
+        return false;
+    mobileKey = value;
+    return true;
+}
+
+QString NewMobileKey()
+{
+    // A version-4 UUID from the operating system's cryptographic source.
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    unsigned char b[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            b[i * 4 + j] = static_cast<unsigned char>(words[i] >> (8 * j));
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+    static const char hex[] = "0123456789abcdef";
+    QString out;
+    out.reserve(36);
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out.append(u'-');
+        out.append(QLatin1Char(hex[b[i] >> 4]));
+        out.append(QLatin1Char(hex[b[i] & 0x0F]));
+    }
+    return out;
+}
+
+bool SetMobileKey(int key, const QString& mobileKey, int lastIndex)
+{
+    return ExecDML(QStringLiteral("update t_users set googlekey=?1, lastindex=?2 where pkey=?3"),
+                   {mobileKey, lastIndex, key});
+}
+
+bool SetLastIndex(int key, int lastIndex)
+{
+    return ExecDML(QStringLiteral("update t_users set lastindex=?1 where pkey=?2"), {lastIndex, key});
+}
+
+} // namespace UsersDao
