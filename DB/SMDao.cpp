@@ -1,6 +1,7 @@
 #include "DB/SMDao.h"
 
 #include "core/AppServices.h"
+#include "core/qpx/Config.h"
 #include "core/qpx/Log.h"
 
 #include <QFileInfo>
@@ -19,9 +20,7 @@ const QString kAppCaption = QStringLiteral("소라미2");
 const QString kDevCaption = QStringLiteral("개발팀 확인");
 
 // Error reports go to the product server's logging page.
-QString LogUrl() { return QStringLiteral("qpx/logging.php?proj=SM2"); }
-QString AppVersionText() { return QStringLiteral(SORAMI_VERSION); }
-QString EnvironmentText() { return QString(); }
+QString LogUrl() { return qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")); }
 
 } // namespace
 
@@ -217,7 +216,7 @@ bool QueryScalarText(const QString& sql, const SqlParams& params, QString& out, 
 
 void SendDbErrorReport(const QString& source, int line, const QString& text)
 {
-    qpx::SendLog(LogUrl(), QStringLiteral("Sorami.exe"), AppVersionText(), source, line, EnvironmentText(),
+    qpx::SendLog(LogUrl(), QStringLiteral("Sorami.exe"), qpx::g_AppVersion, source, line, qpx::g_EnvironmentText,
                  QStringLiteral("[%1, %2]:").arg(g_CurrentUserId, QStringLiteral("DB")), BlankSecrets(text));
 }
 

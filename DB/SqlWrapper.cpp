@@ -757,6 +757,7 @@ void SqlDB::notifyTransactionEnd()
 SqlTransaction::SqlTransaction(SqlDB& db) : m_db(db)
 {
     m_name = QStringLiteral("sorami_sp%1").arg(db.m_savepointDepth + 1);
+    m_startedTransaction = !db.inTransaction();
     db.execDML(QStringLiteral("SAVEPOINT ") + m_name);
     ++db.m_savepointDepth;
     m_active = true;
@@ -783,18 +784,28 @@ void SqlTransaction::rollback()
 {
     if (!m_active)
         return;
+    if (m_startedTransaction) {
+        // This guard began the transaction: end it outright, so that nothing
+        // (not even the file's change counter) is written.
+        try {
+            if (m_db.inTransaction())
+                m_db.execDML(QStringLiteral("ROLLBACK"));
+        } catch (const SqlException&) {
+        }
+        finish();
+        return;
+    }
     bool undone = false;
     try {
         m_db.execDML(QStringLiteral("ROLLBACK TO ") + m_name);
         undone = true;
     } catch (const SqlException&) {
     }
-    try {
-        if (undone)
+    if (undone) {
+        try {
             m_db.execDML(QStringLiteral("RELEASE ") + m_name);
-        else if (m_db.m_savepointDepth == 1 && m_db.inTransaction())
-            m_db.execDML(QStringLiteral("ROLLBACK"));
-    } catch (const SqlException&) {
+        } catch (const SqlException&) {
+        }
     }
     finish();
 }

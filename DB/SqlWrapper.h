@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -78,6 +79,9 @@ public:
     SqlValue() = default;
     SqlValue(std::nullptr_t) {}
     template <std::integral T>
+    SqlValue(T v) : m_value(static_cast<qint64>(v)) {}
+    template <class T>
+        requires std::is_enum_v<T>
     SqlValue(T v) : m_value(static_cast<qint64>(v)) {}
     template <std::floating_point T>
     SqlValue(T v) : m_value(static_cast<double>(v)) {}
@@ -271,6 +275,7 @@ private:
     SqlDB& m_db;
     QString m_name;
     bool m_active = false;
+    bool m_startedTransaction = false;
 };
 
 // A copy of the text with every single quote doubled.

@@ -1,5 +1,9 @@
 #include "DbTestUtil.h"
 
+#include "DB/SMDao.h"
+#include "DB/Schema.h"
+#include "testsupport/TestEnv.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -59,6 +63,36 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+bool MakeDbFromFixture(const QString& path, const QString& fixtureName)
+{
+    const QString sql = sorami::test::SourceDir() + QStringLiteral("/DB/tests/fixtures/") + fixtureName;
+    int rc = -1;
+    Sqlite3(path, {QStringLiteral(".bail on"), QStringLiteral(".read ") + sql}, &rc);
+    return rc == 0 && QFile::exists(path);
+}
+
+void OpenLedger(const QString& path, const QString& userId)
+{
+    GetDB()->Close();
+    GetDB()->Connection().open(path);
+    GetDB()->SetPath(path);
+    g_CurrentUserId = userId;
+}
+
+void CloseLedger() { GetDB()->Close(); }
+
+void CreateFreshLedger(const QString& path)
+{
+    OpenLedger(path);
+    SqlDB& db = GetDB()->Connection();
+    SqlTransaction tx(db);
+    CreateLedgerSchema(db);
+    db.execDML(QStringLiteral("insert into t_version values(?, ?)"), {1, QStringLiteral("6")});
+    db.execDML(QStringLiteral("insert into t_version values(?, ?)"),
+               {4, QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef")});
+    tx.commit();
 }
 
 bool MakeReadOnly(const QString& path)

@@ -18,6 +18,17 @@ QStringList SchemaStatements(const QString& file);
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 
+// Builds path from a committed SQL fixture (DB/tests/fixtures/<name>) with
+// the sqlite3 tool. True on success.
+bool MakeDbFromFixture(const QString& path, const QString& fixtureName);
+
+// Opens path as the ledger of GetDB() (closing whatever was open) and
+// records it as the file layer's path; CloseLedger closes it again.
+void OpenLedger(const QString& path, const QString& userId = QStringLiteral("tester"));
+void CloseLedger();
+// A new version-6 ledger at path, left open: schema, (1,'6') and (4, hash).
+void CreateFreshLedger(const QString& path);
+
 // Makes a file unwritable for this process. Returns false when that cannot
 // be done here (then the caller skips).
 bool MakeReadOnly(const QString& path);

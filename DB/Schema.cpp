@@ -1,0 +1,226 @@
+#include "DB/Schema.h"
+
+#include "DB/SMDao.h"
+#include "core/AppServices.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\SMDao");
+
+// Identifiers that are put into SQL text here are the program's own table
+// names; anything else is refused.
+void CheckIdentifier(const QString& name)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!ident.match(name).hasMatch())
+        throw SqlException(".\\DB\\SMDao", __LINE__, "GetColumnList", SQLWRAP_ERROR,
+                           QStringLiteral("Invalid table name"));
+}
+
+// Rebuilds t_account with the current statement, keeping its rows; a_order
+// is filled with the account's key where the old table had none.
+// Throws SqlException; ExecDML failures come back as false (already reported).
+bool RebuildAccountTable()
+{
+    SqlDB& db = GetDB()->Connection();
+    DbTransaction tx;
+    db.execDML(QStringLiteral("ALTER TABLE %1 RENAME TO %1_old").arg(QStringLiteral("t_account")));
+    db.execDML(LedgerSchemaStatements().at(3));
+    const QString columns = GetColumnList(QStringLiteral("t_account_old"));
+    if (!columns.isEmpty()) {
+        const QStringList names = columns.split(QStringLiteral(", "));
+        const QString sql = names.contains(QStringLiteral("a_order"))
+                                ? QStringLiteral("insert into t_account (%1) select %1 from t_account_old").arg(columns)
+                                : QStringLiteral("insert into t_account (%1, a_order) select %1, a_key from t_account_old")
+                                      .arg(columns);
+        if (!ExecDML(sql)) {
+            tx.rollback();
+            return false;
+        }
+    }
+    db.execDML(QStringLiteral("drop table %1_old").arg(QStringLiteral("t_account")));
+    tx.commit();
+    return true;
+}
+
+bool RunAccountStep(const char* func)
+{
+    try {
+        return RebuildAccountTable();
+    } catch (const SqlException& e) {
+        // The guard has rolled the step back; the box waits for the
+        // outermost transaction to end.
+        ShowDeveloperBox(kSource, __LINE__, func,
+                         QStringLiteral("\n\n%1()\n\n%2").arg(QString::fromUtf8(func), e.errorMessage()));
+        return false;
+    }
+}
+
+} // namespace
+
+const QStringList& LedgerSchemaStatements()
+{
+    static const QStringList statements{
+        // 0
+        QStringLiteral("create table t_version ( pkey integer primary key, name varchar(100))"),
+        // 1
+        QStringLiteral("create table t_item ( it_key integer PRIMARY KEY, it_highkey integer, it_isincome integer, "
+                       "it_order integer, it_flag integer, it_name varchar(100), it_use integer default 0, it_prop "
+                       "integer default -1, it_memo varchar(250))"),
+        // 2
+        QStringLiteral("create table t_acctype ( at_key  integer primary key, at_name varchar(50), at_type integer, "
+                       "at_order integer)"),
+        // 3
+        QStringLiteral("create table t_account ( a_key integer primary key, a_kind integer, a_name varchar(50), "
+                       "a_number varchar(50), a_money REAL, a_valuemoney REAL, a_rate varchar(10), a_month "
+                       "varchar(10), a_outday varchar(15), a_money_month REAL, a_money_plus REAL, a_transday "
+                       "integer, a_memo varchar(255), a_check integer default -1, a_order integer default -1, "
+                       "a_visible integer default 1)"),
+        // 4
+        QStringLiteral("create table t_transfer ( t_key  integer primary key, t_date date, t_low integer, t_memo    "
+                       "varchar(255), t_from\tinteger, t_to\t\tinteger, t_money\tREAL, t_type\tinteger, "
+                       "t_ttype\tinteger, t_halbu  integer, t_halburate varchar(10), t_fee REAL, t_card integer, "
+                       "t_col integer default -1, t_user integer default 1)"),
+        // 5
+        QStringLiteral("create index tranfer_date_idx on t_transfer(t_date)"),
+        // 6
+        QStringLiteral("create table t_inputs   ( i_key integer primary key, i_datas varchar(255), i_type integer, "
+                       "i_order integer)"),
+        // 7
+        QStringLiteral("create table t_buget ( pkey integer primary key, yearmonth integer, item integer, bmoney "
+                       "REAL, flag1 integer, flag2 varchar(100))"),
+        // 8
+        QStringLiteral("create table t_buget_memo ( yearmonth integer, bmemo memo)"),
+        // 9
+        QStringLiteral("create table t_dayinfo ( pkey integer primary key, tmonth integer, tday   integer, isholi  "
+                       "integer, islunar integer, name varchar(255))"),
+        // 10
+        QStringLiteral("create table  t_memo ( pkey  integer primary key, tdate date, title varchar(255), tmemo "
+                       "text)"),
+        // 11
+        QStringLiteral("create table t_auto ( a_key integer primary key, a_mode integer, a_type integer, a_datas "
+                       "varchar(255), a_x integer, a_y integer, a_next date, a_count integer default -1, a_hori "
+                       "integer, a_halbukey integer, a_a1 integer default -1, a_a2 integer default -1, a_s1 "
+                       "varchar(255), a_s2 varchar(255), a_order integer)"),
+        // 12
+        QStringLiteral("create view itemview as  select high_t.it_key as highkey, low_t.it_key as lowkey,  "
+                       "high_t.it_name as highname, low_t.it_name as lowname, high_t.it_order as highorder, "
+                       "low_t.it_order as loworder, high_t.it_isincome as income, low_t.it_use as lowuse, "
+                       "low_t.it_memo as lowmemo from t_item as high_t, t_item as low_t where low_t.it_key<>-1 and "
+                       "low_t.it_highkey=high_t.it_key "),
+        // 13
+        QStringLiteral("create table t_users ( pkey  integer primary key, name varchar(255), googlekey "
+                       "varchar(255), lastindex integer default -1)"),
+    };
+    return statements;
+}
+
+QStringList LedgerCreationList()
+{
+    // Every period screen filters t_transfer by date, so new files carry the
+    // date index from the start, as upgraded files do.
+    return LedgerSchemaStatements();
+}
+
+void CreateLedgerSchema(SqlDB& db)
+{
+    SqlTransaction tx(db);
+    for (const QString& sql : LedgerCreationList())
+        db.execDML(sql);
+    tx.commit();
+}
+
+QString GetColumnList(const QString& table)
+{
+    CheckIdentifier(table);
+    SqlQuery q = GetDB()->Connection().execQuery(QStringLiteral("select * from %1").arg(table));
+    if (q.eof())
+        return QString();
+    QStringList names;
+    for (int i = 0; i < q.numFields(); ++i)
+        names << q.fieldName(i);
+    return names.join(QStringLiteral(", "));
+}
+
+bool db_3_to_4() { return RunAccountStep("db_3_to_4"); }
+
+bool db_4_to_5() { return RunAccountStep("db_4_to_5"); }
+
+bool db_5_to_6()
+{
+    try {
+        // IF NOT EXISTS: a file that already carries the index (every new
+        // file does) passes this step.
+        GetDB()->Connection().execDML(
+            QStringLiteral("create index if not exists tranfer_date_idx on t_transfer(t_date)"));
+        return true;
+    } catch (const SqlException& e) {
+        ShowDeveloperBox(kSource, __LINE__, "db_5_to_6",
+                         QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("db_5_to_6()"), e.errorMessage()));
+        return false;
+    }
+}
+
+bool SMDao::UpgradeDb()
+{
+    const QString versionSql = QStringLiteral("select name from t_version where pkey=%1").arg(1);
+    QString text;
+    bool haveRow = false;
+    try {
+        SqlQuery q = m_db->execQuery(versionSql);
+        if (!q.eof() && q.numFields() > 0) {
+            text = q.getStringField(0, QStringLiteral(""));
+            haveRow = true;
+        }
+    } catch (const SqlException& e) {
+        m_lastError = e.errorMessage();
+        ShowBox(BlankSecrets(QStringLiteral("Select Error: ") + versionSql), QStringLiteral("소라미2"), sorami::MB_OK);
+        return false;
+    }
+    if (!haveRow) {
+        // No version row: not a ledger this program can vouch for. Nothing
+        // is changed.
+        m_lastError = QStringLiteral("no schema version row in %1").arg(m_path);
+        ShowBox(QStringLiteral("DB 파일에 버전 정보가 없어 열 수 없습니다.\n\n%1").arg(m_path), QStringLiteral("소라미2"),
+                sorami::MB_ICONERROR);
+        return false;
+    }
+    bool isNumber = false;
+    int version = text.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        version = 0;
+    if (version >= kLedgerSchemaVersion)
+        return true; // current, or written by a newer program: opened as it is
+
+    bool ok = false;
+    try {
+        DbTransaction tx;
+        ok = true;
+        if (version == 3)
+            ok = db_3_to_4();
+        if (ok && (version == 3 || version == 4))
+            ok = db_4_to_5();
+        if (ok && version >= 3 && version <= 5)
+            ok = db_5_to_6();
+        if (ok)
+            ok = DbExecute(QStringLiteral("update t_version set name='%1' where pkey=%2").arg(QStringLiteral("6")).arg(1));
+        if (ok)
+            tx.commit();
+        else
+            tx.rollback();
+    } catch (const SqlException& e) {
+        ok = false;
+        m_lastError = e.errorMessage();
+        ShowDeveloperBox(kSource, __LINE__, "SMDao::UpgradeDb",
+                         QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("SMDao::UpgradeDb()"), e.errorMessage()));
+    }
+    if (!ok)
+        ShowBox(QStringLiteral("DB 파일을 버전 %1에서 %2(으)로 바꾸지 못했습니다.\n파일은 바뀌지 않았습니다.\n\n%3")
+                    .arg(text.trimmed())
+                    .arg(kLedgerSchemaVersion)
+                    .arg(m_path),
+                QStringLiteral("소라미2"), sorami::MB_ICONERROR);
+    return ok;
+}
