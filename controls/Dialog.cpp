@@ -1,6 +1,8 @@
 #include "controls/Dialog.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +33,14 @@ void CDialog::CenterOn(QWidget* other)
         return;
     const QRect r = other->frameGeometry();
     move(r.center() - QPoint(width() / 2, height() / 2));
+}
+
+QRect CDialog::MapDialogRect(int x, int y, int w, int h) const
+{
+    const QFontMetrics fm(font());
+    const int baseX = std::max(1, fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52);
+    const int baseY = std::max(1, fm.height());
+    return QRect(x * baseX / 4, y * baseY / 8, w * baseX / 4, h * baseY / 8);
 }
 
 bool CDialog::OnInitDialog() { return true; }

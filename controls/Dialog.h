@@ -24,6 +24,9 @@ public:
     static void SetId(QWidget* w, int id);
 
     bool IsInitialised() const { return m_initialised; }
+    // Dialog units (as the dialog templates give them) to pixels, from the
+    // dialog font's average character width and height.
+    QRect MapDialogRect(int x, int y, int w, int h) const;
     void CenterOn(QWidget* other);
 
 protected:

@@ -1,0 +1,156 @@
+#include "controls/DateCalc.h"
+
+#include "controls/Expression.h"
+#include "controls/Glue.h"
+#include "core/AppServices.h"
+
+#include <QCalendarWidget>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <cmath>
+
+// ------------------------------------------------------------- CDlgCal
+
+CDlgCal::CDlgCal(QWidget* parent) : CDialog(parent)
+{
+    setWindowTitle(QStringLiteral("날짜선택"));
+    const QDate today = sorami::Today();
+    m_nYear = today.year();
+    m_nMonth = today.month();
+    m_nDay = today.day();
+
+    m_btnToday = new QPushButton(QStringLiteral("오늘"), this);
+    SetId(m_btnToday, 3);
+    m_btnClose = new QPushButton(QStringLiteral("닫기"), this);
+    SetId(m_btnClose, 2);
+    m_ctrlCal = new QCalendarWidget(this);
+    SetId(m_ctrlCal, 1065);
+    m_ctrlCal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_ctrlCal->setGridVisible(false);
+    m_ctrlCal->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    m_ctrlCal->setFirstDayOfWeek(Qt::Sunday);
+    for (QPushButton* b : {m_btnToday, m_btnClose}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    const QRect today3 = MapDialogRect(7, 7, 50, 14);
+    m_btnToday->setGeometry(today3.adjusted(0, 0, 0, 6));
+    m_btnClose->setGeometry(MapDialogRect(169, 7, 50, 14).adjusted(0, 0, 0, 6));
+    const QRect cal = MapDialogRect(7, 26, 209, 88);
+    const QSize hint = m_ctrlCal->sizeHint();
+    m_ctrlCal->setGeometry(QRect(cal.topLeft() + QPoint(0, 6), QSize(std::max(cal.width(), hint.width()),
+                                                                       std::max(cal.height(), hint.height()))));
+    const QRect all = MapDialogRect(0, 0, 226, 122);
+    resize(std::max(all.width(), m_ctrlCal->geometry().right() + 12),
+           std::max(all.height(), m_ctrlCal->geometry().bottom() + 12));
+    m_btnClose->move(width() - 12 - m_btnClose->width(), m_btnClose->y());
+
+    connect(m_ctrlCal, &QCalendarWidget::clicked, this, &CDlgCal::OnSelect);
+    connect(m_btnToday, &QPushButton::clicked, this, &CDlgCal::OnToday);
+    connect(m_btnClose, &QPushButton::clicked, this, [this] { OnCancel(); });
+}
+
+bool CDlgCal::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const QDate d(m_nYear, m_nMonth, m_nDay);
+    if (d.isValid())
+        m_ctrlCal->setSelectedDate(d);
+    // The top-left corner 120 pixels left of and above the pointer.
+    move(QCursor::pos() - QPoint(120, 120));
+    m_ctrlCal->setFocus();
+    return true;
+}
+
+void CDlgCal::OnOK() {}
+
+void CDlgCal::OnSelect(const QDate& date)
+{
+    m_nYear = date.year();
+    m_nMonth = date.month();
+    m_nDay = date.day();
+    EndDialog(IDOK);
+}
+
+void CDlgCal::OnToday()
+{
+    const QDate today = sorami::Today();
+    m_nYear = today.year();
+    m_nMonth = today.month();
+    m_nDay = today.day();
+    EndDialog(IDOK);
+}
+
+// ------------------------------------------------------------ CDlgCalc
+
+CDlgCalc::CDlgCalc(int left, int top, int right, int bottom, QWidget* parent)
+    : CDialog(parent), m_rcTarget(QPoint(left, top), QPoint(right, bottom))
+{
+    setWindowTitle(QStringLiteral("미니 계산기: 예) 600*9+1200-(200*3)"));
+    m_edit = new QLineEdit(this);
+    SetId(m_edit, 1026);
+    m_edit->setMaxLength(1023); // the evaluator reads at most this much: nothing typed is cut
+    m_result = new QLabel(QStringLiteral("= 0"), this);
+    SetId(m_result, 1118);
+    m_result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_btnClose = new QPushButton(QStringLiteral("닫기"), this);
+    SetId(m_btnClose, 2);
+    m_btnClose->setAutoDefault(false);
+    m_btnClose->setDefault(false);
+    const int extra = 6;
+    m_edit->setGeometry(MapDialogRect(7, 7, 222, 15).adjusted(0, 0, 0, extra));
+    m_result->setGeometry(MapDialogRect(7, 24, 170, 13).adjusted(0, extra, 0, 2 * extra));
+    m_btnClose->setGeometry(MapDialogRect(179, 23, 50, 14).adjusted(0, extra, 0, 2 * extra));
+    const QRect all = MapDialogRect(0, 0, 236, 44);
+    resize(all.width(), all.height() + 2 * extra + 4);
+    connect(m_edit, &QLineEdit::textChanged, this, &CDlgCalc::OnChangeExpression);
+    connect(m_btnClose, &QPushButton::clicked, this, [this] { OnCancel(); });
+    // Nothing typed yet: there is no number to confirm.
+    m_bError = true;
+}
+
+bool CDlgCalc::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    move(m_rcTarget.left(), m_rcTarget.bottom() + 2);
+    m_edit->setFocus();
+    return true;
+}
+
+void CDlgCalc::SetError()
+{
+    m_bError = true;
+    m_result->setText(QStringLiteral("Error"));
+}
+
+void CDlgCalc::OnChangeExpression()
+{
+    QString text = m_edit->text();
+    text.remove(u',');
+    text.truncate(1023);
+    if (text.trimmed().isEmpty()) {
+        m_result->setText(QStringLiteral("= 0"));
+        m_dResult = 0;
+        m_bError = true; // nothing to confirm
+        return;
+    }
+    CExpression expr;
+    double value = 0;
+    int r = expr.Parse(text);
+    if (r == CExpression::OK) {
+        double vars[26] = {};
+        r = expr.Evaluate(value, vars);
+    }
+    if (r != CExpression::OK || !std::isfinite(value)) {
+        SetError();
+        return;
+    }
+    if (value == 0)
+        value = 0; // no "-0"
+    m_result->setText(QStringLiteral("= ") + sorami::ui::Money(value, false));
+    m_dResult = value;
+    m_bError = false;
+}

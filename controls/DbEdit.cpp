@@ -1,0 +1,132 @@
+#include "controls/DbEdit.h"
+
+#include "controls/DateCalc.h"
+#include "controls/Glue.h"
+
+#include <QKeyEvent>
+
+namespace {
+bool RunCalculatorDialog(const QRect& r, double& value)
+{
+    CDlgCalc dlg(r.left(), r.top(), r.right(), r.bottom(), nullptr);
+    if (dlg.DoModal() == CDialog::IDOK && !dlg.m_bError) {
+        value = dlg.m_dResult;
+        return true;
+    }
+    return false;
+}
+CDbEdit::CalcRunner g_calcRunner = &RunCalculatorDialog;
+} // namespace
+
+void CDbEdit::SetCalcRunner(CalcRunner runner) { g_calcRunner = runner ? runner : &RunCalculatorDialog; }
+
+CDbEdit::CDbEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { OnChange(); });
+}
+
+void CDbEdit::SetText(const QString& text) { setText(text); }
+
+double CDbEdit::ParseAmount(const QString& text) { return sorami::ui::ParseMoney(text); }
+
+int CDbEdit::CountCommas(const QString& text) { return int(text.count(u',')); }
+
+void CDbEdit::OnChange()
+{
+    if (m_inChange)
+        return;
+    const QString t = text();
+    if (t.isEmpty() || t == QStringLiteral("-")) {
+        Q_EMIT amountChanged();
+        return;
+    }
+    QString s = t;
+    if (m_nOptions & (OPT_DIGITS | OPT_DIGITS_DOT)) {
+        QString kept;
+        kept.reserve(s.size());
+        for (QChar c : s) {
+            if ((c >= u'0' && c <= u'9') || c == u',')
+                kept += c;
+            else if (c == u'.' && (m_nOptions & OPT_DIGITS_DOT))
+                kept += c;
+            else if (c == u'-' && !(m_nOptions & OPT_NO_MINUS))
+                kept += c;
+        }
+        s = kept;
+    }
+    int commasBefore = CountCommas(s), commasAfter = commasBefore;
+    if (m_nOptions & OPT_AMOUNT) {
+        const bool trailingDot = s.endsWith(u'.');
+        const bool keepAsTyped = s.contains(u'.') && s.endsWith(u'0');
+        if (!keepAsTyped && !s.isEmpty() && s != QStringLiteral("-"))
+            s = sorami::ui::Money(ParseAmount(s), true);
+        if (trailingDot && !s.endsWith(u'.'))
+            s += u'.';
+        commasAfter = CountCommas(s);
+    }
+    if (m_nOptions & OPT_MIN) {
+        if (!s.isEmpty() && ParseAmount(s) < m_dMin)
+            s = QString::asprintf("%g", m_dMin);
+    } else if (m_nOptions & OPT_MAX) {
+        if (!s.isEmpty() && ParseAmount(s) > m_dMax)
+            s = QString::asprintf("%g", m_dMax);
+    }
+    if ((m_nOptions & OPT_MAXLEN) && m_nMaxLength > 0 && s.size() > m_nMaxLength)
+        s.truncate(m_nMaxLength);
+    if (s != t) {
+        const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+        m_inChange = true;
+        setText(s);
+        m_inChange = false;
+        int caret = start;
+        if (commasAfter > commasBefore)
+            caret = start + 1;
+        else if (commasAfter < commasBefore)
+            caret = start - 1;
+        setCursorPosition(std::clamp(caret, 0, int(s.size())));
+    }
+    Q_EMIT amountChanged();
+}
+
+void CDbEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (!(m_nOptions & OPT_AMOUNT) || !(event->modifiers() & Qt::KeypadModifier) || event->isAutoRepeat())
+        return;
+    const QString t = text();
+    switch (event->key()) {
+    case Qt::Key_Plus:
+        if (t.isEmpty() || t == QStringLiteral("0")) {
+            SetText(sorami::ui::Money(10000, true));
+        } else {
+            const double v = ParseAmount(t);
+            if (v < 10000)
+                SetText(sorami::ui::Money(v * 10000, true));
+        }
+        break;
+    case Qt::Key_Slash:
+        if (t.isEmpty())
+            SetText(sorami::ui::Money(1000, true));
+        else if (t.size() == 1)
+            SetText(sorami::ui::Money(t == QStringLiteral("0") ? 1000 : ParseAmount(t) * 1000, true));
+        else if (t.size() == 2)
+            SetText(sorami::ui::Money(ParseAmount(t) * 100, true));
+        break;
+    case Qt::Key_Asterisk:
+        OpenCalculator();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDbEdit::OpenCalculator()
+{
+    m_bCalcOpen = true;
+    const QRect r(mapToGlobal(QPoint(0, 0)), size());
+    double value = 0;
+    if (g_calcRunner(r, value))
+        SetText(sorami::ui::Money(value, true));
+    m_bCalcOpen = false;
+    setFocus();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// CDbEdit: the edit in which every amount is typed. As the user types it
+// drops every character that cannot belong to an amount and regroups the
+// digits with thousands separators, keeping the caret where the user was.
+// Keypad plus multiplies by 10,000, keypad divide by 1,000 or 100, and
+// keypad multiply opens the calculator just below the edit and takes its
+// result (a failed or cancelled calculation leaves the text as it was).
+
+#include <QLineEdit>
+
+class CDbEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    enum Options {
+        OPT_MAXLEN = 0x01, OPT_DIGITS = 0x02, OPT_DIGITS_DOT = 0x04, OPT_NO_MINUS = 0x08,
+        OPT_MIN = 0x10, OPT_MAX = 0x20, OPT_AMOUNT = 0x40,
+    };
+
+    explicit CDbEdit(QWidget* parent = nullptr);
+
+    void SetText(const QString& text);
+    QString GetText() const { return text(); }
+    double GetAmount() const { return ParseAmount(text()); }
+
+    int Options() const { return m_nOptions; }
+    void SetOptions(int options) { m_nOptions = options; }
+    void SetMaxLength(int n) { m_nMaxLength = n; }
+    void SetRange(double min, double max) { m_dMin = min; m_dMax = max; }
+    bool IsCalcOpen() const { return m_bCalcOpen; }
+
+    static double ParseAmount(const QString& text);
+    static int CountCommas(const QString& text);
+
+    // The calculator run by keypad multiply; tests replace it. Returns true
+    // with the value when a number was confirmed.
+    using CalcRunner = bool (*)(const QRect& target, double& value);
+    static void SetCalcRunner(CalcRunner runner);
+
+Q_SIGNALS:
+    void amountChanged();
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void OnChange();
+    void OpenCalculator();
+
+    int m_nMaxLength = 0;
+    double m_dMax = 0;
+    double m_dMin = 0;
+    int m_nOptions = 0x44;
+    bool m_bCalcOpen = false;
+
+private:
+    bool m_inChange = false;
+};

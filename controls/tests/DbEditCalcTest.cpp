@@ -1,0 +1,208 @@
+#include "controls/DateCalc.h"
+#include "controls/DbEdit.h"
+#include "controls/tests/ControlsTestUtil.h"
+#include "testsupport/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct EditFixture : ::testing::Test {
+    QWidget host;
+    CDbEdit* edit = nullptr;
+    void SetUp() override
+    {
+        edit = new CDbEdit(&host);
+        edit->setGeometry(10, 10, 200, 24);
+        host.resize(300, 100);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        edit->setFocus();
+    }
+    void Type(const QString& s) { QTest::keyClicks(edit, s); }
+    void Keypad(Qt::Key key) { QTest::keyClick(edit, key, Qt::KeypadModifier); }
+};
+
+TEST_F(EditFixture, GroupsDigitsAsTheUserTypes)
+{
+    const char* expect[] = {"1", "12", "123", "1,234", "12,345", "123,456", "1,234,567"};
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(edit, char('1' + i));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(expect[i]));
+        EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+    }
+    // Typing in the middle keeps the caret behind the typed digit.
+    edit->setCursorPosition(1);
+    QTest::keyClick(edit, '9');
+    EXPECT_EQ(edit->text(), QStringLiteral("19,234,567"));
+    EXPECT_EQ(edit->cursorPosition(), 2);
+}
+
+TEST_F(EditFixture, SignDecimalsAndFilter)
+{
+    Type(QStringLiteral("-"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-"));
+    Type(QStringLiteral("5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-5"));
+    edit->clear();
+    const char* steps[] = {"1", "1.", "1.0", "1.05"};
+    const char* keys = "1.05";
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(edit, keys[i]);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(steps[i]));
+    }
+    edit->clear();
+    Type(QStringLiteral("1a 2b"));
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("원"), Qt::NoModifier);
+    Type(QStringLiteral("3"));
+    EXPECT_EQ(edit->text(), QStringLiteral("123"));
+    edit->SetText(QStringLiteral("1000"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,000"));
+    edit->SetText(QStringLiteral(","));
+    EXPECT_EQ(edit->text(), QStringLiteral("0"));
+}
+
+TEST_F(EditFixture, KeypadShortcuts)
+{
+    Keypad(Qt::Key_Plus);
+    EXPECT_EQ(edit->text(), QStringLiteral("10,000"));
+    edit->SetText(QStringLiteral("20,000"));
+    Keypad(Qt::Key_Plus);
+    EXPECT_EQ(edit->text(), QStringLiteral("20,000"));
+    edit->SetText(QStringLiteral("5"));
+    edit->end(false);
+    Keypad(Qt::Key_Plus);
+    EXPECT_EQ(edit->text(), QStringLiteral("50,000"));
+    // The main keyboard's + is only dropped.
+    edit->SetText(QStringLiteral("5"));
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Plus);
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+
+    struct {
+        const char* before;
+        const char* after;
+    } divide[] = {{"", "1,000"}, {"0", "1,000"}, {"3", "3,000"}, {"12", "1,200"}, {"123", "123"}};
+    for (auto& c : divide) {
+        edit->SetText(QString::fromLatin1(c.before));
+        edit->end(false);
+        Keypad(Qt::Key_Slash);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.after)) << c.before;
+    }
+}
+
+// The calculator opened by keypad multiply: a confirmed value replaces the
+// text, an error or a cancel leaves it.
+TEST_F(EditFixture, CalculatorFromKeypadMultiply)
+{
+    struct Step {
+        const char* typed;
+        Qt::Key end;
+        const char* result;
+    };
+    const Step steps[] = {
+        {"600*9+1200-(200*3)", Qt::Key_Return, "6,000"},
+        {"10/0", Qt::Key_Return, "6,000"},
+        {"10/(5-5)", Qt::Key_Return, "6,000"},
+        {"2+", Qt::Key_Return, "6,000"},
+        {"", Qt::Key_Return, "6,000"},
+        {"99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+         "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+         "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+         "9999999999999999*10", Qt::Key_Return, "6,000"},
+        {"1,200*3", Qt::Key_Escape, "6,000"},
+        {"1,200*3", Qt::Key_Return, "3,600"},
+    };
+    int shots = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.typed);
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CDlgCalc*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->pos(), edit->mapToGlobal(QPoint(0, edit->height() - 1 + 2)));
+            QTest::keyClicks(dlg->Edit(), QString::fromLatin1(s.typed));
+            if (shots++ == 0)
+                ctltest::SaveShot(dlg, QStringLiteral("CDlgCalc"));
+            if (QByteArray(s.typed) == "10/0") {
+                EXPECT_EQ(dlg->ResultLabel()->text(), QStringLiteral("Error"));
+            }
+            if (QByteArray(s.typed).startsWith("600")) {
+                EXPECT_EQ(dlg->ResultLabel()->text(), QStringLiteral("= 6,000"));
+            }
+            QTest::keyClick(dlg->Edit(), s.end);
+        });
+        Keypad(Qt::Key_Asterisk);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(s.result));
+        EXPECT_FALSE(edit->IsCalcOpen());
+    }
+}
+
+TEST(DlgCalc, ClosesOnlyThroughItsKeysAndButton)
+{
+    CDlgCalc dlg(100, 100, 300, 124);
+    QTimer::singleShot(0, [&] {
+        QTest::keyClicks(dlg.Edit(), QStringLiteral("1 ? 2 : 3"));
+        EXPECT_EQ(dlg.ResultLabel()->text(), QStringLiteral("= 2"));
+        QTest::mouseClick(dlg.Item<QWidget>(2), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), CDialog::IDCANCEL);
+    EXPECT_EQ(dlg.m_rcTarget, QRect(QPoint(100, 100), QPoint(300, 124)));
+}
+
+TEST(DlgCal, PicksAClickedDayOrToday)
+{
+    sorami::test::PinnedClock clock(QDate(2024, 5, 17));
+    {
+        CDlgCal dlg;
+        EXPECT_EQ(dlg.SelectedDate(), QDate(2024, 5, 17));
+        dlg.m_nYear = 2023;
+        dlg.m_nMonth = 2;
+        dlg.m_nDay = 10;
+        QTimer::singleShot(0, [&] {
+            QCalendarWidget* cal = dlg.Calendar();
+            EXPECT_EQ(cal->selectedDate(), QDate(2023, 2, 10));
+            ctltest::SaveShot(&dlg, QStringLiteral("CDlgCal"));
+            QTest::keyClick(cal, Qt::Key_Return); // Enter does nothing
+            EXPECT_TRUE(dlg.isVisible());
+            cal->showNextMonth();                  // moving between months keeps it open
+            EXPECT_TRUE(dlg.isVisible());
+            auto* view = cal->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+            ASSERT_NE(view, nullptr);
+            // find the cell of March 15
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                for (int c = 0; c < view->model()->columnCount(); ++c) {
+                    const QModelIndex i = view->model()->index(r, c);
+                    if (i.data().toString() == QStringLiteral("15") && r > 1 && r < 5) {
+                        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
+                        return;
+                    }
+                }
+        });
+        ASSERT_EQ(dlg.DoModal(), CDialog::IDOK);
+        EXPECT_EQ(dlg.SelectedDate(), QDate(2023, 3, 15));
+    }
+    {
+        CDlgCal dlg;
+        dlg.m_nYear = 2020;
+        QTimer::singleShot(0, [&] { QTest::mouseClick(dlg.Item<QWidget>(3), Qt::LeftButton); });
+        ASSERT_EQ(dlg.DoModal(), CDialog::IDOK);
+        EXPECT_EQ(dlg.SelectedDate(), QDate(2024, 5, 17));
+    }
+    {
+        CDlgCal dlg;
+        dlg.m_nYear = 2020;
+        QTimer::singleShot(0, [&] { QTest::keyClick(&dlg, Qt::Key_Escape); });
+        ASSERT_EQ(dlg.DoModal(), CDialog::IDCANCEL);
+        EXPECT_EQ(dlg.m_nYear, 2020);
+    }
+}
+
+} // namespace
