@@ -1,0 +1,254 @@
+// Accounts: balance primitives, rows, order, check-card links, the data of
+// the choosers and lists, and the balance summary.
+
+#include "DB/AccountDao.h"
+#include "DB/AccountTypeDao.h"
+#include "DB/tests/DaoTestLedger.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class AccountDaoTest : public DaoTestLedger {
+protected:
+    int Kind(const QString& name, int type)
+    {
+        int key = 0;
+        EXPECT_TRUE(AccountTypeDao::InsertType(name, type, 0, key));
+        return key;
+    }
+    int Account(const QString& name, int kind, double money = 0, double value = 0, double plus = 0)
+    {
+        _tagAccount a;
+        a.name = name;
+        a.kind = kind;
+        a.money = money;
+        a.valuemoney = value;
+        a.money_plus = plus;
+        int key = 0;
+        EXPECT_TRUE(AccountDao::InsertAccount(key, a));
+        return key;
+    }
+};
+
+} // namespace
+
+TEST_F(AccountDaoTest, BalancePrimitives)
+{
+    const int cash = Kind(QStringLiteral("현금"), 1);
+    const int a = Account(QStringLiteral("지갑"), cash, 1000);
+
+    EXPECT_TRUE(AccountDao::AddMoney(-1, 50));
+    EXPECT_TRUE(AccountDao::AddMoney(-2, 50));  // no such row: nothing changes
+    EXPECT_TRUE(AccountDao::AddMoney(a, 0.1234567));
+    EXPECT_EQ(Q(QStringLiteral("select a_money from t_account where a_key=?1"), {a}), QStringLiteral("1000.123457"));
+    EXPECT_TRUE(AccountDao::AddMoney(a, -2000));
+    EXPECT_DOUBLE_EQ(Q(QStringLiteral("select a_money from t_account where a_key=?1"), {a}).toDouble(), -999.876543);
+    // A non-finite amount would turn the balance into NULL: refused.
+    EXPECT_FALSE(AccountDao::AddMoney(a, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(AccountDao::AddMoneyAndValuation(a, INFINITY));
+
+    EXPECT_FALSE(AccountDao::HasValuation(a));  // 0.0
+    EXPECT_TRUE(AccountDao::AddMoneyAndValuation(a, -100));
+    EXPECT_TRUE(AccountDao::HasValuation(a));   // -100
+    EXPECT_EQ(m_boxes->count(), 0);
+    EXPECT_FALSE(AccountDao::HasValuation(999));
+    EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("AccountDao [")));
+    EXPECT_TRUE(m_boxes->lastText().endsWith(QStringLiteral(" Line]\n\nAccount_Insert")));
+}
+
+TEST_F(AccountDaoTest, CreditCardsAndCheckCardLinks)
+{
+    const int bank = Account(QStringLiteral("통장"), Kind(QStringLiteral("은행"), 4));
+    const int card = Account(QStringLiteral("카드"), Kind(QStringLiteral("카드사"), 2));
+    const int check = Account(QStringLiteral("체크"), Kind(QStringLiteral("체크"), 3));
+    const int orphan = Account(QStringLiteral("종류없음"), 77);
+
+    EXPECT_TRUE(AccountDao::IsCreditCard(card));
+    EXPECT_FALSE(AccountDao::IsCreditCard(bank));
+    EXPECT_FALSE(AccountDao::IsCreditCard(orphan));
+    EXPECT_FALSE(AccountDao::IsCreditCard(-1));
+    EXPECT_EQ(m_boxes->count(), 0);
+    EXPECT_FALSE(AccountDao::IsCreditCard(555));
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("Error 3"));
+
+    EXPECT_EQ(AccountDao::GetCheckAccount(check), -1);
+    EXPECT_EQ(AccountDao::GetCheckAccount(-5), -1);
+    EXPECT_EQ(AccountDao::GetCheckAccount(555), -1);
+    ASSERT_TRUE(AccountDao::SetCheckAccount(check, bank));
+    ASSERT_TRUE(AccountDao::SetCheckAccount(card, bank));
+    EXPECT_EQ(AccountDao::GetCheckAccount(check), bank);
+    Exec(QStringLiteral("update t_account set a_check=NULL where a_key=?1"), {card});
+    EXPECT_EQ(AccountDao::GetCheckAccount(card), -1);
+
+    ASSERT_TRUE(AccountDao::SetCheckAccount(card, bank));
+    ASSERT_TRUE(AccountDao::ClearCheckAccount(bank));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_account where a_check=?1"), {bank}), QStringLiteral("0"));
+
+    // Deleting with links: the row and every link to it go together, or neither.
+    ASSERT_TRUE(AccountDao::SetCheckAccount(check, bank));
+    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), check);
+    EXPECT_FALSE(AccountDao::DeleteAccountWithLinks(bank));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_account where a_key=?1"), {bank}), QStringLiteral("1"));
+    EXPECT_EQ(AccountDao::GetCheckAccount(check), bank);
+    Exec(QStringLiteral("drop trigger fail_t_account_update_%1").arg(check));
+    ASSERT_TRUE(AccountDao::DeleteAccountWithLinks(bank));
+    EXPECT_EQ(AccountDao::GetCheckAccount(check), -1);
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_account where a_key=?1"), {bank}), QStringLiteral("0"));
+}
+
+TEST_F(AccountDaoTest, RowsOrderAndTexts)
+{
+    _tagAccount a;
+    a.kind = 3;
+    a.name = QStringLiteral("O'Neil's \"적금\"");
+    a.number = QStringLiteral("110-123");
+    a.money = 12.5;
+    a.valuemoney = 20;
+    a.rate = QStringLiteral("3.5%");
+    a.month = QStringLiteral("24");
+    a.outday = QStringLiteral("2027-01-31");
+    a.money_month = 300000;
+    a.money_plus = 1.25;
+    a.transday = 25;
+    a.memo = QStringLiteral("첫 줄\n둘째 줄");
+    a.order = 99;  // not used
+    int k1 = 0, k2 = 0;
+    ASSERT_TRUE(AccountDao::InsertAccount(k1, a));
+    ASSERT_TRUE(AccountDao::InsertAccount(k2, _tagAccount{}));
+    EXPECT_EQ(Rows(QStringLiteral("select a_key, a_order, a_check, a_visible from t_account order by a_key")),
+              (QStringList{QStringLiteral("%1|0|-1|1").arg(k1), QStringLiteral("%1|1|-1|1").arg(k2)}));
+
+    _tagAccount r;
+    ASSERT_TRUE(AccountDao::GetAccount(k1, r));
+    EXPECT_EQ(r.key, k1);
+    EXPECT_EQ(r.kind, 3);
+    EXPECT_EQ(r.name, a.name);
+    EXPECT_EQ(r.number, a.number);
+    EXPECT_EQ(r.money, 12.5);
+    EXPECT_EQ(r.valuemoney, 20);
+    EXPECT_EQ(r.rate, a.rate);
+    EXPECT_EQ(r.month, a.month);
+    EXPECT_EQ(r.outday, a.outday);
+    EXPECT_EQ(r.money_month, 300000);
+    EXPECT_EQ(r.money_plus, 1.25);
+    EXPECT_EQ(r.transday, 25);
+    EXPECT_EQ(r.memo, a.memo);
+    EXPECT_EQ(r.order, 0);
+
+    // A missing row: zeroed record, false.
+    r.name = QStringLiteral("x");
+    EXPECT_FALSE(AccountDao::GetAccount(4242, r));
+    EXPECT_EQ(r.key, 0);
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_TRUE(r.name.isEmpty());
+
+    a.name = QStringLiteral("새 이름");
+    a.money = -5;
+    ASSERT_TRUE(AccountDao::SetVisible(k1, false));
+    ASSERT_TRUE(AccountDao::UpdateAccount(k1, a));
+    EXPECT_EQ(Q(QStringLiteral("select a_name || '|' || a_money || '|' || a_order || '|' || a_visible "
+                               "from t_account where a_key=?1"),
+                {k1}),
+              QStringLiteral("새 이름|-5.0|0|0"));
+
+    ASSERT_TRUE(AccountDao::DeleteAccount(k2));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_account")), QStringLiteral("1"));
+    EXPECT_EQ(m_boxes->count(), 0);
+}
+
+TEST_F(AccountDaoTest, ListOrderIsStoredAllOrNothing)
+{
+    const int kind = Kind(QStringLiteral("일반"), 1);
+    int k[4];
+    for (int i = 0; i < 4; ++i)
+        k[i] = Account(QStringLiteral("a%1").arg(i), kind);
+    ASSERT_TRUE(AccountDao::UpdateAllOrder({k[3], k[1], k[0], k[2]}));
+    EXPECT_EQ(Rows(QStringLiteral("select a_name || ':' || a_order from t_account order by a_order")),
+              (QStringList{"a3:0", "a1:1", "a0:2", "a2:3"}));
+
+    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), k[2]);
+    EXPECT_FALSE(AccountDao::UpdateAllOrder({k[0], k[1], k[2], k[3]}));
+    EXPECT_EQ(Rows(QStringLiteral("select a_name || ':' || a_order from t_account order by a_order")),
+              (QStringList{"a3:0", "a1:1", "a0:2", "a2:3"}));
+    ASSERT_GE(m_boxes->count(), 1);
+    EXPECT_TRUE(m_boxes->lastText().contains(QStringLiteral("UpdateAllOrder()")));
+    EXPECT_EQ(m_boxes->shown().last().caption, QStringLiteral("개발팀 확인"));
+}
+
+TEST_F(AccountDaoTest, ChoosersListsAndHiddenAccounts)
+{
+    const int general = Kind(QStringLiteral("일반"), 1);
+    const int bankKind = Kind(QStringLiteral("은행"), 4);
+    const int savings = Kind(QStringLiteral("적금"), 0);
+    const int cash = Account(QStringLiteral("지갑"), general, 10);
+    const int bank = Account(QStringLiteral("통장"), bankKind, 20);
+    Account(QStringLiteral("적금통장"), savings, 30);         // type 0: never in a chooser
+    const int orphan = Account(QStringLiteral("고아"), 77, 40);  // missing kind: listed
+    const int hidden = Account(QStringLiteral("숨김"), bankKind, 50);
+    const int zeroKind = Account(QStringLiteral("종류0"), 0, 60);  // a_kind 0
+    ASSERT_TRUE(AccountDao::SetVisible(hidden, false));
+
+    QList<AccountChoice> all;
+    EXPECT_EQ(AccountDao::LoadAccountChoices(false, all), 4);
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all[0].key, cash);
+    EXPECT_EQ(all[0].kindName, QStringLiteral("일반"));
+    EXPECT_EQ(all[1].typeCode, 4);
+    EXPECT_EQ(all[2].key, orphan);
+    EXPECT_TRUE(all[2].kindName.isEmpty());
+    EXPECT_EQ(all[3].key, zeroKind);
+
+    QList<AccountChoice> banks;
+    EXPECT_EQ(AccountDao::LoadAccountChoices(true, banks), 4);  // rows read, skipped ones included
+    ASSERT_EQ(banks.size(), 1);
+    EXPECT_EQ(banks[0].key, bank);
+
+    std::vector<_tagAccount> loaded;
+    ASSERT_TRUE(AccountDao::LoadAllAccounts(loaded));
+    EXPECT_EQ(loaded.size(), 4u);  // visible, a_kind <> 0 (the type-0 kind's account included)
+
+    QList<AccountListRow> rows;
+    ASSERT_TRUE(AccountDao::LoadAccountListRows(rows));
+    EXPECT_EQ(rows.size(), 5);
+
+    QList<HiddenAccount> hiddenRows{{-7, QStringLiteral("kept")}};
+    ASSERT_TRUE(AccountDao::LoadHiddenAccounts(hiddenRows));
+    ASSERT_EQ(hiddenRows.size(), 2);
+    EXPECT_EQ(hiddenRows[1].key, hidden);
+    EXPECT_EQ(hiddenRows[1].name, QStringLiteral("숨김"));
+}
+
+TEST_F(AccountDaoTest, BalanceSummary)
+{
+    const int kind = Kind(QStringLiteral("일반"), 1);
+    Account(QStringLiteral("a"), kind, 100);
+    Account(QStringLiteral("b"), kind, -30);
+    Account(QStringLiteral("c"), kind, 50, 80);
+    BalanceSummaryValues v = AccountDao::GetBalanceSummaryValues();
+    EXPECT_EQ(v.capital, 150);
+    EXPECT_EQ(v.debt, -30);
+    EXPECT_EQ(v.valuation, 180);
+    EXPECT_EQ(v.longTerm, 180);
+    EXPECT_EQ(v.net, 150);
+
+    // Profits count for long-term only where the balance is >= 0 and there is
+    // no valuation; hidden accounts count nowhere.
+    Account(QStringLiteral("d"), kind, 0, 0, 7);
+    Account(QStringLiteral("e"), kind, 10, 5, 1000);
+    const int h = Account(QStringLiteral("h"), kind, 1e6);
+    ASSERT_TRUE(AccountDao::SetVisible(h, false));
+    v = AccountDao::GetBalanceSummaryValues();
+    EXPECT_EQ(v.capital, 160);
+    EXPECT_EQ(v.valuation, 185);
+    EXPECT_EQ(v.longTerm, 192);
+    EXPECT_EQ(v.net, 155);
+
+    // An empty ledger sums to zeros.
+    Exec(QStringLiteral("delete from t_account"));
+    v = AccountDao::GetBalanceSummaryValues();
+    EXPECT_EQ(v.capital, 0);
+    EXPECT_EQ(v.longTerm, 0);
+    EXPECT_EQ(m_boxes->count(), 0);
+}

@@ -1,0 +1,60 @@
+#include "DB/tests/DaoTestLedger.h"
+
+#include "DB/Schema.h"
+#include "DB/tests/DbTestUtil.h"
+
+void DaoTestLedger::SetUp()
+{
+    m_folder = std::make_unique<sorami::test::TempFolder>();
+    m_boxes = std::make_unique<sorami::test::ScriptedMessageBox>();
+    m_path = m_folder->file(QStringLiteral("ledger.db"));
+    GetDB()->Close();
+    GetDB()->Connection().open(m_path);
+    CreateLedgerSchema(GetDB()->Connection());
+    GetDB()->SetPath(m_path);
+}
+
+void DaoTestLedger::TearDown()
+{
+    GetDB()->Close();
+    EXPECT_FALSE(GetDB()->IsOpen());
+    EXPECT_EQ(dbtest::IntegrityCheck(m_path), QStringLiteral("ok"));
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+QString DaoTestLedger::Q(const QString& sql, const SqlParams& params)
+{
+    SqlQuery q = GetDB()->Connection().execQuery(sql, params);
+    if (q.eof())
+        return QStringLiteral("<none>");
+    return q.getStringField(0, QStringLiteral(""));
+}
+
+QStringList DaoTestLedger::Rows(const QString& sql, const SqlParams& params)
+{
+    QStringList rows;
+    SqlQuery q = GetDB()->Connection().execQuery(sql, params);
+    while (!q.eof()) {
+        QStringList cols;
+        for (int i = 0; i < q.numFields(); ++i)
+            cols << q.getStringField(i, QStringLiteral(""));
+        rows << cols.join(u'|');
+        q.nextRow();
+    }
+    return rows;
+}
+
+void DaoTestLedger::Exec(const QString& sql, const SqlParams& params)
+{
+    GetDB()->Connection().execDML(sql, params);
+}
+
+void DaoTestLedger::FailChangesOf(const QString& table, const QString& keyColumn, int key)
+{
+    for (const char* op : {"update", "delete"}) {
+        Exec(QStringLiteral("create trigger fail_%1_%2_%3 before %2 on %1 when old.%4=%3 "
+                            "begin select raise(abort, 'refused by test'); end")
+                 .arg(table, QLatin1String(op), QString::number(key), keyColumn));
+    }
+}

@@ -1,0 +1,166 @@
+// The category file against a ledger: export and import round trip, the
+// all-or-nothing import, account kinds, and the default categories.
+
+#include "DB/ItemDao.h"
+#include "DB/ItemFile.h"
+#include "DB/tests/DaoTestLedger.h"
+#include "DB/tests/DbTestUtil.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray Utf16File(const QString& text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xff));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+class ItemFileTest : public DaoTestLedger {
+protected:
+    void TearDown() override
+    {
+        ItemDao::SetDefaultItemFilePathForTest(QString());
+        DaoTestLedger::TearDown();
+    }
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_folder->file(name);
+        dbtest::WriteBytes(path, bytes);
+        return path;
+    }
+    // Kind, parent name, name and order of every category, in a stable order.
+    static QStringList Tree()
+    {
+        return Rows(QStringLiteral(
+            "select c.it_isincome, ifnull(p.it_name, '-'), c.it_name, c.it_order, c.it_use, ifnull(c.it_memo, ''), "
+            "c.it_flag from t_item c left join t_item p on c.it_highkey = p.it_key "
+            "order by c.it_isincome, ifnull(p.it_order, c.it_order), c.it_highkey <> -1, c.it_order"));
+    }
+};
+
+} // namespace
+
+TEST_F(ItemFileTest, ExportThenImportGivesTheSameTree)
+{
+    ASSERT_TRUE(Item_Import(Write("in.txt", Utf16File(QStringLiteral(
+                    "[지출]\n식비\n\t외식\n\t간'식\n교통\n\t버스\n빈 대분류\n[수입]\n급여\n\t월급\n[대체]\n저축\n\t적금\n")))));
+    EXPECT_EQ(m_boxes->count(), 0);
+    // Give the rows some use, memos and properties: the file does not carry them.
+    Exec(QStringLiteral("update t_item set it_use=5, it_memo='m', it_prop=2, it_flag=3 where it_name='외식'"));
+    const QString out = m_folder->file("out.txt");
+    ASSERT_TRUE(ItemDao::ExportItemsToFile(out));
+    const QByteArray exported = dbtest::ReadBytes(out);
+    EXPECT_EQ(exported, Utf16File(QStringLiteral("#가계부 '소라미'의 항목 내보내기 파일입니다.^^\n"
+                                                 "[지출]\n식비\n\t외식\n\t간'식\n교통\n\t버스\n"
+                                                 "[수입]\n급여\n\t월급\n[대체]\n저축\n\t적금\n")));
+
+    Exec(QStringLiteral("delete from t_item"));
+    ASSERT_TRUE(Item_Import(out));
+    EXPECT_EQ(Tree(), (QStringList{
+                          "0|-|식비|0|0||-1", "0|식비|외식|0|0||-1", "0|식비|간'식|1|0||-1",
+                          "0|-|교통|1|0||-1", "0|교통|버스|0|0||-1",
+                          "1|-|급여|0|0||-1", "1|급여|월급|0|0||-1",
+                          "2|-|저축|0|0||-1", "2|저축|적금|0|0||-1"}));
+    // An empty ledger exports nothing and makes no file.
+    Exec(QStringLiteral("delete from t_item"));
+    EXPECT_FALSE(ItemDao::ExportItemsToFile(m_folder->file("none.txt")));
+    EXPECT_FALSE(QFile::exists(m_folder->file("none.txt")));
+}
+
+TEST_F(ItemFileTest, ABadFileChangesNothingAndReplaceIsAllOrNothing)
+{
+    ASSERT_TRUE(Item_Import(Write("a.txt", Utf16File(QStringLiteral("[지출]\n식비\n\t외식\n")))));
+    const QStringList before = Tree();
+
+    struct Bad { const char* file; QByteArray bytes; const char16_t* message; };
+    const Bad bad[] = {
+        {"ansi.txt", QByteArray("[\xC1\xF6\xC3\xE2]\n"), u"import할 항목파일을 유니코드"},
+        {"utf8.txt", QByteArray("\xEF\xBB\xBF[지출]\n"), u"import할 항목파일을 유니코드"},
+        {"late.txt", Utf16File(QStringLiteral("[지출]\n새분류\n\t새소분류\n\t또\n[이상]\n")), u"잘못된 항목 코드입니다."},
+        {"orphan.txt", Utf16File(QStringLiteral("[수입]\n\t월급\n")), u"대분류가 지정되지 않은"},
+        {"kind.txt", Utf16File(QStringLiteral("[지출]\n식\n[자산]\n은행|\n")), u"자산 종류의 코드가 잘못되었습니다."},
+    };
+    for (const Bad& b : bad) {
+        for (bool replace : {false, true}) {
+            SCOPED_TRACE(std::string(b.file) + (replace ? " replace" : " add"));
+            m_boxes->clear();
+            EXPECT_FALSE(Item_Import(Write(b.file, b.bytes), replace));
+            ASSERT_EQ(m_boxes->count(), 1);
+            EXPECT_TRUE(m_boxes->lastText().startsWith(QString::fromUtf16(b.message)))
+                << m_boxes->lastText().toStdString();
+            EXPECT_EQ(Tree(), before);
+            EXPECT_EQ(Q(QStringLiteral("select count(*) from t_acctype")), QStringLiteral("0"));
+        }
+    }
+    // A file that cannot be read: false, no message.
+    m_boxes->clear();
+    EXPECT_FALSE(Item_Import(m_folder->file("missing.txt"), true));
+    EXPECT_EQ(m_boxes->count(), 0);
+    EXPECT_EQ(Tree(), before);
+
+    // A database failure part-way rolls back the deletion too.
+    Exec(QStringLiteral("create trigger no_x before insert on t_item when new.it_name='X' "
+                        "begin select raise(abort, 'refused by test'); end"));
+    EXPECT_FALSE(Item_Import(Write("x.txt", Utf16File(QStringLiteral("[지출]\n가\n\t나\nX\n"))), true));
+    EXPECT_EQ(Tree(), before);
+    EXPECT_FALSE(GetDB()->Connection().inTransaction());
+
+    // A good file with replace: the old categories are gone, the new ones in.
+    m_boxes->clear();
+    ASSERT_TRUE(Item_Import(Write("b.txt", Utf16File(QStringLiteral("[수입]\n급여\n\t월급\n"))), true));
+    EXPECT_EQ(Tree(), (QStringList{"1|-|급여|0|0||-1", "1|급여|월급|0|0||-1"}));
+    // Without replace, the imported ones come after the existing ones.
+    ASSERT_TRUE(Item_Import(Write("c.txt", Utf16File(QStringLiteral("[수입]\n상여\n")))));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_item")), QStringLiteral("3"));
+    EXPECT_EQ(m_boxes->count(), 0);
+}
+
+TEST_F(ItemFileTest, AccountKindLines)
+{
+    ASSERT_TRUE(Item_Import(Write("k.txt", Utf16File(QStringLiteral(
+                    "[자산]\n국민은행|4\n현금\n|이상한\n[지출]\n식비\n[자산]\n신용'카드|2\n")))));
+    EXPECT_EQ(Rows(QStringLiteral("select at_name, at_type, at_order from t_acctype order by at_key")),
+              (QStringList{"국민은행|4|0", "현금|1|1", "|이상한|1|2", "신용'카드|2|3"}));
+}
+
+TEST_F(ItemFileTest, DefaultCategories)
+{
+    // The shipped file: categories, kinds and the fee category.
+    EXPECT_TRUE(ItemDao::HasDefaultItemFile());
+    m_boxes->answer(sorami::IDYES);
+    ASSERT_TRUE(ItemDao::InsertDefaultItems());
+    ASSERT_EQ(m_boxes->count(), 1);
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("기본 항목코드를 입력하겠습니까?"));
+    const int fee = ItemDao::GetFeeItem();
+    EXPECT_EQ(Q(QStringLiteral("select it_name || '|' || it_isincome || '|' || (it_highkey <> -1) from t_item "
+                               "where it_key=?1"),
+                {fee}),
+              QStringLiteral("수수료|0|1"));
+    for (int kind = 0; kind < 3; ++kind)
+        EXPECT_GE(Q(QStringLiteral("select count(*) from itemview where income=?1"), {kind}).toInt(), 5);
+    EXPECT_GE(Q(QStringLiteral("select count(*) from t_acctype")).toInt(), 5);
+    EXPECT_EQ(Q(QStringLiteral("select at_type from t_acctype where at_key=1")), QStringLiteral("1"));
+
+    // No: nothing, and true.
+    Exec(QStringLiteral("delete from t_item"));
+    m_boxes->answer(sorami::IDNO);
+    EXPECT_TRUE(ItemDao::InsertDefaultItems());
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_item")), QStringLiteral("0"));
+
+    // A file without "수수료": the categories come in, but the result is false.
+    ItemDao::SetDefaultItemFilePathForTest(Write("d.txt", Utf16File(QStringLiteral("[지출]\n식비\n\t외식\n"))));
+    EXPECT_FALSE(ItemDao::InsertDefaultItems(false));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_item")), QStringLiteral("2"));
+
+    // No default file: false, nothing asked.
+    ItemDao::SetDefaultItemFilePathForTest(m_folder->file("nothing-here.txt"));
+    m_boxes->clear();
+    EXPECT_FALSE(ItemDao::HasDefaultItemFile());
+    EXPECT_FALSE(ItemDao::InsertDefaultItems());
+    EXPECT_EQ(m_boxes->count(), 0);
+}
