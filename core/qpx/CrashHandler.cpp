@@ -624,7 +624,7 @@ CrashUploadOutcome UploadCrashDump(const QString& dumpPath, const QString& produ
     }
 
     if (!logUrl.isEmpty()) {
-        SendLog(logUrl, module, version, address.isEmpty() ? QString() : QStringLiteral("0x") + address, 0,
+        SendLog(logUrl, module, version, address, 0,
                 QStringLiteral("CRASH"), crashText, (out.uploaded ? dumpPath : QString()) + u'\n' + stackText);
         out.reported = true;
     }
