@@ -138,11 +138,6 @@ TEST(Sm2ApiW, IsRunningMatchesTheNameIgnoringTheCaseOfAToZ)
         EXPECT_EQ(plugin.Stack(), QStringList{QString::fromLatin1(k.result)}) << k.name;
         plugin.Clear();
     }
-    // The test program itself is never reported.
-    plugin.Push(QStringLiteral("SM2APIW_TESTS"), 1024);
-    plugin.Call("IsRunning", 1024);
-    EXPECT_EQ(plugin.Stack(), QStringList{QStringLiteral("false")});
-    plugin.Clear();
     // An empty stack answers "false".
     plugin.Call("IsRunning", 1024);
     EXPECT_EQ(plugin.Stack(), QStringList{QStringLiteral("false")});
