@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +31,19 @@ quintptr Root()
     return g_root;
 }
 } // namespace
+
+bool IRegistryStore::AddDword(quintptr root, const QString& subkey, const QString& name, qint64 delta, quint32* out)
+{
+    quint32 value = 0;
+    if (!ReadDword(root, subkey, name, &value))
+        value = 0;
+    const qint64 next = std::clamp<qint64>(qint64(value) + delta, 0, 0xFFFFFFFFll);
+    if (!WriteDword(root, subkey, name, quint32(next)))
+        return false;
+    if (out)
+        *out = quint32(next);
+    return true;
+}
 
 void SetRegistryStore(IRegistryStore* store) { g_store = store; }
 IRegistryStore* GetRegistryStore() { return g_store; }
@@ -91,13 +105,12 @@ bool EnumRegDwords(const QString& subkey, QList<QPair<QString, int>>* values)
 quint32 ClickStat::Increment()
 {
     QMutexLocker l(&g_counterLock);
-    const QString subkey = ClickStatSubkey();
-    quint32 value = 0;
-    if (!ReadRegDword(subkey, m_key, &value))
-        value = 0;
-    const quint32 next = value == 0xFFFFFFFFu ? value : value + 1;
-    WriteRegDword(subkey, m_key, next);
-    return next;
+    IRegistryStore* store = g_store;
+    const quintptr root = Root();
+    quint32 next = 1;
+    if (store && root != 0 && store->AddDword(root, ClickStatSubkey(), m_key, 1, &next))
+        return next;
+    return 1;
 }
 
 void ClickStat::Send(quint32 count) { SendClickStatNow(count, m_key); }
@@ -133,16 +146,16 @@ int CollectClickStats(ClickStatParam& pairs, ClickStatParam* counted)
 void ResetCollectedClickStats(const ClickStatParam& counted)
 {
     QMutexLocker l(&g_counterLock);
+    IRegistryStore* store = g_store;
+    const quintptr root = Root();
+    if (!store || root == 0)
+        return;
     const QString subkey = ClickStatSubkey();
     for (const auto& [key, text] : counted) {
         bool ok = false;
         const quint32 posted = text.toUInt(&ok);
-        if (!ok)
-            continue;
-        quint32 now = 0;
-        if (!ReadRegDword(subkey, key, &now))
-            continue;
-        WriteRegDword(subkey, key, now > posted ? now - posted : 0);
+        if (ok && posted > 0)
+            store->AddDword(root, subkey, key, -qint64(posted), nullptr);
     }
 }
 

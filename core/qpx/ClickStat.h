@@ -34,6 +34,10 @@ public:
     virtual bool WriteDword(quintptr root, const QString& subkey, const QString& name, quint32 value) = 0;
     // Every value of the subkey with its type; false when the subkey does not exist.
     virtual bool EnumValues(quintptr root, const QString& subkey, QList<QPair<QString, int>>* values) = 0;
+    // Adds delta to a DWORD (missing counts as 0; the result stays within
+    // 0..0xFFFFFFFF) and gives the new value. A store shared between
+    // processes overrides this to do it in one locked step.
+    virtual bool AddDword(quintptr root, const QString& subkey, const QString& name, qint64 delta, quint32* out);
 };
 
 // Installs the store (not owned; null removes it).

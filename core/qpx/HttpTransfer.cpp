@@ -113,7 +113,9 @@ void SetCommon(CURL* c, const Transfer& t, int timeout)
     const QString ca = CaFile();
     if (!ca.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.toLocal8Bit().constData());
-    // The proxy comes from the environment, as the system's configuration.
+    // The proxy comes from the environment, as the system's configuration;
+    // the machine itself is always reached directly.
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
 }
 
 } // namespace
