@@ -115,7 +115,11 @@ void SetCommon(CURL* c, const Transfer& t, int timeout)
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.toLocal8Bit().constData());
     // The proxy comes from the environment, as the system's configuration;
     // the machine itself is always reached directly.
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    QByteArray noProxy = qgetenv("no_proxy");
+    if (noProxy.isEmpty())
+        noProxy = qgetenv("NO_PROXY");
+    noProxy = noProxy.isEmpty() ? QByteArray("127.0.0.1,localhost,::1") : noProxy + ",127.0.0.1,localhost,::1";
+    curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.constData()); // copied by curl
 }
 
 } // namespace
