@@ -21,6 +21,16 @@ bool CallHttpRequest(_tagHttpRequestError* error, const QString& url, QByteArray
 {
     QString host, path, scheme;
     quint16 port = 80;
+    if (url.trimmed().isEmpty()) {
+        // No service address configured: nothing is sent, and the caller
+        // sees the failure of a connection that could not be made.
+        if (error) {
+            error->lastError = 0;
+            error->step = 2;
+            error->httpStatus = 0;
+        }
+        return false;
+    }
     if (!CrackRequestUrl(url, &host, &path, &port, &scheme))
         return false;
     const _tagHttpRequestOption defaults;

@@ -27,7 +27,8 @@ struct _tagHttpRequestError {
 // With body (not null) a form POST of body's bytes up to its first zero byte,
 // otherwise a GET. True when status 200 came back; the body is then appended
 // to response. False when the URL cannot be split (error untouched) or a
-// step fails (error filled).
+// step fails (error filled). An empty URL (no service address configured)
+// sends nothing and fails at once as step 2, the connection.
 bool CallHttpRequest(_tagHttpRequestError* error, const QString& url, QByteArray* response,
                      const QByteArray* body, const _tagHttpRequestOption* options);
 

@@ -62,7 +62,7 @@ TEST_F(MobileRequestTest, OnlyStatus200Counts)
 
 TEST_F(MobileRequestTest, UrlThatCannotBeSplitLeavesTheErrorAlone)
 {
-    for (const char* url : {"", "no-scheme/path", "http://", "mailto:a@b", "https:///x"}) {
+    for (const char* url : {"no-scheme/path", "http://", "mailto:a@b", "https:///x"}) {
         _tagHttpRequestError err;
         err.lastError = 77;
         err.step = 99;
@@ -73,6 +73,16 @@ TEST_F(MobileRequestTest, UrlThatCannotBeSplitLeavesTheErrorAlone)
         EXPECT_EQ(err.step, 99);
         EXPECT_EQ(err.httpStatus, 55);
     }
+    // No service address configured: a connection failure at once.
+    qpx::SetMobileServiceAddress(QString());
+    _tagHttpRequestError none;
+    QByteArray response;
+    const QByteArray body("command=validate_user&id=k");
+    EXPECT_FALSE(CallHttpRequest(&none, qpx::MobileServiceUrl(QStringLiteral("validate_user")), &response, &body,
+                                 nullptr));
+    EXPECT_EQ(none.step, 2);
+    EXPECT_EQ(server.count(), 0u);
+
     QString host, path, scheme;
     quint16 port = 0;
     ASSERT_TRUE(CrackRequestUrl(QStringLiteral("https://m.example.test/api?x=1"), &host, &path, &port, &scheme));
