@@ -136,8 +136,9 @@ TEST(MobileRequestFailures, StepByStep)
         EXPECT_FALSE(CallHttpRequest(&err, raw.url(QStringLiteral("m")), &response, &body, &opt)) << k.name;
         EXPECT_EQ(err.step, k.step) << k.name;
         EXPECT_LT(t.elapsed(), 8000) << k.name;
-        if (k.step == 7)
+        if (k.step == 7) {
             EXPECT_EQ(err.httpStatus, 404);
+        }
         raw.Stop();
     }
     _tagHttpRequestError err;
