@@ -1,0 +1,373 @@
+#include "DB/AutoDao.h"
+
+#include "DB/InputDao.h"
+#include "DB/SMDao.h"
+#include "core/AppServices.h"
+#include "core/Utility.h"
+
+namespace {
+
+QString OneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+const char16_t* const kWeekdayNames[7] = { u"일", u"월", u"화", u"수", u"목", u"금", u"토" };
+
+} // namespace
+
+namespace AutoDao {
+
+QString PackTemplate(const QString& title, const _tagTransfer& t)
+{
+    return OneLine(title) + QLatin1Char('\n') + OneLine(t.memo) + QLatin1Char('\n') + QString::number(t.item)
+        + QLatin1Char('\n') + QString::number(t.money, 'f', 6) + QLatin1Char('\n') + QString::number(t.to)
+        + QLatin1Char('\n') + QString::number(t.from) + QLatin1Char('\n') + QString::number(t.property);
+}
+
+QString TemplateTitle(const QString& datas)
+{
+    const qsizetype lf = datas.indexOf(QLatin1Char('\n'));
+    return lf < 0 ? QString() : datas.left(lf);
+}
+
+bool IsValidCycle(int x, int y)
+{
+    if (x == 0)
+        return y > 0;
+    if (x >= 1 && x <= 99)
+        return y >= 0 && y <= 31;
+    if (x >= 101 && x <= 199)
+        return y >= 0 && y <= 6;
+    return false;
+}
+
+QString CycleText(int x, int y)
+{
+    if (x >= 100)
+        return QStringLiteral("%1주마다 %2요일")
+            .arg(x - 100)
+            .arg(y >= 0 && y <= 6 ? QString::fromUtf16(kWeekdayNames[y]) : QString());
+    if (x == 0)
+        return QStringLiteral("%1일 마다").arg(y);
+    if (y == 0)
+        return QStringLiteral("%1개월마다 마지막날").arg(x);
+    return QStringLiteral("%1개월마다 %2일").arg(x).arg(y);
+}
+
+QString InstalmentProgress(int months, int count, const QString& total, const QString& rate)
+{
+    return QStringLiteral("%1/%2개월 %3 %4%").arg(months - count + 1).arg(months).arg(total, rate);
+}
+
+} // namespace AutoDao
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\AutoDao");
+
+QString DateText(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+// a_a2 of a scheduled row: the nominal date as yyyymmdd, -1 when it is the
+// due date itself.
+int NominalNumber(const _tagAuto& a)
+{
+    const QDate n = sorami::ParseDate(a.nominal);
+    if (!n.isValid() || a.nominal == a.next)
+        return -1;
+    return n.year() * 10000 + n.month() * 100 + n.day();
+}
+
+QString NominalText(int number)
+{
+    if (number <= 0)
+        return QString();
+    const QDate d(number / 10000, number / 100 % 100, number % 100);
+    return DateText(d);
+}
+
+// Reads a row; false when there is none. Throws SqlException.
+bool ReadAuto(int key, _tagAuto& a, QString* sqlOut)
+{
+    const QString sql = QStringLiteral("select a_key, a_datas, date(a_next), a_x, a_y, a_type, a_hori, a_count, a_a2, "
+                                       "a_mode from t_auto where a_key=?1");
+    if (sqlOut)
+        *sqlOut = sql;
+    SqlQuery q = ExecQuery(sql, {key});
+    if (q.eof())
+        return false;
+    a.key = q.getIntField(0, 0);
+    a.datas = q.getStringField(1);
+    a.next = q.getStringField(2);
+    a.x = q.getIntField(3, 0);
+    a.y = q.getIntField(4, 0);
+    a.type = q.getIntField(5, 0);
+    a.hori = q.getIntField(6, 0);
+    a.count = q.getIntField(7, 0);
+    a.paused = a.count == 0;
+    a.nominal = q.getIntField(9, 0) == 0 ? NominalText(q.getIntField(8, -1)) : QString();
+    return true;
+}
+
+} // namespace
+
+namespace AutoDao {
+
+QDate ShiftForHoliday(const QDate& nominal, int hori)
+{
+    QDate d = nominal;
+    if (hori > 0 && d.isValid())
+        sorami::NextBusinessDay(d, hori);
+    return d;
+}
+
+void CalcNextDate(QDate& date, bool dayOrMonth, int x, int y, int hori, _tagAuto* out)
+{
+    QDate nominal = date;
+    if (dayOrMonth) {
+        if (x == 0 && y > 0)
+            nominal = date.addDays(y);
+        else if (x > 0)
+            sorami::AddMonths(nominal, x, y);
+        date = ShiftForHoliday(nominal, hori);
+    } else {
+        // Weekly: x weeks on, then forward to weekday y. A weekday outside
+        // 0-6 leaves the date (the stepping must end).
+        if (y >= 0 && y <= 6 && x >= 0) {
+            nominal = date.addDays(7LL * x);
+            while (nominal.isValid() && nominal.dayOfWeek() % 7 != y)
+                nominal = nominal.addDays(1);
+        }
+        date = nominal;
+    }
+    if (out) {
+        out->hori = hori;
+        out->key = -1;
+        out->next = DateText(date);
+        out->nominal = DateText(nominal);
+        out->x = dayOrMonth ? x : x + 100;
+        out->y = y;
+    }
+}
+
+QDate NextNominal(const QDate& nominal, int x, int y, int hori, QDate* due)
+{
+    QDate d = nominal;
+    _tagAuto a;
+    if (x >= 100)
+        CalcNextDate(d, false, x - 100, y, 0, &a);
+    else
+        CalcNextDate(d, true, x, y, hori, &a);
+    if (due)
+        *due = d;
+    return sorami::ParseDate(a.nominal);
+}
+
+bool InsertAuto(_tagAuto& a, int order)
+{
+    if (!IsValidCycle(a.x, a.y) || !sorami::ParseDate(a.next).isValid())
+        return false;
+    int key = 0;
+    if (!ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_count, "
+                                "a_order, a_a2) values (0, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+            {a.type, a.datas, a.x, a.y, a.next, a.hori, a.paused ? 0 : -1, order, NominalNumber(a)}, key))
+        return false;
+    a.key = key;
+    return true;
+}
+
+bool UpdateAuto(int key, const _tagAuto& a, const QString& datas)
+{
+    if (!IsValidCycle(a.x, a.y) || !sorami::ParseDate(a.next).isValid())
+        return false;
+    return ExecDML(QStringLiteral("update t_auto set a_type=?1, a_next=?2, a_x=?3, a_y=?4, a_hori=?5, a_datas=?6, "
+                                  "a_count=?7, a_a2=?8 where a_key=?9"),
+        {a.type, a.next, a.x, a.y, a.hori, datas, a.paused ? 0 : -1, NominalNumber(a), key});
+}
+
+bool DeleteAuto(int key)
+{
+    return ExecDML(QStringLiteral("delete from t_auto where a_key=?1"), {key});
+}
+
+bool UpdateOrder(const std::vector<int>& keys)
+{
+    const QString sql = QStringLiteral("update t_auto set a_order=?1 where a_key=?2");
+    try {
+        DbTransaction tx;
+        for (size_t i = 0; i < keys.size(); ++i)
+            GetDB()->Connection().execDML(sql, {static_cast<int>(i), keys[i]});
+        tx.commit();
+    } catch (const SqlException& e) {
+        SendDbErrorReport(kSource, __LINE__, QStringLiteral("%1\n\n%2").arg(sql, e.errorMessage()));
+        ShowDeveloperBox(kSource, __LINE__, "AutoDao::UpdateOrder",
+            QStringLiteral("\n\n%1\n\n%2%3").arg(sql, e.errorMessage(), GetDB()->GetMissingFileHint()));
+        return false;
+    }
+    return true;
+}
+
+bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
+{
+    const QString columns = QStringLiteral(
+        "select a_key, a_datas, date(a_next), a_x, a_y, a_type, a_count, a_a1, a_s2, a_s1 from t_auto ");
+    QString sql;
+    SqlParams params;
+    if (due) {
+        sql = columns + QStringLiteral("where a_next<=?1 and a_count<>0 order by a_order, a_mode, a_key");
+        params.emplace_back(DateText(sorami::Today()));
+    } else if (instalments) {
+        sql = columns + QStringLiteral("where a_mode=1 and a_count>0 order by a_order, a_key");
+    } else {
+        sql = columns + QStringLiteral("where a_mode=0 order by a_order, a_key");
+    }
+    try {
+        SqlQuery q = ExecQuery(sql, params);
+        while (!q.eof()) {
+            AutoListRow r;
+            r.key = q.getIntField(0, 0);
+            const QString datas = q.getStringField(1);
+            r.next = q.getStringField(2);
+            const int x = q.getIntField(3, 0);
+            const int y = q.getIntField(4, 0);
+            r.type = q.getIntField(5, 0);
+            const int count = q.getIntField(6, 0);
+            InputDao::ParseDatas(datas, r.transfer);
+            r.title = TemplateTitle(datas);
+            r.instalment = due ? count > 0 : instalments;
+            if (r.instalment) {
+                const int months = q.getIntField(7, 0);
+                const QString total = q.getStringField(8);
+                const QString rate = q.getStringField(9);
+                r.cycleText = InstalmentProgress(months, count, total, rate);
+                r.transfer.money = sorami::AddMonthlyInterest(r.transfer.money, count, rate);
+                r.transfer.memo += QStringLiteral("(") + r.cycleText + QStringLiteral(")");
+                r.datas = PackTemplate(r.title, r.transfer);
+            } else {
+                r.cycleText = CycleText(x, y);
+                r.datas = datas;
+            }
+            r.money = r.transfer.money;
+            out.push_back(std::move(r));
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    return true;
+}
+
+bool GetAuto(int key, _tagAuto& a, _tagTransfer& t)
+{
+    QString sql;
+    try {
+        _tagAuto r = a;
+        if (!ReadAuto(key, r, &sql))
+            return false;
+        a = r;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    InputDao::ParseDatas(a.datas, t);
+    return true;
+}
+
+bool AdvanceNext(int key, const QDate& next, const QDate& nominal)
+{
+    if (!next.isValid())
+        return false;
+    QString sql;
+    try {
+        DbTransaction tx;
+        _tagAuto a;
+        if (!ReadAuto(key, a, &sql))
+            return false;
+        SqlDB& db = GetDB()->Connection();
+        if (a.count < 1) {
+            const int n = nominal.isValid() && nominal != next
+                ? nominal.year() * 10000 + nominal.month() * 100 + nominal.day()
+                : -1;
+            sql = QStringLiteral("update t_auto set a_next=?1, a_a2=?2 where a_key=?3");
+            db.execDML(sql, {DateText(next), n, key});
+        } else if (a.count == 1) {
+            sql = QStringLiteral("delete from t_auto where a_key=?1");
+            db.execDML(sql, {key});
+        } else {
+            sql = QStringLiteral("update t_auto set a_next=?1, a_count=?2 where a_key=?3");
+            db.execDML(sql, {DateText(next), a.count - 1, key});
+        }
+        tx.commit();
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "AutoDao::AdvanceNext", sql, e);
+        return false;
+    }
+    return true;
+}
+
+bool EnterDue(int key, _tagTransfer& t)
+{
+    const _tagTransfer original = t;
+    QString sql;
+    try {
+        DbTransaction tx;
+        _tagAuto a;
+        if (!ReadAuto(key, a, &sql) || a.count == 0 || !IsValidCycle(a.x, a.y))
+            return false;
+        const QDate current = sorami::ParseDate(a.next);
+        if (!current.isValid())
+            return false;
+        QDate nominal = a.nominal.isEmpty() ? current : sorami::ParseDate(a.nominal);
+        if (!nominal.isValid())
+            nominal = current;
+        // Step from the nominal date until the due date has moved on; a row
+        // that a holiday shifted back can thus neither stick nor repeat.
+        QDate due;
+        for (int i = 0; i < 1000; ++i) {
+            nominal = NextNominal(nominal, a.x, a.y, a.hori, &due);
+            if (!nominal.isValid() || due > current)
+                break;
+        }
+        if (!due.isValid() || due <= current)
+            return false;
+        if (!TransferDao::InsertTransfer(t)) {
+            t = original;
+            return false;
+        }
+        if (!AdvanceNext(key, due, nominal)) {
+            t = original;
+            return false;
+        }
+        tx.commit();
+    } catch (const SqlException& e) {
+        t = original;
+        ReportDbWriteError(kSource, __LINE__, "AutoDao::EnterDue", sql, e);
+        return false;
+    }
+    return true;
+}
+
+bool InsertInstalment(const _tagTransfer& purchase, const QString& title, double monthly, double total)
+{
+    QDate date(purchase.year, purchase.month, purchase.day);
+    if (!date.isValid() || purchase.halbu < 2 || purchase.key < 0)
+        return false;
+    _tagTransfer tmpl = purchase;
+    tmpl.memo = title;
+    tmpl.money = monthly;
+    const QString datas = PackTemplate(title, tmpl);
+    CalcNextDate(date, true, 1, purchase.day, 0, nullptr);
+    return ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_a1, "
+                                  "a_count, a_halbukey, a_s1, a_s2) values (1, 1, ?1, 1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8)"),
+        {datas, purchase.day, DateText(date), purchase.halbu, purchase.halbu - 1, purchase.key, purchase.halburate,
+            sorami::FormatMoney(total)});
+}
+
+} // namespace AutoDao

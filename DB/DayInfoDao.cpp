@@ -1,0 +1,135 @@
+#include "DB/DayInfoDao.h"
+
+#include "Cal/date/DayInfo.h"
+#include "Cal/date/KoreanDate.h"
+#include "DB/SMDao.h"
+
+#include <QTimeZone>
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\DayInfoDao");
+const QString kSelect = QStringLiteral("select pkey, tmonth, tday, isholi, islunar, name from t_dayinfo");
+
+_tagDayInfoRow ReadRow(const SqlQuery& q)
+{
+    _tagDayInfoRow r;
+    r.key = q.getIntField(0, 0);
+    r.month = q.getIntField(1, 0);
+    r.day = q.getIntField(2, 0);
+    r.holiday = q.fieldValue(3) == QLatin1String("1");
+    r.lunar = q.fieldValue(4) == QLatin1String("1");
+    r.name = q.getStringField(5);
+    return r;
+}
+
+} // namespace
+
+namespace DayInfoDao {
+
+bool LoadDayInfoList(const QDateTime& now, std::vector<DayInfoListRow>& out)
+{
+    const QString sql = kSelect + QStringLiteral(" order by tmonth, tday");
+    try {
+        SqlQuery q = ExecQuery(sql);
+        if (q.eof())
+            return false;
+        while (!q.eof()) {
+            DayInfoListRow r;
+            r.row = ReadRow(q);
+            FormatDDay(now, r.row.month, r.row.day, r.row.lunar, r.dday);
+            out.push_back(std::move(r));
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    return true;
+}
+
+QStringList DayInfoListRowTexts(const DayInfoListRow& r)
+{
+    return { QString::number(r.row.month), QString::number(r.row.day),
+        r.row.holiday ? QStringLiteral("예") : QStringLiteral("아니오"),
+        r.row.lunar ? QStringLiteral("음력") : QStringLiteral("양력"), r.row.name, r.dday };
+}
+
+bool LoadUserDayInfo()
+{
+    sorami::LoadBuiltinDayInfo();
+    const QString sql = kSelect + QStringLiteral(" order by tmonth, tday");
+    try {
+        SqlQuery q = ExecQuery(sql);
+        if (q.eof())
+            return false;
+        while (!q.eof()) {
+            sorami::_tagDayInfo info;
+            info.month = q.getIntField(1, 0);
+            info.day = q.getIntField(2, 0);
+            info.flag = q.getIntField(3, 0) != 0 ? 2 : 0;
+            info.type = q.getIntField(4, 0) != 0 ? sorami::kCalendarLunar : sorami::kCalendarSolar;
+            info.name = q.getStringField(5).left(19);
+            sorami::AddUserDayInfo(info);
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    return true;
+}
+
+bool GetDayInfo(int key, _tagDayInfoRow& out)
+{
+    try {
+        SqlQuery q = ExecQuery(kSelect + QStringLiteral(" where pkey=?1"), {key});
+        if (q.eof())
+            return false;
+        out = ReadRow(q);
+        return true;
+    } catch (const SqlException&) {
+        return false;
+    }
+}
+
+bool InsertDayInfo(_tagDayInfoRow& row)
+{
+    int key = 0;
+    if (!ExecDML(QStringLiteral("insert into t_dayinfo (tmonth, tday, isholi, islunar, name) values (?1, ?2, ?3, ?4, ?5)"),
+            {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name}, key))
+        return false;
+    row.key = key;
+    return true;
+}
+
+bool UpdateDayInfo(const _tagDayInfoRow& row)
+{
+    return ExecDML(QStringLiteral("update t_dayinfo set tmonth=?1, tday=?2, isholi=?3, islunar=?4, name=?5 where pkey=?6"),
+        {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name, row.key});
+}
+
+bool DeleteDayInfo(int key)
+{
+    return ExecDML(QStringLiteral("delete from t_dayinfo where pkey=?1"), {key});
+}
+
+bool FormatDDay(const QDateTime& now, int month, int day, bool lunar, QString& out)
+{
+    out.clear();
+    const sorami::CKoreanDate date(now.date().year(), month, day,
+        lunar ? sorami::kCalendarLunar : sorami::kCalendarSolar, 0);
+    const int y = date.GetYear(sorami::kCalendarSolar);
+    const int m = date.GetMonth(sorami::kCalendarSolar);
+    const int d = date.GetDay(sorami::kCalendarSolar);
+    const QDateTime occurrence(QDate(y, m, d), QTime(0, 0), now.timeZone());
+    if (now > occurrence)
+        return false;
+    const qint64 days = now.secsTo(occurrence) / 86400;
+    out = QStringLiteral("%1일").arg(days);
+    if (lunar)
+        out += QStringLiteral("(%1-%2-%3)").arg(y).arg(m).arg(d);
+    return true;
+}
+
+} // namespace DayInfoDao

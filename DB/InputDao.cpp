@@ -1,0 +1,206 @@
+#include "DB/InputDao.h"
+
+#include "DB/SMDao.h"
+#include "core/Utility.h"
+
+#include <charconv>
+#include <climits>
+
+namespace {
+
+// Decimal conversions with the C runtime's prefix rules (leading blanks,
+// optional sign, as many characters as form a number, 0 when none), but
+// independent of the process locale.
+QByteArray NumberPrefix(const QString& text, bool allowFraction)
+{
+    const QByteArray s = text.toLatin1();
+    int i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f'))
+        ++i;
+    QByteArray out;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-')
+            out += '-';
+        ++i;
+    }
+    int digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        out += s[i++];
+        ++digits;
+    }
+    if (allowFraction) {
+        if (i < s.size() && s[i] == '.') {
+            int j = i + 1;
+            QByteArray frac = ".";
+            int fd = 0;
+            while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+                frac += s[j++];
+                ++fd;
+            }
+            if (fd > 0 || digits > 0) {
+                out += frac;
+                digits += fd;
+                i = j;
+            }
+        }
+        if (digits > 0 && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+            int j = i + 1;
+            QByteArray exp = "e";
+            if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+                exp += s[j++];
+            int ed = 0;
+            while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+                exp += s[j++];
+                ++ed;
+            }
+            if (ed > 0)
+                out += exp;
+        }
+    }
+    if (digits == 0)
+        return QByteArray();
+    return out;
+}
+
+int CInt(const QString& text)
+{
+    const QByteArray n = NumberPrefix(text, false);
+    if (n.isEmpty())
+        return 0;
+    long long v = 0;
+    const auto r = std::from_chars(n.constData(), n.constData() + n.size(), v);
+    if (r.ec == std::errc::result_out_of_range)
+        return n.startsWith('-') ? INT_MIN : INT_MAX;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+double CDouble(const QString& text)
+{
+    const QByteArray n = NumberPrefix(text, true);
+    if (n.isEmpty())
+        return 0;
+    double v = 0;
+    std::from_chars(n.constData(), n.constData() + n.size(), v);
+    return v;
+}
+
+} // namespace
+
+namespace InputDao {
+
+void ParseDatas(const QString& datas, _tagTransfer& t)
+{
+    QStringList lines = datas.split(QLatin1Char('\n'));
+    if (lines.size() < 7)
+        return;
+    // A template written by an older program may hold line breaks in its
+    // memo: the five numbers are always the last five lines, and what lies
+    // between the title and them is the memo.
+    QString memo = lines[1];
+    if (lines.size() > 7) {
+        const QStringList middle = lines.mid(1, lines.size() - 6);
+        memo = middle.join(QLatin1Char('\n'));
+        lines = QStringList { lines[0], memo } + lines.mid(lines.size() - 5);
+    }
+    if (!memo.isEmpty())
+        t.memo = memo;
+    if (lines[2] != QLatin1String("-1"))
+        t.item = CInt(lines[2]);
+    const double amount = CDouble(lines[3]);
+    if (amount != -1.0)
+        t.money = amount;
+    if (lines[4] != QLatin1String("-1"))
+        t.to = CInt(lines[4]);
+    if (lines[5] != QLatin1String("-1"))
+        t.from = CInt(lines[5]);
+    if (lines[6] != QLatin1String("-1"))
+        t.property = CInt(lines[6]);
+}
+
+} // namespace InputDao
+
+namespace {
+const QString kSource = QStringLiteral(".\\DB\\InputDao");
+
+QString TitleOf(const QString& datas)
+{
+    const qsizetype lf = datas.indexOf(QLatin1Char('\n'));
+    return lf < 0 ? QString() : datas.left(lf);
+}
+} // namespace
+
+namespace InputDao {
+
+bool InsertInput(int type, const QString& datas, int* newKey)
+{
+    int key = 0;
+    if (!ExecDML(QStringLiteral("insert into t_inputs (i_datas, i_type) values (?1, ?2)"), {datas, type}, key))
+        return false;
+    if (newKey)
+        *newKey = key;
+    return true;
+}
+
+bool UpdateDatas(int key, const QString& datas)
+{
+    return ExecDML(QStringLiteral("update t_inputs set i_datas=?1 where i_key=?2"), {datas, key});
+}
+
+bool DeleteInput(int key)
+{
+    return ExecDML(QStringLiteral("delete from t_inputs where i_key=?1"), {key});
+}
+
+bool GetDatas(int key, QString& datas)
+{
+    QString v;
+    if (!QueryFirstRow(QStringLiteral("select i_datas from t_inputs where i_key=?1"), {key}, &v, 1))
+        return false;
+    datas = v;
+    return true;
+}
+
+bool LoadInputList(int type, std::vector<InputListEntry>& out)
+{
+    const QString sql = QStringLiteral("select i_key, i_datas from t_inputs where i_type=?1 order by i_order");
+    bool any = false;
+    try {
+        SqlQuery q = ExecQuery(sql, {type});
+        int pos = 1;
+        while (!q.eof()) {
+            InputListEntry e;
+            e.key = q.getIntField(0, 0);
+            e.title = TitleOf(q.getStringField(1));
+            e.text = QStringLiteral("%1 %2").arg(pos++, 2, 10, QLatin1Char('0')).arg(e.title);
+            out.push_back(std::move(e));
+            any = true;
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    return any;
+}
+
+bool UpdateOrder(const std::vector<int>& keys)
+{
+    const QString sql = QStringLiteral("update t_inputs set i_order=?1 where i_key=?2");
+    try {
+        DbTransaction tx;
+        for (size_t i = 0; i < keys.size(); ++i)
+            GetDB()->Connection().execDML(sql, {static_cast<int>(i), keys[i]});
+        tx.commit();
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "InputDao::UpdateOrder", sql, e);
+        sorami::AppMessageBox(QStringLiteral("자주쓰는 거래정보 입력에 오류가 발생했습니다."));
+        return false;
+    }
+    return true;
+}
+
+} // namespace InputDao

@@ -1,0 +1,101 @@
+#include "DB/MemoDao.h"
+
+#include "DB/SMDao.h"
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\MemoDao");
+
+QString DateText(int year, int month, int day)
+{
+    return sorami::FormatString("%04d-%02d-%02d", year, month, day);
+}
+
+} // namespace
+
+namespace MemoDao {
+
+bool InsertMemo(int year, int month, int day, const QString& title, const QString& text, int* newKey)
+{
+    int key = 0;
+    if (!ExecDML(QStringLiteral("insert into t_memo (tdate, title, tmemo) values (?1, ?2, ?3)"),
+            {DateText(year, month, day), title, text}, key))
+        return false;
+    if (newKey)
+        *newKey = key;
+    return true;
+}
+
+int LoadDayMemos(int year, int month, int day, std::vector<_tagMemoTitle>& out)
+{
+    const QString sql = QStringLiteral("select pkey, title, tmemo from t_memo where tdate=?1 order by pkey");
+    int n = 0;
+    try {
+        SqlQuery q = ExecQuery(sql, {DateText(year, month, day)});
+        while (!q.eof()) {
+            out.push_back({ q.getIntField(0, 0), q.getStringField(1) });
+            ++n;
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return 0;
+    }
+    return n;
+}
+
+bool LoadMemoList(const sorami::_tagDateRange& range, const QString& search, std::vector<MemoListRow>& out)
+{
+    QString sql;
+    SqlParams params;
+    if (search.isEmpty()) {
+        sql = QStringLiteral("select pkey, title, date(tdate), tdate from t_memo where tdate>=?1 and tdate<=?2 "
+                             "order by tdate, pkey");
+        params = { DateText(range.startYear, range.startMonth, range.startDay),
+            DateText(range.endYear, range.endMonth, range.endDay) };
+    } else {
+        // instr() is an exact, case-sensitive substring test.
+        sql = QStringLiteral("select pkey, title, date(tdate), tdate from t_memo "
+                             "where instr(title, ?1) > 0 or instr(tmemo, ?1) > 0 order by tdate, pkey");
+        params = { search };
+    }
+    try {
+        SqlQuery q = ExecQuery(sql, params);
+        while (!q.eof()) {
+            MemoListRow r;
+            r.key = q.getIntField(0, 0);
+            r.title = q.getStringField(1);
+            r.date = q.getStringField(2);
+            if (r.date.isEmpty())
+                r.date = q.getStringField(3);
+            out.push_back(std::move(r));
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    return true;
+}
+
+int GetMemo(int key, QString& title, QString& text)
+{
+    QString cols[3];
+    if (!QueryFirstRow(QStringLiteral("select pkey, title, tmemo from t_memo where pkey=?1"), {key}, cols, 3))
+        return -1;
+    title = cols[1];
+    text = cols[2];
+    return key;
+}
+
+bool UpdateMemo(int key, const QString& title, const QString& text)
+{
+    return ExecDML(QStringLiteral("update t_memo set title=?1, tmemo=?2 where pkey=?3"), {title, text, key});
+}
+
+bool DeleteMemo(int key)
+{
+    return ExecDML(QStringLiteral("delete from t_memo where pkey=?1"), {key});
+}
+
+} // namespace MemoDao

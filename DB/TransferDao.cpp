@@ -1,0 +1,750 @@
+#include "DB/TransferDao.h"
+
+#include "DB/ItemDao.h"
+#include "DB/SMDao.h"
+#include "DB/UsersDao.h"
+#include "Item/autocomp/ItemAutoComp.h"
+#include "core/AppServices.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+
+#include <cmath>
+
+_tagTransfer::_tagTransfer() : user(g_CurrentCoUser) {}
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\TransferDao");
+
+// Amounts are stored as their six-decimal form.
+double Money6(double v)
+{
+    return QString::number(v, 'f', 6).toDouble();
+}
+
+QString DateText(int year, int month, int day)
+{
+    return sorami::FormatString("%04d-%02d-%02d", year, month, day);
+}
+
+SqlDB& Conn()
+{
+    return GetDB()->Connection();
+}
+
+// Runs one statement on the connection; the text is kept for the report.
+struct Writer {
+    SqlDB& db;
+    QString sql;
+    void exec(const QString& text, const SqlParams& params)
+    {
+        sql = text;
+        db.execDML(text, params);
+    }
+    SqlQuery query(const QString& text, const SqlParams& params)
+    {
+        sql = text;
+        return db.execQuery(text, params);
+    }
+};
+
+// The bank account a check card is linked to (a_check), -1 when none.
+int LinkOf(Writer& w, int account)
+{
+    if (account < 0)
+        return -1;
+    SqlQuery q = w.query(QStringLiteral("select a_check from t_account where a_key=?1"), {account});
+    if (q.eof())
+        return -1;
+    const QString v = q.fieldValue(0);
+    if (v.isEmpty())
+        return -1;
+    bool ok = false;
+    const int k = v.toInt(&ok);
+    return ok ? k : -1;
+}
+
+// Posts an amount to an account: its balance, and its valuation when it has
+// one (a_valuemoney not 0). A key without a row changes nothing.
+void Post(Writer& w, int account, double amount)
+{
+    if (account < 0)
+        return;
+    w.exec(QStringLiteral("update t_account set a_money = coalesce(a_money, 0) + ?1, "
+                          "a_valuemoney = case when a_valuemoney <> 0 then a_valuemoney + ?1 "
+                          "else a_valuemoney end where a_key=?2"),
+        {Money6(amount), account});
+}
+
+void PostRow(Writer& w, const _tagTransfer& row, double sign)
+{
+    const auto link = [&](int k) { return LinkOf(w, k); };
+    for (const Posting& p : TransferDao::RowPostings(row, link))
+        Post(w, p.account, sign * p.amount);
+}
+
+// Whether the account's kind is a credit card (type 2). A missing account
+// shows "Error 3" (once the transaction has ended) and counts as not one.
+bool IsCreditCardIn(Writer& w, int account)
+{
+    if (account < 0)
+        return false;
+    SqlQuery q = w.query(QStringLiteral("select at_type from t_account left outer join t_acctype "
+                                        "on a_kind = at_key where a_key=?1"),
+        {account});
+    if (q.eof()) {
+        GetDB()->ShowBox(QStringLiteral("Error 3"), QStringLiteral("소라미2"), sorami::MB_OK);
+        return false;
+    }
+    return q.getIntField(0, 0) == 2;
+}
+
+// The stored row of a key (date fields included); false when there is none.
+bool ReadRow(Writer& w, int key, _tagTransfer& out)
+{
+    SqlQuery q = w.query(QStringLiteral("select date(t_date), t_low, t_memo, t_from, t_to, t_money, t_type, "
+                                        "t_ttype, t_halbu, t_halburate, t_fee, t_col, t_user, t_date "
+                                        "from t_transfer where t_key=?1"),
+        {key});
+    if (q.eof())
+        return false;
+    QString date = q.getStringField(0);
+    if (date.isEmpty())
+        date = q.getStringField(13);
+    if (date.size() == 10) {
+        out.year = date.left(4).toInt();
+        out.month = date.mid(5, 2).toInt();
+        out.day = date.right(2).toInt();
+    }
+    out.key = key;
+    out.item = q.getIntField(1, 0);
+    out.memo = q.getStringField(2);
+    out.from = q.getIntField(3, 0);
+    out.to = q.getIntField(4, 0);
+    out.money = q.getFloatField(5, 0);
+    out.type = q.getIntField(6, 0);
+    out.property = q.getIntField(7, 0);
+    out.halbu = q.getIntField(8, 0);
+    out.halburate = q.getStringField(9);
+    out.fee = q.getFloatField(10, 0);
+    out.col = q.getIntField(11, 0);
+    out.user = q.getIntField(12, 0);
+    return true;
+}
+
+bool Finite(const _tagTransfer& t)
+{
+    return std::isfinite(t.money) && std::isfinite(t.fee);
+}
+
+// Inserts one row and posts it; returns the new key. Throws SqlException.
+int InsertIn(Writer& w, _tagTransfer& t)
+{
+    if (t.type == TT_EXPENSE)
+        t.card = IsCreditCardIn(w, t.from) ? 1 : 0;
+    w.exec(QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, "
+                          "t_ttype, t_halbu, t_halburate, t_fee, t_card, t_user) "
+                          "values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 0, ?11, ?12)"),
+        {DateText(t.year, t.month, t.day), t.item, t.memo, t.from, t.to, Money6(t.money), t.type, t.property,
+            t.halbu, t.halburate, t.card ? 1 : 0, t.user});
+    const qint64 id = w.db.lastRowId();
+    if (id > INT_MAX || id < INT_MIN)
+        throw SqlException(__FILE__, __LINE__, "TransferDao::InsertTransfer", SQLWRAP_ERROR,
+            QStringLiteral("the new key does not fit an int"));
+    _tagTransfer stored = t;
+    stored.fee = 0;
+    stored.money = Money6(t.money);
+    PostRow(w, stored, 1.0);
+    return static_cast<int>(id);
+}
+
+void FeedAutoComp(const _tagTransfer& t, bool inserted)
+{
+    if (t.item < 0 || !sorami::bUseItemAutocomp.IsOn())
+        return;
+    AddItemAutoComp(t.item, t.memo, QString(), QString(), t.type, inserted, -1);
+}
+
+// Updates a stored row: reverses it, posts the record, rewrites the row.
+// False (nothing done) when the key has no row. Throws SqlException.
+bool UpdateIn(Writer& w, const _tagTransfer& t)
+{
+    _tagTransfer old;
+    if (!ReadRow(w, t.key, old))
+        return false;
+    PostRow(w, old, -1.0);
+    _tagTransfer now = t;
+    now.money = Money6(t.money);
+    now.fee = Money6(t.fee);
+    PostRow(w, now, 1.0);
+    w.exec(QStringLiteral("update t_transfer set t_date=?1, t_low=?2, t_memo=?3, t_from=?4, t_to=?5, "
+                          "t_money=?6, t_type=?7, t_ttype=?8, t_halbu=?9, t_halburate=?10, t_fee=?11, "
+                          "t_card=?12 where t_key=?13"),
+        {DateText(t.year, t.month, t.day), t.item, t.memo, t.from, t.to, now.money, t.type, t.property, t.halbu,
+            t.halburate, now.fee, t.card ? 1 : 0, t.key});
+    return true;
+}
+
+void DeleteRowIn(Writer& w, int key)
+{
+    w.exec(QStringLiteral("delete from t_transfer where t_key=?1"), {key});
+    w.exec(QStringLiteral("delete from t_auto where a_halbukey=?1 and a_mode=1"), {key});
+}
+
+} // namespace
+
+namespace TransferDao {
+
+std::vector<Posting> RowPostings(const _tagTransfer& row, const std::function<int(int)>& linkOf)
+{
+    const auto linked = [&](int k) {
+        if (k < 0)
+            return k;
+        const int l = linkOf ? linkOf(k) : -1;
+        return l >= 0 ? l : k;
+    };
+    std::vector<Posting> out;
+    switch (row.type) {
+    case TT_INCOME: {
+        const int a = linked(row.to);
+        if (a >= 0)
+            out.push_back({ a, row.money });
+        break;
+    }
+    case TT_EXPENSE: {
+        const int a = linked(row.from);
+        if (a >= 0)
+            out.push_back({ a, -(row.money + row.fee) });
+        break;
+    }
+    case TT_TRANSFER:
+        if (row.from >= 0)
+            out.push_back({ row.from, -(row.money + row.fee) });
+        if (row.to >= 0)
+            out.push_back({ row.to, row.money });
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+double EffectOn(const _tagTransfer& row, int account, const std::function<int(int)>& linkOf)
+{
+    double sum = 0;
+    for (const Posting& p : RowPostings(row, linkOf))
+        if (p.account == account)
+            sum += p.amount;
+    return sum;
+}
+
+QString CheckRecord(const _tagTransfer& t)
+{
+    if (t.type < TT_INCOME || t.type > TT_TRANSFER)
+        return QStringLiteral("unknown transaction type %1").arg(t.type);
+    if (t.type == TT_TRANSFER && (t.from < 0 || t.to < 0))
+        return QStringLiteral("a transfer needs both accounts");
+    return QString();
+}
+
+} // namespace TransferDao
+
+// ---- writing ----
+namespace TransferDao {
+
+bool InsertTransfer(_tagTransfer& t)
+{
+    if (!CheckRecord(t).isEmpty() || !Finite(t))
+        return false;
+    _tagTransfer row = t;
+    const double fee = Money6(t.fee);
+    row.fee = 0;
+    _tagTransfer feeRow;
+    bool hasFee = false;
+    Writer w { Conn(), QString() };
+    try {
+        DbTransaction tx;
+        row.key = InsertIn(w, row);
+        if (fee > 0) {
+            hasFee = true;
+            feeRow.year = t.year;
+            feeRow.month = t.month;
+            feeRow.day = t.day;
+            feeRow.money = fee;
+            feeRow.type = TT_EXPENSE;
+            feeRow.from = t.from;
+            feeRow.memo = t.memo;
+            feeRow.item = ItemDao::GetFeeItem();
+            feeRow.card = 0;
+            feeRow.property = 2;
+            if (feeRow.item >= 0) {
+                int property = -1;
+                int highKey = -1;
+                ItemDao::GetItem(feeRow.item, &highKey, nullptr, nullptr, nullptr, &property);
+                if (property >= 0)
+                    feeRow.property = property;
+            }
+            feeRow.key = InsertIn(w, feeRow);
+        }
+        tx.commit();
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "TransferDao::InsertTransfer", w.sql, e);
+        return false;
+    }
+    t.key = row.key;
+    t.fee = 0;
+    t.card = row.card;
+    FeedAutoComp(row, true);
+    if (hasFee)
+        FeedAutoComp(feeRow, true);
+    sorami::RequestStatusRefresh();
+    return true;
+}
+
+bool UpdateTransfer(_tagTransfer& t)
+{
+    if (!CheckRecord(t).isEmpty() || !Finite(t))
+        return false;
+    Writer w { Conn(), QString() };
+    try {
+        DbTransaction tx;
+        if (!UpdateIn(w, t))
+            return false;
+        tx.commit();
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "TransferDao::UpdateTransfer", w.sql, e);
+        return false;
+    }
+    FeedAutoComp(t, false);
+    sorami::RequestStatusRefresh();
+    return true;
+}
+
+bool DeleteTransfer(int key)
+{
+    Writer w { Conn(), QString() };
+    try {
+        DbTransaction tx;
+        _tagTransfer old;
+        if (!ReadRow(w, key, old))
+            return false;
+        PostRow(w, old, -1.0);
+        DeleteRowIn(w, key);
+        tx.commit();
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "TransferDao::DeleteTransfer", w.sql, e);
+        return false;
+    }
+    sorami::RequestStatusRefresh();
+    return true;
+}
+
+bool DeleteRow(int key)
+{
+    Writer w { Conn(), QString() };
+    try {
+        DbTransaction tx;
+        DeleteRowIn(w, key);
+        tx.commit();
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "TransferDao::DeleteRow", w.sql, e);
+        return false;
+    }
+    return true;
+}
+
+bool ConvertToTransfer(_tagTransfer& t)
+{
+    if (t.type != TT_INCOME && t.type != TT_EXPENSE)
+        return false;
+    _tagTransfer r = t;
+    if (r.type == TT_INCOME)
+        r.to = -1;
+    else
+        r.from = -1;
+    r.halbu = 0;
+    r.halburate.clear();
+    r.card = 0;
+    r.fee = 0;
+    r.item = -1;
+    if (!Finite(r))
+        return false;
+    Writer w { Conn(), QString() };
+    try {
+        DbTransaction tx;
+        if (!UpdateIn(w, r))
+            return false;
+        w.exec(QStringLiteral("update t_transfer set t_type=?1, t_ttype=?2 where t_key=?3"), {TT_TRANSFER, 5, r.key});
+        tx.commit();
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "TransferDao::ConvertToTransfer", w.sql, e);
+        return false;
+    }
+    t = r;
+    t.type = TT_TRANSFER;
+    t.property = 5;
+    sorami::RequestStatusRefresh();
+    return true;
+}
+
+bool SetColor(int key, int paletteIndex)
+{
+    return ExecDML(QStringLiteral("update t_transfer set t_col=?1 where t_key=?2"), {paletteIndex, key});
+}
+
+bool SetItem(int key, int lowItem)
+{
+    return ExecDML(QStringLiteral("update t_transfer set t_low=?1 where t_key=?2"), {lowItem, key});
+}
+
+} // namespace TransferDao
+
+// ---- reading ----
+namespace {
+
+// The condition of each list filter; ?3 is the key or the search text.
+const char* const kFilterConditions[23] = {
+    "",                                          // 0 all
+    " and (t_type=0 or t_type=1)",               // 1 income and expense
+    " and t_type=0",                             // 2 income
+    " and t_type=1",                             // 3 expense
+    " and t_type=1 and t_ttype=7",               // 4 fixed
+    " and t_type=1 and t_ttype<>7",              // 5 expenses but fixed ones
+    " and t_type=1 and t_card=1",                // 6 card expenses
+    " and t_type=1 and t_ttype=4",               // 7 one-off
+    " and t_type=1 and t_ttype=3",               // 8 "실수 지출"
+    " and t_type=2",                             // 9 transfers
+    " and t_low=-1",                             // 10 uncategorised
+    " and (t_from=?3 or t_to=?3)",               // 11 one account
+    "",                                          // 12 (turned into 13 or 14)
+    " and highkey=?3",                           // 13 one high category
+    " and t_low=?3",                             // 14 one low category
+    " and t_memo like '%' || ?3 || '%'",         // 15 memo contains
+    "",                                          // 16 (turned into a property code)
+    " and t_type=1 and t_ttype=8",               // 17 savings/investment
+    " and t_type=1 and t_ttype=2",               // 18 simple expenses
+    " and t_type=2 and t_ttype=6",               // 19 investment transfers
+    " and t_type=1 and t_ttype=9",               // 20 excluded expenses
+    " and t_type=0 and t_ttype=10",              // 21 excluded income
+    " and t_type=2 and t_ttype=11",              // 22 debt transfers
+};
+
+const char* const kListColumns =
+    "select t_type, t_low, t_money, t_ttype, t_memo, t_key, t_card, t_date, t_from, t_to, t_col, t_user, "
+    "highname, lowname, highkey, name, fa.a_name as fromname, ta.a_name as toname";
+
+const char* const kListJoins =
+    " from t_transfer left outer join itemview on t_low = lowkey"
+    " left outer join t_users on pkey = t_user"
+    " left outer join t_account as fa on fa.a_key = t_from"
+    " left outer join t_account as ta on ta.a_key = t_to";
+
+void ReadListRow(const SqlQuery& q, TransListRow& r)
+{
+    r.type = q.getIntField(0, 0);
+    r.low = q.getIntField(1, 0);
+    r.money = q.getFloatField(2, 0);
+    r.property = q.getIntField(3, 0);
+    r.memo = q.getStringField(4);
+    r.key = q.getIntField(5, 0);
+    r.card = q.getIntField(6, 0);
+    r.date = q.getStringField(7);
+    r.from = q.getIntField(8, 0);
+    r.to = q.getIntField(9, 0);
+    r.col = q.getIntField(10, -1);
+    r.user = q.getIntField(11, 0);
+    r.highName = q.getStringField(12);
+    r.lowName = q.getStringField(13);
+    r.highKey = q.getIntField(14, -1);
+    r.userName = q.getStringField(15);
+}
+
+void AddToTotals(const TransListRow& r, TransListTotals& s)
+{
+    if (r.type == TT_INCOME) {
+        s.income += r.money;
+        if (r.property == 10)
+            s.excludedIncome += r.money;
+    } else if (r.type == TT_EXPENSE) {
+        s.expense += r.money;
+        if (r.card)
+            s.card += r.money;
+        switch (r.property) {
+        case 7: s.fixed += r.money; break;
+        case 4: s.oneOff += r.money; break;
+        case 3: s.mistake += r.money; break;
+        case 8: s.saving += r.money; break;
+        case 9: s.excludedExpense += r.money; break;
+        default: break;
+        }
+    } else if (r.type == TT_TRANSFER && r.property == 6) {
+        s.investTransfer += r.money;
+    }
+}
+
+QString PropertyWithCard(const TransListRow& r)
+{
+    QString p = sorami::GetTransferPropertyName(r.property);
+    if (r.type == TT_EXPENSE && r.card)
+        p += QStringLiteral("(카드)");
+    return p;
+}
+
+QString MonthStart(int year, int month)
+{
+    return DateText(year, month, 1);
+}
+
+QString NextMonthStart(int year, int month)
+{
+    return month >= 12 ? DateText(year + 1, 1, 1) : DateText(year, month + 1, 1);
+}
+
+} // namespace
+
+namespace TransferDao {
+
+bool GetTransfer(int key, _tagTransfer& out)
+{
+    Writer w { Conn(), QString() };
+    try {
+        _tagTransfer r = out;
+        if (!ReadRow(w, key, r))
+            return false;
+        out = r;
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, w.sql, e);
+        return false;
+    }
+}
+
+bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+    int filter, const QString& text, int key, std::vector<TransListRow>& out, TransListTotals* totals)
+{
+    if (filter < 0 || filter > 22)
+        return false;
+    const QString sql = QLatin1String(kListColumns) + QLatin1String(kListJoins)
+        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2") + QLatin1String(kFilterConditions[filter])
+        + QStringLiteral(" order by t_date, t_key");
+    SqlParams params { DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay) };
+    if (filter == TLF_ACCOUNT || filter == TLF_HIGH_ITEM || filter == TLF_LOW_ITEM)
+        params.emplace_back(key);
+    else if (filter == TLF_MEMO)
+        params.emplace_back(text);
+    try {
+        SqlQuery q = ExecQuery(sql, params);
+        while (!q.eof()) {
+            TransListRow r;
+            ReadListRow(q, r);
+            r.fromName = q.getStringField(16);
+            r.toName = q.getStringField(17);
+            if (totals)
+                AddToTotals(r, *totals);
+            out.push_back(std::move(r));
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    return true;
+}
+
+bool LoadMonth(int year, int month, TransferCalMonth& data)
+{
+    for (_tagCalDayData& d : data.days)
+        d = _tagCalDayData();
+    const QString from = MonthStart(year, month);
+    const QString to = NextMonthStart(year, month);
+
+    // Card expenses (a quiet lookup: a failure leaves the text).
+    QString card;
+    if (QueryFirstRow(QStringLiteral("select sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
+                                     "and t_type=1 and t_card=1"),
+            {from, to}, &card, 1))
+        data.cardExpense = sorami::FormatMoney(card.toDouble());
+
+    QString sql = QStringLiteral("select t_ttype, sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
+                                 "group by t_ttype");
+    try {
+        double sums[12] = {};
+        SqlQuery q = ExecQuery(sql, {from, to});
+        while (!q.eof()) {
+            const int p = q.getIntField(0, 0);
+            if (p >= 0 && p < 12)
+                sums[p] = q.getFloatField(1, 0);
+            q.nextRow();
+        }
+        const double income = sums[0] + sums[1];
+        const double all = sums[2] + sums[3] + sums[4] + sums[7] + sums[8];
+        data.fixedExpense = sorami::FormatMoney(sums[7]);
+        data.nonFixedExpense = sorami::FormatMoney(all - sums[7]);
+        data.income = sorami::FormatMoney(income);
+        data.allExpense = sorami::FormatMoney(all);
+        data.investTransfer = sorami::FormatMoney(sums[6]);
+        data.variableExpense = sorami::FormatMoney(all - sums[7] - sums[8]);
+        data.savingExpense = sorami::FormatMoney(sums[8]);
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+    }
+
+    sql = QStringLiteral("select cast(strftime('%d', t_date) as integer), t_type, sum(t_money) from t_transfer "
+                         "where t_date >= ?1 and t_date < ?2 group by 1, 2");
+    try {
+        SqlQuery q = ExecQuery(sql, {from, to});
+        while (!q.eof()) {
+            const int day = q.getIntField(0, 0);
+            const int type = q.getIntField(1, -1);
+            const double sum = q.getFloatField(2, 0);
+            if (day >= 0 && day < 40) {
+                _tagCalDayData& d = data.days[day];
+                if (type == TT_INCOME)
+                    d.income += sum;
+                else if (type == TT_EXPENSE)
+                    d.expense += sum;
+                else if (type == TT_TRANSFER)
+                    d.transfer += sum;
+            }
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+    }
+
+    sql = QStringLiteral("select cast(strftime('%d', tdate) as integer), title from t_memo "
+                         "where tdate >= ?1 and tdate < ?2 order by pkey");
+    try {
+        SqlQuery q = ExecQuery(sql, {from, to});
+        while (!q.eof()) {
+            const int day = q.getIntField(0, 0);
+            if (day >= 0 && day < 40) {
+                _tagCalDayData& d = data.days[day];
+                if (!d.memos.isEmpty())
+                    d.memos += QLatin1Char('\n');
+                d.memos += q.getStringField(1);
+            }
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+    }
+    return true;
+}
+
+bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayListRow>& out)
+{
+    const QString sql = QStringLiteral(
+        "select t_type, h.it_name, l.it_name, t_money, t_ttype, t_memo, t_key, t_card from t_transfer "
+        "left outer join t_item as l on l.it_key = t_low and l.it_key <> -1 "
+        "left outer join t_item as h on h.it_key = l.it_highkey "
+        "where t_date = ?1 and %1 order by t_key")
+                            .arg(incomePane ? QStringLiteral("t_type <> 1") : QStringLiteral("t_type = 1"));
+    try {
+        SqlQuery q = ExecQuery(sql, {DateText(year, month, day)});
+        while (!q.eof()) {
+            DayListRow r;
+            r.type = q.getIntField(0, 0);
+            r.highName = q.getStringField(1);
+            r.lowName = q.getStringField(2);
+            r.money = q.getFloatField(3, 0);
+            r.property = q.getIntField(4, 0);
+            r.memo = q.getStringField(5);
+            r.key = q.getIntField(6, 0);
+            r.card = q.getIntField(7, 0);
+            out.push_back(std::move(r));
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+    }
+    return true;
+}
+
+bool LoadAccountLedger(int account, const QString& startDate, const QString& endDate, double balance,
+    std::vector<AccountLedgerRow>& out)
+{
+    const QString sql = QLatin1String(kListColumns)
+        + QStringLiteral(", fa.a_check as fromcheck, ta.a_check as tocheck, t_fee") + QLatin1String(kListJoins)
+        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2 and (t_from = ?3 or t_to = ?3 "
+                         "or fromcheck = ?3 or tocheck = ?3) order by t_date desc, t_key desc");
+    try {
+        SqlQuery q = ExecQuery(sql, {startDate, endDate, account});
+        double b = balance;
+        while (!q.eof()) {
+            AccountLedgerRow r;
+            ReadListRow(q, r);
+            r.fromName = q.getStringField(16);
+            r.toName = q.getStringField(17);
+            r.fromCheck = q.fieldValue(18).isEmpty() ? -1 : q.getIntField(18, -1);
+            r.toCheck = q.fieldValue(19).isEmpty() ? -1 : q.getIntField(19, -1);
+            r.balance = b;
+            // Step back over the row by exactly what it did to the account.
+            _tagTransfer t;
+            t.type = r.type;
+            t.from = r.from;
+            t.to = r.to;
+            t.money = r.money;
+            t.fee = q.getFloatField(20, 0);
+            const auto link = [&](int k) { return k == r.from ? r.fromCheck : k == r.to ? r.toCheck : -1; };
+            b -= EffectOn(t, account, link);
+            out.push_back(std::move(r));
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    return true;
+}
+
+QStringList TransListRowTexts(const TransListRow& r)
+{
+    const QString money = sorami::FormatMoney(r.money);
+    return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
+        r.type == TT_EXPENSE ? money : QString(), r.type == TT_EXPENSE ? QString() : money, PropertyWithCard(r),
+        r.fromName, r.toName, r.memo, r.userName };
+}
+
+QStringList AccountLedgerRowTexts(const AccountLedgerRow& r)
+{
+    const QString money = sorami::FormatMoney(r.money);
+    return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
+        r.type == TT_EXPENSE ? money : QString(), r.type == TT_EXPENSE ? QString() : money,
+        sorami::FormatMoney(r.balance), PropertyWithCard(r), r.fromName, r.toName, r.memo, r.userName };
+}
+
+QStringList DayListRowTexts(const DayListRow& r, bool incomePane)
+{
+    const QString category = r.highName + QStringLiteral(" > ") + r.lowName;
+    if (incomePane)
+        return { r.type == TT_INCOME ? QStringLiteral("수") : QStringLiteral("이"), category,
+            sorami::FormatMoney(r.money), r.memo };
+    QString p = sorami::GetTransferPropertyShortName(r.property);
+    if (r.card)
+        p += QStringLiteral("(카)");
+    return { category, sorami::FormatMoney(r.money), p, r.memo };
+}
+
+int DayListSelection(int selectRow, int rowCount)
+{
+    if (rowCount <= 0)
+        return -1;
+    return selectRow >= 0 && selectRow < rowCount ? selectRow : rowCount - 1;
+}
+
+} // namespace TransferDao
+
+QString GetPropertyName(int property)
+{
+    switch (property) {
+    case 2: return QStringLiteral("단순 지출");
+    case 3: return QStringLiteral("실수 지출");
+    case 4: return QStringLiteral("1회성 지출");
+    case 7: return QStringLiteral("고정 지출");
+    case 8: return QStringLiteral("저축/투자");
+    case 9: return QStringLiteral("지출 제외");
+    case 10: return QStringLiteral("수입 제외");
+    default: return QString();
+    }
+}

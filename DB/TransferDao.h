@@ -1,0 +1,243 @@
+#pragma once
+// Transactions of a ledger file (t_transfer): writing them with their
+// postings to the account balances, and the queries of the transaction
+// list, the calendar, the day lists and the account ledger.
+//
+// Posting rules (every caller relies on them):
+//  - an income posts +amount to the linked account of `to`, an expense
+//    -(amount + fee) to the linked account of `from` (a check card posts to
+//    the bank account it is linked to), on insert, update and delete alike;
+//  - a transfer posts -(amount + fee) to the stored `from` and +amount to
+//    the stored `to`, with no link rule;
+//  - an account that carries a valuation has it moved together with its
+//    balance, on every posting and every reversal;
+//  - an update reverses the stored row by its own type and posts the new
+//    row by its new type;
+//  - every operation is one savepoint: it happens entirely or not at all.
+// So a_money of every account = its opening balance + the sum of the
+// effects (RowPostings) of the rows that name it.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+// One transaction in memory, copied by value.
+struct _tagTransfer {
+    int key = -1;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int item = -1;       // low category (t_low), -1 uncategorised
+    QString memo;
+    int from = -1;       // account the money leaves
+    int to = -1;         // account the money enters
+    double money = 0;
+    int type = -1;       // TransferType: 0 income, 1 expense, 2 transfer
+    int property = -1;   // TransferProperty
+    int halbu = 0;       // installment months
+    QString halburate;   // installment rate as typed
+    double fee = 0;
+    int card = 0;        // 1: expense paid with a credit card
+    int user;            // co-user (t_users), the current co-user by default
+    int col = -1;        // highlight palette index (read only by GetTransfer)
+
+    _tagTransfer();
+};
+
+// Transaction types and the filter codes of the transaction list.
+enum TransferType : int { TT_INCOME = 0, TT_EXPENSE = 1, TT_TRANSFER = 2 };
+
+enum TransListFilter : int {
+    TLF_ALL = 0,
+    TLF_INCOME_EXPENSE = 1,
+    TLF_INCOME = 2,
+    TLF_EXPENSE = 3,
+    TLF_FIXED = 4,
+    TLF_NOT_FIXED = 5,
+    TLF_CARD = 6,
+    TLF_ONE_OFF = 7,
+    TLF_MISTAKE = 8,
+    TLF_TRANSFER = 9,
+    TLF_UNCATEGORISED = 10,
+    TLF_ACCOUNT = 11,
+    TLF_BY_ITEM = 12,
+    TLF_HIGH_ITEM = 13,
+    TLF_LOW_ITEM = 14,
+    TLF_MEMO = 15,
+    TLF_BY_PROPERTY = 16,
+    TLF_SAVING = 17,
+    TLF_SIMPLE = 18,
+    TLF_INVEST_TRANSFER = 19,
+    TLF_EXCLUDED_EXPENSE = 20,
+    TLF_EXCLUDED_INCOME = 21,
+    TLF_DEBT_TRANSFER = 22,
+};
+
+// The ten sums the transaction list adds up; the caller zeroes them.
+struct TransListTotals {
+    double income = 0;          // type 0 (excluded income included)
+    double expense = 0;         // type 1 (every expense)
+    double investTransfer = 0;  // type 2, property 6
+    double card = 0;            // type 1 with the card flag
+    double fixed = 0;           // type 1, property 7
+    double oneOff = 0;          // type 1, property 4
+    double mistake = 0;         // type 1, property 3
+    double saving = 0;          // type 1, property 8
+    double excludedExpense = 0; // type 1, property 9
+    double excludedIncome = 0;  // type 0, property 10
+};
+using TransferListSums = TransListTotals;
+
+// One row of the transaction list (and of the account ledger).
+struct TransListRow {
+    int key = -1;
+    int type = -1;
+    int low = -1;
+    double money = 0;
+    int property = -1;
+    QString memo;
+    int card = 0;
+    QString date;      // as stored
+    int from = -1;
+    int to = -1;
+    int col = -1;
+    int user = -1;
+    QString highName;
+    QString lowName;
+    int highKey = -1;
+    QString userName;
+    QString fromName;
+    QString toName;
+};
+
+// One row of the account ledger: the list row plus the linked bank accounts
+// of both sides and the account's balance right after the transaction.
+struct AccountLedgerRow : TransListRow {
+    int fromCheck = -1;
+    int toCheck = -1;
+    double balance = 0;
+};
+
+// One row of a calendar day list.
+struct DayListRow {
+    int key = -1;
+    int type = -1;
+    QString highName;
+    QString lowName;
+    double money = 0;
+    int property = -1;
+    QString memo;
+    int card = 0;
+};
+
+// One day of the calendar month.
+struct _tagCalDayData {
+    int flag = 0;
+    double income = 0;
+    double expense = 0;
+    double transfer = 0;
+    QString memos; // memo titles, one per line
+};
+
+// The month data behind the calendar: 40 day records indexed by the day of
+// the month, and eight month texts (amounts formatted for display).
+struct TransferCalMonth {
+    std::array<_tagCalDayData, 40> days;
+    QString cardExpense;
+    QString fixedExpense;
+    QString nonFixedExpense;
+    QString savingExpense;
+    QString variableExpense;
+    QString income;
+    QString investTransfer;
+    QString allExpense;
+};
+
+// One amount posted to one account.
+struct Posting {
+    int account = -1;
+    double amount = 0;
+    bool operator==(const Posting&) const = default;
+};
+
+namespace TransferDao {
+
+// --- Pure rules -----------------------------------------------------------
+
+// The postings a stored row makes: at most two, accounts >= 0 only.
+// linkOf(k) gives the bank account linked to check card k, or -1.
+std::vector<Posting> RowPostings(const _tagTransfer& row, const std::function<int(int)>& linkOf);
+
+// What the row does to one account's balance (0 when it does not touch it).
+double EffectOn(const _tagTransfer& row, int account, const std::function<int(int)>& linkOf);
+
+// Why a record cannot be written: empty when it can. A transfer needs both
+// accounts, and the type must be 0, 1 or 2.
+QString CheckRecord(const _tagTransfer& t);
+
+// Column texts of a transaction list row (11 columns), of an account ledger
+// row (12 columns) and of a day list row (4 columns).
+QStringList TransListRowTexts(const TransListRow& row);
+QStringList AccountLedgerRowTexts(const AccountLedgerRow& row);
+QStringList DayListRowTexts(const DayListRow& row, bool incomePane);
+// The row a day list selects: selectRow when it exists, else the last row;
+// -1 for an empty list.
+int DayListSelection(int selectRow, int rowCount);
+
+// --- Writing ----------------------------------------------------------------
+
+// Stores a new transaction, posts it, books a fee above 0 as a second
+// expense row, feeds the auto-completion and asks for a status refresh.
+// On success t.key is the new key, t.fee 0, and for an expense t.card tells
+// whether the from account is a credit card. False, with nothing written,
+// when the record is refused (CheckRecord) or a statement fails.
+bool InsertTransfer(_tagTransfer& t);
+// Replaces the stored row t.key by t, moving the balances from the stored
+// row's postings to the new ones. False, nothing written, when the key has
+// no row, the record is refused or a statement fails.
+bool UpdateTransfer(_tagTransfer& t);
+// Reverses the stored row's postings and deletes it with its installment
+// schedule. False, nothing changed, when the key has no row or a statement
+// fails.
+bool DeleteTransfer(int key);
+// Deletes the row and its installment schedule without touching balances.
+bool DeleteRow(int key);
+// Turns a stored income or expense into a simple transfer without accounts
+// (its amount and fee go back to its account). False for other types.
+bool ConvertToTransfer(_tagTransfer& t);
+bool SetColor(int key, int paletteIndex);
+bool SetItem(int key, int lowItem);
+
+// --- Reading ----------------------------------------------------------------
+
+// Reads the row with the key. False when there is no such row (the record
+// is then left as it was) or the query fails.
+bool GetTransfer(int key, _tagTransfer& out);
+
+// The transactions from the start to the end date (both included) that pass
+// the filter, by date and key. key is the account (11), high item (13) or
+// low item (14); text the memo search (15). Totals, when given, are added
+// to. False after a failing query (rows read so far stay in out).
+bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, int endMonth,
+    int endDay, int filter, const QString& text, int key, std::vector<TransListRow>& out,
+    TransListTotals* totals = nullptr);
+
+// The calendar data of one month; always true (each query fails alone).
+bool LoadMonth(int year, int month, TransferCalMonth& data);
+
+// The transactions of one date: incomes and transfers (incomePane) or
+// expenses, by key; always true.
+bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayListRow>& out);
+
+// The transactions of one account from the start to the end date text,
+// newest first, with the balance after each; balance is the account's
+// balance after the newest of them. False after a failing query.
+bool LoadAccountLedger(int account, const QString& startDate, const QString& endDate,
+    double balance, std::vector<AccountLedgerRow>& out);
+
+} // namespace TransferDao
+
+// Name of an expense property and of excluded income; empty for others.
+QString GetPropertyName(int property);

@@ -1,0 +1,298 @@
+// Reading transactions: the list under every filter with its totals, the
+// calendar month, the day lists and the account ledger.
+
+#include "DB/MemoDao.h"
+#include "DB/TransferDao.h"
+#include "DB/tests/DaoTestLedger.h"
+
+#include <QSet>
+
+namespace {
+
+class TransferDaoQuery : public DaoTestLedger {
+protected:
+    enum { Cash = 1, Bank, Check, Credit };
+
+    void SetUp() override
+    {
+        DaoTestLedger::SetUp();
+        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values "
+                            "(1, '현금', 1, 0), (2, '통장', 4, 1), (3, '체크카드', 3, 2), (4, '신용카드', 2, 3)"));
+        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인'), (2, '배우자')"));
+        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
+                            "(1, 1, '지갑', 0, 0), (2, 2, '통장', 0, 0), (3, 3, '체크', 0, 0), (4, 4, '신용', 0, 0)"));
+        Exec(QStringLiteral("update t_account set a_check=2 where a_key=3"));
+        Exec(QStringLiteral("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
+                            "(10, -1, 0, 0, '식비'), (11, 10, 0, 0, '외식'), (12, 10, 0, 1, '장보기'), "
+                            "(30, -1, 0, 1, '주거'), (31, 30, 0, 0, '월세'), (40, -1, 1, 0, '급여'), (41, 40, 1, 0, '월급')"));
+    }
+
+    int Add(int type, int property, double money, int from, int to, int item, const QString& date,
+        const QString& memo = QString(), int user = 1)
+    {
+        _tagTransfer t;
+        const QStringList p = date.split(u'-');
+        t.year = p[0].toInt();
+        t.month = p[1].toInt();
+        t.day = p[2].toInt();
+        t.type = type;
+        t.property = property;
+        t.money = money;
+        t.from = from;
+        t.to = to;
+        t.item = item;
+        t.memo = memo;
+        t.user = user;
+        EXPECT_TRUE(TransferDao::InsertTransfer(t));
+        return t.key;
+    }
+
+    static QSet<int> Keys(const std::vector<TransListRow>& rows)
+    {
+        QSet<int> s;
+        for (const TransListRow& r : rows)
+            s.insert(r.key);
+        return s;
+    }
+
+    static double Money(int account)
+    {
+        return Q(QStringLiteral("select a_money from t_account where a_key=?1"), { account }).toDouble();
+    }
+
+    static bool MemoTitles(const QString& date, const QStringList& titles)
+    {
+        const QStringList p = date.split(u'-');
+        for (const QString& t : titles)
+            if (!MemoDao::InsertMemo(p[0].toInt(), p[1].toInt(), p[2].toInt(), t, QStringLiteral("본문")))
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(TransferDaoQuery, EveryFilterKeepsItsRowsAndTotalsAddUp)
+{
+    const int inc = Add(0, 0, 3000000, -1, Bank, 41, "2024-05-25", "월급");
+    const int exInc = Add(0, 10, 50000, -1, Cash, -1, "2024-05-03", "환급");
+    const int simple = Add(1, 2, 12000, Cash, -1, 11, "2024-05-01", "점심 50%");
+    const int fixed = Add(1, 7, 700000, Bank, -1, 31, "2024-05-10", "월세");
+    const int card = Add(1, 3, 45000, Credit, -1, 12, "2024-05-11", "it's 마트");
+    const int oneOff = Add(1, 4, 99000, Check, -1, -1, "2024-05-12", "a_b");
+    const int saving = Add(1, 8, 100000, Bank, -1, -1, "2024-05-13");
+    const int exExp = Add(1, 9, 5000, Cash, -1, 11, "2024-05-14", "axb");
+    const int simpleTr = Add(2, 5, 200000, Bank, Cash, -1, "2024-05-15");
+    const int investTr = Add(2, 6, 300000, Bank, Credit, -1, "2024-05-16");
+    const int debtTr = Add(2, 11, 10000, Cash, Credit, -1, "2024-05-31");
+    Add(1, 2, 777, Cash, -1, 11, "2024-06-01");  // outside the period
+    Add(1, 2, 888, Cash, -1, 11, "2024-04-30");
+
+    const QSet<int> all { inc, exInc, simple, fixed, card, oneOff, saving, exExp, simpleTr, investTr, debtTr };
+    const QSet<int> expenses { simple, fixed, card, oneOff, saving, exExp };
+    struct Case {
+        int filter;
+        int key;
+        QString text;
+        QSet<int> expected;
+    } cases[] = {
+        { 0, 0, {}, all },
+        { 1, 0, {}, expenses + QSet<int> { inc, exInc } },
+        { 2, 0, {}, { inc, exInc } },
+        { 3, 0, {}, expenses },
+        { 4, 0, {}, { fixed } },
+        { 5, 0, {}, expenses - QSet<int> { fixed } },
+        { 6, 0, {}, { card } },
+        { 7, 0, {}, { oneOff } },
+        { 8, 0, {}, { card } },
+        { 9, 0, {}, { simpleTr, investTr, debtTr } },
+        { 10, 0, {}, { exInc, oneOff, saving, simpleTr, investTr, debtTr } },
+        { 11, Bank, {}, { inc, fixed, saving, simpleTr, investTr } }, // not the check card's expense
+        { 12, 0, {}, all },
+        { 13, 10, {}, { simple, card, exExp } },
+        { 14, 11, {}, { simple, exExp } },
+        { 15, 0, QStringLiteral("it's"), { card } },
+        { 15, 0, QStringLiteral("a_b"), { oneOff, exExp } },    // "_" is one character of any kind
+        { 15, 0, QStringLiteral("50%"), { simple } },
+        { 15, 0, QStringLiteral("'; drop table t_transfer; --"), {} },
+        { 16, 0, {}, all },
+        { 17, 0, {}, { saving } },
+        { 18, 0, {}, { simple } },
+        { 19, 0, {}, { investTr } },
+        { 20, 0, {}, { exExp } },
+        { 21, 0, {}, { exInc } },
+        { 22, 0, {}, { debtTr } },
+    };
+    for (const Case& c : cases) {
+        std::vector<TransListRow> rows;
+        ASSERT_TRUE(TransferDao::LoadTransferList(2024, 5, 1, 2024, 5, 31, c.filter, c.text, c.key, rows, nullptr));
+        EXPECT_EQ(Keys(rows), c.expected) << "filter " << c.filter << " " << c.text.toStdString();
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_TRUE(rows[i - 1].date < rows[i].date || (rows[i - 1].date == rows[i].date && rows[i - 1].key < rows[i].key));
+    }
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("13"));
+
+    std::vector<TransListRow> rows;
+    TransListTotals s;
+    s.income = 1;  // the list only adds to what it is given
+    ASSERT_TRUE(TransferDao::LoadTransferList(2024, 5, 1, 2024, 5, 31, 0, {}, 0, rows, &s));
+    EXPECT_EQ(s.income, 1 + 3000000 + 50000);
+    EXPECT_EQ(s.expense, 12000 + 700000 + 45000 + 99000 + 100000 + 5000);
+    EXPECT_EQ(s.investTransfer, 300000);
+    EXPECT_EQ(s.card, 45000);
+    EXPECT_EQ(s.fixed, 700000);
+    EXPECT_EQ(s.oneOff, 99000);
+    EXPECT_EQ(s.mistake, 45000);
+    EXPECT_EQ(s.saving, 100000);
+    EXPECT_EQ(s.excludedExpense, 5000);
+    EXPECT_EQ(s.excludedIncome, 50000);
+
+    std::vector<TransListRow> bad;
+    EXPECT_FALSE(TransferDao::LoadTransferList(2024, 5, 1, 2024, 5, 31, 23, {}, 0, bad, nullptr));
+}
+
+TEST_F(TransferDaoQuery, ListRowsCarryNamesAndColumnTexts)
+{
+    const int k = Add(1, 3, 45000, Credit, -1, 12, "2024-05-11", "마트", 2);
+    ASSERT_TRUE(TransferDao::SetColor(k, 2));
+    const int tr = Add(2, 5, 1000, Bank, Cash, -1, "2024-05-11");
+    std::vector<TransListRow> rows;
+    ASSERT_TRUE(TransferDao::LoadTransferList(2024, 5, 11, 2024, 5, 11, 0, {}, 0, rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].col, 2);
+    EXPECT_EQ(rows[0].highKey, 10);
+    EXPECT_EQ(TransferDao::TransListRowTexts(rows[0]),
+        (QStringList { "지출", "2024-05-11", "식비", "장보기", "45,000", "", "실수지출(카드)", "신용", "", "마트", "배우자" }));
+    EXPECT_EQ(rows[1].key, tr);
+    EXPECT_EQ(rows[1].col, -1);
+    EXPECT_EQ(TransferDao::TransListRowTexts(rows[1]),
+        (QStringList { "이체", "2024-05-11", "", "", "", "1,000", "이체", "통장", "지갑", "", "본인" }));
+}
+
+TEST_F(TransferDaoQuery, MonthOfTheCalendar)
+{
+    TransferCalMonth empty;
+    empty.income = QStringLiteral("stale");
+    ASSERT_TRUE(TransferDao::LoadMonth(2024, 2, empty));
+    for (const _tagCalDayData& d : empty.days) {
+        EXPECT_EQ(d.income + d.expense + d.transfer, 0);
+        EXPECT_TRUE(d.memos.isEmpty());
+    }
+    for (const QString& s : { empty.cardExpense, empty.fixedExpense, empty.nonFixedExpense, empty.savingExpense,
+             empty.variableExpense, empty.income, empty.investTransfer, empty.allExpense })
+        EXPECT_EQ(s, QStringLiteral("0"));
+
+    Add(0, 0, 100000, -1, Bank, 41, "2024-12-05");
+    Add(0, 10, 7000, -1, Bank, 41, "2024-12-05");
+    Add(1, 2, 3000, Cash, -1, 11, "2024-12-05");
+    Add(1, 9, 5000, Cash, -1, 11, "2024-12-05");
+    Add(1, 7, 500000, Bank, -1, 31, "2024-12-10");
+    Add(1, 8, 200000, Bank, -1, -1, "2024-12-31");
+    Add(1, 3, 40000, Credit, -1, 12, "2024-12-31");
+    Add(2, 6, 90000, Bank, Credit, -1, "2024-12-31");
+    Add(1, 2, 999999, Cash, -1, 11, "2025-01-01"); // the next month
+    Exec(QStringLiteral("insert into t_transfer (t_date, t_type, t_ttype, t_money) values ('2024-12-xx', 1, 2, 11)"));
+    ASSERT_TRUE(MemoTitles("2024-12-05", { "장보기", "병원" }));
+
+    TransferCalMonth m;
+    ASSERT_TRUE(TransferDao::LoadMonth(2024, 12, m));
+    EXPECT_EQ(m.days[5].income, 107000);
+    EXPECT_EQ(m.days[5].expense, 8000); // the excluded expense counts on the day
+    EXPECT_EQ(m.days[5].memos, QStringLiteral("장보기\n병원"));
+    EXPECT_EQ(m.days[10].expense, 500000);
+    EXPECT_EQ(m.days[31].expense, 240000);
+    EXPECT_EQ(m.days[31].transfer, 90000);
+    EXPECT_EQ(m.days[0].expense, 11); // a date that is no date
+    EXPECT_EQ(m.days[1].expense, 0);
+    EXPECT_EQ(m.cardExpense, QStringLiteral("40,000"));
+    EXPECT_EQ(m.fixedExpense, QStringLiteral("500,000"));
+    EXPECT_EQ(m.allExpense, QStringLiteral("743,011")); // 2+3+4+7+8, not the excluded one
+    EXPECT_EQ(m.nonFixedExpense, QStringLiteral("243,011"));
+    EXPECT_EQ(m.savingExpense, QStringLiteral("200,000"));
+    EXPECT_EQ(m.variableExpense, QStringLiteral("43,011"));
+    EXPECT_EQ(m.income, QStringLiteral("100,000"));
+    EXPECT_EQ(m.investTransfer, QStringLiteral("90,000"));
+}
+
+TEST_F(TransferDaoQuery, DayListsSplitIncomeFromSpending)
+{
+    const int inc = Add(0, 0, 5000, -1, Bank, 41, "2024-05-11", "용돈");
+    const int card = Add(1, 3, 45000, Credit, -1, 12, "2024-05-11", "마트");
+    const int tr = Add(2, 5, 1000, Bank, Cash, -1, "2024-05-11");
+    const int cash = Add(1, 2, 3000, Cash, -1, -1, "2024-05-11");
+    Add(1, 2, 3000, Cash, -1, 11, "2024-05-12");
+
+    std::vector<DayListRow> in;
+    ASSERT_TRUE(TransferDao::LoadDayList(2024, 5, 11, true, in));
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_EQ(in[0].key, inc);
+    EXPECT_EQ(in[1].key, tr);
+    EXPECT_EQ(TransferDao::DayListRowTexts(in[0], true), (QStringList { "수", "급여 > 월급", "5,000", "용돈" }));
+    EXPECT_EQ(TransferDao::DayListRowTexts(in[1], true), (QStringList { "이", " > ", "1,000", "" }));
+
+    std::vector<DayListRow> out;
+    ASSERT_TRUE(TransferDao::LoadDayList(2024, 5, 11, false, out));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].key, card);
+    EXPECT_EQ(out[1].key, cash);
+    EXPECT_EQ(TransferDao::DayListRowTexts(out[0], false), (QStringList { "식비 > 장보기", "45,000", "실수(카)", "마트" }));
+
+    EXPECT_EQ(TransferDao::DayListSelection(7, 3), 2);
+    EXPECT_EQ(TransferDao::DayListSelection(-1, 3), 2);
+    EXPECT_EQ(TransferDao::DayListSelection(1, 3), 1);
+    EXPECT_EQ(TransferDao::DayListSelection(0, 0), -1);
+}
+
+TEST_F(TransferDaoQuery, AccountLedgerRunsBackFromTheBalance)
+{
+    Add(0, 0, 1000000, -1, Bank, 41, "2024-05-01");
+    const int checkExp = Add(1, 2, 30000, Check, -1, 11, "2024-05-02");
+    const int checkTr = Add(2, 5, 20000, Check, Cash, -1, "2024-05-03"); // from the card itself
+    const int toBank = Add(2, 5, 50000, Cash, Bank, -1, "2024-05-03");
+    _tagTransfer withFee;
+    withFee.year = 2024;
+    withFee.month = 5;
+    withFee.day = 4;
+    withFee.type = 1;
+    withFee.property = 2;
+    withFee.money = 10000;
+    withFee.from = Bank;
+    ASSERT_TRUE(TransferDao::InsertTransfer(withFee));
+    withFee.fee = 500; // the edited row keeps its fee
+    ASSERT_TRUE(TransferDao::UpdateTransfer(withFee));
+    Add(1, 2, 777, Bank, -1, 11, "2024-06-01"); // after the period
+
+    const double balanceAtEnd = Money(Bank) + 777;
+    std::vector<AccountLedgerRow> rows;
+    ASSERT_TRUE(TransferDao::LoadAccountLedger(Bank, QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"),
+        balanceAtEnd, rows));
+    QList<int> keys;
+    QList<double> balances;
+    for (const AccountLedgerRow& r : rows) {
+        keys << r.key;
+        balances << r.balance;
+    }
+    ASSERT_EQ(keys.size(), 5);
+    EXPECT_EQ(keys[0], withFee.key);
+    EXPECT_EQ(keys[1], toBank);
+    EXPECT_EQ(keys[2], checkTr);  // listed (its card is linked), but it did not touch the bank
+    EXPECT_EQ(keys[3], checkExp);
+    EXPECT_EQ(balances, (QList<double> { 1009500, 1020000, 970000, 970000, 1000000 }));
+    EXPECT_EQ(TransferDao::AccountLedgerRowTexts(rows[1]),
+        (QStringList { "이체", "2024-05-03", "", "", "", "50,000", "1,020,000", "이체", "지갑", "통장", "", "본인" }));
+    // Stepping back over the oldest row gives the opening balance (0).
+    EXPECT_EQ(balances.last() - 1000000, 0);
+}
+
+TEST(TransferDaoNames, PropertyNames)
+{
+    EXPECT_EQ(GetPropertyName(2), QStringLiteral("단순 지출"));
+    EXPECT_EQ(GetPropertyName(3), QStringLiteral("실수 지출"));
+    EXPECT_EQ(GetPropertyName(4), QStringLiteral("1회성 지출"));
+    EXPECT_EQ(GetPropertyName(7), QStringLiteral("고정 지출"));
+    EXPECT_EQ(GetPropertyName(8), QStringLiteral("저축/투자"));
+    EXPECT_EQ(GetPropertyName(9), QStringLiteral("지출 제외"));
+    EXPECT_EQ(GetPropertyName(10), QStringLiteral("수입 제외"));
+    for (int p : { 0, 1, 5, 6, 11, -1 })
+        EXPECT_TRUE(GetPropertyName(p).isEmpty()) << p;
+}
