@@ -2,6 +2,7 @@
 
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
+#include "core/Utility.h"
 
 #include <cmath>
 
@@ -340,6 +341,21 @@ BalanceSummaryValues GetBalanceSummaryValues()
         "and a_money_plus<>0"));
     v.net = v.valuation + v.debt;
     return v;
+}
+
+QString ChoiceText(const AccountChoice& c)
+{
+    return QStringLiteral("%1 > %2 (%3)").arg(c.kindName, c.name, sorami::FormatMoney(c.balance));
+}
+
+void GetBalanceSummary(QString texts[5])
+{
+    const BalanceSummaryValues v = GetBalanceSummaryValues();
+    texts[0] = QStringLiteral("자본: ") + sorami::FormatMoney(v.capital);
+    texts[1] = QStringLiteral("부채: ") + sorami::FormatMoney(v.debt);
+    texts[2] = QStringLiteral("평가: ") + sorami::FormatMoney(v.valuation);
+    texts[3] = QStringLiteral("장기: ") + sorami::FormatMoney(v.longTerm);
+    texts[4] = QStringLiteral("실질: ") + sorami::FormatMoney(v.net);
 }
 
 } // namespace AccountDao

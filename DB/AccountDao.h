@@ -118,7 +118,14 @@ bool LoadAccountListRows(QList<AccountListRow>& out);
 // Appends every hidden account, by a_order, a_key.
 bool LoadHiddenAccounts(QList<HiddenAccount>& out);
 
+// The chooser text of an account: "kind > name (balance)", balance through
+// FormatMoney.
+QString ChoiceText(const AccountChoice& choice);
+
 // --- summary ----------------------------------------------------------------
 BalanceSummaryValues GetBalanceSummaryValues();
+// The five summary texts: "자본: ", "부채: ", "평가: ", "장기: ", "실질: ", each
+// followed by its sum through FormatMoney.
+void GetBalanceSummary(QString texts[5]);
 
 } // namespace AccountDao

@@ -195,6 +195,7 @@ TEST_F(AccountDaoTest, ChoosersListsAndHiddenAccounts)
     ASSERT_EQ(all.size(), 4);
     EXPECT_EQ(all[0].key, cash);
     EXPECT_EQ(all[0].kindName, QStringLiteral("일반"));
+    EXPECT_EQ(AccountDao::ChoiceText(all[0]), QStringLiteral("일반 > 지갑 (10)"));
     EXPECT_EQ(all[1].typeCode, 4);
     EXPECT_EQ(all[2].key, orphan);
     EXPECT_TRUE(all[2].kindName.isEmpty());
@@ -232,6 +233,13 @@ TEST_F(AccountDaoTest, BalanceSummary)
     EXPECT_EQ(v.valuation, 180);
     EXPECT_EQ(v.longTerm, 180);
     EXPECT_EQ(v.net, 150);
+    QString texts[5];
+    AccountDao::GetBalanceSummary(texts);
+    EXPECT_EQ(texts[0], QStringLiteral("자본: 150"));
+    EXPECT_EQ(texts[1], QStringLiteral("부채: -30"));
+    EXPECT_EQ(texts[2], QStringLiteral("평가: 180"));
+    EXPECT_EQ(texts[3], QStringLiteral("장기: 180"));
+    EXPECT_EQ(texts[4], QStringLiteral("실질: 150"));
 
     // Profits count for long-term only where the balance is >= 0 and there is
     // no valuation; hidden accounts count nowhere.
