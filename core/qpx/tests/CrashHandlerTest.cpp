@@ -136,10 +136,13 @@ TEST_F(CrashTest, EachFatalSignalIsDumpedUploadedAndReported)
         EXPECT_TRUE(dump.contains(QStringLiteral("\nCallstack:\n")));
         EXPECT_TRUE(dump.contains(QStringLiteral("\nModules:\n")));
         EXPECT_TRUE(dump.contains(QStringLiteral("/qpx_crash_child\n")));
-        if (QLatin1String(k.mode) == QLatin1String("exception"))
+        const QLatin1String mode(k.mode);
+        if (mode == QLatin1String("exception")) {
             EXPECT_TRUE(dump.contains(QStringLiteral("exception: uncaught exception: test failure in the ledger\n")));
-        if (QLatin1String(k.mode) == QLatin1String("segv") || QLatin1String(k.mode) == QLatin1String("ill"))
+        }
+        if (mode == QLatin1String("segv") || mode == QLatin1String("ill")) {
             EXPECT_EQ(m.captured(2), QStringLiteral("qpx_crash_child"));
+        }
 
         // The report: tag CRASH, the crash text, the stack.
         EXPECT_EQ(report.method, "POST");
