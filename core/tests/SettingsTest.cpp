@@ -132,3 +132,35 @@ TEST(Settings, GetIniStringCutsAt4095)
     EXPECT_TRUE(DeleteIniKey("import", "preset"));
     EXPECT_EQ(GetIniString("import", "preset", "gone"), "gone");
 }
+
+TEST(Settings, EngineFileEditedByHandReadsBack)
+{
+    Fresh fresh;
+    bBasisDay.Set(25);
+    backupFolder.Set("/백업");
+    SetUserSettingsSection("hong");
+    iJango1.Set(3);
+    // The user edits the file on Windows: a comment, other case, CRLF, and
+    // saves it as UTF-16LE with a mark.
+    QFile f(GetSettingsFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    text.replace("[Main]", "; edited\n[MAIN]").replace("bBasisDay=25", "BBASISDAY = 10 ").replace("\n", "\r\n");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("\xFF\xFE", 2);
+    f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    f.close();
+
+    ResetAllSettingsForTesting();
+    SetUserSettingsSection("HONG");
+    EXPECT_EQ(bBasisDay.Get(), 10);
+    EXPECT_EQ(backupFolder.Get(), QStringLiteral("/백업"));
+    EXPECT_EQ(iJango1.Get(), 3);
+    // The next write keeps the edit and goes back to UTF-8.
+    bAllowZero.Set(1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    EXPECT_TRUE(after.startsWith("; edited\r\n[MAIN]\r\n")) << after.left(40).toStdString();
+    EXPECT_TRUE(after.contains("bAllowZero=1\r\n"));
+}
