@@ -327,12 +327,6 @@ bool UpdateChecker::RunSetup(const QString& path, const QString& parameters)
     return RunHidden(path, parameters);
 }
 
-UpdateChecker& GetUpdateChecker()
-{
-    static UpdateChecker checker;
-    return checker;
-}
-
 void SetSetupOpener(SetupOpener opener)
 {
     QMutexLocker l(&g_openerLock);
@@ -352,3 +346,9 @@ bool RunHidden(const QString& path, const QString& parameters)
 }
 
 } // namespace qpx
+
+qpx::UpdateChecker& GetUpdateChecker()
+{
+    static qpx::UpdateChecker checker;
+    return checker;
+}

@@ -54,9 +54,6 @@ private:
     bool m_validatedFull = true;
 };
 
-// The one checker of the process (built on first use, error 0, texts empty).
-UpdateChecker& GetUpdateChecker();
-
 // Opens a validated setup file. The program installs one that hands the file
 // to the desktop (QDesktopServices); the default uses xdg-open. parameters
 // are the installer's own options and may be ignored by the opener.
@@ -95,3 +92,8 @@ private:
 };
 
 } // namespace qpx
+
+// The one checker of the process (built on first use, error 0, texts empty;
+// destroyed at exit). The start-up, the update command and the update dialog
+// all reach it through here.
+qpx::UpdateChecker& GetUpdateChecker();

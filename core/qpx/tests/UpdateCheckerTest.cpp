@@ -342,8 +342,8 @@ TEST_F(UpdateTest, SetupFailures)
 
 TEST(UpdateCheckerInstance, OneCheckerPerProcess)
 {
-    qpx::UpdateChecker& a = qpx::GetUpdateChecker();
-    EXPECT_EQ(&a, &qpx::GetUpdateChecker());
+    qpx::UpdateChecker& a = ::GetUpdateChecker();
+    EXPECT_EQ(&a, &::GetUpdateChecker());
     EXPECT_EQ(a.error, 0);
     EXPECT_TRUE(a.serverVersion.isEmpty());
     EXPECT_TRUE(a.salt.isEmpty());
