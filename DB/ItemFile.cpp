@@ -131,6 +131,33 @@ bool ExportItemsToFile(const QString& path)
     return true;
 }
 
+QString ExportIntroText()
+{
+    return QStringLiteral("항목 내보내기를 시작합니다.\n\n새로운 사용자를 만들때 항목코드를 기본입력하지 마시고,\n\n"
+                          "항목 불러오기를 사용하여 기존의 항목을 그대로 사용할 수 있습니다.");
+}
+
+QString ImportReplaceQuestion()
+{
+    return QStringLiteral("항목 불러오기 기능을 사용하려고 합니다.\n\n입력되어있는 항목을 모두 삭제하시겠습니까?\n\n"
+                          "모두 삭제하게되면 이미 입력해놓은 (입출금)거래의 항목이 모두 리셋됩니다.");
+}
+
+QString ImportDoneText()
+{
+    return QStringLiteral("항목 가져오기가 성공했습니다.");
+}
+
+bool ImportItemsFromFile(const QString& path)
+{
+    const bool replace = sorami::ShowMessageBox(ImportReplaceQuestion(), kCaption,
+                                                sorami::MB_YESNO | sorami::MB_ICONQUESTION) == sorami::IDYES;
+    if (!Item_Import(path, replace))
+        return false;
+    Box(ImportDoneText());
+    return true;
+}
+
 QString DefaultItemFilePath()
 {
     if (!g_defaultFileOverride.isEmpty())

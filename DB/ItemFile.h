@@ -96,6 +96,16 @@ bool SetDefaultFeeItem();
 // carry; false with "File open error!!" when the file cannot be written.
 bool ExportItemsToFile(const QString& path);
 
+// The texts of the export and import commands.
+QString ExportIntroText();      // shown before the file is chosen
+QString ImportReplaceQuestion(); // Yes: the existing categories are replaced
+QString ImportDoneText();
+
+// The import command once its file is chosen: asks whether the existing
+// categories are to be replaced (Yes) or kept (No), imports all or nothing,
+// and tells the user when it has succeeded.
+bool ImportItemsFromFile(const QString& path);
+
 // Where the default category file is found: SM2_CODE.TXT beside the program
 // when there is one there, else the copy built into the program. Tests may
 // point it elsewhere (an empty text restores the normal lookup).

@@ -120,6 +120,31 @@ TEST_F(ItemFileTest, ABadFileChangesNothingAndReplaceIsAllOrNothing)
     EXPECT_EQ(m_boxes->count(), 0);
 }
 
+TEST_F(ItemFileTest, TheImportCommandAsksWhetherToReplace)
+{
+    ASSERT_TRUE(Item_Import(Write("a.txt", Utf16File(QStringLiteral("[지출]\n식비\n\t외식\n")))));
+    const QString b = Write("b.txt", Utf16File(QStringLiteral("[지출]\n교통\n\t버스\n")));
+    m_boxes->answer(sorami::IDNO);
+    ASSERT_TRUE(ItemDao::ImportItemsFromFile(b));
+    ASSERT_EQ(m_boxes->count(), 2);
+    EXPECT_EQ(m_boxes->shown()[0].text, ItemDao::ImportReplaceQuestion());
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("항목 가져오기가 성공했습니다."));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_item")), QStringLiteral("4"));
+
+    m_boxes->clear();
+    m_boxes->answer(sorami::IDYES);
+    ASSERT_TRUE(ItemDao::ImportItemsFromFile(b));
+    EXPECT_EQ(Rows(QStringLiteral("select it_name from t_item order by it_key")), (QStringList{"교통", "버스"}));
+
+    // Yes to replacing, then a bad file: the categories stay, no success text.
+    m_boxes->clear();
+    m_boxes->answer(sorami::IDYES);
+    EXPECT_FALSE(ItemDao::ImportItemsFromFile(Write("bad.txt", QByteArray("[지출]\n"))));
+    EXPECT_EQ(m_boxes->count(), 2);
+    EXPECT_NE(m_boxes->lastText(), QStringLiteral("항목 가져오기가 성공했습니다."));
+    EXPECT_EQ(Rows(QStringLiteral("select it_name from t_item order by it_key")), (QStringList{"교통", "버스"}));
+}
+
 TEST_F(ItemFileTest, AccountKindLines)
 {
     ASSERT_TRUE(Item_Import(Write("k.txt", Utf16File(QStringLiteral(
