@@ -1,0 +1,617 @@
+#include "DB/ReportDao.h"
+
+#include "DB/SMDao.h"
+#include "DB/TransferDao.h"
+#include "core/AppServices.h"
+#include "core/FormatString.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+using sorami::FormatMoney;
+using sorami::FormatString;
+using sorami::ParseDouble;
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\ReportDao");
+const QString kSumRowText = QStringLiteral("합계");
+
+// A date as the text stored in t_date ("2024-03-05"). Days the month lacks
+// (and day 0) stay as written: the year tables compare these texts.
+QString DateText(int year, int month, int day)
+{
+    return FormatString(QStringLiteral("%04d-%02d-%02d"), year, month, day);
+}
+
+QString Money(double amount) { return FormatMoney(amount, false); }
+
+void ResetGrid(ReportGrid* list) { list->Clear(); }
+
+void AddMonthColumns(ReportGrid* list)
+{
+    for (int m = 1; m <= 12; ++m)
+        list->AddColumn(FormatString(QStringLiteral("%d"), m) + QStringLiteral("월"), true, 70);
+}
+
+// The first days of the twelve accounting months of a year, and the end of
+// the twelfth: starts[m - 1] is month m's first day, starts[12] the day after
+// December's month. Month m covers [starts[m-1], starts[m]).
+std::array<QString, 13> YearMonthBounds(int year, int basisDay)
+{
+    std::array<QString, 13> bounds;
+    for (int m = 1; m <= 12; ++m)
+        bounds[m - 1] = DateText(year, m, basisDay);
+    bounds[12] = DateText(year + 1, 1, basisDay);
+    return bounds;
+}
+
+// "case when t_date<?2 then 1 ... when t_date<?13 then 12 end": the month
+// number of a row whose date is within the year's bounds (bound as ?1-?13).
+QString MonthBucketSql(int firstParam)
+{
+    QString sql = QStringLiteral("case");
+    for (int m = 1; m <= 12; ++m)
+        sql += FormatString(QStringLiteral(" when t_date<?%d then %d"), firstParam + m, m);
+    return sql + QStringLiteral(" end");
+}
+
+void AppendBounds(SqlParams& params, const std::array<QString, 13>& bounds)
+{
+    for (const QString& b : bounds)
+        params.emplace_back(b);
+}
+
+// Writes name + " 합계" and the subtotal into one half's columns, coloured.
+void WriteSubtotal(ReportGrid* list, int row, int nameColumn, int amountColumn, const QString& name, double subtotal)
+{
+    SetListCell(row, nameColumn, name + QStringLiteral(" 합계"), list);
+    SetListCell(row, amountColumn, Money(subtotal), list);
+    list->SetCellColor(row, nameColumn, ReportDao::kTotalsColor);
+    list->SetCellColor(row, amountColumn, ReportDao::kTotalsColor);
+}
+
+QString LowNameWithMemo(const QString& lowName, const QString& memo)
+{
+    return memo.isEmpty() ? lowName : lowName + QStringLiteral("(") + memo + QStringLiteral(")");
+}
+
+} // namespace
+
+void SetListCell(int row, int column, const QString& text, ReportGrid* list) { list->SetCell(row, column, text); }
+
+void GetMonthPeriod(int year, int month, int day, QString& start, QString& end)
+{
+    start = sorami::FormatSqlDate(year, month, day);
+    end = month == 12 ? sorami::FormatSqlDate(year + 1, 1, day) : sorami::FormatSqlDate(year, month + 1, day);
+}
+
+namespace ReportDao {
+
+bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+                    int type, bool byLow, ReportGrid* list)
+{
+    ResetGrid(list);
+    list->AddColumn(QStringLiteral("대분류"), false, 200);
+    if (byLow)
+        list->AddColumn(QStringLiteral("소분류"), false, 200);
+    const int amountColumn = list->AddColumn(QStringLiteral("금액합"), true, 200);
+
+    const QString sql = byLow
+        ? QStringLiteral("select lowkey, highname, lowname, mymoney from (select sum(t_money) as mymoney, "
+                         "t_low as mylow from t_transfer where t_date>=?1 and t_date<=?2 and "
+                         "t_transfer.t_type=?3 group by t_low) as mygroup, itemview where mylow = lowkey "
+                         "order by highorder, loworder")
+        : QStringLiteral("select it_key, t_item.it_name, mymoney from (select sum(t_money) as mymoney , highkey "
+                         "from t_transfer , itemview where t_date>=?1 and t_date<=?2 and t_low = lowkey and "
+                         "t_type=?3 group by highkey) as mygroup, t_item where mygroup.highkey = t_item.it_key "
+                         "order by t_item.it_order");
+    try {
+        SqlQuery q = ExecQuery(sql, {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay),
+                                     type});
+        if (q.eof())
+            return true;
+        double total = 0;
+        QString lastHigh;
+        bool first = true;
+        while (!q.eof()) {
+            const qint64 key = q.getInt64Field(0);
+            const double amount = q.getFloatField(byLow ? 3 : 2);
+            if (byLow) {
+                const QString high = q.getStringField(1);
+                const bool newRun = first || high != lastHigh;
+                list->AddRow({newRun ? high : QString(), q.getStringField(2), Money(amount)}, key);
+                lastHigh = high;
+            } else {
+                list->AddRow({q.getStringField(1), Money(amount)}, key);
+            }
+            first = false;
+            total += amount;
+            q.nextRow();
+        }
+        const int sumRow = list->AddRow({kSumRowText}, -1);
+        list->SetCell(sumRow, amountColumn, Money(total));
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+}
+
+bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
+{
+    ResetGrid(list);
+    const int kind = type == 0 ? 1 : type == 2 ? 2 : 0;
+    if (byHigh) {
+        list->AddColumn(QStringLiteral("분류"), false, 150);
+    } else {
+        list->AddColumn(QStringLiteral("분류"), false, 75);
+        list->AddColumn(QStringLiteral("소분류"), false, 75);
+    }
+    const int m0 = list->ColumnCount();
+    AddMonthColumns(list);
+    const int totalColumn = list->AddColumn(kSumRowText, true, 100);
+
+    QHash<qint64, int> rowOfKey;
+    const QString itemSql = byHigh
+        ? QStringLiteral("select it_key, it_name from t_item  where it_isincome=?1 and  it_highkey=-1 order by it_order")
+        : QStringLiteral("select lowkey, highname, lowname from itemview where income=?1 order by highorder, loworder");
+    try {
+        SqlQuery q = ExecQuery(itemSql, {kind});
+        if (q.eof())
+            return true;
+        QString lastHigh;
+        bool first = true;
+        while (!q.eof()) {
+            const qint64 key = q.getInt64Field(0);
+            int row;
+            if (byHigh) {
+                row = list->AddRow({q.getStringField(1)}, key);
+            } else {
+                const QString high = q.getStringField(1);
+                row = list->AddRow({(first || high != lastHigh) ? high : QString(), q.getStringField(2)}, key);
+                lastHigh = high;
+            }
+            first = false;
+            if (!rowOfKey.contains(key))
+                rowOfKey.insert(key, row);
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, itemSql, e);
+    }
+
+    // All twelve months in one grouped query: each row falls in the month
+    // whose bounds hold its date.
+    const auto bounds = YearMonthBounds(year, sorami::bBasisDay.Get());
+    const QString keyColumn = byHigh ? QStringLiteral("highkey") : QStringLiteral("t_low");
+    const QString monthSql = QStringLiteral("select ") + keyColumn + QStringLiteral(", ") + MonthBucketSql(1) +
+        QStringLiteral(" as m, sum(t_money) from t_transfer, itemview where itemview.lowkey = t_transfer.t_low "
+                       "and t_type=?14 and t_date>=?1 and t_date<?13 group by ") +
+        keyColumn + QStringLiteral(", m");
+    try {
+        SqlParams params;
+        AppendBounds(params, bounds);
+        params.emplace_back(type);
+        SqlQuery q = ExecQuery(monthSql, params);
+        while (!q.eof()) {
+            const auto it = rowOfKey.constFind(q.getInt64Field(0));
+            const int m = q.getIntField(1);
+            if (it != rowOfKey.constEnd() && m >= 1 && m <= 12)
+                list->SetCell(*it, m0 + m - 1, Money(q.getFloatField(2)));
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, monthSql, e);
+    }
+
+    std::array<double, 12> columnTotals{};
+    const int categoryRows = list->RowCount();
+    for (int row = 0; row < categoryRows; ++row) {
+        double rowTotal = 0;
+        for (int m = 0; m < 12; ++m) {
+            const double v = ParseDouble(list->Cell(row, m0 + m));
+            rowTotal += v;
+            columnTotals[m] += v;
+        }
+        list->SetCell(row, totalColumn, Money(rowTotal));
+    }
+    const int sumRow = list->AddRow({kSumRowText}, -1);
+    for (int m = 0; m < 12; ++m)
+        list->SetCell(sumRow, m0 + m, Money(columnTotals[m]));
+    return true;
+}
+
+bool FillPropertyReport(int year, ReportGrid* list)
+{
+    ResetGrid(list);
+    list->AddColumn(QStringLiteral("속성"), false, 150);
+    AddMonthColumns(list);
+    const int totalColumn = list->AddColumn(kSumRowText, true, 100);
+
+    static const char* const kRowTexts[12] = {"수입",         "지출",        " > 단순지출",
+                                              " > 고정지출",  " > 저축/투자", " > 실수지출",
+                                              " > 1회성지출", " * 전체-고정지출", " * 전체-고정-저축/투자",
+                                              " * 카드지출",  "저축/투자이체", "부채 이체"};
+    for (const char* text : kRowTexts)
+        list->AddRow({QString::fromUtf8(text)});
+
+    // One grouped query for the twelve months; a NULL sum is a month without
+    // such a transaction and leaves its cell empty.
+    const auto bounds = YearMonthBounds(year, sorami::bBasisDay.Get());
+    const QString sql = QStringLiteral("select ") + MonthBucketSql(1) +
+        QStringLiteral(" as m, "
+                       "sum(case when t_type=0 then t_money end), "
+                       "sum(case when t_type=1 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=2 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=7 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=8 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=3 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=4 then t_money end), "
+                       "sum(case when t_type=1 and t_card=1 then t_money end), "
+                       "sum(case when t_type=2 and t_ttype=6 then t_money end), "
+                       "sum(case when t_type=2 and t_ttype=11 then t_money end) "
+                       "from t_transfer where t_date>=?1 and t_date<?13 group by m");
+    // Result column of each fixed row (-1: computed).
+    static const int kColumnOfRow[12] = {1, 2, 3, 4, 5, 6, 7, -1, -1, 8, 9, 10};
+    try {
+        SqlParams params;
+        AppendBounds(params, bounds);
+        SqlQuery q = ExecQuery(sql, params);
+        while (!q.eof()) {
+            const int m = q.getIntField(0);
+            if (m >= 1 && m <= 12) {
+                double e = 0, f = 0, s = 0;
+                for (int row = 0; row < 12; ++row) {
+                    const int c = kColumnOfRow[row];
+                    if (c < 0 || q.fieldIsNull(c))
+                        continue;
+                    const double v = q.getFloatField(c);
+                    list->SetCell(row, m, Money(v));
+                    if (row == 1)
+                        e = v;
+                    else if (row == 3)
+                        f = v;
+                    else if (row == 4)
+                        s = v;
+                }
+                if (e != 0)
+                    list->SetCell(7, m, Money(e - f));
+                if (s != 0)
+                    list->SetCell(8, m, Money(e - f - s));
+            }
+            q.nextRow();
+        }
+    } catch (const SqlException&) {
+        GetDB()->ShowBox(BlankSecrets(QStringLiteral("Select Error: ") + sql), QStringLiteral("소라미2"),
+                         sorami::MB_OK);
+    }
+
+    for (int row = 0; row < 12; ++row) {
+        double total = 0;
+        for (int m = 1; m <= 12; ++m)
+            total += ParseDouble(list->Cell(row, m));
+        list->SetCell(row, totalColumn, Money(total));
+    }
+    return true;
+}
+
+QString GetPeriodSummary()
+{
+    int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
+    sorami::GetAccountingPeriod(sy, sm, sd, ey, em, ed);
+    QString sums[3];
+    QueryFirstRow(QStringLiteral("select sum(case when t_type=0 then t_money end), "
+                                 "sum(case when t_type=1 then t_money end), "
+                                 "sum(case when t_type=1 and t_ttype<>7 then t_money end) "
+                                 "from t_transfer where t_date>=?1 and t_date<=?2"),
+                  {DateText(sy, sm, sd), DateText(ey, em, ed)}, sums, 3);
+    return FormatString(QStringLiteral("%d/%d~%d/%d 수입(%s) 지출(%s) 고정외지출(%s)"), sm, sd, em, ed,
+                        Money(ParseDouble(sums[0])), Money(ParseDouble(sums[1])), Money(ParseDouble(sums[2])));
+}
+
+bool FillBalanceSheet(ReportGrid* list)
+{
+    ResetGrid(list);
+    list->AddColumn(QStringLiteral("자산"), false, 100);
+    list->AddColumn(QStringLiteral("항목"), false, 150);
+    list->AddColumn(QStringLiteral("금액"), true, 100);
+    list->AddColumn(QStringLiteral("%"), true, 60);
+    list->AddColumn(QStringLiteral("부채"), false, 100);
+    list->AddColumn(QStringLiteral("항목"), false, 150);
+    list->AddColumn(QStringLiteral("금액"), true, 100);
+    list->AddColumn(QStringLiteral("%"), true, 60);
+    list->SetMoneyColumn(2);
+    list->SetMoneyColumn(6);
+
+    struct Half {
+        int firstColumn;
+        std::optional<int> kind;
+        QString kindName;
+        int row = 0;
+        double subtotal = 0;
+        double total = 0;
+    };
+    Half assets{0}, liabilities{4};
+
+    const QString sql = QStringLiteral(
+        "select a_kind, at_name, a_name, a_money, a_valuemoney, a_money_plus from t_account, t_acctype "
+        "where t_account.a_kind = t_acctype.at_key order by at_order, a_key");
+    try {
+        SqlQuery q = ExecQuery(sql);
+        if (q.eof())
+            return false;
+        while (!q.eof()) {
+            const int kind = q.getIntField(0);
+            const QString kindName = q.getStringField(1);
+            const QString name = q.getStringField(2);
+            const double b = q.getFloatField(3), v = q.getFloatField(4), p = q.getFloatField(5);
+            q.nextRow();
+            if (b == 0 && v == 0 && p == 0)
+                continue;
+            const bool isAsset = b > 0 || (b == 0 && v > 0) || (b == 0 && p > 0);
+            double value;
+            if (isAsset)
+                value = v > 0 ? v : b + p;
+            else
+                value = b != 0 ? -b : (p < 0 ? -p : 0);
+
+            Half& h = isAsset ? assets : liabilities;
+            if (h.kind != kind) {
+                if (h.kind) {
+                    WriteSubtotal(list, h.row, h.firstColumn + 1, h.firstColumn + 2, h.kindName, h.subtotal);
+                    ++h.row;
+                }
+                h.kind = kind;
+                h.kindName = kindName;
+                h.subtotal = 0;
+                SetListCell(h.row, h.firstColumn, kindName, list);
+            }
+            SetListCell(h.row, h.firstColumn + 1, name, list);
+            SetListCell(h.row, h.firstColumn + 2, Money(value), list);
+            h.subtotal += value;
+            h.total += value;
+            ++h.row;
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    for (Half* h : {&assets, &liabilities}) {
+        if (h->subtotal > 0) {
+            WriteSubtotal(list, h->row, h->firstColumn + 1, h->firstColumn + 2, h->kindName, h->subtotal);
+            ++h->row;
+        }
+    }
+    const int t = std::max(assets.row, liabilities.row) + 1;
+    SetListCell(t, 0, QStringLiteral("자산합계"), list);
+    SetListCell(t, 2, Money(assets.total), list);
+    SetListCell(t, 4, QStringLiteral("부채합계"), list);
+    SetListCell(t, 6, Money(liabilities.total), list);
+    list->SetRowColor(t, kTotalsColor);
+
+    SetPercentCell(list, 2, assets.total);
+    SetPercentCell(list, 6, liabilities.total);
+
+    SetListCell(t + 1, 4, QStringLiteral("순자산"), list);
+    SetListCell(t + 1, 6, Money(assets.total - liabilities.total), list);
+    for (int c = 4; c <= 6; ++c)
+        list->SetCellColor(t + 1, c, kTotalsColor);
+    return true;
+}
+
+void SetPercentCell(ReportGrid* list, int column, double total)
+{
+    if (total == 0)
+        return;
+    for (int row = 0; row + 1 < list->RowCount(); ++row) {
+        const QString cell = list->Cell(row, column);
+        if (cell.isEmpty())
+            continue;
+        const double share = ParseDouble(cell) / total * 100;
+        list->SetCell(row, column + 1, FormatString(QStringLiteral("%02.1f"), share) + QStringLiteral("%"));
+        if (const auto color = list->CellColor(row, column))
+            list->SetCellColor(row, column + 1, *color);
+    }
+}
+
+namespace {
+
+void StatementColumns(ReportGrid* list, bool summary)
+{
+    ResetGrid(list);
+    list->AddColumn(QStringLiteral("수입"), false, 100);
+    list->AddColumn(QStringLiteral("날짜"), false, 70);
+    list->AddColumn(QStringLiteral("항목"), false, 130);
+    list->AddColumn(QStringLiteral("금액"), true, 100);
+    list->AddColumn(QStringLiteral("지출"), false, 100);
+    list->AddColumn(summary ? QString() : QStringLiteral("날짜"), false, 70);
+    list->AddColumn(QStringLiteral("항목"), false, 130);
+    list->AddColumn(QStringLiteral("금액"), true, 100);
+    if (summary)
+        list->AddColumn(QStringLiteral("%"), true, 60);
+    list->SetMoneyColumn(3);
+    list->SetMoneyColumn(7);
+}
+
+enum class Statement { Detail, PropertyDetail, ItemSums, PropertyItemSums };
+
+// The expense half and the totals row of one statement.
+bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, int endYear, int endMonth,
+                   int endDay, ReportGrid* list)
+{
+    const bool summary = kind == Statement::ItemSums || kind == Statement::PropertyItemSums;
+    int nextRow = 0;
+    double incomeTotal = 0;
+    ReportDao::FillIncomeDetail(startYear, startMonth, startDay, endYear, endMonth, endDay, list, nextRow,
+                                incomeTotal, summary);
+
+    QString sql;
+    switch (kind) {
+    case Statement::Detail:
+        sql = QStringLiteral(" select  highkey, highname, date(t_date),  lowname, t_memo, t_money  from t_transfer "
+                             "left outer join  itemview on t_transfer.t_low = itemview.lowkey where income=0 and "
+                             "t_date>=?1 and t_date<=?2 order by highorder, t_date");
+        break;
+    case Statement::PropertyDetail:
+        sql = QStringLiteral(" select  t_ttype, highname, date(t_date),  lowname, t_memo, t_money  from t_transfer "
+                             "left outer join  itemview on t_transfer.t_low = itemview.lowkey where income=0 and "
+                             "t_date>=?1 and t_date<=?2 order by t_ttype, t_date");
+        break;
+    case Statement::ItemSums:
+        sql = QStringLiteral(" select highkey, highname, lowname, tt_money  from  ( select  t_low,  sum(t_money) as "
+                             "tt_money  from t_transfer  where t_type=1 and t_date>=?1 and t_date<=?2 group by t_low "
+                             ") as t1  left outer join  itemview  on t1.t_low = itemview.lowkey  order by highorder, "
+                             "loworder ");
+        break;
+    case Statement::PropertyItemSums:
+        sql = QStringLiteral(" select t_ttype, highname, lowname, tt_money from ( select  t_ttype, t_low,  "
+                             "sum(t_money) as tt_money from t_transfer where t_type=1 and t_date>=?1 and "
+                             "t_date<=?2 group by t_ttype, t_low ) as t1 left outer join  itemview on t1.t_low = "
+                             "itemview.lowkey order by t_ttype, highorder, loworder");
+        break;
+    }
+    const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
+
+    int row = 0;
+    double total = 0, subtotal = 0;
+    std::optional<qint64> group;
+    QString groupName;
+    try {
+        SqlQuery q = ExecQuery(sql, {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)});
+        if (q.eof())
+            return false;
+        while (!q.eof()) {
+            const qint64 key = q.getInt64Field(0);
+            if (group != key) {
+                if (group) {
+                    WriteSubtotal(list, row, 6, 7, groupName, subtotal);
+                    ++row;
+                }
+                group = key;
+                groupName = byProperty ? GetPropertyName(int(key)) : q.getStringField(1);
+                subtotal = 0;
+                SetListCell(row, 4, groupName, list);
+            }
+            double amount = 0;
+            switch (kind) {
+            case Statement::Detail:
+            case Statement::PropertyDetail:
+                SetListCell(row, 5, q.getStringField(2), list);
+                SetListCell(row, 6, LowNameWithMemo(q.getStringField(3), q.getStringField(4)), list);
+                amount = q.getFloatField(5);
+                break;
+            case Statement::ItemSums:
+                SetListCell(row, 6, q.getStringField(2), list);
+                amount = q.getFloatField(3);
+                break;
+            case Statement::PropertyItemSums:
+                SetListCell(row, 5, q.getStringField(1), list);
+                SetListCell(row, 6, q.getStringField(2), list);
+                amount = q.getFloatField(3);
+                break;
+            }
+            SetListCell(row, 7, Money(amount), list);
+            subtotal += amount;
+            total += amount;
+            ++row;
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    if (subtotal != 0) {
+        WriteSubtotal(list, row, 6, 7, groupName, subtotal);
+        ++row;
+    }
+    const int t = std::max(nextRow, row + 1);
+    SetListCell(t, 0, QStringLiteral("수입 합계"), list);
+    SetListCell(t, 3, Money(incomeTotal), list);
+    SetListCell(t, 4, QStringLiteral("지출 합계"), list);
+    SetListCell(t, 7, Money(total), list);
+    for (int c = 0; c <= 7; ++c)
+        list->SetCellColor(t, c, ReportDao::kTotalsColor);
+    if (summary)
+        ReportDao::SetPercentCell(list, 7, total);
+    return true;
+}
+
+} // namespace
+
+bool FillIncomeDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+                      ReportGrid* list, int& nextRow, double& incomeTotal, bool summary)
+{
+    StatementColumns(list, summary);
+    const QString sql = QStringLiteral(
+        " select  highkey, highname, date(t_date),  lowname, t_memo, t_money  from t_transfer left outer join  "
+        "itemview on t_transfer.t_low = itemview.lowkey where income=1 and t_date>=?1 and t_date<=?2 order by "
+        "highorder, t_date");
+    int row = 0;
+    double total = 0, subtotal = 0;
+    std::optional<qint64> group;
+    QString groupName;
+    try {
+        SqlQuery q = ExecQuery(sql, {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)});
+        if (q.eof())
+            return false;
+        while (!q.eof()) {
+            const qint64 key = q.getInt64Field(0);
+            if (group != key) {
+                if (group) {
+                    WriteSubtotal(list, row, 2, 3, groupName, subtotal);
+                    ++row;
+                }
+                group = key;
+                groupName = q.getStringField(1);
+                subtotal = 0;
+                SetListCell(row, 0, groupName, list);
+            }
+            const double amount = q.getFloatField(5);
+            SetListCell(row, 1, q.getStringField(2), list);
+            SetListCell(row, 2, LowNameWithMemo(q.getStringField(3), q.getStringField(4)), list);
+            SetListCell(row, 3, Money(amount), list);
+            subtotal += amount;
+            total += amount;
+            ++row;
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+    if (subtotal != 0) {
+        WriteSubtotal(list, row, 2, 3, groupName, subtotal);
+        ++row;
+    }
+    nextRow = row + 1;
+    incomeTotal = total;
+    return true;
+}
+
+bool FillIncomeExpenseDetail(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
+{
+    return FillStatement(Statement::Detail, y1, m1, d1, y2, m2, d2, list);
+}
+
+bool FillPropertyDetail(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
+{
+    return FillStatement(Statement::PropertyDetail, y1, m1, d1, y2, m2, d2, list);
+}
+
+bool FillItemSums(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
+{
+    return FillStatement(Statement::ItemSums, y1, m1, d1, y2, m2, d2, list);
+}
+
+bool FillPropertyItemSums(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
+{
+    return FillStatement(Statement::PropertyItemSums, y1, m1, d1, y2, m2, d2, list);
+}
+
+} // namespace ReportDao

@@ -1,0 +1,53 @@
+#pragma once
+// A report as data: columns (header, alignment, width, money sort), rows of
+// text cells with an item-data value, and the row and cell highlight colours.
+// The report functions fill one; the report screens copy it into their list
+// control. Colours are Windows colour references (0x00BBGGRR).
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+struct ReportColumn {
+    QString header;
+    bool rightAligned = false;
+    int width = 0;
+    bool money = false; // sorts as an amount
+};
+
+struct ReportRow {
+    QStringList cells;
+    qint64 data = 0; // item data: a category key, -1 on the sums row
+    std::optional<uint32_t> rowColor;
+    QHash<int, uint32_t> cellColors;
+};
+
+class ReportGrid {
+public:
+    // Rows, columns and colours gone.
+    void Clear();
+
+    int AddColumn(const QString& header, bool rightAligned, int width);
+    void SetMoneyColumn(int column);
+
+    // Appends a row; its cells are padded to the column count.
+    int AddRow(const QStringList& cells = {}, qint64 data = 0);
+    // Sets a cell, first appending empty rows up to and including row.
+    void SetCell(int row, int column, const QString& text);
+    QString Cell(int row, int column) const;
+    void SetItemData(int row, qint64 data);
+
+    void SetCellColor(int row, int column, uint32_t color);
+    void SetRowColor(int row, uint32_t color);
+    std::optional<uint32_t> CellColor(int row, int column) const;
+
+    int RowCount() const { return int(rows.size()); }
+    int ColumnCount() const { return int(columns.size()); }
+
+    QList<ReportColumn> columns;
+    QList<ReportRow> rows;
+};

@@ -1,0 +1,525 @@
+// The report queries on small hand-made ledgers whose sums are worked out here.
+
+#include "DB/ReportDao.h"
+#include "DB/SMDao.h"
+#include "DB/tests/DbTestUtil.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using sorami::test::PinnedClock;
+using sorami::test::ScriptedMessageBox;
+using sorami::test::TempFolder;
+
+enum { Income = 0, Expense = 1, Transfer = 2 };
+enum { KindExpense = 0, KindIncome = 1, KindTransfer = 2 };
+
+class ReportDaoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sorami::bBasisDay.ResetForTesting();
+        sorami::bBasisDay.Set(1);
+        dbtest::CreateFreshLedger(m_dir.file("reports.db"));
+    }
+    void TearDown() override
+    {
+        dbtest::CloseLedger();
+        EXPECT_EQ(dbtest::IntegrityCheck(m_dir.file("reports.db")), "ok");
+        sorami::bBasisDay.ResetForTesting();
+    }
+
+    static void Exec(const QString& sql, const SqlParams& params = {})
+    {
+        GetDB()->Connection().execDML(sql, params);
+    }
+    static void High(int key, int kind, const QString& name, int order)
+    {
+        Exec("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values (?,?,?,?,?)",
+             {key, -1, kind, order, name});
+    }
+    static void Low(int key, int high, int kind, const QString& name, int order)
+    {
+        Exec("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values (?,?,?,?,?)",
+             {key, high, kind, order, name});
+    }
+    static void Tx(const QString& date, int low, int type, int property, double money,
+                   const QString& memo = {}, int card = 0)
+    {
+        Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype, t_card) "
+             "values (?,?,?,?,?,?,?,?,?)",
+             {date, low, memo, 1, 2, money, type, property, card});
+    }
+    static void Kind(int key, const QString& name, int order)
+    {
+        Exec("insert into t_acctype (at_key, at_name, at_type, at_order) values (?,?,?,?)", {key, name, 1, order});
+    }
+    static void Account(int key, int kind, const QString& name, double money, double value = 0, double plus = 0)
+    {
+        Exec("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney, a_money_plus) "
+             "values (?,?,?,?,?,?)",
+             {key, kind, name, money, value, plus});
+    }
+    // A small category tree: expense 식비(식당, 장보기), 교통(버스); income 급여(월급).
+    static void Categories()
+    {
+        High(10, KindExpense, "식비", 1);
+        Low(11, 10, KindExpense, "식당", 1);
+        Low(12, 10, KindExpense, "장보기", 2);
+        High(20, KindExpense, "교통", 2);
+        Low(21, 20, KindExpense, "버스", 1);
+        High(30, KindIncome, "급여", 1);
+        Low(31, 30, KindIncome, "월급", 1);
+    }
+
+    TempFolder m_dir;
+};
+
+QStringList Row(const ReportGrid& g, int row)
+{
+    QStringList cells = g.rows.value(row).cells;
+    while (cells.size() < g.ColumnCount())
+        cells.append(QString());
+    return cells;
+}
+
+TEST_F(ReportDaoTest, ItemTotalsByLowCategoryShowsHighNameOncePerRunAndASumsRow)
+{
+    Categories();
+    Tx("2024-03-01", 11, Expense, 2, 10000);
+    Tx("2024-03-31", 12, Expense, 2, 2500.5); // the end date counts
+    Tx("2024-04-01", 12, Expense, 2, 999);    // after the period
+    Tx("2024-03-10", 21, Expense, 7, 1200);
+    Tx("2024-03-10", 31, Income, 0, 3000000); // another type
+
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillItemTotals(2024, 3, 1, 2024, 3, 31, Expense, true, &g));
+    ASSERT_EQ(g.ColumnCount(), 3);
+    EXPECT_EQ(g.columns[0].header, "대분류");
+    EXPECT_EQ(g.columns[2].header, "금액합");
+    EXPECT_TRUE(g.columns[2].rightAligned);
+    ASSERT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(Row(g, 0), QStringList({"식비", "식당", "10,000"}));
+    EXPECT_EQ(Row(g, 1), QStringList({"", "장보기", "2,500.5"}));
+    EXPECT_EQ(Row(g, 2), QStringList({"교통", "버스", "1,200"}));
+    EXPECT_EQ(Row(g, 3), QStringList({"합계", "", "13,700.5"}));
+    EXPECT_EQ(g.rows[0].data, 11);
+    EXPECT_EQ(g.rows[3].data, -1);
+
+    ASSERT_TRUE(ReportDao::FillItemTotals(2024, 3, 1, 2024, 3, 31, Expense, false, &g));
+    ASSERT_EQ(g.ColumnCount(), 2);
+    ASSERT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(Row(g, 0), QStringList({"식비", "12,500.5"}));
+    EXPECT_EQ(g.rows[0].data, 10);
+    EXPECT_EQ(Row(g, 2), QStringList({"합계", "13,700.5"}));
+}
+
+TEST_F(ReportDaoTest, EmptyPeriodGivesColumnsOnly)
+{
+    Categories();
+    Tx("2024-05-01", 11, Expense, 2, 100);
+    ReportGrid g;
+    EXPECT_TRUE(ReportDao::FillItemTotals(2024, 3, 1, 2024, 3, 31, Expense, true, &g));
+    EXPECT_EQ(g.ColumnCount(), 3);
+    EXPECT_EQ(g.RowCount(), 0);
+}
+
+// Which month column of the year tables a transaction falls in, by the first
+// day of the accounting month (0: the table of this year has none).
+struct MonthCase {
+    int basisDay;
+    const char* date;
+    int month;
+};
+
+class YearTableMonths : public ReportDaoTest, public ::testing::WithParamInterface<MonthCase> {};
+
+TEST_P(YearTableMonths, TransactionLandsInItsAccountingMonth)
+{
+    const MonthCase c = GetParam();
+    sorami::bBasisDay.Set(c.basisDay);
+    Categories();
+    Tx(c.date, 11, Expense, 8, 1000, {}, 1);
+
+    ReportGrid byHigh;
+    ASSERT_TRUE(ReportDao::FillYearItemReport(2024, Expense, true, &byHigh));
+    ASSERT_EQ(byHigh.ColumnCount(), 14);
+    ReportGrid property;
+    ASSERT_TRUE(ReportDao::FillPropertyReport(2024, &property));
+    for (int m = 1; m <= 12; ++m) {
+        const QString expected = m == c.month ? "1,000" : "";
+        EXPECT_EQ(byHigh.Cell(0, m), expected) << c.date << " month " << m;
+        EXPECT_EQ(property.Cell(1, m), expected) << c.date << " month " << m; // 지출
+        EXPECT_EQ(property.Cell(4, m), expected) << c.date << " month " << m; // 저축/투자
+        EXPECT_EQ(property.Cell(9, m), expected) << c.date << " month " << m; // 카드지출
+    }
+    EXPECT_EQ(byHigh.Cell(0, 13), c.month ? "1,000" : "0");
+    EXPECT_EQ(property.Cell(1, 13), c.month ? "1,000" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BasisDays, YearTableMonths,
+    ::testing::Values(MonthCase{1, "2024-03-01", 3}, MonthCase{1, "2024-02-29", 2}, MonthCase{1, "2024-12-31", 12},
+                      MonthCase{1, "2025-01-01", 0}, MonthCase{0, "2024-03-01", 3}, MonthCase{0, "2024-03-31", 3},
+                      MonthCase{0, "2024-01-01", 1}, MonthCase{25, "2024-04-24", 3}, MonthCase{25, "2024-04-25", 4},
+                      MonthCase{25, "2024-12-30", 12}, MonthCase{25, "2025-01-10", 12},
+                      MonthCase{25, "2024-01-10", 0}, MonthCase{31, "2024-01-31", 1}, MonthCase{31, "2024-02-29", 1},
+                      MonthCase{31, "2024-03-01", 2}, MonthCase{31, "2024-03-30", 2}, MonthCase{31, "2024-03-31", 3},
+                      MonthCase{31, "2024-01-30", 0}));
+
+TEST_F(ReportDaoTest, YearReportByLowCategoryTotalsRowsAndMonths)
+{
+    Categories();
+    Tx("2024-01-05", 11, Expense, 2, 100);
+    Tx("2024-01-20", 11, Expense, 2, 50);
+    Tx("2024-02-05", 12, Expense, 2, 30);
+    Tx("2024-12-05", 21, Expense, 2, 7);
+
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillYearItemReport(2024, Expense, false, &g));
+    ASSERT_EQ(g.ColumnCount(), 15);
+    EXPECT_EQ(g.columns[0].header, "분류");
+    EXPECT_EQ(g.columns[1].header, "소분류");
+    EXPECT_EQ(g.columns[2].header, "1월");
+    EXPECT_EQ(g.columns[13].header, "12월");
+    EXPECT_EQ(g.columns[14].header, "합계");
+    ASSERT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(Row(g, 0).mid(0, 4), QStringList({"식비", "식당", "150", ""}));
+    EXPECT_EQ(Row(g, 1).mid(0, 4), QStringList({"", "장보기", "", "30"}));
+    EXPECT_EQ(Row(g, 2)[0], "교통");
+    EXPECT_EQ(Row(g, 2)[13], "7");
+    EXPECT_EQ(Row(g, 0)[14], "150");
+    EXPECT_EQ(Row(g, 2)[14], "7");
+    const QStringList sums = Row(g, 3);
+    EXPECT_EQ(sums[0], "합계");
+    EXPECT_EQ(g.rows[3].data, -1);
+    EXPECT_EQ(sums[2], "150");
+    EXPECT_EQ(sums[3], "30");
+    EXPECT_EQ(sums[4], "0");
+    EXPECT_EQ(sums[13], "7");
+    EXPECT_EQ(sums[14], ""); // the sums row has no grand total
+}
+
+TEST_F(ReportDaoTest, YearReportWithoutTypeListsExpenseCategoriesWithZeroTotals)
+{
+    Categories();
+    Tx("2024-01-05", 11, Expense, 2, 100);
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillYearItemReport(2024, -1, true, &g));
+    ASSERT_EQ(g.RowCount(), 3); // 식비, 교통, sums
+    EXPECT_EQ(g.Cell(0, 0), "식비");
+    EXPECT_EQ(g.Cell(0, 13), "0");
+    EXPECT_EQ(g.Cell(1, 13), "0");
+    EXPECT_EQ(g.Cell(0, 1), "");
+}
+
+TEST_F(ReportDaoTest, PropertyReportDerivedRows)
+{
+    Categories();
+    // March: expenses without savings; April: savings only; May: nothing.
+    Tx("2024-03-02", 11, Expense, 2, 1000);
+    Tx("2024-03-03", 11, Expense, 7, 300);
+    Tx("2024-03-04", 11, Expense, 3, 20, {}, 1);
+    Tx("2024-04-02", 11, Expense, 8, 500);
+    Tx("2024-04-09", 31, Income, 0, 9000);
+    Tx("2024-04-10", 0, Transfer, 6, 70);
+    Tx("2024-04-11", 0, Transfer, 11, 80);
+
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillPropertyReport(2024, &g));
+    ASSERT_EQ(g.RowCount(), 12);
+    EXPECT_EQ(g.Cell(7, 0), " * 전체-고정지출");
+    EXPECT_EQ(g.Cell(1, 3), "1,320");
+    EXPECT_EQ(g.Cell(2, 3), "1,000");
+    EXPECT_EQ(g.Cell(3, 3), "300");
+    EXPECT_EQ(g.Cell(5, 3), "20");
+    EXPECT_EQ(g.Cell(9, 3), "20");   // card expense
+    EXPECT_EQ(g.Cell(7, 3), "1,020"); // E - F
+    EXPECT_EQ(g.Cell(8, 3), "");      // no savings in March
+    EXPECT_EQ(g.Cell(8, 4), "0");     // E - F - S = 500 - 0 - 500
+    EXPECT_EQ(g.Cell(7, 4), "500");
+    EXPECT_EQ(g.Cell(0, 4), "9,000");
+    EXPECT_EQ(g.Cell(10, 4), "70");
+    EXPECT_EQ(g.Cell(11, 4), "80");
+    EXPECT_EQ(g.Cell(7, 5), "");      // no expense in May
+    EXPECT_EQ(g.Cell(1, 13), "1,820");
+    EXPECT_EQ(g.Cell(6, 13), "0");
+    for (int r = 0; r < 12; ++r)
+        EXPECT_NE(g.rows[r].data, -1);
+}
+
+TEST_F(ReportDaoTest, PeriodSummaryCoversTheAccountingPeriodEndIncluded)
+{
+    Categories();
+    sorami::bBasisDay.Set(25);
+    PinnedClock clock(QDate(2024, 4, 10));
+    {
+        const QString empty = ReportDao::GetPeriodSummary();
+        EXPECT_EQ(empty, "3/25~4/24 수입(0) 지출(0) 고정외지출(0)");
+    }
+    Tx("2024-03-24", 11, Expense, 2, 1);      // before
+    Tx("2024-03-25", 31, Income, 0, 2500000);
+    Tx("2024-04-01", 11, Expense, 7, 500000);
+    Tx("2024-04-24", 12, Expense, 2, 734000); // end date included
+    Tx("2024-04-25", 12, Expense, 2, 1);      // after
+    EXPECT_EQ(ReportDao::GetPeriodSummary(), "3/25~4/24 수입(2,500,000) 지출(1,234,000) 고정외지출(734,000)");
+}
+
+TEST_F(ReportDaoTest, BalanceSheetGroupsKindsAndComputesShares)
+{
+    Kind(1, "통장", 1);
+    Kind(2, "카드", 2);
+    Account(1, 1, "국민은행", 1000000);
+    Account(2, 2, "신용카드", -300000);
+    Account(3, 1, "빈 계좌", 0, 0, 0);
+
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillBalanceSheet(&g));
+    ASSERT_EQ(g.ColumnCount(), 8);
+    EXPECT_TRUE(g.columns[2].money);
+    EXPECT_TRUE(g.columns[6].money);
+    EXPECT_EQ(Row(g, 0), QStringList({"통장", "국민은행", "1,000,000", "100.0%", "카드", "신용카드", "300,000", "100.0%"}));
+    EXPECT_EQ(Row(g, 1), QStringList({"", "통장 합계", "1,000,000", "100.0%", "", "카드 합계", "300,000", "100.0%"}));
+    EXPECT_EQ(g.CellColor(1, 1), ReportDao::kTotalsColor);
+    EXPECT_EQ(g.CellColor(1, 3), ReportDao::kTotalsColor); // the share takes the amount's colour
+    EXPECT_FALSE(g.CellColor(0, 2).has_value());
+    EXPECT_TRUE(Row(g, 2).join("").isEmpty());
+    EXPECT_EQ(Row(g, 3), QStringList({"자산합계", "", "1,000,000", "", "부채합계", "", "300,000", ""}));
+    EXPECT_EQ(g.rows[3].rowColor, ReportDao::kTotalsColor);
+    EXPECT_EQ(Row(g, 4)[4], "순자산");
+    EXPECT_EQ(Row(g, 4)[6], "700,000");
+    EXPECT_EQ(g.CellColor(4, 5), ReportDao::kTotalsColor);
+    EXPECT_EQ(g.RowCount(), 5);
+}
+
+TEST_F(ReportDaoTest, BalanceSheetValuationsAndSubtotalsBetweenGroups)
+{
+    Kind(1, "현금", 1);
+    Kind(2, "투자", 2);
+    Account(1, 1, "지갑", 0, 0, 0);         // left out
+    Account(2, 1, "비상금", 0, 5000000);    // valuation only
+    Account(3, 1, "동전", 0, 0, 0.0);       // left out
+    Account(4, 2, "펀드", 100, 300);        // valuation wins
+    Account(5, 1, "마이너스", 0, 0, -50);   // liability of 50
+
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillBalanceSheet(&g));
+    EXPECT_EQ(Row(g, 0).mid(0, 3), QStringList({"현금", "비상금", "5,000,000"}));
+    EXPECT_EQ(Row(g, 1).mid(0, 3), QStringList({"", "현금 합계", "5,000,000"}));
+    EXPECT_EQ(Row(g, 2).mid(0, 3), QStringList({"투자", "펀드", "300"}));
+    EXPECT_EQ(Row(g, 3).mid(0, 3), QStringList({"", "투자 합계", "300"}));
+    EXPECT_EQ(Row(g, 0).mid(4, 3), QStringList({"현금", "마이너스", "50"}));
+    const int t = 5;
+    EXPECT_EQ(g.Cell(t, 2), "5,000,300");
+    EXPECT_EQ(g.Cell(t, 6), "50");
+    EXPECT_EQ(g.Cell(t + 1, 6), "5,000,250");
+}
+
+TEST_F(ReportDaoTest, BalanceSheetOfEmptyLedgerKeepsColumnsOnly)
+{
+    ReportGrid g;
+    EXPECT_FALSE(ReportDao::FillBalanceSheet(&g));
+    EXPECT_EQ(g.ColumnCount(), 8);
+    EXPECT_EQ(g.RowCount(), 0);
+}
+
+TEST_F(ReportDaoTest, StatementWithoutExpensesKeepsIncomeHalfAndNoTotals)
+{
+    Categories();
+    Tx("2024-03-01", 31, Income, 0, 100);
+    Tx("2024-03-02", 31, Income, 0, 200);
+    Tx("2024-03-03", 31, Income, 0, 300);
+    ReportGrid g;
+    EXPECT_FALSE(ReportDao::FillIncomeExpenseDetail(2024, 3, 1, 2024, 3, 31, &g));
+    EXPECT_EQ(g.Cell(0, 0), "급여");
+    EXPECT_EQ(g.Cell(3, 2), "급여 합계");
+    EXPECT_EQ(g.Cell(3, 3), "600");
+    for (const ReportRow& r : g.rows)
+        EXPECT_FALSE(r.cells.contains("수입 합계"));
+}
+
+TEST_F(ReportDaoTest, StatementTotalsRowFollowsTheLongerHalf)
+{
+    Categories();
+    for (int i = 1; i <= 19; ++i)
+        Tx(QString("2024-03-%1").arg(i, 2, 10, QChar('0')), 31, Income, 0, 10);
+    Tx("2024-03-05", 11, Expense, 2, 1000, "점심");
+    Tx("2024-03-06", 11, Expense, 2, 500);
+    Tx("2024-03-07", 21, Expense, 2, 250);
+
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillIncomeExpenseDetail(2024, 3, 1, 2024, 3, 31, &g));
+    // 19 income rows + subtotal = 20 rows, then one empty row: totals on row 21.
+    EXPECT_EQ(g.Cell(19, 2), "급여 합계");
+    EXPECT_EQ(g.Cell(21, 0), "수입 합계");
+    EXPECT_EQ(g.Cell(21, 3), "190");
+    EXPECT_EQ(g.Cell(21, 4), "지출 합계");
+    EXPECT_EQ(g.Cell(21, 7), "1,750");
+    EXPECT_EQ(g.CellColor(21, 5), ReportDao::kTotalsColor);
+    // Expense half: 식비 with the memo, its subtotal, 교통 and its subtotal.
+    EXPECT_EQ(Row(g, 0).mid(4, 4), QStringList({"식비", "2024-03-05", "식당(점심)", "1,000"}));
+    EXPECT_EQ(Row(g, 1).mid(4, 4), QStringList({"", "2024-03-06", "식당", "500"}));
+    EXPECT_EQ(Row(g, 2).mid(6, 2), QStringList({"식비 합계", "1,500"}));
+    EXPECT_EQ(Row(g, 3).mid(4, 4), QStringList({"교통", "2024-03-07", "버스", "250"}));
+    EXPECT_EQ(Row(g, 4).mid(6, 2), QStringList({"교통 합계", "250"}));
+
+    ASSERT_TRUE(ReportDao::FillPropertyDetail(2024, 3, 1, 2024, 3, 31, &g));
+    EXPECT_EQ(g.Cell(0, 4), "단순 지출");
+    EXPECT_EQ(g.Cell(3, 6), "단순 지출 합계");
+}
+
+TEST_F(ReportDaoTest, SummaryStatementsPutUncategorisedFirstAndShowShares)
+{
+    Categories();
+    Tx("2024-03-05", 11, Expense, 2, 30000, "점심");
+    Tx("2024-03-06", 12, Expense, 7, 10000);
+    Tx("2024-03-07", 0, Expense, 2, 10000); // no category
+
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillItemSums(2024, 3, 1, 2024, 3, 31, &g));
+    ASSERT_EQ(g.ColumnCount(), 9);
+    EXPECT_EQ(g.columns[5].header, "");
+    EXPECT_EQ(Row(g, 0).mid(4, 5), QStringList({"", "", "", "10,000", "20.0%"}));
+    EXPECT_EQ(Row(g, 1).mid(4, 5), QStringList({"", "", " 합계", "10,000", "20.0%"}));
+    EXPECT_EQ(Row(g, 2).mid(4, 5), QStringList({"식비", "", "식당", "30,000", "60.0%"})); // no memo
+    EXPECT_EQ(Row(g, 3).mid(4, 5), QStringList({"", "", "장보기", "10,000", "20.0%"}));
+    EXPECT_EQ(Row(g, 4).mid(4, 5), QStringList({"", "", "식비 합계", "40,000", "80.0%"}));
+    const int t = 5; // income half empty: nextRow 0, totals after the expense rows + 1
+    EXPECT_EQ(g.Cell(t + 1, 7), "50,000");
+    EXPECT_EQ(g.Cell(t + 1, 8), ""); // no share on the totals row
+
+    ASSERT_TRUE(ReportDao::FillPropertyItemSums(2024, 3, 1, 2024, 3, 31, &g));
+    EXPECT_EQ(Row(g, 0).mid(4, 4), QStringList({"단순 지출", "", "", "10,000"}));
+    EXPECT_EQ(Row(g, 1).mid(4, 4), QStringList({"", "식비", "식당", "30,000"}));
+    EXPECT_EQ(Row(g, 2).mid(6, 2), QStringList({"단순 지출 합계", "40,000"}));
+    EXPECT_EQ(Row(g, 3).mid(4, 4), QStringList({"고정 지출", "식비", "장보기", "10,000"}));
+}
+
+TEST_F(ReportDaoTest, PercentFormatting)
+{
+    ReportGrid g;
+    g.AddColumn("a", true, 10);
+    g.AddColumn("%", true, 10);
+    for (const char* v : {"12.345", "5", "-2.5", "", "999"})
+        g.AddRow({v});
+    ReportDao::SetPercentCell(&g, 0, 100);
+    EXPECT_EQ(g.Cell(0, 1), "12.3%");
+    EXPECT_EQ(g.Cell(1, 1), "5.0%");
+    EXPECT_EQ(g.Cell(2, 1), "-2.5%");
+    EXPECT_EQ(g.Cell(3, 1), "");
+    EXPECT_EQ(g.Cell(4, 1), ""); // the last row is the caller's totals row
+
+    ReportGrid z = g;
+    ReportDao::SetPercentCell(&z, 0, 0);
+    EXPECT_EQ(z.Cell(0, 1), "12.3%"); // unchanged
+}
+
+TEST_F(ReportDaoTest, FailingQueryTakesTheDatabaseErrorPath)
+{
+    Categories();
+    Exec("drop view itemview");
+    ScriptedMessageBox boxes;
+    ReportGrid g;
+    EXPECT_FALSE(ReportDao::FillItemTotals(2024, 1, 1, 2024, 12, 31, Expense, true, &g));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith("DB처리중 에러발생!")) << boxes.lastText().toStdString();
+    EXPECT_EQ(boxes.shown()[0].caption, "소라미2");
+    EXPECT_EQ(g.ColumnCount(), 3);
+}
+
+// The reports that show one figure in several places agree with each other.
+TEST_F(ReportDaoTest, ReportsAgreeOnTheSameFigures)
+{
+    Categories();
+    High(40, KindTransfer, "이체", 1);
+    Low(41, 40, KindTransfer, "저축", 1);
+    Kind(1, "통장", 1);
+    Kind(2, "카드", 2);
+    QRandomGenerator rng(20240317);
+    const int lows[] = {11, 12, 21};
+    const int properties[] = {2, 3, 4, 7, 8};
+    double balances[3] = {0, 0, 0};
+    DbTransaction batch;
+    for (int i = 0; i < 400; ++i) {
+        const QDate d = QDate(2023, 12, 15).addDays(rng.bounded(400));
+        const int pick = rng.bounded(10);
+        const double money = rng.bounded(1, 200000) + (rng.bounded(4) == 0 ? 0.5 : 0);
+        if (pick < 2) {
+            Tx(d.toString(Qt::ISODate), 31, Income, 0, money);
+            balances[0] += money;
+        } else if (pick < 9) {
+            const int card = rng.bounded(3) == 0;
+            Tx(d.toString(Qt::ISODate), lows[rng.bounded(3)], Expense, properties[rng.bounded(5)], money, "메모",
+               card);
+            balances[card ? 1 : 0] -= money;
+        } else {
+            Tx(d.toString(Qt::ISODate), 41, Transfer, 6, money);
+        }
+    }
+    Account(1, 1, "통장", 50000000 + balances[0]);
+    Account(2, 2, "카드", balances[1]);
+    batch.commit();
+
+    const auto sumsRowAmount = [](const ReportGrid& g, int column) {
+        for (const ReportRow& r : g.rows)
+            if (r.data == -1)
+                return r.cells.value(column);
+        return QString("missing");
+    };
+    const auto statementTotals = [](const ReportGrid& g) {
+        for (int r = 0; r < g.RowCount(); ++r)
+            if (g.Cell(r, 0) == "수입 합계")
+                return std::make_pair(g.Cell(r, 3), g.Cell(r, 7));
+        return std::make_pair(QString("missing"), QString("missing"));
+    };
+
+    ReportGrid totals, incomeTotals, property, detail, sums, propDetail, propSums, yearHigh;
+    ASSERT_TRUE(ReportDao::FillItemTotals(2024, 1, 1, 2024, 12, 31, Expense, false, &totals));
+    ASSERT_TRUE(ReportDao::FillItemTotals(2024, 1, 1, 2024, 12, 31, Income, true, &incomeTotals));
+    ASSERT_TRUE(ReportDao::FillPropertyReport(2024, &property));
+    ASSERT_TRUE(ReportDao::FillYearItemReport(2024, Expense, true, &yearHigh));
+    ASSERT_TRUE(ReportDao::FillIncomeExpenseDetail(2024, 1, 1, 2024, 12, 31, &detail));
+    ASSERT_TRUE(ReportDao::FillItemSums(2024, 1, 1, 2024, 12, 31, &sums));
+    ASSERT_TRUE(ReportDao::FillPropertyDetail(2024, 1, 1, 2024, 12, 31, &propDetail));
+    ASSERT_TRUE(ReportDao::FillPropertyItemSums(2024, 1, 1, 2024, 12, 31, &propSums));
+
+    const QString expense = sumsRowAmount(totals, 1);
+    const QString income = sumsRowAmount(incomeTotals, 2);
+    ASSERT_NE(expense, "missing");
+    EXPECT_EQ(property.Cell(1, 13), expense);
+    EXPECT_EQ(property.Cell(0, 13), income);
+    double yearSum = 0;
+    for (int m = 1; m <= 12; ++m)
+        yearSum += sorami::ParseDouble(sumsRowAmount(yearHigh, m));
+    EXPECT_EQ(sorami::FormatMoney(yearSum), expense);
+    for (const ReportGrid* g : {&detail, &sums, &propDetail, &propSums}) {
+        const auto [inc, exp] = statementTotals(*g);
+        EXPECT_EQ(inc, income);
+        EXPECT_EQ(exp, expense);
+    }
+
+    // The status bar's period summary agrees with the period sums of the month.
+    PinnedClock clock(QDate(2024, 6, 15));
+    ReportGrid june;
+    ASSERT_TRUE(ReportDao::FillItemTotals(2024, 6, 1, 2024, 6, 30, Expense, true, &june));
+    ReportGrid juneIncome;
+    ReportDao::FillItemTotals(2024, 6, 1, 2024, 6, 30, Income, true, &juneIncome);
+    const QString summary = ReportDao::GetPeriodSummary();
+    EXPECT_TRUE(summary.contains("지출(" + sumsRowAmount(june, 2) + ")")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("수입(" + sumsRowAmount(juneIncome, 2) + ")")) << summary.toStdString();
+
+    // The balance sheet's net worth is the sum of the balances.
+    ReportGrid sheet;
+    ASSERT_TRUE(ReportDao::FillBalanceSheet(&sheet));
+    EXPECT_EQ(sheet.Cell(sheet.RowCount() - 1, 6), sorami::FormatMoney(50000000 + balances[0] + balances[1]));
+}
+
+} // namespace
