@@ -193,7 +193,7 @@ bool UpdateAuto(int key, const _tagAuto& a, const QString& datas)
 
 bool DeleteAuto(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_auto where a_key=?1"), {key});
+    return ExecDML(QStringLiteral("delete from t_auto where a_key=?1"), SqlParams { key });
 }
 
 bool UpdateOrder(const std::vector<int>& keys)

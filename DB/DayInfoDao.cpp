@@ -111,7 +111,7 @@ bool UpdateDayInfo(const _tagDayInfoRow& row)
 
 bool DeleteDayInfo(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_dayinfo where pkey=?1"), {key});
+    return ExecDML(QStringLiteral("delete from t_dayinfo where pkey=?1"), SqlParams { key });
 }
 
 bool FormatDDay(const QDateTime& now, int month, int day, bool lunar, QString& out)

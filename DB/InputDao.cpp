@@ -152,7 +152,7 @@ bool UpdateDatas(int key, const QString& datas)
 
 bool DeleteInput(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_inputs where i_key=?1"), {key});
+    return ExecDML(QStringLiteral("delete from t_inputs where i_key=?1"), SqlParams { key });
 }
 
 bool GetDatas(int key, QString& datas)

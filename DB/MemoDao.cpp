@@ -95,7 +95,7 @@ bool UpdateMemo(int key, const QString& title, const QString& text)
 
 bool DeleteMemo(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_memo where pkey=?1"), {key});
+    return ExecDML(QStringLiteral("delete from t_memo where pkey=?1"), SqlParams { key });
 }
 
 } // namespace MemoDao

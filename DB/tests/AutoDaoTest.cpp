@@ -1,0 +1,356 @@
+// Scheduled and installment rows: next dates by cycle and holiday rule,
+// templates, listing, advancing and entering due rows.
+
+#include "Cal/date/DayInfo.h"
+#include "DB/AutoDao.h"
+#include "DB/InputDao.h"
+#include "DB/tests/DaoTestLedger.h"
+#include "core/AppServices.h"
+
+#include <QSet>
+
+namespace {
+
+QDate D(const char* text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd"));
+}
+
+class AutoDaoTest : public DaoTestLedger {
+protected:
+    void SetUp() override
+    {
+        DaoTestLedger::SetUp();
+        sorami::LoadBuiltinDayInfo();
+        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
+                            "(4, '신용카드', 2, 1)"));
+        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인')"));
+        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
+                            "(1, 1, '지갑', 0, 0), (4, 4, '신용', 0, 0)"));
+    }
+    static _tagTransfer Template(double money)
+    {
+        _tagTransfer t;
+        t.type = 1;
+        t.property = 7;
+        t.money = money;
+        t.from = 1;
+        t.item = 5;
+        t.memo = QStringLiteral("관리비");
+        return t;
+    }
+    // A scheduled row whose first date is the cycle's next date from `from`.
+    int Schedule(const QDate& from, int x, int y, int hori, bool weekly = false)
+    {
+        QDate d = from;
+        _tagAuto a;
+        AutoDao::CalcNextDate(d, !weekly, x, y, hori, &a);
+        a.type = 1;
+        a.datas = AutoDao::PackTemplate(QStringLiteral("관리비"), Template(150000));
+        EXPECT_TRUE(AutoDao::InsertAuto(a, 0));
+        return a.key;
+    }
+    static QString Next(int key)
+    {
+        return Q(QStringLiteral("select a_next from t_auto where a_key=?1"), { key });
+    }
+};
+
+} // namespace
+
+TEST(AutoDaoRules, NextDateByCycle)
+{
+    sorami::LoadBuiltinDayInfo();
+    struct Case {
+        const char* from;
+        bool dayOrMonth;
+        int x, y, hori;
+        const char* expected;
+    } cases[] = {
+        { "2013-01-31", true, 1, 31, 0, "2013-02-28" },
+        { "2013-02-28", true, 1, 31, 0, "2013-03-31" },
+        { "2013-01-15", true, 1, 0, 0, "2013-02-28" },
+        { "2024-01-31", true, 2, 31, 0, "2024-03-31" },
+        { "2024-03-31", true, 1, 0, 0, "2024-04-30" },
+        { "2024-12-10", true, 1, 10, 0, "2025-01-10" },
+        { "2024-05-01", true, 0, 10, 0, "2024-05-11" },
+        // 2024-05-25 is a Saturday: forward to Monday the 27th, back to Friday the 24th.
+        { "2024-04-25", true, 1, 25, 1, "2024-05-27" },
+        { "2024-04-25", true, 1, 25, 2, "2024-05-24" },
+        // 2024-09-15 is a Sunday before the Chuseok holidays (16-18): forward to the 19th.
+        { "2024-08-15", true, 1, 15, 1, "2024-09-19" },
+        // Weekly, 2 weeks on a Monday from Wednesday 2024-05-01: 05-15, then Monday 05-20.
+        { "2024-05-01", false, 2, 1, 0, "2024-05-20" },
+        { "2024-05-01", false, 0, 3, 0, "2024-05-01" },
+        { "2024-05-01", false, 1, 9, 0, "2024-05-01" }, // no such weekday: the date stays
+        { "2024-05-01", true, 0, 0, 0, "2024-05-01" },
+    };
+    for (const Case& c : cases) {
+        QDate d = D(c.from);
+        _tagAuto a;
+        AutoDao::CalcNextDate(d, c.dayOrMonth, c.x, c.y, c.hori, &a);
+        EXPECT_EQ(d, D(c.expected)) << c.from << " " << c.x << "/" << c.y << "/" << c.hori;
+        EXPECT_EQ(a.next, QString::fromLatin1(c.expected));
+        EXPECT_EQ(a.x, c.dayOrMonth ? c.x : c.x + 100);
+        EXPECT_EQ(a.key, -1);
+    }
+    QDate d = D("2024-04-25");
+    _tagAuto a;
+    AutoDao::CalcNextDate(d, true, 1, 25, 1, &a);
+    EXPECT_EQ(a.nominal, QStringLiteral("2024-05-25"));
+}
+
+TEST(AutoDaoRules, CyclesAndTheirTexts)
+{
+    EXPECT_EQ(AutoDao::CycleText(0, 10), QStringLiteral("10일 마다"));
+    EXPECT_EQ(AutoDao::CycleText(1, 25), QStringLiteral("1개월마다 25일"));
+    EXPECT_EQ(AutoDao::CycleText(3, 0), QStringLiteral("3개월마다 마지막날"));
+    EXPECT_EQ(AutoDao::CycleText(102, 1), QStringLiteral("2주마다 월요일"));
+    EXPECT_EQ(AutoDao::CycleText(101, 0), QStringLiteral("1주마다 일요일"));
+    for (auto [x, y] : { std::pair { 0, 1 }, { 1, 0 }, { 99, 31 }, { 101, 6 }, { 199, 0 } })
+        EXPECT_TRUE(AutoDao::IsValidCycle(x, y)) << x << "," << y;
+    for (auto [x, y] : { std::pair { 0, 0 }, { 0, -3 }, { -1, 5 }, { 1, 32 }, { 1, -1 }, { 100, 3 }, { 101, 7 },
+             { 150, -1 }, { 200, 1 } })
+        EXPECT_FALSE(AutoDao::IsValidCycle(x, y)) << x << "," << y;
+    EXPECT_EQ(AutoDao::InstalmentProgress(12, 11, QStringLiteral("1,200,000"), QStringLiteral("5")),
+        QStringLiteral("2/12개월 1,200,000 5%"));
+}
+
+TEST(AutoDaoRules, TemplatesPackAndParse)
+{
+    _tagTransfer t;
+    t.memo = QStringLiteral("it's 관리비");
+    t.item = 12;
+    t.money = 1234.5;
+    t.to = -1;
+    t.from = 3;
+    t.property = 7;
+    const QString packed = AutoDao::PackTemplate(QStringLiteral("아파트 '관리비'"), t);
+    EXPECT_EQ(packed, QStringLiteral("아파트 '관리비'\nit's 관리비\n12\n1234.500000\n-1\n3\n7"));
+    EXPECT_EQ(AutoDao::TemplateTitle(packed), QStringLiteral("아파트 '관리비'"));
+
+    _tagTransfer r;
+    r.to = 9;
+    InputDao::ParseDatas(packed, r);
+    EXPECT_EQ(r.memo, t.memo);
+    EXPECT_EQ(r.item, 12);
+    EXPECT_EQ(r.money, 1234.5);
+    EXPECT_EQ(r.to, 9);  // -1 keeps what the record had
+    EXPECT_EQ(r.from, 3);
+    EXPECT_EQ(r.property, 7);
+
+    // Line breaks in title and memo cannot shift the fields.
+    _tagTransfer m = t;
+    m.memo = QStringLiteral("첫 줄\r\n둘째 줄\n셋째");
+    const QString broken = AutoDao::PackTemplate(QStringLiteral("제목\n둘"), m);
+    EXPECT_EQ(broken.count(u'\n'), 6);
+    _tagTransfer r2;
+    InputDao::ParseDatas(broken, r2);
+    EXPECT_EQ(r2.memo, QStringLiteral("첫 줄 둘째 줄 셋째"));
+    EXPECT_EQ(r2.item, 12);
+    EXPECT_EQ(r2.from, 3);
+    // A stored template with a line break in its memo still reads right.
+    _tagTransfer r3;
+    InputDao::ParseDatas(QStringLiteral("제목\n첫 줄\n둘째 줄\n12\n500.000000\n-1\n3\n7"), r3);
+    EXPECT_EQ(r3.memo, QStringLiteral("첫 줄\n둘째 줄"));
+    EXPECT_EQ(r3.money, 500);
+    EXPECT_EQ(r3.property, 7);
+
+    // Unset fields and short texts leave the record.
+    _tagTransfer keep;
+    keep.money = 77;
+    keep.memo = QStringLiteral("원래");
+    InputDao::ParseDatas(QStringLiteral("제목\n\n-1\n-1.000000\n-1\n-1\n-1"), keep);
+    EXPECT_EQ(keep.money, 77);
+    EXPECT_EQ(keep.memo, QStringLiteral("원래"));
+    EXPECT_EQ(keep.item, -1);
+    InputDao::ParseDatas(QStringLiteral("제목\n메모\n1\n2\n3\n4"), keep);
+    EXPECT_EQ(keep.memo, QStringLiteral("원래"));
+    InputDao::ParseDatas(QStringLiteral("no line feed"), keep);
+    EXPECT_EQ(keep.money, 77);
+    // Numbers read like the C runtime, whatever the locale: leading blanks, prefix.
+    _tagTransfer c;
+    InputDao::ParseDatas(QStringLiteral("t\nm\n 15abc\n2.5e3x\n+4\nx\n8"), c);
+    EXPECT_EQ(c.item, 15);
+    EXPECT_EQ(c.money, 2500);
+    EXPECT_EQ(c.to, 4);
+    EXPECT_EQ(c.from, 0);
+    EXPECT_EQ(c.property, 8);
+}
+
+TEST_F(AutoDaoTest, ScheduledRowsAreStoredListedAndRefusedWhenTheyCannotAdvance)
+{
+    const int monthly = Schedule(D("2024-04-25"), 1, 25, 1);
+    EXPECT_EQ(Next(monthly), QStringLiteral("2024-05-27"));
+    EXPECT_EQ(Q(QStringLiteral("select a_a2 from t_auto where a_key=?1"), { monthly }), QStringLiteral("20240525"));
+    const int weekly = Schedule(D("2024-05-01"), 2, 1, 0, true);
+    EXPECT_EQ(Q(QStringLiteral("select a_x || '/' || a_y || '/' || a_count || '/' || a_mode from t_auto where a_key=?1"), { weekly }),
+        QStringLiteral("102/1/-1/0"));
+
+    _tagAuto bad;
+    bad.next = QStringLiteral("2024-05-01");
+    bad.x = 0;
+    bad.y = 0;
+    EXPECT_FALSE(AutoDao::InsertAuto(bad, 2));
+    bad.x = 100;
+    bad.y = 3;
+    EXPECT_FALSE(AutoDao::InsertAuto(bad, 2));
+    EXPECT_FALSE(AutoDao::UpdateAuto(monthly, bad, QStringLiteral("x")));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_auto")), QStringLiteral("2"));
+
+    std::vector<AutoListRow> rows;
+    ASSERT_TRUE(AutoDao::LoadAutoList(false, false, rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].title, QStringLiteral("관리비"));
+    EXPECT_EQ(rows[0].money, 150000);
+    EXPECT_EQ(rows[1].cycleText, QStringLiteral("2주마다 월요일"));
+
+    ASSERT_TRUE(AutoDao::UpdateOrder({ weekly, monthly }));
+    rows.clear();
+    ASSERT_TRUE(AutoDao::LoadAutoList(false, false, rows));
+    EXPECT_EQ(rows[0].key, weekly);
+
+    _tagAuto a;
+    _tagTransfer t;
+    ASSERT_TRUE(AutoDao::GetAuto(monthly, a, t));
+    EXPECT_EQ(a.next, QStringLiteral("2024-05-27"));
+    EXPECT_EQ(a.nominal, QStringLiteral("2024-05-25"));
+    EXPECT_EQ(t.money, 150000);
+    EXPECT_FALSE(AutoDao::GetAuto(999, a, t));
+}
+
+TEST_F(AutoDaoTest, PausedRowsNeverFallDue)
+{
+    sorami::test::PinnedClock clock(D("2024-06-01"));
+    const int active = Schedule(D("2024-04-25"), 1, 25, 0);
+    const int paused = Schedule(D("2024-04-25"), 1, 25, 0);
+    _tagAuto a;
+    _tagTransfer t;
+    ASSERT_TRUE(AutoDao::GetAuto(paused, a, t));
+    a.paused = true;
+    ASSERT_TRUE(AutoDao::UpdateAuto(paused, a, a.datas));
+    std::vector<AutoListRow> due;
+    ASSERT_TRUE(AutoDao::LoadAutoList(false, true, due));
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].key, active);
+    std::vector<AutoListRow> all;
+    ASSERT_TRUE(AutoDao::LoadAutoList(false, false, all));
+    EXPECT_EQ(all.size(), 2u);
+    // Advancing a paused row only moves its date.
+    ASSERT_TRUE(AutoDao::AdvanceNext(paused, D("2024-06-25")));
+    EXPECT_EQ(Q(QStringLiteral("select a_next || '/' || a_count from t_auto where a_key=?1"), { paused }),
+        QStringLiteral("2024-06-25/0"));
+    EXPECT_FALSE(AutoDao::EnterDue(paused, t));
+}
+
+TEST_F(AutoDaoTest, AShiftedRowNeitherSticksNorBooksTwice)
+{
+    // Monthly on the 1st, moved back over holidays and weekends: from
+    // October 2022 (the 1st a Saturday) through 2024.
+    QDate start = D("2022-09-01");
+    const int key = Schedule(start, 1, 1, 2);
+    EXPECT_EQ(Next(key), QStringLiteral("2022-09-30"));
+    QSet<QString> months;
+    QString last;
+    for (int i = 0; i < 27; ++i) {
+        const QString next = Next(key);
+        EXPECT_GT(next, last);
+        last = next;
+        _tagAuto a;
+        _tagTransfer t;
+        ASSERT_TRUE(AutoDao::GetAuto(key, a, t));
+        const QDate d = D(next.toLatin1().constData());
+        t.year = d.year();
+        t.month = d.month();
+        t.day = d.day();
+        t.type = a.type;
+        ASSERT_TRUE(AutoDao::EnterDue(key, t));
+        months.insert((a.nominal.isEmpty() ? a.next : a.nominal).left(7));
+    }
+    EXPECT_EQ(months.size(), 27);
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("27"));
+    EXPECT_EQ(Q(QStringLiteral("select count(distinct t_date) from t_transfer")), QStringLiteral("27"));
+
+    // A row stored without its nominal date (by an older program) that sits
+    // on a date shifted back still moves on.
+    Exec(QStringLiteral("update t_auto set a_next='2022-09-30', a_a2=-1 where a_key=?1"), { key });
+    _tagTransfer t = Template(1);
+    t.year = 2022;
+    t.month = 9;
+    t.day = 30;
+    ASSERT_TRUE(AutoDao::EnterDue(key, t));
+    EXPECT_EQ(Next(key), QStringLiteral("2022-11-01"));
+}
+
+TEST_F(AutoDaoTest, AFailedEntrySkipsNothing)
+{
+    const int key = Schedule(D("2024-04-25"), 1, 25, 0);
+    Exec(QStringLiteral("create trigger no_insert before insert on t_transfer begin select raise(abort, 'refused'); end"));
+    _tagTransfer t = Template(150000);
+    t.year = 2024;
+    t.month = 5;
+    t.day = 25;
+    EXPECT_FALSE(AutoDao::EnterDue(key, t));
+    EXPECT_EQ(t.key, -1);
+    EXPECT_EQ(Next(key), QStringLiteral("2024-05-25"));
+    Exec(QStringLiteral("drop trigger no_insert"));
+    // And a failure of the advance takes the transaction back.
+    FailChangesOf(QStringLiteral("t_auto"), QStringLiteral("a_key"), key);
+    EXPECT_FALSE(AutoDao::EnterDue(key, t));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("0"));
+    EXPECT_EQ(Q(QStringLiteral("select a_money from t_account where a_key=1")).toDouble(), 0);
+    EXPECT_FALSE(GetDB()->Connection().inTransaction());
+}
+
+TEST_F(AutoDaoTest, InstallmentsCountDownWithInterestAndEnd)
+{
+    sorami::test::PinnedClock clock(D("2024-12-31"));
+    _tagTransfer purchase = Template(300000);
+    purchase.from = 4;
+    purchase.year = 2024;
+    purchase.month = 1;
+    purchase.day = 31;
+    purchase.halbu = 3;
+    purchase.halburate = QStringLiteral("12");
+    ASSERT_TRUE(TransferDao::InsertTransfer(purchase));
+    ASSERT_TRUE(AutoDao::InsertInstalment(purchase, QStringLiteral("노트북"), 100000, 300000));
+    EXPECT_EQ(Rows(QStringLiteral("select a_mode, a_type, a_x, a_y, a_next, a_hori, a_a1, a_count, a_halbukey - ?1, a_s1, a_s2 from t_auto"),
+                  { purchase.key }),
+        (QStringList { "1|1|1|31|2024-02-29|0|3|2|0|12|300,000" }));
+    _tagTransfer one = purchase;
+    one.halbu = 1;
+    EXPECT_FALSE(AutoDao::InsertInstalment(one, QStringLiteral("x"), 1, 1));
+
+    const int key = Q(QStringLiteral("select a_key from t_auto")).toInt();
+    std::vector<AutoListRow> rows;
+    ASSERT_TRUE(AutoDao::LoadAutoList(true, false, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].instalment);
+    EXPECT_EQ(rows[0].cycleText, QStringLiteral("2/3개월 300,000 12%"));
+    EXPECT_EQ(rows[0].money, 100000 + 12.0 * 2 * 100000 / 100 / 12);
+    EXPECT_EQ(rows[0].transfer.memo, QStringLiteral("노트북(2/3개월 300,000 12%)"));
+    EXPECT_EQ(rows[0].datas.section(u'\n', 1, 1), rows[0].transfer.memo);
+
+    std::vector<AutoListRow> due;
+    ASSERT_TRUE(AutoDao::LoadAutoList(false, true, due));
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].type, 1);
+    EXPECT_TRUE(due[0].instalment);
+
+    for (const char* expected : { "2024-03-31", "" }) {
+        _tagTransfer t = due[0].transfer;
+        t.year = 2024;
+        t.month = 2;
+        t.day = 29;
+        t.type = 1;
+        ASSERT_TRUE(AutoDao::EnterDue(key, t));
+        EXPECT_EQ(Q(QStringLiteral("select coalesce(max(a_next), '') from t_auto")), QString::fromLatin1(expected));
+        if (*expected) {
+            rows.clear();
+            ASSERT_TRUE(AutoDao::LoadAutoList(true, false, rows));
+            EXPECT_EQ(rows[0].cycleText, QStringLiteral("3/3개월 300,000 12%"));
+            EXPECT_EQ(rows[0].money, 101000);
+        }
+    }
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_auto")), QStringLiteral("0"));
+}

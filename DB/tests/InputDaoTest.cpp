@@ -1,0 +1,80 @@
+// Favourite entries: storing, listing in order, reordering all or nothing.
+
+#include "DB/AutoDao.h"
+#include "DB/InputDao.h"
+#include "DB/tests/DaoTestLedger.h"
+
+#include <QSet>
+
+namespace {
+
+class InputDaoTest : public DaoTestLedger {
+protected:
+    static QStringList Texts(int type)
+    {
+        std::vector<InputListEntry> rows;
+        InputDao::LoadInputList(type, rows);
+        QStringList out;
+        for (const InputListEntry& e : rows)
+            out << e.text;
+        return out;
+    }
+    static int Add(int type, const QString& title)
+    {
+        _tagTransfer t;
+        t.memo = title + QStringLiteral(" 메모");
+        t.money = 1000;
+        int key = -1;
+        EXPECT_TRUE(InputDao::InsertInput(type, AutoDao::PackTemplate(title, t), &key));
+        return key;
+    }
+};
+
+} // namespace
+
+TEST_F(InputDaoTest, EntriesAreListedPerTypeWithNewOnesFirst)
+{
+    std::vector<InputListEntry> none;
+    EXPECT_FALSE(InputDao::LoadInputList(1, none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(InputDao::UpdateOrder({}));
+
+    const int a = Add(1, QStringLiteral("점심"));
+    const int b = Add(1, QStringLiteral("it's 커피"));
+    Add(0, QStringLiteral("월급"));
+    ASSERT_TRUE(InputDao::UpdateOrder({ b, a }));
+    EXPECT_EQ(Texts(1), (QStringList { "01 it's 커피", "02 점심" }));
+    const int c = Add(1, QStringLiteral("택시"));
+    const int d = Add(1, QStringLiteral("버스"));
+    const QStringList listed = Texts(1);
+    ASSERT_EQ(listed.size(), 4);
+    // The two without a position come before the ordered ones.
+    EXPECT_EQ((QSet<QString> { listed[0].mid(3), listed[1].mid(3) }), (QSet<QString> { "택시", "버스" }));
+    EXPECT_EQ(listed.mid(2), (QStringList { "03 it's 커피", "04 점심" }));
+    ASSERT_TRUE(InputDao::UpdateOrder({ c, b, a, d }));
+    EXPECT_EQ(Texts(1), (QStringList { "01 택시", "02 it's 커피", "03 점심", "04 버스" }));
+    EXPECT_EQ(Texts(0), (QStringList { "01 월급" }));
+
+    QString datas;
+    ASSERT_TRUE(InputDao::GetDatas(b, datas));
+    EXPECT_TRUE(datas.startsWith(QStringLiteral("it's 커피\nit's 커피 메모\n")));
+    ASSERT_TRUE(InputDao::UpdateDatas(b, QStringLiteral("no line feed")));
+    std::vector<InputListEntry> rows;
+    ASSERT_TRUE(InputDao::LoadInputList(1, rows));
+    EXPECT_EQ(rows[1].text, QStringLiteral("02 "));
+    ASSERT_TRUE(InputDao::DeleteInput(b));
+    EXPECT_FALSE(InputDao::GetDatas(b, datas));
+}
+
+TEST_F(InputDaoTest, AFailedReorderChangesNoPosition)
+{
+    const int a = Add(2, QStringLiteral("저축"));
+    const int b = Add(2, QStringLiteral("카드값"));
+    ASSERT_TRUE(InputDao::UpdateOrder({ a, b }));
+    Exec(QStringLiteral("create trigger no_b before update on t_inputs when old.i_key=%1 "
+                        "begin select raise(abort, 'refused'); end")
+             .arg(b));
+    EXPECT_FALSE(InputDao::UpdateOrder({ b, a }));
+    EXPECT_EQ(Texts(2), (QStringList { "01 저축", "02 카드값" }));
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("자주쓰는 거래정보 입력에 오류가 발생했습니다."));
+}
