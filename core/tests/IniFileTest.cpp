@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace sorami;
 
@@ -160,11 +162,16 @@ TEST(IniFile, MissingFolderOrReadOnlyFileFails)
     WriteBytes(file, "[Main]\na=1\n");
     QFile::setPermissions(file, QFileDevice::ReadOwner);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(dir.path()).isWritable()) // running as root: permissions do not bind
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    EXPECT_FALSE(IniWriteString(file, "Main", "a", "2"));
-    EXPECT_EQ(IniReadInt(file, "Main", "a", 0), 1);
+    if (geteuid() != 0) { // permissions do not bind root
+        EXPECT_FALSE(IniWriteString(file, "Main", "a", "2"));
+        EXPECT_EQ(IniReadInt(file, "Main", "a", 0), 1);
+    }
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A file that exists but cannot be read is never replaced.
+    const QString folderNamedIni = dir.file("folder.ini");
+    QDir().mkpath(folderNamedIni);
+    EXPECT_FALSE(IniWriteString(folderNamedIni, "Main", "a", "1"));
+    EXPECT_TRUE(QFileInfo(folderNamedIni).isDir());
 }
 
 TEST(IniFile, SectionHelpers)
