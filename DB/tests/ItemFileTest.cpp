@@ -66,6 +66,10 @@ TEST_F(ItemFileTest, ExportThenImportGivesTheSameTree)
                           "0|-|교통|1|0||-1", "0|교통|버스|0|0||-1",
                           "1|-|급여|0|0||-1", "1|급여|월급|0|0||-1",
                           "2|-|저축|0|0||-1", "2|저축|적금|0|0||-1"}));
+    // A file that cannot be written.
+    m_boxes->clear();
+    EXPECT_FALSE(ItemDao::ExportItemsToFile(m_folder->file("no/such/folder/out.txt")));
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("File open error!!"));
     // An empty ledger exports nothing and makes no file.
     Exec(QStringLiteral("delete from t_item"));
     EXPECT_FALSE(ItemDao::ExportItemsToFile(m_folder->file("none.txt")));
