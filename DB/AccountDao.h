@@ -49,7 +49,16 @@ struct AccountListRow {
     double profit = 0;
     QString number;
     double monthly = 0;
-    QString memo;        // as stored; the list shows line breaks as "/"
+    QString memo;        // as stored
+    // The memo as the list shows it: every line break as "/".
+    QString listMemo() const
+    {
+        QString m = memo;
+        m.replace(QStringLiteral("\r\n"), QStringLiteral("/"));
+        m.replace(u'\n', u'/');
+        m.replace(u'\r', u'/');
+        return m;
+    }
 };
 
 // One hidden account.

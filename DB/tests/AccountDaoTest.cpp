@@ -210,9 +210,13 @@ TEST_F(AccountDaoTest, ChoosersListsAndHiddenAccounts)
     ASSERT_TRUE(AccountDao::LoadAllAccounts(loaded));
     EXPECT_EQ(loaded.size(), 4u);  // visible, a_kind <> 0 (the type-0 kind's account included)
 
+    Exec(QStringLiteral("update t_account set a_memo=?1 where a_key=?2"), {QStringLiteral("첫 줄\r\n둘째\n셋째"), cash});
     QList<AccountListRow> rows;
     ASSERT_TRUE(AccountDao::LoadAccountListRows(rows));
-    EXPECT_EQ(rows.size(), 5);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].listMemo(), QStringLiteral("첫 줄/둘째/셋째"));
+    EXPECT_EQ(rows[0].kindName, QStringLiteral("일반"));
+    EXPECT_EQ(rows[0].balance, 10);
 
     QList<HiddenAccount> hiddenRows{{-7, QStringLiteral("kept")}};
     ASSERT_TRUE(AccountDao::LoadHiddenAccounts(hiddenRows));
