@@ -52,6 +52,19 @@ bool IsRoundingTie(double v, char conv, int precision)
     const double a = std::fabs(v);
     if (!std::isfinite(a) || a == 0)
         return false;
+    if ((conv == 'f' || conv == 'F') && precision <= 22) {
+        // Quick answer for the usual case: far from a half, no exact look.
+        static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double scaled = a * kPow10[precision];
+        // The product carries one rounding (relative 2^-53); ten times that
+        // is a safe margin. Larger products are judged exactly below.
+        if (scaled < 4503599627370496.0) { // 2^52
+            const double slack = scaled * 1e-15 + 1e-300;
+            if (std::fabs(scaled - std::floor(scaled) - 0.5) > slack)
+                return false;
+        }
+    }
     std::string digits;
     int index = 0; // position of the first dropped digit after the point
     switch (conv) {
@@ -118,6 +131,43 @@ std::string NarrowSpec(const Spec& s, const char* length, char conv)
     out += length;
     out += conv;
     return out;
+}
+
+// "%.Nf" of a value exactly halfway: the exact digits cut after N decimals
+// and rounded up in magnitude, with the spec's sign, "#", "0" and width.
+QString FixedTieAwayFromZero(const Spec& s, double v, int precision)
+{
+    std::string digits = CFormat("%.*f", precision + 1, std::fabs(v)); // exact: the tie ends in 5
+    digits.pop_back();                                                  // drop the 5
+    if (precision == 0)
+        digits.pop_back(); // the point
+    int i = int(digits.size()) - 1;
+    for (; i >= 0; --i) {
+        if (digits[size_t(i)] == '.')
+            continue;
+        if (digits[size_t(i)] == '9') {
+            digits[size_t(i)] = '0';
+        } else {
+            ++digits[size_t(i)];
+            break;
+        }
+    }
+    if (i < 0)
+        digits.insert(digits.begin(), '1');
+    if (precision == 0 && s.flags.contains(u'#'))
+        digits += '.';
+    std::string sign = std::signbit(v) ? "-" : s.flags.contains(u'+') ? "+" : s.flags.contains(u' ') ? " " : "";
+    const int pad = s.width - int(sign.size() + digits.size());
+    std::string out;
+    if (pad > 0 && s.flags.contains(u'-'))
+        out = sign + digits + std::string(size_t(pad), ' ');
+    else if (pad > 0 && s.flags.contains(u'0'))
+        out = sign + std::string(size_t(pad), '0') + digits;
+    else if (pad > 0)
+        out = std::string(size_t(pad), ' ') + sign + digits;
+    else
+        out = sign + digits;
+    return QString::fromStdString(out);
 }
 
 QString TextOf(const FormatArg& a)
@@ -220,9 +270,14 @@ QString Convert(const Spec& s, const FormatArg& a)
             return Pad(a.s, s);
         double v = DoubleOf(a);
         const int precision = s.precision >= 0 ? s.precision : 6;
-        if (IsRoundingTie(v, conv, precision))
+        if (IsRoundingTie(v, conv, precision)) {
+            if (conv == 'f' || conv == 'F')
+                return FixedTieAwayFromZero(s, v, precision);
+            // e and g keep about 17 significant digits below the tie: one
+            // step to the next double lands on the far side of it.
             v = std::nextafter(v, v > 0 ? std::numeric_limits<double>::infinity()
                                         : -std::numeric_limits<double>::infinity());
+        }
         return QString::fromStdString(CFormat(NarrowSpec(s, "", conv), v));
     }
     case 'c':

@@ -47,6 +47,17 @@ TEST(FormatString, TiesRoundHalfAwayFromZero)
     EXPECT_EQ(FormatString("%.0f", 1.4999999999999998), "1");
     EXPECT_EQ(FormatString("%.1e", 2.25), "2.3e+00");
     EXPECT_EQ(FormatString("%.2g", 0.125), "0.13");
+    // Large amounts with a binary fraction: 2^49 + 0.125 is exact in a double.
+    EXPECT_EQ(FormatString("%.2f", 562949953421312.125), "562949953421312.13");
+    EXPECT_EQ(FormatString("%.0f", 4503599627370495.5), "4503599627370496");
+    EXPECT_EQ(FormatString("%.1f", 0.25), "0.3");
+    EXPECT_EQ(FormatString("%.1f", 0.35), "0.3"); // 0.35 is below the tie in binary
+    EXPECT_EQ(FormatString("%.3f", 1.0005), "1.000"); // below the tie as well
+    EXPECT_EQ(FormatString("%.0f", 9.5), "10");
+    EXPECT_EQ(FormatString("%.1f", 99.95), "100.0"); // 99.95 is above the tie: ordinary rounding
+    EXPECT_EQ(FormatString("%.1f", 99.75), "99.8");
+    EXPECT_EQ(FormatString("[%+08.1f][%-7.1f][% .0f][%#.0f][%6.2f]", 2.25, -2.25, 0.5, 0.5, -0.125),
+              "[+00002.3][-2.3   ][ 1][1.][ -0.13]");
 }
 
 TEST(FormatString, NoLengthCap)
