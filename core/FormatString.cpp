@@ -1,9 +1,12 @@
 #include "core/FormatString.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <type_traits>
 #include <locale.h>
 #include <string>
 
@@ -30,7 +33,11 @@ private:
 template <typename... T>
 std::string CFormat(const std::string& spec, T... values)
 {
-    ScopedCLocale c;
+    // Integers do not depend on the locale (no "'" flag is passed on); only
+    // floating conversions need the C locale.
+    std::optional<ScopedCLocale> c;
+    if constexpr ((std::is_floating_point_v<T> || ...))
+        c.emplace();
     char small[128];
     const int n = std::snprintf(small, sizeof small, spec.c_str(), values...);
     if (n < 0)
@@ -104,6 +111,8 @@ bool IsRoundingTie(double v, char conv, int precision)
     return true;
 }
 
+QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+
 struct Spec {
     QString flags;
     int width = -1;
@@ -167,7 +176,7 @@ QString FixedTieAwayFromZero(const Spec& s, double v, int precision)
         out = std::string(size_t(pad), ' ') + sign + digits;
     else
         out = sign + digits;
-    return QString::fromStdString(out);
+    return Latin1(out);
 }
 
 QString TextOf(const FormatArg& a)
@@ -182,7 +191,7 @@ QString TextOf(const FormatArg& a)
     case FormatArg::UInt:
         return QString::number(a.u);
     case FormatArg::Double:
-        return QString::fromStdString(CFormat("%g", a.d));
+        return Latin1(CFormat("%g", a.d));
     case FormatArg::Pointer:
         return QString::number(a.u, 16).toUpper().rightJustified(16, u'0');
     }
@@ -250,14 +259,31 @@ QString Convert(const Spec& s, const FormatArg& a)
     case 'i':
         if (a.kind == FormatArg::Text)
             return Pad(a.s, s);
-        return QString::fromStdString(CFormat(NarrowSpec(s, "ll", 'd'), (long long)SignedOf(a)));
+        if (s.precision < 0 && (s.flags.isEmpty() || s.flags == QLatin1String("0"))) {
+            // The common "%d" / "%02d": no trip through the C library.
+            const qint64 v = SignedOf(a);
+            char buf[24];
+            const auto r = std::to_chars(buf, buf + sizeof buf, v < 0 ? -(quint64(v)) : quint64(v));
+            const qsizetype digits = qsizetype(r.ptr - buf);
+            const qsizetype len = digits + (v < 0 ? 1 : 0);
+            QString out;
+            if (s.width > len && s.flags.isEmpty())
+                out.fill(u' ', s.width - len);
+            if (v < 0)
+                out += u'-';
+            if (s.width > len && !s.flags.isEmpty())
+                out += QString(s.width - len, u'0');
+            out += QLatin1String(buf, digits);
+            return out;
+        }
+        return Latin1(CFormat(NarrowSpec(s, "ll", 'd'), (long long)SignedOf(a)));
     case 'u':
     case 'o':
     case 'x':
     case 'X':
         if (a.kind == FormatArg::Text)
             return Pad(a.s, s);
-        return QString::fromStdString(CFormat(NarrowSpec(s, "ll", conv), (unsigned long long)UnsignedOf(a)));
+        return Latin1(CFormat(NarrowSpec(s, "ll", conv), (unsigned long long)UnsignedOf(a)));
     case 'f':
     case 'F':
     case 'e':
@@ -278,7 +304,7 @@ QString Convert(const Spec& s, const FormatArg& a)
             v = std::nextafter(v, v > 0 ? std::numeric_limits<double>::infinity()
                                         : -std::numeric_limits<double>::infinity());
         }
-        return QString::fromStdString(CFormat(NarrowSpec(s, "", conv), v));
+        return Latin1(CFormat(NarrowSpec(s, "", conv), v));
     }
     case 'c':
     case 'C': {

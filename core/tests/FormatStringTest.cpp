@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <clocale>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace sorami;
@@ -32,6 +33,7 @@ TEST(FormatString, PrintfMeanings)
         {FormatString("%d %d", 1), "1 "}, // a missing argument writes nothing
         {FormatString("%y %d", 3), "%y 3"}, // not a conversion: kept as text
         {FormatString("%s", 12), "12"},
+        {FormatString("%d|%03d|%d", std::numeric_limits<qint64>::min(), 7, 0), "-9223372036854775808|007|0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, QString::fromUtf8(c.want));
