@@ -1,5 +1,6 @@
 #include "DB/AccountDao.h"
 
+#include "DB/FreshKey.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
@@ -155,9 +156,11 @@ bool InsertAccount(int& newKey, const _tagAccount& a)
         order = top.toInt() + 1;
     SqlParams p = RecordParams(a);
     p.push_back(order);
+    const qint64 key = FreshKey::NextOrNone(FreshKey::AccountSql());
+    p.push_back(key > 0 ? SqlValue(key) : SqlValue());
     return ExecDML(QStringLiteral("insert into t_account (a_kind, a_name, a_number, a_money, a_valuemoney, "
                                   "a_rate, a_month, a_outday, a_money_month, a_money_plus, a_transday, a_memo, "
-                                  "a_order) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"),
+                                  "a_order, a_key) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
                    p, newKey);
 }
 

@@ -1,5 +1,6 @@
 #include "DB/AccountTypeDao.h"
 
+#include "DB/FreshKey.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 
@@ -11,8 +12,9 @@ namespace AccountTypeDao {
 
 bool InsertType(const QString& name, int typeCode, int order, int& newKey)
 {
-    return ExecDML(QStringLiteral("insert into t_acctype (at_name, at_type, at_order) values (?1, ?2, ?3)"),
-                   {name, typeCode, order}, newKey);
+    const qint64 key = FreshKey::NextOrNone(FreshKey::AccountKindSql());
+    return ExecDML(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (?1, ?2, ?3, ?4)"),
+                   {key > 0 ? SqlValue(key) : SqlValue(), name, typeCode, order}, newKey);
 }
 
 bool UpdateType(int key, const QString& name, int typeCode)

@@ -1,5 +1,6 @@
 #include "DB/ItemDao.h"
 
+#include "DB/FreshKey.h"
 #include "DB/SMDao.h"
 
 namespace {
@@ -45,9 +46,11 @@ bool InsertItem(int kind, const QString& name, int* newKey, int order, int highK
                 const QString& memo)
 {
     int key = 0;
-    const bool ok = ExecDML(QStringLiteral("insert into t_item (it_highkey, it_isincome, it_order, it_flag, "
-                                           "it_name, it_prop, it_memo) values (?1, ?2, ?3, -1, ?4, ?5, ?6)"),
-                            {highKey, kind, order, name, property, memo}, key);
+    const qint64 fresh = FreshKey::NextOrNone(FreshKey::ItemSql());
+    const bool ok = ExecDML(QStringLiteral("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_flag, "
+                                           "it_name, it_prop, it_memo) values (?1, ?2, ?3, ?4, -1, ?5, ?6, ?7)"),
+                            {fresh > 0 ? SqlValue(fresh) : SqlValue(), highKey, kind, order, name, property, memo},
+                            key);
     if (newKey)
         *newKey = key;
     return ok;

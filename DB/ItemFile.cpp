@@ -3,6 +3,7 @@
 
 #include "DB/ItemFile.h"
 
+#include "DB/FreshKey.h"
 #include "DB/ItemDao.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
@@ -52,14 +53,20 @@ namespace ItemDao {
 bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
 {
     const QString insertItem = QStringLiteral(
-        "insert into t_item(it_highkey, it_isincome, it_order, it_flag, it_name, it_use) "
-        "values (?1, ?2, ?3, -1, ?4, 0)");
+        "insert into t_item(it_key, it_highkey, it_isincome, it_order, it_flag, it_name, it_use) "
+        "values (?1, ?2, ?3, ?4, -1, ?5, 0)");
     const QString insertKind =
-        QStringLiteral("insert into t_acctype (at_name, at_type, at_order) values (?1, ?2, ?3)");
+        QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (?1, ?2, ?3, ?4)");
     QString sql;
     try {
         DbTransaction tx;
         SqlDB& db = GetDB()->Connection();
+        // Fresh keys are worked out before the deletion, so that the
+        // transactions of deleted categories name no new one.
+        sql = FreshKey::ItemSql();
+        qint64 nextItem = FreshKey::Next(sql);
+        sql = FreshKey::AccountKindSql();
+        qint64 nextKind = FreshKey::Next(sql);
         if (replaceAll) {
             sql = QStringLiteral("delete from t_item");
             db.execDML(sql);
@@ -69,16 +76,16 @@ bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
             switch (e.what) {
             case ItemFile::Entry::High:
                 sql = insertItem;
-                db.execDML(sql, {-1, e.itemKind, e.order, e.name});
-                highKey = db.lastRowId();
+                highKey = nextItem++;
+                db.execDML(sql, {highKey, -1, e.itemKind, e.order, e.name});
                 break;
             case ItemFile::Entry::Low:
                 sql = insertItem;
-                db.execDML(sql, {highKey, e.itemKind, e.order, e.name});
+                db.execDML(sql, {nextItem++, highKey, e.itemKind, e.order, e.name});
                 break;
             case ItemFile::Entry::AccountKind:
                 sql = insertKind;
-                db.execDML(sql, {e.name, e.accountType, e.order});
+                db.execDML(sql, {nextKind++, e.name, e.accountType, e.order});
                 break;
             }
         }

@@ -1,5 +1,6 @@
 #include "DB/UsersDao.h"
 
+#include "DB/FreshKey.h"
 #include "DB/SMDao.h"
 
 #include <QRandomGenerator>
@@ -14,7 +15,9 @@ namespace UsersDao {
 
 bool InsertUser(const QString& name, int& newKey)
 {
-    return ExecDML(QStringLiteral("insert into t_users (name, lastindex) values (?1, -1)"), {name}, newKey);
+    const qint64 key = FreshKey::NextOrNone(FreshKey::CoUserSql());
+    return ExecDML(QStringLiteral("insert into t_users (pkey, name, lastindex) values (?1, ?2, -1)"),
+                   {key > 0 ? SqlValue(key) : SqlValue(), name}, newKey);
 }
 
 bool RenameUser(int key, const QString& name)

@@ -1,0 +1,52 @@
+#include "DB/FreshKey.h"
+
+#include "DB/SMDao.h"
+
+namespace FreshKey {
+
+QString AccountSql()
+{
+    return QStringLiteral("select max(k) from (select max(a_key) as k from t_account "
+                          "union all select max(a_check) from t_account "
+                          "union all select max(t_from) from t_transfer "
+                          "union all select max(t_to) from t_transfer)");
+}
+
+QString AccountKindSql()
+{
+    return QStringLiteral("select max(k) from (select max(at_key) as k from t_acctype "
+                          "union all select max(a_kind) from t_account)");
+}
+
+QString ItemSql()
+{
+    return QStringLiteral("select max(k) from (select max(it_key) as k from t_item "
+                          "union all select max(it_highkey) from t_item "
+                          "union all select max(t_low) from t_transfer "
+                          "union all select max(item) from t_buget "
+                          "union all select max(cast(name as integer)) from t_version where pkey=2)");
+}
+
+QString CoUserSql()
+{
+    return QStringLiteral("select max(k) from (select max(pkey) as k from t_users "
+                          "union all select max(t_user) from t_transfer)");
+}
+
+qint64 Next(const QString& maxSql)
+{
+    SqlQuery q = GetDB()->Connection().execQuery(maxSql);
+    const qint64 top = q.eof() ? 0 : q.getInt64Field(0, 0);
+    return top < 0 ? 1 : top + 1;
+}
+
+qint64 NextOrNone(const QString& maxSql)
+{
+    try {
+        return Next(maxSql);
+    } catch (const SqlException&) {
+        return -1;
+    }
+}
+
+} // namespace FreshKey

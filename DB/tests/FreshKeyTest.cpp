@@ -1,0 +1,81 @@
+// New accounts, kinds, categories and co-users never take a key that a
+// deleted row had while other rows still name it.
+
+#include "DB/AccountDao.h"
+#include "DB/AccountTypeDao.h"
+#include "DB/ItemDao.h"
+#include "DB/ItemFile.h"
+#include "DB/UsersDao.h"
+#include "DB/tests/DaoTestLedger.h"
+#include "DB/tests/DbTestUtil.h"
+
+using FreshKeyTest = DaoTestLedger;
+
+TEST_F(FreshKeyTest, ADeletedAccountsKeyIsNotHandedOn)
+{
+    int a = 0, b = 0;
+    ASSERT_TRUE(AccountDao::InsertAccount(a, _tagAccount{}));
+    ASSERT_TRUE(AccountDao::InsertAccount(b, _tagAccount{}));
+    Exec(QStringLiteral("insert into t_transfer (t_date, t_from, t_to, t_money, t_type) values ('2024-01-01', -1, ?1, 5, 0)"),
+         {b});
+    ASSERT_TRUE(AccountDao::DeleteAccount(b));
+    int c = 0;
+    ASSERT_TRUE(AccountDao::InsertAccount(c, _tagAccount{}));
+    EXPECT_GT(c, b);
+    // Without references, keys follow on as usual.
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, 3);
+}
+
+TEST_F(FreshKeyTest, KindsCategoriesAndCoUsers)
+{
+    int kind = 0;
+    ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("은행"), 4, 0, kind));
+    _tagAccount acc;
+    acc.kind = kind;
+    int account = 0;
+    ASSERT_TRUE(AccountDao::InsertAccount(account, acc));
+    ASSERT_TRUE(AccountTypeDao::DeleteType(kind));
+    int kind2 = 0;
+    ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("카드"), 2, 0, kind2));
+    EXPECT_NE(kind2, kind);
+
+    int high = 0, low = 0;
+    ASSERT_TRUE(ItemDao::InsertItem(0, QStringLiteral("식비"), &high, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, QStringLiteral("외식"), &low, 0, high, -1, QString()));
+    Exec(QStringLiteral("insert into t_transfer (t_date, t_low, t_money, t_type) values ('2024-01-01', ?1, 5, 1)"), {low});
+    ASSERT_TRUE(ItemDao::DeleteItem(low, false));
+    int low2 = 0;
+    ASSERT_TRUE(ItemDao::InsertItem(0, QStringLiteral("간식"), &low2, 1, high, -1, QString()));
+    EXPECT_GT(low2, low);
+    // The transaction of the deleted category stays without a category.
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer join itemview on t_low = lowkey")), QStringLiteral("0"));
+
+    int self = 0, other = 0;
+    ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("본인"), self));
+    ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("배우자"), other));
+    Exec(QStringLiteral("insert into t_transfer (t_date, t_money, t_type, t_user) values ('2024-01-01', 5, 1, ?1)"), {other});
+    ASSERT_TRUE(UsersDao::DeleteUser(other));
+    int third = 0;
+    ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("자녀"), third));
+    EXPECT_GT(third, other);
+}
+
+TEST_F(FreshKeyTest, ReplacingImportLeavesOldTransactionsWithoutCategory)
+{
+    QByteArray file("\xFF\xFE", 2);
+    for (QChar c : QStringLiteral("[지출]\n식비\n\t외식\n\t간식\n"))
+        file.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    const QString path = m_folder->file(QStringLiteral("c.txt"));
+    dbtest::WriteBytes(path, file);
+    ASSERT_TRUE(Item_Import(path));
+    const QString eat = Q(QStringLiteral("select it_key from t_item where it_name='외식'"));
+    Exec(QStringLiteral("insert into t_transfer (t_date, t_low, t_money, t_type) values ('2024-01-01', ?1, 5, 1)"),
+         {eat.toInt()});
+
+    ASSERT_TRUE(Item_Import(path, true));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_item")), QStringLiteral("3"));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer join itemview on t_low = lowkey")), QStringLiteral("0"));
+    EXPECT_GT(Q(QStringLiteral("select min(it_key) from t_item")).toInt(), eat.toInt());
+}
