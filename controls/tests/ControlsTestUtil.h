@@ -33,4 +33,16 @@ inline void ClickHeader(QHeaderView* h, int section)
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, SectionCenter(h, section));
 }
 
+// Types text into a widget, Korean characters included (QTest's own
+// helper only knows ASCII).
+inline void TypeText(QWidget* w, const QString& s)
+{
+    for (QChar c : s) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 } // namespace ctltest

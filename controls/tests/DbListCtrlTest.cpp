@@ -152,10 +152,12 @@ TEST_F(ListFixture, StrictWeakOrderOnRandomTexts)
             for (int b = 0; b < n; ++b) {
                 EXPECT_EQ(cmp[a][b], -cmp[b][a]) << type << pool[a].toStdString() << pool[b].toStdString();
                 for (int c = 0; c < n; ++c) {
-                    if (cmp[a][b] < 0 && cmp[b][c] < 0)
+                    if (cmp[a][b] < 0 && cmp[b][c] < 0) {
                         EXPECT_LT(cmp[a][c], 0);
-                    if (cmp[a][b] == 0 && cmp[b][c] == 0)
+                    }
+                    if (cmp[a][b] == 0 && cmp[b][c] == 0) {
                         EXPECT_EQ(cmp[a][c], 0);
+                    }
                 }
             }
         }
@@ -183,8 +185,9 @@ TEST_F(ListFixture, StrictWeakOrderOnRandomTexts)
                     // values first in either direction, then the rest
                     const int vs = CListCtrlSortClass::CompareItems(out[i], QStringLiteral("\x01"), type);
                     const int ws = CListCtrlSortClass::CompareItems(out[i + 1], QStringLiteral("\x01"), type);
-                    if (vs < 0 && ws < 0)
+                    if (vs < 0 && ws < 0) {
                         EXPECT_TRUE(asc ? c <= 0 : c >= 0);
+                    }
                     EXPECT_FALSE(vs == 0 && ws < 0) << "a value after a non-value";
                 } else {
                     EXPECT_TRUE(asc ? c <= 0 : c >= 0);

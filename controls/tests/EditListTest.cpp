@@ -1,0 +1,273 @@
+#include "controls/EditList.h"
+#include "controls/tests/ControlsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Owner : IEditListOwner {
+    CEditList* list = nullptr;
+    QStringList calls;
+    void LoadLowItemChoices(int row) override { calls << QStringLiteral("low%1").arg(row); }
+    void LoadAccountChoices() override { calls << QStringLiteral("accounts"); }
+    void UpdateTotal() override { calls << QStringLiteral("total"); }
+    void AddRow() override
+    {
+        calls << QStringLiteral("add");
+        list->InsertItem(list->GetItemCount(), QString());
+    }
+    void EditDate(int row) override { calls << QStringLiteral("date%1").arg(row); }
+};
+
+struct EditListFixture : ::testing::Test {
+    QWidget window;
+    QLineEdit* other = nullptr;
+    CEditList* list = nullptr;
+    Owner owner;
+
+    void SetUp() override
+    {
+        auto* lay = new QVBoxLayout(&window);
+        list = new CEditList(&window);
+        other = new QLineEdit(&window);
+        lay->addWidget(list);
+        lay->addWidget(other);
+        window.resize(900, 300);
+        owner.list = list;
+        list->SetOwner(&owner);
+        list->SetColumnKindCallback([](int c) {
+            if (c == 0 || c == 2 || c == 4 || c == 6)
+                return 1;
+            return c == 8 ? 2 : c == 9 ? 3 : 0;
+        });
+        const char* titles[] = {"대분류", "", "소분류", "", "결제계정", "", "속성", "", "메모", "금액", "날짜"};
+        const int widths[] = {90, 0, 90, 0, 160, 0, 80, 0, 150, 90, 90};
+        for (int i = 0; i < 11; ++i)
+            list->InsertColumn(i, QString::fromUtf8(titles[i]), i == 9 ? LVCFMT_RIGHT : LVCFMT_LEFT, widths[i]);
+        list->m_choiceTexts[0] = {QStringLiteral("식비"), QStringLiteral("교통비")};
+        list->m_choiceData[0] = {1, 2};
+        list->m_choiceTexts[1] = {QStringLiteral("외식"), QStringLiteral("점심")};
+        list->m_choiceData[1] = {21, 22};
+        list->m_choiceTexts[2] = {QStringLiteral("현금 (일반, 0)"), QStringLiteral("신한카드 (신용카드, 100,000)")};
+        list->m_choiceData[2] = {4, 5};
+        list->m_choiceTexts[3] = {QStringLiteral("단순 지출"), QStringLiteral("고정 지출")};
+        list->m_choiceData[3] = {2, 7};
+        list->SetCategoryLookup([](int key, EditListCategory& c) {
+            if (key == 21) {
+                c = {1, QStringLiteral("식비"), QStringLiteral("외식"), -1, -1, {}, {}, 0};
+                return true;
+            }
+            if (key == 22) {
+                c = {1, QStringLiteral("식비"), QStringLiteral("점심"), 5, 7, QStringLiteral("신한카드"),
+                     QStringLiteral("신용카드"), 100000};
+                return true;
+            }
+            return false;
+        });
+        for (int r = 0; r < 3; ++r)
+            list->InsertItem(r, QString());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QLineEdit* Edit() { return qobject_cast<QLineEdit*>(list->CurrentEditor()); }
+    QComboBox* Combo() { return qobject_cast<QComboBox*>(list->CurrentEditor()); }
+    void WaitTimer() { QTest::qWait(90); }
+};
+
+TEST_F(EditListFixture, EscapeCancelsEverythingElseCommits)
+{
+    list->SetItemText(0, 8, QStringLiteral("old"));
+    list->EditCell(0, 8);
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_EQ(Edit()->objectName(), QStringLiteral("4660"));
+    QTest::keyClicks(Edit(), QStringLiteral("new"));
+    QTest::keyClick(Edit(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(0, 8), QStringLiteral("old"));
+    WaitTimer();
+    EXPECT_EQ(list->CurrentEditor(), nullptr);
+
+    // Focus moving elsewhere writes the text.
+    list->EditCell(1, 8);
+    QTest::keyClicks(Edit(), QStringLiteral("lunch"));
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(1, 8), QStringLiteral("lunch"));
+
+    // A scroll writes the text.
+    for (int r = 0; r < 40; ++r)
+        list->InsertItem(list->GetItemCount(), QString());
+    list->EditCell(2, 8);
+    QTest::keyClicks(Edit(), QStringLiteral("bus"));
+    list->verticalScrollBar()->setValue(5);
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(2, 8), QStringLiteral("bus"));
+    EXPECT_EQ(list->CurrentEditor(), nullptr);
+    list->verticalScrollBar()->setValue(0);
+
+    // A header click writes the text.
+    list->EditCell(0, 8);
+    QTest::keyClicks(Edit(), QStringLiteral("x"));
+    ctltest::ClickHeader(list->horizontalHeader(), 8);
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(0, 8), QStringLiteral("x"));
+
+    // A screen saving first writes the pending edit.
+    list->EditCell(1, 9);
+    QTest::keyClicks(Edit(), QStringLiteral("2500"));
+    list->CommitPendingEdit();
+    EXPECT_EQ(list->GetItemText(1, 9), QStringLiteral("2,500"));
+    EXPECT_TRUE(owner.calls.contains(QStringLiteral("total")));
+}
+
+TEST_F(EditListFixture, TabWalksMemoAmountAndAppendsRows)
+{
+    list->EditCell(2, 8);
+    ctltest::TypeText(Edit(), QStringLiteral("커피"));
+    QTest::keyClick(Edit(), Qt::Key_Tab);
+    WaitTimer();
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_EQ(list->GetItemText(2, 8), QStringLiteral("커피"));
+    EXPECT_EQ(list->m_nPendingCol, 9);
+    EXPECT_EQ(list->CurrentEditor()->geometry().left(), list->GetSubItemRect(2, 9).left());
+    QTest::keyClicks(Edit(), QStringLiteral("4500"));
+    EXPECT_EQ(Edit()->text(), QStringLiteral("4,500"));
+    QTest::keyClick(Edit(), Qt::Key_Tab); // last row: a new row, its memo
+    WaitTimer();
+    EXPECT_EQ(list->GetItemText(2, 9), QStringLiteral("4,500"));
+    EXPECT_TRUE(owner.calls.contains(QStringLiteral("add")));
+    EXPECT_EQ(list->GetItemCount(), 4);
+    EXPECT_EQ(list->m_nPendingRow, 3);
+    EXPECT_EQ(list->m_nPendingCol, 8);
+    ASSERT_NE(Edit(), nullptr);
+    ctltest::SaveShot(&window, QStringLiteral("CEditList"));
+
+    // Tab elsewhere only ends the edit.
+    list->EditCell(0, 3);
+    QTest::keyClicks(Edit(), QStringLiteral("9"));
+    QTest::keyClick(Edit(), Qt::Key_Tab);
+    WaitTimer();
+    EXPECT_EQ(list->CurrentEditor(), nullptr);
+    EXPECT_EQ(list->GetItemText(0, 3), QStringLiteral("9"));
+
+    // The date column asks the owner.
+    EXPECT_EQ(list->EditCell(1, 10), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(owner.calls.contains(QStringLiteral("date1")));
+}
+
+TEST_F(EditListFixture, ChoicesFillDependentCells)
+{
+    list->SetItemText(0, 2, QStringLiteral("외식"));
+    list->SetItemText(0, 3, QStringLiteral("21"));
+    list->EditCell(0, 0);
+    QComboBox* combo = Combo();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->view()->isVisible());
+    EXPECT_GE(combo->view()->width(), QFontMetrics(combo->font()).horizontalAdvance(QStringLiteral("교통비")));
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(0, 0), QStringLiteral("교통비"));
+    EXPECT_EQ(list->GetItemText(0, 1), QStringLiteral("2"));
+    EXPECT_EQ(list->GetItemText(0, 2), QString());
+    EXPECT_EQ(list->GetItemText(0, 3), QString());
+    EXPECT_TRUE(owner.calls.contains(QStringLiteral("low0")));
+    WaitTimer();
+    ASSERT_NE(Combo(), nullptr); // the low category opens next
+    EXPECT_EQ(list->m_nPendingCol, 2);
+
+    // Low category whose property is -1: "단순 지출"; account still empty: account next.
+    combo = Combo();
+    EXPECT_EQ(combo->currentIndex(), 0);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(0, 2), QStringLiteral("외식"));
+    EXPECT_EQ(list->GetItemText(0, 3), QStringLiteral("21"));
+    EXPECT_EQ(list->GetItemText(0, 6), QStringLiteral("단순 지출"));
+    EXPECT_EQ(list->GetItemText(0, 7), QStringLiteral("2"));
+    WaitTimer();
+    EXPECT_EQ(list->m_nPendingCol, 4);
+    ASSERT_NE(Combo(), nullptr);
+    // Escape in the drop-down keeps the cell.
+    QTest::keyClick(Combo()->view(), Qt::Key_Escape);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(0, 4), QString());
+
+    // With the account cells filled, choosing a low category opens no account editor.
+    list->SetItemText(1, 4, QStringLiteral("현금 (일반, 0)"));
+    list->SetItemText(1, 5, QStringLiteral("4"));
+    list->EditCell(1, 2);
+    Combo()->setCurrentIndex(1);
+    QTest::keyClick(Combo(), Qt::Key_Return); // Enter on the combo itself
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(1, 6), QStringLiteral("고정 지출"));
+    WaitTimer();
+    EXPECT_EQ(list->CurrentEditor(), nullptr);
+
+    EXPECT_FALSE(list->SetCellData(2, 3, 99));
+    EXPECT_TRUE(list->SetCellData(2, 3, 7));
+    EXPECT_EQ(list->GetItemText(2, 6), QStringLiteral("고정 지출"));
+}
+
+TEST_F(EditListFixture, ClicksAmountTextAndGrowth)
+{
+    // The check box strip of column 0 opens nothing.
+    const QRect cell = list->GetSubItemRect(1, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+    QApplication::processEvents();
+    EXPECT_EQ(list->CurrentEditor(), nullptr);
+    // A click on the amount cell opens the amount editor, grouped.
+    list->SetItemText(1, 9, QStringLiteral("1000"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetSubItemRect(1, 9).center());
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_EQ(Edit()->text(), QStringLiteral("1,000"));
+    EXPECT_NE(qobject_cast<CDbEditItem*>(Edit()), nullptr);
+    // The memo editor grows with its text but not past the list's edge.
+    list->EditCell(1, 8);
+    const int before = Edit()->width();
+    ctltest::TypeText(Edit(), QString(200, u'가'));
+    EXPECT_GT(Edit()->width(), before);
+    EXPECT_LE(Edit()->geometry().right(), list->viewport()->width());
+    QTest::keyClick(Edit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(1, 8), QString(200, u'가'));
+}
+
+TEST_F(EditListFixture, AutoCompletePickFillsTheRow)
+{
+    list->SetItemText(0, 5, QStringLiteral("5"));
+    list->SetItemText(0, 9, QStringLiteral("30,000"));
+    list->EditCell(1, 8);
+    ASSERT_NE(qobject_cast<CAutoEditItem*>(Edit()), nullptr);
+    QMetaObject::invokeMethod(list, "OnAutoCompletePick", Q_ARG(int, 22));
+    EXPECT_EQ(list->GetItemText(1, 0), QStringLiteral("식비"));
+    EXPECT_EQ(list->GetItemText(1, 1), QStringLiteral("1"));
+    EXPECT_EQ(list->GetItemText(1, 2), QStringLiteral("점심"));
+    EXPECT_EQ(list->GetItemText(1, 3), QStringLiteral("22"));
+    EXPECT_EQ(list->GetItemText(1, 4), QStringLiteral("신한카드 (신용카드, 70,000)"));
+    EXPECT_EQ(list->GetItemText(1, 5), QStringLiteral("5"));
+    EXPECT_EQ(list->GetItemText(1, 6), QStringLiteral("고정 지출"));
+    list->OnAutoCompletePick(999); // unknown: nothing changes
+    EXPECT_EQ(list->GetItemText(1, 2), QStringLiteral("점심"));
+    // Delete removes the focused row.
+    list->CommitPendingEdit();
+    list->SelectRow(0, true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(list->GetItemCount(), 2);
+}
+
+} // namespace
