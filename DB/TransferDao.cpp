@@ -231,11 +231,25 @@ std::vector<Posting> RowPostings(const _tagTransfer& row, const std::function<in
 
 double EffectOn(const _tagTransfer& row, int account, const std::function<int(int)>& linkOf)
 {
-    double sum = 0;
-    for (const Posting& p : RowPostings(row, linkOf))
-        if (p.account == account)
-            sum += p.amount;
-    return sum;
+    // The same rules as RowPostings, without building the list.
+    const auto linked = [&](int k) {
+        if (k < 0)
+            return k;
+        const int l = linkOf ? linkOf(k) : -1;
+        return l >= 0 ? l : k;
+    };
+    if (account < 0)
+        return 0;
+    switch (row.type) {
+    case TT_INCOME:
+        return linked(row.to) == account ? row.money : 0;
+    case TT_EXPENSE:
+        return linked(row.from) == account ? -(row.money + row.fee) : 0;
+    case TT_TRANSFER:
+        return (row.from == account ? -(row.money + row.fee) : 0) + (row.to == account ? row.money : 0);
+    default:
+        return 0;
+    }
 }
 
 QString CheckRecord(const _tagTransfer& t)
@@ -504,6 +518,46 @@ QString NextMonthStart(int year, int month)
 
 namespace TransferDao {
 
+QString TransListSql(int filter)
+{
+    if (filter < 0 || filter > 22)
+        return QString();
+    return QLatin1String(kListColumns) + QLatin1String(kListJoins)
+        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2") + QLatin1String(kFilterConditions[filter])
+        + QStringLiteral(" order by t_date, t_key");
+}
+
+QString AccountLedgerSql()
+{
+    return QLatin1String(kListColumns) + QStringLiteral(", fa.a_check as fromcheck, ta.a_check as tocheck, t_fee")
+        + QLatin1String(kListJoins)
+        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2 and (t_from = ?3 or t_to = ?3 "
+                         "or fromcheck = ?3 or tocheck = ?3) order by t_date desc, t_key desc");
+}
+
+QString DayListSql(bool incomePane)
+{
+    return QStringLiteral("select t_type, h.it_name, l.it_name, t_money, t_ttype, t_memo, t_key, t_card from t_transfer "
+                          "left outer join t_item as l on l.it_key = t_low and l.it_key <> -1 "
+                          "left outer join t_item as h on h.it_key = l.it_highkey "
+                          "where t_date = ?1 and %1 order by t_key")
+        .arg(incomePane ? QStringLiteral("t_type <> 1") : QStringLiteral("t_type = 1"));
+}
+
+QStringList MonthSql()
+{
+    return {
+        QStringLiteral("select sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
+                       "and t_type=1 and t_card=1"),
+        QStringLiteral("select t_ttype, sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
+                       "group by t_ttype"),
+        QStringLiteral("select cast(strftime('%d', t_date) as integer), t_type, sum(t_money) from t_transfer "
+                       "where t_date >= ?1 and t_date < ?2 group by 1, 2"),
+        QStringLiteral("select cast(strftime('%d', tdate) as integer), title from t_memo "
+                       "where tdate >= ?1 and tdate < ?2 order by pkey"),
+    };
+}
+
 bool GetTransfer(int key, _tagTransfer& out)
 {
     Writer w { Conn(), QString() };
@@ -524,9 +578,7 @@ bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, 
 {
     if (filter < 0 || filter > 22)
         return false;
-    const QString sql = QLatin1String(kListColumns) + QLatin1String(kListJoins)
-        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2") + QLatin1String(kFilterConditions[filter])
-        + QStringLiteral(" order by t_date, t_key");
+    const QString sql = TransListSql(filter);
     SqlParams params { DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay) };
     if (filter == TLF_ACCOUNT || filter == TLF_HIGH_ITEM || filter == TLF_LOW_ITEM)
         params.emplace_back(key);
@@ -560,13 +612,11 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
 
     // Card expenses (a quiet lookup: a failure leaves the text).
     QString card;
-    if (QueryFirstRow(QStringLiteral("select sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
-                                     "and t_type=1 and t_card=1"),
-            {from, to}, &card, 1))
+    const QStringList sqls = MonthSql();
+    if (QueryFirstRow(sqls[0], {from, to}, &card, 1))
         data.cardExpense = sorami::FormatMoney(card.toDouble());
 
-    QString sql = QStringLiteral("select t_ttype, sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
-                                 "group by t_ttype");
+    QString sql = sqls[1];
     try {
         double sums[12] = {};
         SqlQuery q = ExecQuery(sql, {from, to});
@@ -589,8 +639,7 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         ReportDbQueryError(kSource, __LINE__, sql, e);
     }
 
-    sql = QStringLiteral("select cast(strftime('%d', t_date) as integer), t_type, sum(t_money) from t_transfer "
-                         "where t_date >= ?1 and t_date < ?2 group by 1, 2");
+    sql = sqls[2];
     try {
         SqlQuery q = ExecQuery(sql, {from, to});
         while (!q.eof()) {
@@ -612,8 +661,7 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         ReportDbQueryError(kSource, __LINE__, sql, e);
     }
 
-    sql = QStringLiteral("select cast(strftime('%d', tdate) as integer), title from t_memo "
-                         "where tdate >= ?1 and tdate < ?2 order by pkey");
+    sql = sqls[3];
     try {
         SqlQuery q = ExecQuery(sql, {from, to});
         while (!q.eof()) {
@@ -634,12 +682,7 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
 
 bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayListRow>& out)
 {
-    const QString sql = QStringLiteral(
-        "select t_type, h.it_name, l.it_name, t_money, t_ttype, t_memo, t_key, t_card from t_transfer "
-        "left outer join t_item as l on l.it_key = t_low and l.it_key <> -1 "
-        "left outer join t_item as h on h.it_key = l.it_highkey "
-        "where t_date = ?1 and %1 order by t_key")
-                            .arg(incomePane ? QStringLiteral("t_type <> 1") : QStringLiteral("t_type = 1"));
+    const QString sql = DayListSql(incomePane);
     try {
         SqlQuery q = ExecQuery(sql, {DateText(year, month, day)});
         while (!q.eof()) {
@@ -664,10 +707,7 @@ bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayL
 bool LoadAccountLedger(int account, const QString& startDate, const QString& endDate, double balance,
     std::vector<AccountLedgerRow>& out)
 {
-    const QString sql = QLatin1String(kListColumns)
-        + QStringLiteral(", fa.a_check as fromcheck, ta.a_check as tocheck, t_fee") + QLatin1String(kListJoins)
-        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2 and (t_from = ?3 or t_to = ?3 "
-                         "or fromcheck = ?3 or tocheck = ?3) order by t_date desc, t_key desc");
+    const QString sql = AccountLedgerSql();
     try {
         SqlQuery q = ExecQuery(sql, {startDate, endDate, account});
         double b = balance;
@@ -676,8 +716,9 @@ bool LoadAccountLedger(int account, const QString& startDate, const QString& end
             ReadListRow(q, r);
             r.fromName = q.getStringField(16);
             r.toName = q.getStringField(17);
-            r.fromCheck = q.fieldValue(18).isEmpty() ? -1 : q.getIntField(18, -1);
-            r.toCheck = q.fieldValue(19).isEmpty() ? -1 : q.getIntField(19, -1);
+            // a_check: -1 when NULL or empty text (as the link rule reads it).
+            r.fromCheck = q.fieldDataType(18) == 3 ? -1 : q.getIntField(18, -1);
+            r.toCheck = q.fieldDataType(19) == 3 ? -1 : q.getIntField(19, -1);
             r.balance = b;
             // Step back over the row by exactly what it did to the account.
             _tagTransfer t;

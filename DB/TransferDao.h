@@ -237,6 +237,15 @@ bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayL
 bool LoadAccountLedger(int account, const QString& startDate, const QString& endDate,
     double balance, std::vector<AccountLedgerRow>& out);
 
+// The statements of the queries above (for measurements and checks): ?1 and
+// ?2 are the start and end dates, ?3 the key or text of a filter or the
+// account of the ledger; the month statements take the first day of the
+// month and of the next one.
+QString TransListSql(int filter);
+QString AccountLedgerSql();
+QString DayListSql(bool incomePane);
+QStringList MonthSql(); // card sum, property sums, day sums, memo titles
+
 } // namespace TransferDao
 
 // Name of an expense property and of excluded income; empty for others.
