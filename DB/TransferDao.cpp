@@ -103,14 +103,12 @@ bool IsCreditCardIn(Writer& w, int account)
 bool ReadRow(Writer& w, int key, _tagTransfer& out)
 {
     SqlQuery q = w.query(QStringLiteral("select date(t_date), t_low, t_memo, t_from, t_to, t_money, t_type, "
-                                        "t_ttype, t_halbu, t_halburate, t_fee, t_col, t_user, t_date "
+                                        "t_ttype, t_halbu, t_halburate, t_fee, t_col, t_user "
                                         "from t_transfer where t_key=?1"),
         {key});
     if (q.eof())
         return false;
-    QString date = q.getStringField(0);
-    if (date.isEmpty())
-        date = q.getStringField(13);
+    const QString date = q.getStringField(0);
     if (date.size() == 10) {
         out.year = date.left(4).toInt();
         out.month = date.mid(5, 2).toInt();
