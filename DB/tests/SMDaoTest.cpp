@@ -36,8 +36,9 @@ protected:
     {
         dbtest::CloseLedger();
         EXPECT_EQ(boxes.shownInTransaction, 0);
-        if (QFile::exists(path))
+        if (QFile::exists(path)) {
             EXPECT_EQ(dbtest::IntegrityCheck(path), u"ok"_s);
+        }
     }
     QString Scalar(const QString& sql) { return dbtest::Sqlite3(path, {sql}).trimmed(); }
 

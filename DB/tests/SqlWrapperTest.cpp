@@ -23,8 +23,9 @@ protected:
     void TearDown() override
     {
         db.close();
-        if (QFile::exists(path))
+        if (QFile::exists(path)) {
             EXPECT_EQ(dbtest::IntegrityCheck(path), u"ok"_s);
+        }
     }
 
     sorami::test::TempFolder folder;

@@ -1,0 +1,77 @@
+#include "DB/DaoUtil.h"
+
+#include "DB/SMDao.h"
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\DaoUtil");
+
+// The leading decimal digits of a text as a number (0 when there are none).
+int LeadingNumber(QStringView s)
+{
+    int n = 0;
+    for (QChar c : s) {
+        if (c < u'0' || c > u'9')
+            break;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+} // namespace
+
+int CountQueryRows(const QString& sql) { return CountQueryRows(sql, SqlParams()); }
+
+int CountQueryRows(const QString& sql, const SqlParams& params)
+{
+    int count = 0;
+    try {
+        SqlQuery q = ExecQuery(sql, params);
+        while (!q.eof()) {
+            ++count;
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+    }
+    return count;
+}
+
+bool FetchQueryTable(const QString& sql, QueryTable& out)
+{
+    out.columns.clear();
+    out.rows.clear();
+    try {
+        SqlQuery q = ExecQuery(sql);
+        if (q.eof())
+            return false;
+        const int n = q.numFields();
+        if (n == 0)
+            return false;
+        for (int i = 0; i < n; ++i)
+            out.columns << q.fieldName(i);
+        while (!q.eof()) {
+            QStringList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row << q.getStringField(i, QStringLiteral(""));
+            out.rows << row;
+            q.nextRow();
+        }
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+}
+
+bool ParseSqlDate(const QString& text, int& year, int& month, int& day)
+{
+    if (text.size() != 10)
+        return false;
+    const QStringView s(text);
+    year = LeadingNumber(s.mid(0, 4));
+    month = LeadingNumber(s.mid(5, 2));
+    day = LeadingNumber(s.mid(8, 2));
+    return true;
+}

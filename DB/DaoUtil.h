@@ -1,0 +1,33 @@
+#pragma once
+// Small query helpers of the data layer that belong to no table.
+//
+//     int n = CountQueryRows(u"select * from t_memo where tdate=?"_s, {date});
+//     QueryTable t;
+//     if (FetchQueryTable(sql, t)) { t.columns; t.rows; }   // the SQL console's list
+//     int y, m, d; if (ParseSqlDate(row.t_date, y, m, d)) ...
+
+#include "DB/SqlWrapper.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Rows the query yields, read one by one. A failure takes the database error
+// path (".\DB\DaoUtil") and gives the count reached.
+int CountQueryRows(const QString& sql);
+int CountQueryRows(const QString& sql, const SqlParams& params);
+
+// Any query's result as texts, for a report-style list: the column names and
+// every row (NULL gives ""). False when the query has no row or no column
+// (out left empty), or fails (database error path; rows read so far stay).
+// The list filler of the screens (FillListFromQuery) is built on it.
+struct QueryTable {
+    QStringList columns;
+    QList<QStringList> rows;
+};
+bool FetchQueryTable(const QString& sql, QueryTable& out);
+
+// A stored date "YYYY-MM-DD": only a text of exactly 10 characters is read
+// (year = characters 1-4, month = 6-7, day = 9-10, each as a decimal number);
+// otherwise false and the outs untouched.
+bool ParseSqlDate(const QString& text, int& year, int& month, int& day);

@@ -1,0 +1,326 @@
+#include "DB/UserFiles.h"
+
+#include "DB/SMDao.h"
+#include "core/AppServices.h"
+#include "core/DataFolder.h"
+#include "core/FormatString.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DB\\DaoUtil");
+constexpr int kGeneration = 6;
+
+// Copies src to dst through a private temporary file in dst's folder that
+// replaces dst only once it is complete: a failed copy leaves dst as it was.
+// The copy is readable and writable by its owner only.
+bool CopyFilePrivately(const QString& src, const QString& dst, QString* error)
+{
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = in.errorString();
+        return false;
+    }
+    QTemporaryFile out(QFileInfo(dst).absolutePath() + QStringLiteral("/.sorami-copy-XXXXXX"));
+    if (!out.open()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    QByteArray buf;
+    for (;;) {
+        buf = in.read(1 << 16);
+        if (buf.isEmpty())
+            break;
+        if (out.write(buf) != buf.size()) {
+            if (error)
+                *error = out.errorString();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        if (error)
+            *error = in.errorString();
+        return false;
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const QByteArray tmpName = QFile::encodeName(out.fileName());
+    const QByteArray dstName = QFile::encodeName(dst);
+    if (::fchmod(out.handle(), 0600) != 0 || std::rename(tmpName.constData(), dstName.constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    out.setAutoRemove(false);
+    return true;
+}
+
+// Creates one folder level (the parent must exist), private to the user.
+bool MakeFolderOneLevel(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    if (!QDir().mkdir(path))
+        return false;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                    QFile::WriteUser | QFile::ExeUser);
+    return true;
+}
+
+// Regular "*.db" files of a folder (any letter case of the extension), in
+// the order the file system returns them.
+QStringList DbFileNames(const QString& folder)
+{
+    QDir dir(folder);
+    return dir.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
+}
+
+QString WithoutDbExtension(const QString& name) { return name.left(name.size() - 3); }
+
+QString CanonicalFolder(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return QDir::cleanPath(c.isEmpty() ? fi.absoluteFilePath() : c);
+}
+
+bool IsSameOrNested(const QString& a, const QString& b)
+{
+    const QString ca = CanonicalFolder(a);
+    const QString cb = CanonicalFolder(b);
+    const auto inside = [](const QString& child, const QString& parent) {
+        return child.startsWith(parent.endsWith(u'/') ? parent : parent + u'/');
+    };
+    return ca == cb || inside(ca, cb) || inside(cb, ca);
+}
+
+struct CopyPair {
+    QString source;
+    QString target;
+};
+
+} // namespace
+
+// --- where the files are ---------------------------------------------------
+
+QString SMDao::GetUserDbFolder(bool currentGeneration)
+{
+    const QString data = sorami::GetDataFilePath();
+    if (currentGeneration)
+        return data + QStringLiteral("/UserDb_%1").arg(kGeneration);
+    for (int n = kGeneration - 1; n >= 1; --n) {
+        const QString folder = data + QStringLiteral("/UserDb_%1").arg(n);
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return data + QStringLiteral("/UserDb_1");
+}
+
+QString SMDao::GetUserDbPath(const QString& userId, bool currentGeneration)
+{
+    return GetUserDbFolder(currentGeneration) + QStringLiteral("/%1.db").arg(userId);
+}
+
+QString SMDao::GetDefaultBackupFolder() { return sorami::GetDefaultBackupFolderPath(); }
+
+QString SMDao::GetBackupFolder()
+{
+    const QString folder = sorami::backupFolder.Get();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return GetDefaultBackupFolder();
+}
+
+// --- login list --------------------------------------------------------------
+
+void ListUserDbFiles(QList<_tagUserDbFile>& list)
+{
+    const QString current = SMDao::GetUserDbFolder(true);
+    sorami::MakePrivateFolder(current);
+    QStringList seen;
+    for (const QString& name : DbFileNames(current)) {
+        const QString id = WithoutDbExtension(name);
+        list.append({id, 0});
+        seen << id;
+    }
+    for (const QString& name : DbFileNames(SMDao::GetUserDbFolder(false))) {
+        const QString id = WithoutDbExtension(name);
+        if (seen.contains(id, Qt::CaseSensitive))
+            continue;
+        list.append({id, 1});
+        seen << id;
+    }
+}
+
+QString GetLastUserId() { return sorami::GetIniString(QStringLiteral("LastPos"), QStringLiteral("sLastUser"), QString()); }
+
+int LastUserIndex(const QStringList& items)
+{
+    const QString last = GetLastUserId();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i] == last)
+            return i;
+    return 0;
+}
+
+QString CopyOldUserDb(const _tagUserDbFile& entry)
+{
+    const QString source = SMDao::GetUserDbPath(entry.userId, false);
+    const QString target = SMDao::GetUserDbPath(entry.userId, true);
+    sorami::MakePrivateFolder(QFileInfo(target).absolutePath());
+    CopyFilePrivately(source, target, nullptr);
+    return target;
+}
+
+// --- backup at exit ---------------------------------------------------------------
+
+bool IsBackupFileOf(const QString& name, const QString& userId)
+{
+    if (userId.isEmpty() || !name.startsWith(userId) || name.size() != userId.size() + 12)
+        return false;
+    static const QRegularExpression tail(QStringLiteral("^_[0-9]{8}\\.db$"));
+    return tail.match(QStringView(name).mid(userId.size())).hasMatch();
+}
+
+int BackupUserDb()
+{
+    if (sorami::bBackupMDB.Get() == 0)
+        return 0;
+    GetDB()->Close();
+    const QString id = g_CurrentUserId;
+    if (id.isEmpty())
+        return 1; // nobody logged in: nothing to keep
+
+    const QString folder = SMDao::GetBackupFolder();
+    QStringList old;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted))
+        if (IsBackupFileOf(name, id))
+            old << folder + u'/' + name;
+
+    const QString source = SMDao::GetUserDbPath(id, true);
+    const QDate today = sorami::Today();
+    const QString target = folder + u'/' + id +
+                           QString::asprintf("_%04d%02d%02d.db", today.year(), today.month(), today.day());
+    QString error;
+    bool copied = false;
+    if (!QFileInfo::exists(source))
+        error = QStringLiteral("%1\n파일이 존재하지 않습니다.").arg(source);
+    else if (!MakeFolderOneLevel(folder))
+        error = QStringLiteral("%1\n폴더를 만들 수 없습니다.").arg(folder);
+    else
+        copied = CopyFilePrivately(source, target, &error);
+
+    if (!copied) {
+        SendDbErrorReport(kSource, __LINE__, QStringLiteral("backup %1 -> %2 failed: %3").arg(source, target, error));
+        sorami::AppMessageBox(QStringLiteral("백업 파일을 만들지 못했습니다.\n\n%1\n\n%2").arg(target, error),
+                              sorami::MB_ICONWARNING);
+        return 1;
+    }
+    if (old.size() > 5) {
+        std::sort(old.begin(), old.end());
+        for (qsizetype i = 0; i < old.size() - 2; ++i)
+            QFile::remove(old[i]);
+    }
+    return 1;
+}
+
+// --- moving the data folder ----------------------------------------------------------
+
+bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
+{
+    if (IsSameOrNested(oldFolder, newFolder)) {
+        sorami::AppMessageBox(
+            sorami::FormatString("데이타폴더를\n%s\n==>\n%s\n로 옮길 수 없습니다.\n\n같은 폴더이거나 한 폴더가 다른 폴더 안에 있습니다.",
+                                 oldFolder, newFolder),
+            sorami::MB_ICONWARNING);
+        return false;
+    }
+    if (!QFileInfo(newFolder).isDir())
+        sorami::MakePrivateFolder(newFolder);
+
+    QList<CopyPair> pairs;
+    const QString ini = oldFolder + QStringLiteral("/Sorami.ini");
+    if (QFileInfo(ini).isFile())
+        pairs.append({ini, newFolder + QStringLiteral("/Sorami.ini")});
+
+    // Only the program's own files go: ledger files of the current
+    // generation, and the exit-time backups.
+    const QString ledgers = oldFolder + QStringLiteral("/UserDb_%1").arg(kGeneration);
+    const QString backups = SMDao::GetBackupFolder();
+    static const QRegularExpression backupName(QStringLiteral("^.+_[0-9]{8}\\.db$"));
+    for (const QString& folder : {ledgers, backups}) {
+        const QStringList names = DbFileNames(folder);
+        if (names.isEmpty())
+            continue;
+        const QString part = QFileInfo(QDir::cleanPath(folder)).fileName();
+        const QString targetFolder = newFolder + u'/' + part;
+        sorami::MakePrivateFolder(targetFolder);
+        for (const QString& name : names) {
+            const QString source = folder + u'/' + name;
+            if (folder == backups && !backupName.match(name).hasMatch())
+                continue;
+            if (!sorami::IsSQLiteFile(source))
+                continue;
+            pairs.append({source, targetFolder + u'/' + name});
+        }
+    }
+
+    const QDateTime now = sorami::Now();
+    QStringList copiedSources;
+    for (const CopyPair& pair : pairs) {
+        QString target = pair.target;
+        if (QFileInfo::exists(target)) {
+            const int answer = sorami::AppMessageBox(
+                sorami::FormatString("%s\n\n파일이 존재합니다. 덮어쓰겠습니까?", target),
+                sorami::MB_YESNO | sorami::MB_ICONQUESTION);
+            if (answer != sorami::IDYES) {
+                if (QFileInfo(target).fileName() == QStringLiteral("Sorami.ini"))
+                    continue;
+                const QFileInfo fi(target);
+                QString base = fi.fileName();
+                const qsizetype dot = base.lastIndexOf(u'.');
+                if (dot > 0)
+                    base.truncate(dot);
+                target = fi.absolutePath() + u'/' + base +
+                         sorami::FormatString("(%d%02d%02d_%02d%02d)", now.date().year(), now.date().month(),
+                                              now.date().day(), now.time().hour(), now.time().minute()) +
+                         QStringLiteral(".db");
+            }
+        }
+        if (CopyFilePrivately(pair.source, target, nullptr)) {
+            copiedSources << pair.source;
+            continue;
+        }
+        const int answer = sorami::AppMessageBox(
+            sorami::FormatString("%s\n\n파일이 복사실패하였습니다.\n소라미가 파일쓰기 권한이 없는 폴더일 수 있습니다.\n계속 진행하겠습니까?",
+                                 target),
+            sorami::MB_YESNO | sorami::MB_ICONINFORMATION);
+        if (answer != sorami::IDYES)
+            return false;
+    }
+
+    const QString stamp = sorami::FormatString(".(%04d%02d%02d_%02d%02d).backup", now.date().year(), now.date().month(),
+                                               now.date().day(), now.time().hour(), now.time().minute());
+    for (const QString& source : copiedSources)
+        QFile::rename(source, source + stamp);
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The files of the data folder as a whole: the login list (this and earlier
+// generations' ledger folders), the copy of an earlier generation's file, the
+// backup at exit and the move of the data folder. Where each file lies is
+// SMDao::GetUserDbFolder / GetUserDbPath / GetBackupFolder (DB/SMDao.h).
+//
+//     QList<_tagUserDbFile> users;
+//     ListUserDbFiles(users);                       // login combo entries
+//     if (entry.flag == 1) CopyOldUserDb(entry);    // before opening it
+//     BackupUserDb();                               // at exit
+//     MoveDataFolderFiles(oldFolder, newFolder);    // ledger closed first
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One entry of the login list.
+struct _tagUserDbFile {
+    QString userId;
+    // 0: the file is in the current generation's folder (UserDb_6);
+    // 1: it exists only in the newest earlier generation's folder.
+    int flag = 0;
+};
+
+// Appends the login list: every "*.db" of UserDb_6 (created if missing) with
+// flag 0, then every "*.db" of the newest earlier folder whose id is not yet
+// listed (exact comparison) with flag 1.
+void ListUserDbFiles(QList<_tagUserDbFile>& list);
+
+// The last logged-in user ([LastPos] sLastUser of Sorami.ini), and the index
+// the login combo selects for it: the first item equal to it, else 0.
+QString GetLastUserId();
+int LastUserIndex(const QStringList& items);
+
+// Copies the entry's file from the earlier generation's folder into UserDb_6
+// (replacing a file of that name) and returns the destination path, whether
+// or not the copy succeeded.
+QString CopyOldUserDb(const _tagUserDbFile& entry);
+
+// The exit-time backup: 0 when backups are off (bBackupMDB 0); otherwise
+// closes the ledger, copies the user's file to <backup folder>/<id>_YYYYMMDD.db
+// (today; replacing that day's copy), prunes the user's older copies and
+// returns 1. A failed copy is reported and shown, and deletes nothing.
+int BackupUserDb();
+
+// Copies Sorami.ini, the ledger files and the backups from oldFolder into
+// newFolder (asking before replacing a file), then renames the copied
+// sources to "<name>.(YYYYMMDD_HHMM).backup". True when the move is complete.
+// Refused (false, with a box) when the folders are the same or one lies
+// inside the other.
+bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder);
+
+// Whether name is an exit-time backup of userId: exactly "<id>_YYYYMMDD.db".
+bool IsBackupFileOf(const QString& name, const QString& userId);

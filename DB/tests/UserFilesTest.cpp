@@ -1,0 +1,378 @@
+#include "DB/DaoUtil.h"
+#include "DB/SMDao.h"
+#include "DB/UserFiles.h"
+#include "DbTestUtil.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Writes beyond `bytes` fail (EFBIG) while the object lives: a full disk for
+// this process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lim = m_old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+class UserFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = folder.file(u"data"_s);
+        QDir().mkpath(data);
+        sorami::SetDataFolder(data);
+        sorami::ResetAllSettingsForTesting();
+    }
+    void TearDown() override
+    {
+        dbtest::CloseLedger();
+        sorami::SetDataFolder(QString());
+        sorami::ResetAllSettingsForTesting();
+        g_CurrentUserId.clear();
+    }
+
+    // A small real ledger file at path.
+    void MakeLedger(const QString& path, const QString& tag = u"x"_s)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        dbtest::Sqlite3(path, {u"create table t (a); insert into t values ('%1');"_s.arg(tag)});
+    }
+    QStringList Names(const QString& dir)
+    {
+        QStringList n = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        n.sort();
+        return n;
+    }
+
+    sorami::test::ScriptedMessageBox boxes;
+    sorami::test::TempFolder folder;
+    QString data;
+};
+
+TEST_F(UserFilesTest, FoldersFollowTheDataFolder)
+{
+    EXPECT_EQ(SMDao::GetUserDbFolder(true), data + u"/UserDb_6"_s);
+    EXPECT_EQ(SMDao::GetUserDbFolder(false), data + u"/UserDb_1"_s);
+    QDir().mkpath(data + u"/UserDb_3"_s);
+    QDir().mkpath(data + u"/UserDb_4"_s);
+    EXPECT_EQ(SMDao::GetUserDbFolder(false), data + u"/UserDb_4"_s);
+    EXPECT_EQ(SMDao::GetUserDbPath(u"kim.lee"_s, true), data + u"/UserDb_6/kim.lee.db"_s);
+    EXPECT_EQ(SMDao::GetDefaultBackupFolder(), data + u"/BackupDb_6"_s);
+    EXPECT_EQ(SMDao::GetBackupFolder(), data + u"/BackupDb_6"_s);
+    const QString custom = folder.file(u"mybackups"_s);
+    sorami::backupFolder.Set(custom);
+    EXPECT_EQ(SMDao::GetBackupFolder(), data + u"/BackupDb_6"_s); // does not exist yet
+    QDir().mkpath(custom);
+    EXPECT_EQ(SMDao::GetBackupFolder(), custom);
+}
+
+TEST_F(UserFilesTest, LoginListCoversTheCurrentAndTheNewestEarlierGeneration)
+{
+    for (const char* f : {"UserDb_6/a.db", "UserDb_6/kim.lee.db", "UserDb_4/a.db", "UserDb_4/old.db",
+                          "UserDb_4/A.db", "UserDb_3/ancient.db"})
+        MakeLedger(data + u'/' + QString::fromUtf8(f));
+    QDir().mkpath(data + u"/UserDb_6/dir.db"_s);
+    QList<_tagUserDbFile> list;
+    ListUserDbFiles(list);
+    QStringList got;
+    for (const auto& e : list)
+        got << u"%1:%2"_s.arg(e.userId).arg(e.flag);
+    got.sort();
+    EXPECT_EQ(got, (QStringList{u"A:1"_s, u"a:0"_s, u"kim.lee:0"_s, u"old:1"_s}));
+}
+
+TEST_F(UserFilesTest, LoginListCreatesTheCurrentFolder)
+{
+    QList<_tagUserDbFile> list;
+    ListUserDbFiles(list);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_TRUE(QFileInfo(data + u"/UserDb_6"_s).isDir());
+}
+
+TEST_F(UserFilesTest, LastUserIsSelectedByExactText)
+{
+    sorami::WriteIniString(u"LastPos"_s, u"sLastUser"_s, u"kim"_s);
+    EXPECT_EQ(LastUserIndex({u"a"_s, u"Kim"_s, u"kim"_s}), 2);
+    EXPECT_EQ(LastUserIndex({u"a"_s, u"kimi"_s}), 0);
+}
+
+TEST_F(UserFilesTest, OldFileIsCopiedIntoTheCurrentGeneration)
+{
+    MakeLedger(data + u"/UserDb_5/u.db"_s, u"old"_s);
+    MakeLedger(data + u"/UserDb_6/u.db"_s, u"stale"_s);
+    const QString dest = CopyOldUserDb({u"u"_s, 1});
+    EXPECT_EQ(dest, data + u"/UserDb_6/u.db"_s);
+    EXPECT_EQ(dbtest::ReadBytes(dest), dbtest::ReadBytes(data + u"/UserDb_5/u.db"_s));
+    EXPECT_EQ(QFileInfo(dest).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(dbtest::IntegrityCheck(dest), u"ok"_s);
+    EXPECT_EQ(CopyOldUserDb({u"nobody"_s, 1}), data + u"/UserDb_6/nobody.db"_s);
+    EXPECT_FALSE(QFile::exists(data + u"/UserDb_6/nobody.db"_s));
+    EXPECT_EQ(Names(data + u"/UserDb_6"_s), (QStringList{u"u.db"_s}));
+}
+
+TEST_F(UserFilesTest, BackupKeepsTheNewestCopiesOfThatUserOnly)
+{
+    const QString ledger = data + u"/UserDb_6/u.db"_s;
+    MakeLedger(ledger, u"today"_s);
+    const QString backups = data + u"/BackupDb_6"_s;
+    QDir().mkpath(backups);
+    for (int d = 1; d <= 6; ++d)
+        MakeLedger(backups + u"/u_2024010%1.db"_s.arg(d));
+    const QStringList others{u"u_x_20240101.db"_s, u"uu_20240101.db"_s, u"u_2024010.db"_s, u"u_20240101.db.bak"_s,
+                             u"U_20240101.db"_s, u"u_2024O101.db"_s};
+    for (const QString& o : others)
+        dbtest::WriteBytes(backups + u'/' + o, "keep");
+
+    sorami::test::PinnedClock clock(QDate(2024, 1, 7));
+    dbtest::OpenLedger(ledger, u"u"_s);
+    EXPECT_EQ(BackupUserDb(), 1);
+    EXPECT_FALSE(GetDB()->IsOpen());
+
+    QStringList expected = others;
+    expected << u"u_20240105.db"_s << u"u_20240106.db"_s << u"u_20240107.db"_s;
+    expected.sort();
+    EXPECT_EQ(Names(backups), expected);
+    const QString copy = backups + u"/u_20240107.db"_s;
+    EXPECT_EQ(dbtest::ReadBytes(copy), dbtest::ReadBytes(ledger));
+    EXPECT_EQ(QFileInfo(copy).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(dbtest::IntegrityCheck(copy), u"ok"_s);
+    EXPECT_EQ(boxes.count(), 0);
+
+    // a second exit the same day replaces that day's copy; three old copies: nothing pruned
+    dbtest::Sqlite3(ledger, {u"insert into t values ('later')"_s});
+    EXPECT_EQ(BackupUserDb(), 1);
+    EXPECT_EQ(Names(backups), expected);
+    EXPECT_EQ(dbtest::Sqlite3(copy, {u"select count(*) from t"_s}).trimmed(), u"2"_s);
+}
+
+TEST_F(UserFilesTest, BackupWithFiveOldCopiesDeletesNothing)
+{
+    MakeLedger(data + u"/UserDb_6/u.db"_s);
+    const QString backups = data + u"/BackupDb_6"_s;
+    for (int d = 1; d <= 5; ++d)
+        MakeLedger(backups + u"/u_2024010%1.db"_s.arg(d));
+    sorami::test::PinnedClock clock(QDate(2024, 1, 7));
+    g_CurrentUserId = u"u"_s;
+    EXPECT_EQ(BackupUserDb(), 1);
+    EXPECT_EQ(Names(backups).size(), 6);
+}
+
+TEST_F(UserFilesTest, BackupOffDoesNothing)
+{
+    MakeLedger(data + u"/UserDb_6/u.db"_s);
+    dbtest::OpenLedger(data + u"/UserDb_6/u.db"_s, u"u"_s);
+    sorami::bBackupMDB.Set(0);
+    EXPECT_EQ(BackupUserDb(), 0);
+    EXPECT_TRUE(GetDB()->IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(data + u"/BackupDb_6"_s));
+}
+
+TEST_F(UserFilesTest, FailedBackupIsReportedAndDeletesNothing)
+{
+    const QString ledger = data + u"/UserDb_6/u.db"_s;
+    MakeLedger(ledger);
+    dbtest::Sqlite3(ledger, {u"insert into t select zeroblob(20000)"_s});
+    const QString backups = data + u"/BackupDb_6"_s;
+    for (int d = 1; d <= 6; ++d)
+        MakeLedger(backups + u"/u_2024010%1.db"_s.arg(d));
+    const QStringList before = Names(backups);
+    sorami::test::PinnedClock clock(QDate(2024, 1, 7));
+    g_CurrentUserId = u"u"_s;
+    {
+        FileSizeLimit full(8192); // the disk fills up during the copy
+        EXPECT_EQ(BackupUserDb(), 1);
+    }
+    EXPECT_EQ(Names(backups), before); // no partial copy, no temporary file, nothing pruned
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"백업 파일을 만들지 못했습니다.\n\n"_s + backups + u"/u_20240107.db"_s));
+    EXPECT_EQ(dbtest::IntegrityCheck(ledger), u"ok"_s);
+}
+
+TEST_F(UserFilesTest, BackupAfterTheDataFolderVanishedIsReported)
+{
+    const QString usb = folder.file(u"usb"_s);
+    MakeLedger(usb + u"/UserDb_6/u.db"_s);
+    sorami::SetDataFolder(usb);
+    sorami::ResetAllSettingsForTesting();
+    g_CurrentUserId = u"u"_s;
+    SMDao::GetDefaultBackupFolder(); // worked out while the stick was there
+    QDir(usb).removeRecursively();
+    EXPECT_EQ(BackupUserDb(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(u"파일이 존재하지 않습니다."_s)) << boxes.lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(usb)); // nothing re-created where the stick was
+}
+
+TEST_F(UserFilesTest, MoveRefusesTheSameOrANestedFolder)
+{
+    MakeLedger(data + u"/UserDb_6/a.db"_s);
+    for (const QString& target : {data, data + u"/"_s, data + u"/sub"_s, QFileInfo(data).absolutePath()}) {
+        boxes.clear();
+        EXPECT_FALSE(MoveDataFolderFiles(data, target)) << target.toStdString();
+        EXPECT_EQ(boxes.count(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(data + u"/sub"_s));
+    EXPECT_EQ(Names(data + u"/UserDb_6"_s), (QStringList{u"a.db"_s}));
+}
+
+TEST_F(UserFilesTest, MoveTakesOnlyTheProgramsFilesAndMarksTheSources)
+{
+    dbtest::WriteBytes(data + u"/Sorami.ini"_s, "[Main]\r\nbBackupMDB=1\r\n");
+    MakeLedger(data + u"/UserDb_6/a.db"_s);
+    MakeLedger(data + u"/UserDb_6/b.db"_s);
+    dbtest::WriteBytes(data + u"/UserDb_6/fake.db"_s, "not a ledger");
+    dbtest::WriteBytes(data + u"/UserDb_6/notes.txt"_s, "mine");
+    MakeLedger(data + u"/BackupDb_6/a_20240101.db"_s);
+    MakeLedger(data + u"/BackupDb_6/random.db"_s);
+    const QString target = folder.file(u"new"_s);
+
+    sorami::test::PinnedClock clock(QDateTime(QDate(2024, 1, 7), QTime(9, 30)));
+    EXPECT_TRUE(MoveDataFolderFiles(data, target));
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Names(target), (QStringList{u"Sorami.ini"_s}));
+    EXPECT_EQ(Names(target + u"/UserDb_6"_s), (QStringList{u"a.db"_s, u"b.db"_s}));
+    EXPECT_EQ(Names(target + u"/BackupDb_6"_s), (QStringList{u"a_20240101.db"_s}));
+    EXPECT_EQ(dbtest::IntegrityCheck(target + u"/UserDb_6/a.db"_s), u"ok"_s);
+    const QString stamp = u".(20240107_0930).backup"_s;
+    EXPECT_EQ(Names(data), (QStringList{u"Sorami.ini"_s + stamp}));
+    EXPECT_EQ(Names(data + u"/UserDb_6"_s),
+              (QStringList{u"a.db"_s + stamp, u"b.db"_s + stamp, u"fake.db"_s, u"notes.txt"_s}));
+    EXPECT_EQ(Names(data + u"/BackupDb_6"_s), (QStringList{u"a_20240101.db"_s + stamp, u"random.db"_s}));
+}
+
+TEST_F(UserFilesTest, MoveAsksBeforeReplacing)
+{
+    dbtest::WriteBytes(data + u"/Sorami.ini"_s, "[Main]\r\nold=1\r\n");
+    MakeLedger(data + u"/UserDb_6/a.db"_s, u"from old"_s);
+    MakeLedger(data + u"/UserDb_6/b.db"_s, u"from old"_s);
+    const QString target = folder.file(u"new"_s);
+    QDir().mkpath(target);
+    dbtest::WriteBytes(target + u"/Sorami.ini"_s, "[Main]\r\nnew=1\r\n");
+    MakeLedger(target + u"/UserDb_6/a.db"_s, u"in new"_s);
+    MakeLedger(target + u"/UserDb_6/b.db"_s, u"in new"_s);
+
+    sorami::test::PinnedClock clock(QDateTime(QDate(2024, 1, 7), QTime(9, 5)));
+    // Sorami.ini: keep the target's; a.db: keep it, copy beside it; b.db: replace
+    struct ByName : sorami::test::ScriptedMessageBox {
+        int Show(const QString& text, const QString& caption, unsigned type) override
+        {
+            ScriptedMessageBox::Show(text, caption, type);
+            return text.contains(u"/b.db"_s) ? sorami::IDYES : sorami::IDNO;
+        }
+    } answers;
+    EXPECT_TRUE(MoveDataFolderFiles(data, target));
+    ASSERT_EQ(answers.count(), 3);
+    EXPECT_EQ(answers.shown()[0].text, target + u"/Sorami.ini\n\n파일이 존재합니다. 덮어쓰겠습니까?"_s);
+    EXPECT_EQ(answers.shown()[0].type, 0x24u);
+    EXPECT_EQ(dbtest::ReadBytes(target + u"/Sorami.ini"_s), QByteArray("[Main]\r\nnew=1\r\n"));
+    EXPECT_EQ(Names(target + u"/UserDb_6"_s), (QStringList{u"a(20240107_0905).db"_s, u"a.db"_s, u"b.db"_s}));
+    EXPECT_EQ(dbtest::Sqlite3(target + u"/UserDb_6/a.db"_s, {u"select a from t"_s}).trimmed(), u"in new"_s);
+    EXPECT_EQ(dbtest::Sqlite3(target + u"/UserDb_6/a(20240107_0905).db"_s, {u"select a from t"_s}).trimmed(),
+              u"from old"_s);
+    EXPECT_EQ(dbtest::Sqlite3(target + u"/UserDb_6/b.db"_s, {u"select a from t"_s}).trimmed(), u"from old"_s);
+    EXPECT_TRUE(QFileInfo::exists(data + u"/Sorami.ini"_s)); // skipped: keeps its name
+}
+
+TEST_F(UserFilesTest, FailedCopyStopsTheMoveWhenTheUserSaysNo)
+{
+    MakeLedger(data + u"/UserDb_6/a.db"_s);
+    MakeLedger(data + u"/UserDb_6/b.db"_s);
+    const QString target = folder.file(u"new"_s);
+    // a folder where b.db should go: its copy cannot succeed
+    QDir().mkpath(target + u"/UserDb_6/b.db"_s);
+
+    boxes.answer(sorami::IDYES); // replace b.db? yes
+    boxes.answer(sorami::IDNO);  // its copy failed: continue? no
+    const bool ok = MoveDataFolderFiles(data, target);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().startsWith(target + u"/UserDb_6/b.db\n\n파일이 복사실패하였습니다."_s))
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(boxes.shown().last().type, 0x44u);
+    // sources keep their names
+    EXPECT_EQ(Names(data + u"/UserDb_6"_s), (QStringList{u"a.db"_s, u"b.db"_s}));
+}
+
+TEST(ParseSqlDateTest, OnlyTenCharacterTexts)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        int y, m, d;
+    } cases[] = {
+        {"2024-03-05", true, 2024, 3, 5},
+        {"1999-12-31", true, 1999, 12, 31},
+        {"2024-3-5", false, -1, -1, -1},
+        {"", false, -1, -1, -1},
+        {"2024-03-05 ", false, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        int y = -1, m = -1, d = -1;
+        EXPECT_EQ(ParseSqlDate(QString::fromUtf8(c.text), y, m, d), c.ok) << c.text;
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(m, c.m);
+        EXPECT_EQ(d, c.d);
+    }
+}
+
+class QueryHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dbtest::CreateFreshLedger(folder.file(u"q.db"_s));
+        ExecDML(u"insert into t_memo values (1, '2024-01-01', 'a', NULL)"_s);
+        ExecDML(u"insert into t_memo values (2, '2024-01-02', NULL, 'm')"_s);
+    }
+    void TearDown() override { dbtest::CloseLedger(); }
+    sorami::test::ScriptedMessageBox boxes;
+    sorami::test::TempFolder folder;
+};
+
+TEST_F(QueryHelpersTest, CountAndTable)
+{
+    EXPECT_EQ(CountQueryRows(u"select * from t_memo"_s), 2);
+    EXPECT_EQ(CountQueryRows(u"select * from t_memo where tdate=?"_s, {QDate(2024, 1, 2)}), 1);
+    QueryTable t;
+    ASSERT_TRUE(FetchQueryTable(u"select pkey, title, tmemo from t_memo order by pkey"_s, t));
+    EXPECT_EQ(t.columns, (QStringList{u"pkey"_s, u"title"_s, u"tmemo"_s}));
+    ASSERT_EQ(t.rows.size(), 2);
+    EXPECT_EQ(t.rows[0], (QStringList{u"1"_s, u"a"_s, u""_s}));
+    EXPECT_EQ(t.rows[1], (QStringList{u"2"_s, u""_s, u"m"_s}));
+    EXPECT_FALSE(FetchQueryTable(u"select * from t_memo where pkey=99"_s, t));
+    EXPECT_TRUE(t.columns.isEmpty());
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(QueryHelpersTest, FailuresTakeTheDatabaseErrorPath)
+{
+    EXPECT_EQ(CountQueryRows(u"select nosuch from t_memo"_s), 0);
+    QueryTable t;
+    EXPECT_FALSE(FetchQueryTable(u"select nosuch from t_memo"_s, t));
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"DB처리중 에러발생!\n\nselect nosuch from t_memo\n\n"_s));
+}
+
+} // namespace
