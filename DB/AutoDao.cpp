@@ -74,12 +74,20 @@ QString DateText(const QDate& d)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
+// The next date as stored: "YYYY-MM-DD" (a quoted SQL literal is taken too).
+QString PlainDate(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
 // a_a2 of a scheduled row: the nominal date as yyyymmdd, -1 when it is the
 // due date itself.
 int NominalNumber(const _tagAuto& a)
 {
-    const QDate n = sorami::ParseDate(a.nominal);
-    if (!n.isValid() || a.nominal == a.next)
+    const QDate n = sorami::ParseDate(PlainDate(a.nominal));
+    if (!n.isValid() || PlainDate(a.nominal) == PlainDate(a.next))
         return -1;
     return n.year() * 10000 + n.month() * 100 + n.day();
 }
@@ -171,12 +179,13 @@ QDate NextNominal(const QDate& nominal, int x, int y, int hori, QDate* due)
 
 bool InsertAuto(_tagAuto& a, int order)
 {
-    if (!IsValidCycle(a.x, a.y) || !sorami::ParseDate(a.next).isValid())
+    const QString next = PlainDate(a.next);
+    if (!IsValidCycle(a.x, a.y) || !sorami::ParseDate(next).isValid())
         return false;
     int key = 0;
     if (!ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_count, "
                                 "a_order, a_a2) values (0, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
-            {a.type, a.datas, a.x, a.y, a.next, a.hori, a.paused ? 0 : -1, order, NominalNumber(a)}, key))
+            {a.type, a.datas, a.x, a.y, next, a.hori, a.paused ? 0 : -1, order, NominalNumber(a)}, key))
         return false;
     a.key = key;
     return true;
@@ -184,11 +193,12 @@ bool InsertAuto(_tagAuto& a, int order)
 
 bool UpdateAuto(int key, const _tagAuto& a, const QString& datas)
 {
-    if (!IsValidCycle(a.x, a.y) || !sorami::ParseDate(a.next).isValid())
+    const QString next = PlainDate(a.next);
+    if (!IsValidCycle(a.x, a.y) || !sorami::ParseDate(next).isValid())
         return false;
     return ExecDML(QStringLiteral("update t_auto set a_type=?1, a_next=?2, a_x=?3, a_y=?4, a_hori=?5, a_datas=?6, "
                                   "a_count=?7, a_a2=?8 where a_key=?9"),
-        {a.type, a.next, a.x, a.y, a.hori, datas, a.paused ? 0 : -1, NominalNumber(a), key});
+        {a.type, next, a.x, a.y, a.hori, datas, a.paused ? 0 : -1, NominalNumber(a), key});
 }
 
 bool DeleteAuto(int key)

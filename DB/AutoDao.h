@@ -27,7 +27,7 @@
 struct _tagAuto {
     int type = -1;
     QString datas;      // the template text (plain, as typed)
-    QString next;       // next due date "YYYY-MM-DD"
+    QString next;       // next due date "YYYY-MM-DD" (a quoted SQL literal is accepted on writing)
     int key = -1;
     int x = 0;
     int y = 0;
