@@ -1,0 +1,281 @@
+// Creating and opening a user's ledger file: what a new file holds, the
+// password forms, refused ids and files, and that a failed creation leaves
+// no file behind.
+
+#include "DB/ItemDao.h"
+#include "DB/ItemFile.h"
+#include "DB/SMDao.h"
+#include "DB/UserDb.h"
+#include "DB/UsersDao.h"
+#include "DB/tests/DbTestUtil.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kForm = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF");
+const QString kLegacy = QStringLiteral("FEDCBA9876543210FEDCBA9876543210FEDCBA9876543210FEDCBA9876543210");
+
+class UserDbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::make_unique<sorami::test::TempFolder>();
+        sorami::SetDataFolder(m_folder->path());
+        m_boxes = std::make_unique<sorami::test::ScriptedMessageBox>();
+        GetDB()->Close();
+    }
+    void TearDown() override
+    {
+        GetDB()->Close();
+        // Every ledger a test leaves passes SQLite's own check.
+        const QDir folder(m_folder->path() + "/UserDb_6");
+        for (const QString& name : folder.entryList({QStringLiteral("*.db")}, QDir::Files)) {
+            if (sorami::IsSQLiteFile(folder.filePath(name)))
+                EXPECT_EQ(dbtest::IntegrityCheck(folder.filePath(name)), QStringLiteral("ok")) << name.toStdString();
+        }
+        ItemDao::SetDefaultItemFilePathForTest(QString());
+        m_boxes.reset();
+        sorami::SetDataFolder(QString());
+        m_folder.reset();
+    }
+    QString UserPath(const QString& id) const { return m_folder->path() + "/UserDb_6/" + id + ".db"; }
+    static QStringList Sql(const QString& file, const QString& sql)
+    {
+        return dbtest::Sqlite3(file, {sql}).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QStringList LedgerFiles() const
+    {
+        return QDir(m_folder->path() + "/UserDb_6").entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    std::unique_ptr<sorami::test::TempFolder> m_folder;
+    std::unique_ptr<sorami::test::ScriptedMessageBox> m_boxes;
+};
+
+} // namespace
+
+TEST_F(UserDbTest, ANewFileHoldsItsDefaultDataAndStaysOpen)
+{
+    g_CurrentCoUser = 3;
+    m_boxes->answer(sorami::IDYES);  // the default categories
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("홍길동"), kForm, false));
+    EXPECT_EQ(m_boxes->count(), 1);
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("기본 항목코드를 입력하겠습니까?"));
+    EXPECT_TRUE(GetDB()->IsOpen());
+    const QString path = UserPath(QStringLiteral("홍길동"));
+    EXPECT_EQ(GetDB()->GetPath(), path);
+    EXPECT_EQ(g_CurrentUserId, QStringLiteral("홍길동"));
+    EXPECT_EQ(g_CurrentCoUser, 1);
+    EXPECT_EQ(sorami::iJango1.Section(), QStringLiteral("홍길동"));
+    EXPECT_EQ(sorami::bAppendSum.Section(), QStringLiteral("홍길동"));
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+
+    // The new file as the sqlite3 tool sees it (the program's connection is
+    // still open: the data must already be committed).
+    const int fee = ItemDao::GetFeeItem();
+    EXPECT_EQ(Sql(path, "select pkey || '=' || name from t_version order by pkey"),
+              (QStringList{"1=6", QStringLiteral("2=%1").arg(fee), "4=" + kForm}));
+    EXPECT_EQ(Sql(path, QStringLiteral("select it_name from t_item where it_key=%1").arg(fee)), QStringList{"수수료"});
+    EXPECT_GE(Sql(path, "select count(*) from itemview").value(0).toInt(), 30);
+    EXPECT_GE(Sql(path, "select count(*) from t_acctype").value(0).toInt(), 5);
+    EXPECT_EQ(Sql(path, "select a_key, a_kind, a_name, a_money, a_order, a_transday, a_visible, a_check from t_account"),
+              QStringList{"1|1|내 지갑|0.0|0|1|1|-1"});
+    EXPECT_EQ(Sql(path, "select at_type from t_acctype where at_key=1"), QStringList{"1"});
+    EXPECT_EQ(Sql(path, "select pkey, name, ifnull(googlekey, 'null'), lastindex from t_users"),
+              QStringList{"1|본인|null|-1"});
+    GetDB()->Close();
+    EXPECT_EQ(dbtest::IntegrityCheck(path), QStringLiteral("ok"));
+}
+
+TEST_F(UserDbTest, WithoutDefaultsAndWhenMigrating)
+{
+    m_boxes->answer(sorami::IDNO);
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("a"), kForm, false));
+    GetDB()->Close();
+    const QString a = UserPath(QStringLiteral("a"));
+    EXPECT_EQ(Sql(a, "select count(*) from t_item"), QStringList{"0"});
+    EXPECT_EQ(Sql(a, "select pkey from t_version order by pkey"), (QStringList{"1", "4"}));
+    EXPECT_EQ(Sql(a, "select a_name from t_account"), QStringList{"내 지갑"});
+
+    m_boxes->clear();
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("b"), kForm, true));
+    EXPECT_EQ(m_boxes->count(), 0);  // nothing asked when migrating
+    GetDB()->Close();
+    const QString b = UserPath(QStringLiteral("b"));
+    EXPECT_EQ(Sql(b, "select pkey || '=' || name from t_version order by pkey"), (QStringList{"1=6", "4=" + kForm}));
+    EXPECT_EQ(Sql(b, "select (select count(*) from t_item) || '|' || (select count(*) from t_account) || '|' || "
+                     "(select count(*) from t_acctype)"),
+              QStringList{"0|0|0"});
+    EXPECT_EQ(Sql(b, "select pkey || '|' || name from t_users"), QStringList{"1|본인"});
+    EXPECT_EQ(dbtest::IntegrityCheck(b), QStringLiteral("ok"));
+
+    // A refused default file: the user is made without categories and told why.
+    ItemDao::SetDefaultItemFilePathForTest(m_folder->file("bad.txt"));
+    dbtest::WriteBytes(m_folder->file("bad.txt"), QByteArray("[지출]\n"));
+    m_boxes->clear();
+    m_boxes->answer(sorami::IDYES);
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("c"), kForm, false));
+    ASSERT_EQ(m_boxes->count(), 2);
+    EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("import할 항목파일을 유니코드")));
+    GetDB()->Close();
+    EXPECT_EQ(Sql(UserPath(QStringLiteral("c")), "select count(*) from t_item"), QStringList{"0"});
+}
+
+TEST_F(UserDbTest, AnExistingUserIsRefusedWhateverTheLetterCase)
+{
+    m_boxes->setDefaultAnswer(sorami::IDNO);
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("Kim"), kForm, false));
+    GetDB()->Close();
+    const QByteArray before = dbtest::ReadBytes(UserPath(QStringLiteral("Kim")));
+    for (const QString& id : {QStringLiteral("Kim"), QStringLiteral("kim"), QStringLiteral("KIM")}) {
+        m_boxes->clear();
+        EXPECT_FALSE(GetDB()->CreateUserDb(id, QStringLiteral("OTHER"), false));
+        ASSERT_EQ(m_boxes->count(), 1);
+        EXPECT_EQ(m_boxes->lastText(), UserPath(QStringLiteral("Kim")) +
+                                           QStringLiteral("\n\n 파일이 이미 존재합니다. \n\n다른 사용자 아이디를 입력하십시요."));
+        EXPECT_FALSE(GetDB()->IsOpen());
+    }
+    EXPECT_EQ(dbtest::ReadBytes(UserPath(QStringLiteral("Kim"))), before);
+    EXPECT_EQ(LedgerFiles(), QStringList{"Kim.db"});
+
+    // Logging in with another letter case opens the same file, under its own name.
+    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("kIM"), QString(), kForm));
+    EXPECT_EQ(g_CurrentUserId, QStringLiteral("Kim"));
+    EXPECT_EQ(GetDB()->GetPath(), UserPath(QStringLiteral("Kim")));
+}
+
+TEST_F(UserDbTest, UnsafeIdsAreRefused)
+{
+    const QString bad[] = {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
+                           QStringLiteral("../x"), QStringLiteral("a\\b"), QStringLiteral("[Main]"),
+                           QStringLiteral("a]b"), QStringLiteral("a=b"), QStringLiteral("a\nb"),
+                           QStringLiteral("a\tb"), QString(QChar(0)) + "x", QStringLiteral(" kim"),
+                           QStringLiteral("kim "), QString(200, u'가')};
+    for (const QString& id : bad) {
+        SCOPED_TRACE(id.toStdString());
+        QString reason;
+        EXPECT_FALSE(UserDb::IsValidUserId(id, &reason));
+        EXPECT_FALSE(reason.isEmpty());
+        m_boxes->clear();
+        EXPECT_FALSE(GetDB()->CreateUserDb(id, kForm, false));
+        EXPECT_EQ(m_boxes->count(), 1);
+        EXPECT_EQ(m_boxes->lastText(), reason);
+        EXPECT_FALSE(GetDB()->OpenUserDb(id, QString(), kForm));
+    }
+    EXPECT_TRUE(LedgerFiles().isEmpty());
+    EXPECT_FALSE(QFile::exists(m_folder->path() + "/x.db"));
+    for (const char16_t* good : {u"kim", u"홍길동", u"a.b", u"John Smith", u"x-1_2"})
+        EXPECT_TRUE(UserDb::IsValidUserId(QString::fromUtf16(good)));
+}
+
+TEST_F(UserDbTest, AFailedCreationLeavesNoFile)
+{
+    // SQLite cannot write its journal beside the file: the first write fails
+    // after the file was made.
+    QDir().mkpath(m_folder->path() + "/UserDb_6/lee.db-journal");
+    m_boxes->setDefaultAnswer(sorami::IDYES);
+    EXPECT_FALSE(GetDB()->CreateUserDb(QStringLiteral("lee"), kForm, false));
+    EXPECT_FALSE(QFile::exists(UserPath(QStringLiteral("lee"))));
+    EXPECT_FALSE(GetDB()->IsOpen());
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("알 수 없는 이유로 소라미 데이타 파일 생성에 실패하였습니다"));
+
+    // The file cannot be made at all (the user folder is a file): the user is
+    // asked whether to use the default data folder.
+    m_boxes->clear();
+    auto other = std::make_unique<sorami::test::TempFolder>();
+    sorami::SetDataFolder(other->path());
+    dbtest::WriteBytes(other->path() + "/UserDb_6", QByteArray("not a folder"));
+    m_boxes->setDefaultAnswer(sorami::IDNO);  // no defaults, keep the data folder
+    EXPECT_FALSE(GetDB()->CreateUserDb(QStringLiteral("park"), kForm, false));
+    EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("소라미 데이타 파일 생성에 실패하였습니다.")))
+        << m_boxes->lastText().toStdString();
+    EXPECT_EQ(sorami::GetDataFilePath(), other->path());  // "no" stored nothing
+    EXPECT_FALSE(GetDB()->IsOpen());
+    // "Yes" makes the default data folder the data folder.
+    m_boxes->clear();
+    m_boxes->answer(sorami::IDNO);
+    m_boxes->setDefaultAnswer(sorami::IDYES);
+    EXPECT_FALSE(GetDB()->CreateUserDb(QStringLiteral("park"), kForm, false));
+    EXPECT_EQ(sorami::GetDataFilePath(), sorami::GetDefaultDataFolder());
+}
+
+TEST_F(UserDbTest, OpeningChecksFileAndPassword)
+{
+    m_boxes->setDefaultAnswer(sorami::IDNO);
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("choi"), kForm, false));
+    GetDB()->Close();
+
+    // Wrong password: false, nothing left open.
+    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("choi"), kLegacy, QStringLiteral("WRONG")));
+    EXPECT_FALSE(GetDB()->IsOpen());
+
+    g_CurrentUserId = QStringLiteral("someone");
+    g_CurrentCoUser = 7;
+    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("choi"), QString(), kForm));
+    EXPECT_EQ(g_CurrentUserId, QStringLiteral("choi"));
+    EXPECT_EQ(g_CurrentCoUser, 1);
+    EXPECT_EQ(sorami::iCalMode.Section(), QStringLiteral("choi"));
+
+    EXPECT_FALSE(GetDB()->ChangePassword(QStringLiteral("choi"), QStringLiteral("BAD"), QStringLiteral("BAD"),
+                                         QStringLiteral("NEW")));
+    ASSERT_TRUE(GetDB()->ChangePassword(QStringLiteral("choi"), kForm, kForm, QStringLiteral("NEWFORM")));
+    GetDB()->Close();
+    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("choi"), QString(), kForm));
+    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("choi"), QString(), QStringLiteral("NEWFORM")));
+    GetDB()->Close();
+
+    // Missing, empty and foreign files.
+    m_boxes->clear();
+    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("nobody"), QString(), kForm));
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("DB 파일이 존재하지 않습니다.\n\n") + UserPath(QStringLiteral("nobody")));
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("SQLit"), QByteArray("Hello, this is not a ledger")}) {
+        dbtest::WriteBytes(UserPath(QStringLiteral("odd")), bytes);
+        m_boxes->clear();
+        EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("odd"), QString(), kForm));
+        EXPECT_EQ(m_boxes->lastText(), UserPath(QStringLiteral("odd")) + QStringLiteral("\n\n파일은 소라미2의 DB파일이 아닙니다."));
+        EXPECT_FALSE(GetDB()->IsOpen());
+        EXPECT_EQ(dbtest::ReadBytes(UserPath(QStringLiteral("odd"))), bytes);
+    }
+    EXPECT_EQ(dbtest::IntegrityCheck(UserPath(QStringLiteral("choi"))), QStringLiteral("ok"));
+}
+
+TEST_F(UserDbTest, TheLegacyPasswordFormIsConvertedAtTheFirstLogin)
+{
+    m_boxes->setDefaultAnswer(sorami::IDNO);
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("old"), kForm, true));
+    GetDB()->Close();
+    const QString path = UserPath(QStringLiteral("old"));
+    dbtest::Sqlite3(path, {QStringLiteral("delete from t_version where pkey=4; insert into t_version values (3, '%1');").arg(kLegacy)});
+
+    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("old"), QStringLiteral("OTHER"), kForm));
+    EXPECT_EQ(Sql(path, "select pkey from t_version order by pkey"), (QStringList{"1", "3"}));
+
+    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("old"), kLegacy, kForm));
+    GetDB()->Close();
+    EXPECT_EQ(Sql(path, "select pkey || '=' || name from t_version order by pkey"), (QStringList{"1=6", "4=" + kForm}));
+    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("old"), QStringLiteral("ignored"), kForm));
+}
+
+TEST_F(UserDbTest, OpeningUpgradesAnOlderFile)
+{
+    m_boxes->setDefaultAnswer(sorami::IDNO);
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("v5"), kForm, false));
+    GetDB()->Close();
+    const QString path = UserPath(QStringLiteral("v5"));
+    dbtest::Sqlite3(path, {QStringLiteral("drop index if exists tranfer_date_idx; update t_version set name='5' where pkey=1;")});
+    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("v5"), QString(), kForm));
+    GetDB()->Close();
+    EXPECT_EQ(Sql(path, "select name from t_version where pkey=1"), QStringList{"6"});
+    EXPECT_EQ(Sql(path, "select name from sqlite_master where type='index' and name='tranfer_date_idx'"),
+              QStringList{"tranfer_date_idx"});
+}
