@@ -24,8 +24,8 @@ int ReportGrid::AddRow(const QStringList& cells, qint64 data)
 {
     ReportRow row;
     row.cells = cells;
-    while (row.cells.size() < columns.size())
-        row.cells.append(QString());
+    if (row.cells.size() < columns.size())
+        row.cells.resize(columns.size());
     row.data = data;
     rows.append(std::move(row));
     return int(rows.size()) - 1;
@@ -38,8 +38,8 @@ void ReportGrid::SetCell(int row, int column, const QString& text)
     while (rows.size() <= row)
         AddRow();
     QStringList& cells = rows[row].cells;
-    while (cells.size() <= column)
-        cells.append(QString());
+    if (cells.size() <= column)
+        cells.resize(column + 1);
     cells[column] = text;
 }
 
