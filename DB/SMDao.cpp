@@ -95,7 +95,7 @@ void SMDao::Close()
                           QStringLiteral("%1%2").arg(e.errorMessage(), GetMissingFileHint()));
     }
     if (!m_db->isOpen())
-        m_pending.clear();
+        FlushBoxes();
 }
 
 QString SMDao::GetMissingFileHint() const
