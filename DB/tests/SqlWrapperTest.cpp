@@ -142,6 +142,8 @@ TEST_F(SqlWrapperTest, BoundValuesRoundTripUnchanged)
     EXPECT_EQ(db.lastRowId(), big);
     db.execDML(u"insert into t (k, s, d) values (?1, ?2, ?2)"_s, {2, QDate(2024, 3, 5)});
     db.execDML(u"insert into t (k, s) values (?, ?)"_s, {3, nullptr});
+    db.execDML(u"insert into t (k, s) values (?, ?)"_s, {4, QString()}); // a null QString is still text
+    EXPECT_EQ(db.execScalarStr(u"select typeof(s) || length(s) from t where k=4"_s), u"text0"_s);
 
     SqlQuery q = db.execQuery(u"select k, s, d, b from t where k=?"_s, {big});
     ASSERT_FALSE(q.eof());
