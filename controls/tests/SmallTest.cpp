@@ -1,0 +1,229 @@
+#include "DB/SMDao.h"
+#include "controls/DbListCtrl.h"
+#include "controls/SmallControls.h"
+#include "controls/SmallDialogs.h"
+#include "controls/StatusRefresh.h"
+#include "controls/tests/ControlsTestUtil.h"
+#include "core/AppServices.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class Page : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    int refreshed = 0;
+    Q_INVOKABLE void Refresh() { ++refreshed; }
+};
+
+TEST(TabCtrlBar, PagesAreEmbeddedOnceAndRefreshedOnEverySelection)
+{
+    QWidget dlg;
+    dlg.resize(400, 300);
+    auto* tabs = new CTabCtrlBar(&dlg);
+    tabs->setGeometry(10, 10, 380, 28);
+    Page expense(QStringLiteral("지출 항목")), income(QStringLiteral("수입 항목")), transfer(QStringLiteral("이체 항목"));
+    expense.resize(500, 400); // larger than the room below the strip: keeps its size
+    income.resize(200, 100);
+    transfer.resize(200, 100);
+    int created = 0;
+    QObject::connect(tabs, &CTabCtrlBar::pageCreated, [&](int, QWidget*) { ++created; });
+    tabs->AddPage(&expense, 166, QStringLiteral("지출 항목 관리"));
+    tabs->AddPage(&income, 166, QStringLiteral("수입 항목 관리"));
+    tabs->AddPage(&transfer, 166, QStringLiteral("이체 항목 관리"));
+    EXPECT_EQ(tabs->count(), 3);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    tabs->SelectTab(0);
+    tabs->SelectTab(0);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(expense.refreshed, 2);
+    EXPECT_EQ(expense.parentWidget(), &dlg);
+    EXPECT_EQ(expense.pos(), QPoint(10, tabs->geometry().bottom() + 2));
+    EXPECT_EQ(expense.size(), QSize(500, 400));
+    // A click on the second tab shows its page and hides the first.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(tabs->CurrentPage(), &income);
+    EXPECT_TRUE(income.isVisible());
+    EXPECT_FALSE(expense.isVisible());
+    EXPECT_EQ(income.refreshed, 1);
+    ctltest::SaveShot(&dlg, QStringLiteral("CTabCtrlBar"));
+    tabs->SelectTab(7);
+    EXPECT_EQ(tabs->CurrentPage(), &income);
+    // Taken down before the pages on the stack go.
+    expense.setParent(nullptr);
+    income.setParent(nullptr);
+}
+
+TEST(NoDragHeader, DividersCannotBeDragged)
+{
+    CDbListCtrl list;
+    auto* header = new CNoDragHeaderCtrl(Qt::Horizontal, &list);
+    list.setHorizontalHeader(header);
+    list.InsertColumn(0, QStringLiteral("항목"), LVCFMT_LEFT, 80);
+    list.InsertColumn(1, QStringLiteral("금액"), LVCFMT_RIGHT, 80);
+    list.resize(300, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QPoint edge(header->sectionSize(0) - 1, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header->viewport(), edge + QPoint(40, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, edge);
+    EXPECT_EQ(list.GetColumnWidth(0), 80);
+    EXPECT_EQ(header->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(DlgInput, EmptyValueKeepsItOpenMaskedTextComesBackClear)
+{
+    sorami::test::ScriptedMessageBox boxes;
+    QWidget owner;
+    owner.setGeometry(100, 100, 600, 400);
+    owner.show();
+    CDlgInput dlg(QStringLiteral("이전할 소라미1의 비밀번호:"), QString(), &owner);
+    dlg.SetMasked();
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("이전할 소라미1의 비밀번호:"));
+        EXPECT_EQ(dlg.Edit()->echoMode(), QLineEdit::Password);
+        EXPECT_LE((dlg.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
+        QTest::keyClick(dlg.Edit(), Qt::Key_Return); // empty: refused
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("값이 없습니다."));
+        EXPECT_TRUE(dlg.isVisible());
+        QTest::keyClicks(dlg.Edit(), QStringLiteral("s3cret"));
+        ctltest::SaveShot(&dlg, QStringLiteral("CDlgInput"));
+        QTest::keyClick(dlg.Edit(), Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.DoModal(), CDialog::IDOK);
+    EXPECT_EQ(dlg.text, QStringLiteral("s3cret"));
+    EXPECT_EQ(boxes.count(), 1);
+
+    CDlgInput named(QStringLiteral("이름"), QStringLiteral("홍길동"), nullptr);
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(named.Edit()->text(), QStringLiteral("홍길동"));
+        EXPECT_EQ(named.Edit()->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(named.Item<QWidget>(CDialog::IDCANCEL), Qt::LeftButton);
+    });
+    EXPECT_EQ(named.DoModal(), CDialog::IDCANCEL);
+}
+
+TEST(Help, TopicsAndTheOneWindow)
+{
+    QMainWindow main;
+    main.setGeometry(50, 40, 1000, 700);
+    main.show();
+    EXPECT_TRUE(GetHelpText(2).startsWith(QStringLiteral("자산을 입력하는 곳이 아니라 자산의 종류(코드)를 입력하는 곳입니다.\r\n\r\n")));
+    EXPECT_TRUE(GetHelpText(0).startsWith(QStringLiteral("자본: 잔고가 0보다 큰 (>0) 계정의 잔고의 합\r\n      ▶ 실질적으로 내가 가진 자산의 원금\r\n\r\n")));
+    EXPECT_TRUE(GetHelpText(0).endsWith(QStringLiteral("\r\n\r\n")));
+    EXPECT_EQ(GetHelpText(1).count(QStringLiteral("\r\n\r\n")), 9);
+    EXPECT_EQ(GetHelpText(3).count(QStringLiteral("\r\n\r\n")), 11);
+    EXPECT_FALSE(GetHelpText(0).contains(u'~'));
+    EXPECT_TRUE(GetHelpText(6).isEmpty());
+    EXPECT_TRUE(GetHelpText(-1).isEmpty());
+
+    ShowHelp(7);
+    CDlgHelp& help = GetHelpDialog();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_TRUE(help.TextEdit()->toPlainText().isEmpty());
+    EXPECT_TRUE(help.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(help.frameGeometry().right(), main.frameGeometry().right());
+    EXPECT_EQ(help.frameGeometry().top(), main.frameGeometry().top() + 20);
+    help.move(200, 200); // the user moves it
+    ShowHelp(4);
+    EXPECT_EQ(help.pos(), QPoint(200, 200));
+    EXPECT_TRUE(help.TextEdit()->toPlainText().startsWith(QStringLiteral("부가가능을 이용해서")));
+    ctltest::SaveShot(&help, QStringLiteral("CDlgHelp"));
+    QTest::keyClick(&help, Qt::Key_Escape); // hides, never destroys
+    EXPECT_FALSE(help.isVisible());
+    ShowHelp(5);
+    EXPECT_TRUE(help.isVisible());
+    help.hide();
+}
+
+TEST(SqlConsole, RunsWhatIsTypedAndShowsSqliteErrors)
+{
+    sorami::test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("console.db"));
+    ASSERT_TRUE(GetDB()->_Open(path));
+    sorami::test::ScriptedMessageBox boxes;
+    CDlgTest dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(CDlgTest::Flatten(QStringLiteral("select 1\r\nfrom\nx")), QStringLiteral("select 1 from x"));
+
+    dlg.SqlEdit()->setPlainText(QStringLiteral("create table t_note\n(n integer, memo text)"));
+    QTest::mouseClick(dlg.Item<QWidget>(CDialog::IDOK), Qt::LeftButton);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Success!!"));
+    dlg.SqlEdit()->setPlainText(QStringLiteral("insert into t_note values (1, '점심'), (2, NULL)"));
+    QTest::mouseClick(dlg.Item<QWidget>(CDialog::IDOK), Qt::LeftButton);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Success!!"));
+
+    // A failing statement: SQLite's own message is shown.
+    dlg.SqlEdit()->setPlainText(QStringLiteral("insert into no_such_table values (1)"));
+    QTest::mouseClick(dlg.Item<QWidget>(CDialog::IDOK), Qt::LeftButton);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("no such table: no_such_table"))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+
+    dlg.SqlEdit()->setPlainText(QStringLiteral("select n, memo\nfrom t_note order by n"));
+    QTest::mouseClick(dlg.Item<QWidget>(3), Qt::LeftButton);
+    CListCtrl* list = dlg.List();
+    ASSERT_EQ(list->GetColumnCount(), 2);
+    EXPECT_EQ(list->GetColumnTitle(1), QStringLiteral("memo"));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0, 1), QStringLiteral("점심"));
+    EXPECT_EQ(list->GetItemText(1, 1), QString());
+    QApplication::processEvents();
+    ctltest::SaveShot(&dlg, QStringLiteral("CDlgTest"));
+    // No rows: nothing shown.
+    dlg.SqlEdit()->setPlainText(QStringLiteral("select * from t_note where n > 5"));
+    QTest::mouseClick(dlg.Item<QWidget>(3), Qt::LeftButton);
+    EXPECT_EQ(dlg.List()->GetColumnCount(), 0);
+    QTest::mouseClick(dlg.Item<QWidget>(CDialog::IDCANCEL), Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible());
+    GetDB()->Close();
+
+    // An independent judge: the sqlite3 tool sees the rows.
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {path, QStringLiteral("select count(*) from t_note")});
+    if (sqlite.waitForFinished(10000) && sqlite.exitCode() == 0) {
+        EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("2"));
+    }
+}
+
+TEST(StatusRefresh, RequestsCoalesceUntilHandled)
+{
+    int recomputed = 0;
+    RefreshStatusBar(); // no frame yet: nothing happens
+    {
+        CStatusRefreshRequester requester([&] { ++recomputed; });
+        requester.Install();
+        for (int i = 0; i < 10; ++i)
+            sorami::RequestStatusRefresh();
+        EXPECT_EQ(requester.Pending(), 10);
+        QApplication::processEvents();
+        EXPECT_EQ(recomputed, 1);
+        EXPECT_EQ(requester.Pending(), 0);
+        RefreshStatusBar();
+        QApplication::processEvents();
+        EXPECT_EQ(recomputed, 2);
+    }
+    sorami::RequestStatusRefresh(); // the frame is gone: dropped
+    QApplication::processEvents();
+    EXPECT_EQ(recomputed, 2);
+}
+
+} // namespace
+
+#include "SmallTest.moc"
