@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -370,6 +372,10 @@ bool ChangeIniFile(const QString& file, Change change)
 {
     if (file.isEmpty())
         return false;
+    // The lock file keeps processes apart; the mutex keeps this process's
+    // threads apart (a lock file is not meant for threads of one process).
+    static QMutex threads;
+    QMutexLocker guard(&threads);
     FileLock lock(file);
     IniDocument doc;
     if (!doc.Load(file))

@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QCoreApplication>
 #include <QDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <thread>
+#include <vector>
 
 using namespace sorami;
 
@@ -219,4 +223,44 @@ TEST(IniFile, DecodesEncodings)
     EXPECT_EQ(UnquoteIniValue("\"x'"), "\"x'");
     EXPECT_EQ(UnquoteIniValue("\"\""), "");
     EXPECT_EQ(UnquoteIniValue("\""), "\"");
+}
+
+TEST(IniFile, WritesFromThreadsAndProcessesLoseNothing)
+{
+    const QByteArray child = qgetenv("SORAMI_INI_CHILD");
+    if (!child.isEmpty()) {
+        const QString file = QString::fromLocal8Bit(child);
+        for (int i = 0; i < 20; ++i)
+            IniWriteString(file, "Child", QString("k%1_%2").arg(QCoreApplication::applicationPid()).arg(i), "1");
+        return;
+    }
+    test::TempFolder dir;
+    const QString file = dir.file("shared.ini");
+    QList<QProcess*> procs;
+    for (int p = 0; p < 2; ++p) {
+        auto* proc = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SORAMI_INI_CHILD", file);
+        proc->setProcessEnvironment(env);
+        proc->start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=IniFile.WritesFromThreadsAndProcessesLoseNothing"});
+        procs.append(proc);
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i)
+                IniWriteString(file, "Main", QString("t%1_%2").arg(t).arg(i), QString::number(i));
+        });
+    for (auto& th : threads)
+        th.join();
+    for (QProcess* proc : procs) {
+        ASSERT_TRUE(proc->waitForFinished(60000));
+        EXPECT_EQ(proc->exitCode(), 0);
+        delete proc;
+    }
+    IniDocument doc;
+    ASSERT_TRUE(doc.Load(file));
+    EXPECT_EQ(doc.Keys("Main").size(), 60);
+    EXPECT_EQ(doc.Keys("Child").size(), 40);
 }
