@@ -55,8 +55,10 @@ bool CDlgInput::OnInitDialog()
     CDialog::OnInitDialog();
     m_edit->setText(text);
     setWindowTitle(title);
-    if (masked)
+    if (masked) {
         m_edit->setEchoMode(QLineEdit::Password);
+        m_edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*'
+    }
     if (m_pParent)
         CenterOn(m_pParent);
     m_edit->setFocus();

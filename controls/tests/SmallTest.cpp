@@ -227,3 +227,30 @@ TEST(StatusRefresh, RequestsCoalesceUntilHandled)
 } // namespace
 
 #include "SmallTest.moc"
+
+#include "controls/UiServices.h"
+
+namespace {
+TEST(UiServices, PickersAreReplaceableAndFiltersConvert)
+{
+    EXPECT_EQ(sorami::ui::QtFilterFromWindows(
+                  QStringLiteral("MS Excel files (*.xls, *.xlsx) |*.xls;*.xlsx| All Files(*.*)|*.*||")),
+              QStringLiteral("MS Excel files (*.xls *.xlsx);;All Files (*.*)"));
+    sorami::ui::SetFilePicker([](QWidget*, const QString&, const QString&, const QString&, bool save) {
+        return save ? QStringLiteral("/tmp/out.xls") : QStringLiteral("/tmp/in.xls");
+    });
+    EXPECT_EQ(sorami::ui::PickOpenFile(nullptr, {}, {}, {}), QStringLiteral("/tmp/in.xls"));
+    EXPECT_EQ(sorami::ui::PickSaveFile(nullptr, {}, {}, {}), QStringLiteral("/tmp/out.xls"));
+    sorami::ui::SetFilePicker(nullptr);
+    sorami::ui::SetColourPicker([](QWidget*, COLORREF& c) {
+        c = 0x00FF00;
+        return true;
+    });
+    COLORREF c = 0;
+    EXPECT_TRUE(sorami::ui::PickColour(nullptr, c));
+    EXPECT_EQ(c, 0x00FF00u);
+    sorami::ui::SetColourPicker(nullptr);
+    EXPECT_EQ(ColorFromRef(0xFF0000), QColor(0, 0, 255)); // 0x00BBGGRR
+    EXPECT_EQ(RefFromColor(QColor(0xC8, 0xE6, 0xE6)), 0xE6E6C8u);
+}
+} // namespace
