@@ -67,6 +67,7 @@ TEST(ParseNumbers, LeadingNumberReading)
         {".5", 0.5},         {"5.", 5},      {"1e3", 1000},       {"1e", 1},            {"2E-2x", 0.02},
         {"abc", 0},          {"-", 0},       {"inf", 0},          {"nan", 0},           {"0x10", 0},
         {"1e999", 0},        {"-1e999", 0},  {"9,999,999,999", 9999999999.0},
+        {"-.5", -0.5},       {"1,2,3.4", 123.4}, {"1.2.3", 1.2},  {"\t\n 7", 7},       {"１２", 0},
     };
     for (const Case& c : doubles) {
         const double v = ParseDouble(QString::fromUtf8(c.text));
