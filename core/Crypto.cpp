@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <openssl/evp.h>
@@ -247,10 +248,16 @@ QByteArray UserSecret()
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly)) {
         const QByteArray s = existing.read(64);
-        return s.size() == 32 ? s : QByteArray();
-    }
-    if (QFile::exists(path))
+        if (s.size() == 32)
+            return s;
+        // A damaged secret protects nothing: replace it (what it protected
+        // cannot be read back either way).
+        existing.close();
+        if (!QFileInfo(path).isFile() || !QFile::remove(path))
+            return {};
+    } else if (QFile::exists(path)) {
         return {};
+    }
     // Made in a temporary file and linked into place, so that two processes
     // starting at once end up with the same secret.
     unsigned char random[32];

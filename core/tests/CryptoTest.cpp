@@ -130,6 +130,16 @@ TEST(Crypto, RememberedPasswordRoundTrip)
     // Another user's secret (another machine) cannot read it.
     QFile::remove(secret);
     EXPECT_NE(DecryptWithMachineKey("user1", seven), "abcdefg");
+    // A damaged secret is replaced by a new one.
+    QFile::remove(secret);
+    {
+        QFile bad(secret);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("short");
+    }
+    EXPECT_EQ(detail::UserSecret().size(), 32);
+    EXPECT_EQ(QFile(secret).size(), 32);
+    EXPECT_EQ(DecryptWithMachineKey("user1", EncryptWithMachineKey("user1", "again")), "again");
     // The stored text is not the password in any simple form.
     EXPECT_FALSE(QByteArray::fromHex(seven.toLatin1()).contains("abcdefg"));
 }
