@@ -65,7 +65,6 @@ bool SMDao::DbExecute(const QString& sql)
     return DbExecute(sql, SqlParams(), id);
 }
 
-bool SMDao::DbExecute(const QString& sql, qint64& rowId) { return DbExecute(sql, SqlParams(), rowId); }
 
 bool SMDao::DbExecute(const QString& sql, const SqlParams& params)
 {
@@ -111,7 +110,6 @@ bool ExecDML(const QString& sql) { return GetDB()->DbExecute(sql); }
 
 bool ExecDML(const QString& sql, const SqlParams& params) { return GetDB()->DbExecute(sql, params); }
 
-bool ExecDML(const QString& sql, qint64& rowId) { return ExecDML(sql, SqlParams(), rowId); }
 
 bool ExecDML(const QString& sql, const SqlParams& params, qint64& rowId)
 {
@@ -123,7 +121,6 @@ bool ExecDML(const QString& sql, const SqlParams& params, qint64& rowId)
     return true;
 }
 
-bool ExecDML(const QString& sql, int& rowId) { return ExecDML(sql, SqlParams(), rowId); }
 
 bool ExecDML(const QString& sql, const SqlParams& params, int& rowId)
 {

@@ -64,7 +64,6 @@ public:
     // One statement; on failure: error report, developer box, false (the
     // statement has not taken effect).
     bool DbExecute(const QString& sql);
-    bool DbExecute(const QString& sql, qint64& rowId);
     bool DbExecute(const QString& sql, const SqlParams& params);
     bool DbExecute(const QString& sql, const SqlParams& params, qint64& rowId);
 
@@ -127,11 +126,10 @@ public:
 };
 
 // --- writes ---------------------------------------------------------------
-// rowId: the new row's key; an insert whose key does not fit an int is taken
+// rowId: the new row's key (pass {} for no parameters: there is deliberately no
+// (sql, rowId) form, so that ExecDML(sql, {key}) always binds key); an insert whose key does not fit an int is taken
 // back and reported (false, rowId 0).
 bool ExecDML(const QString& sql);
-bool ExecDML(const QString& sql, int& rowId);
-bool ExecDML(const QString& sql, qint64& rowId);
 bool ExecDML(const QString& sql, const SqlParams& params);
 bool ExecDML(const QString& sql, const SqlParams& params, int& rowId);
 bool ExecDML(const QString& sql, const SqlParams& params, qint64& rowId);

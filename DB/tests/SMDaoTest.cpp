@@ -137,7 +137,7 @@ TEST_F(SMDaoTest, InsertWhoseKeyDoesNotFitAnIntIsTakenBack)
     EXPECT_EQ(wide, qint64(INT_MAX) + 1);
 
     int small = 0;
-    EXPECT_TRUE(ExecDML(u"insert into t_users (pkey, name) values (5, 'a')"_s, small));
+    EXPECT_TRUE(ExecDML(u"insert into t_users (pkey, name) values (5, 'a')"_s, {}, small));
     EXPECT_EQ(small, 5);
 }
 
@@ -203,7 +203,7 @@ TEST_F(SMDaoTest, WritesWithoutAnOpenFileFailCleanly)
     dbtest::CloseLedger();
     EXPECT_FALSE(ExecDML(u"insert into t_memo (pkey) values (1)"_s));
     int key = 3;
-    EXPECT_FALSE(ExecDML(u"insert into t_memo (pkey) values (1)"_s, key));
+    EXPECT_FALSE(ExecDML(u"insert into t_memo (pkey) values (1)"_s, {}, key));
     EXPECT_EQ(key, 0);
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.lastText().endsWith(u": Database not open"_s));
@@ -221,6 +221,21 @@ TEST_F(SMDaoTest, FullDiskWriteFailsAndLeavesTheFileWhole)
     EXPECT_TRUE(failed);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().contains(u"SQLITE_FULL[13]"_s));
+}
+
+} // namespace
+
+namespace {
+
+// A single braced value is a parameter list, never an out-parameter.
+TEST_F(SMDaoTest, BracedSingleValueIsBound)
+{
+    int key = 7;
+    ASSERT_TRUE(ExecDML(u"insert into t_users (pkey, name) values (?1, 'x')"_s, {key}));
+    EXPECT_EQ(Scalar(u"select count(*) from t_users where pkey=7"_s), u"1"_s);
+    qint64 wide = 8;
+    ASSERT_TRUE(ExecDML(u"delete from t_users where pkey<>?1"_s, {wide}));
+    EXPECT_EQ(key, 7);
 }
 
 } // namespace
