@@ -8,6 +8,8 @@
 #include "core/Settings.h"
 #include "core/Utility.h"
 
+#include <QHash>
+
 #include <cmath>
 
 _tagTransfer::_tagTransfer() : user(g_CurrentCoUser) {}
@@ -451,7 +453,28 @@ const char* const kListJoins =
     " left outer join t_account as fa on fa.a_key = t_from"
     " left outer join t_account as ta on ta.a_key = t_to";
 
-void ReadListRow(const SqlQuery& q, TransListRow& r)
+// Names joined to the rows, kept per key while one result is read: rows of
+// the same category, account or co-user share one copy of the text.
+struct NameCache {
+    struct Item {
+        QString high;
+        QString low;
+        int highKey = -1;
+    };
+    QHash<int, Item> items;
+    QHash<int, QString> accounts;
+    QHash<int, QString> users;
+
+    const QString& Account(const SqlQuery& q, int key, int column)
+    {
+        auto it = accounts.find(key);
+        if (it == accounts.end())
+            it = accounts.insert(key, q.getStringField(column));
+        return *it;
+    }
+};
+
+void ReadListRow(const SqlQuery& q, TransListRow& r, NameCache& names)
 {
     r.type = q.getIntField(0, 0);
     r.low = q.getIntField(1, 0);
@@ -465,10 +488,18 @@ void ReadListRow(const SqlQuery& q, TransListRow& r)
     r.to = q.getIntField(9, 0);
     r.col = q.getIntField(10, -1);
     r.user = q.getIntField(11, 0);
-    r.highName = q.getStringField(12);
-    r.lowName = q.getStringField(13);
-    r.highKey = q.getIntField(14, -1);
-    r.userName = q.getStringField(15);
+    auto item = names.items.find(r.low);
+    if (item == names.items.end())
+        item = names.items.insert(r.low, { q.getStringField(12), q.getStringField(13), q.getIntField(14, -1) });
+    r.highName = item->high;
+    r.lowName = item->low;
+    r.highKey = item->highKey;
+    auto user = names.users.find(r.user);
+    if (user == names.users.end())
+        user = names.users.insert(r.user, q.getStringField(15));
+    r.userName = *user;
+    r.fromName = names.Account(q, r.from, 16);
+    r.toName = names.Account(q, r.to, 17);
 }
 
 void AddToTotals(const TransListRow& r, TransListTotals& s)
@@ -584,11 +615,10 @@ bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, 
         params.emplace_back(text);
     try {
         SqlQuery q = ExecQuery(sql, params);
+        NameCache names;
         while (!q.eof()) {
             TransListRow r;
-            ReadListRow(q, r);
-            r.fromName = q.getStringField(16);
-            r.toName = q.getStringField(17);
+            ReadListRow(q, r, names);
             if (totals)
                 AddToTotals(r, *totals);
             out.push_back(std::move(r));
@@ -709,11 +739,10 @@ bool LoadAccountLedger(int account, const QString& startDate, const QString& end
     try {
         SqlQuery q = ExecQuery(sql, {startDate, endDate, account});
         double b = balance;
+        NameCache names;
         while (!q.eof()) {
             AccountLedgerRow r;
-            ReadListRow(q, r);
-            r.fromName = q.getStringField(16);
-            r.toName = q.getStringField(17);
+            ReadListRow(q, r, names);
             // a_check: -1 when NULL or empty text (as the link rule reads it).
             r.fromCheck = q.fieldDataType(18) == 3 ? -1 : q.getIntField(18, -1);
             r.toCheck = q.fieldDataType(19) == 3 ? -1 : q.getIntField(19, -1);

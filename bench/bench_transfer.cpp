@@ -131,14 +131,15 @@ std::vector<Param> ListParams(int filter)
 
 void RegisterPair(const std::string& name, std::function<void()> wrapper, std::function<void()> raw)
 {
+    // Medians of five repetitions: the machine may be busy with other work.
     benchmark::RegisterBenchmark((name + "/dao").c_str(), [wrapper](benchmark::State& s) {
         for (auto _ : s)
             wrapper();
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark((name + "/sqlite3").c_str(), [raw](benchmark::State& s) {
         for (auto _ : s)
             raw();
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 }
 
 void RegisterQueries()
@@ -267,11 +268,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1.0);
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.repetitions <= 1)
+                times[name] = r.GetAdjustedRealTime();
+        }
     }
-    std::map<std::string, double> times; // milliseconds per iteration (all runs here are in ms)
+    std::map<std::string, double> times; // milliseconds per iteration (every run here is in ms)
 };
 
 } // namespace
@@ -312,7 +319,7 @@ int main(int argc, char** argv)
         allMet &= met;
         std::printf("%-32s %10.3f %10.3f %7.2f  %s\n", base.c_str(), ms, raw->second, ratio, met ? "met" : "MISSED");
     }
-    const auto batch = reporter.times.find("insert_10000_batch/iterations:3");
+    const auto batch = reporter.times.find("insert_10000_batch");
     if (batch != reporter.times.end()) {
         const bool met = batch->second < 1000;
         allMet &= met;
