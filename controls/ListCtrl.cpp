@@ -450,3 +450,10 @@ int CListCtrl::HitTestRow(const QPoint& viewportPos) const
 }
 
 std::optional<QColor> CListCtrl::CellBackground(int, int) const { return std::nullopt; }
+
+void CListCtrl::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) // rows follow the font (the user's dialog font)
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}

@@ -145,6 +145,7 @@ Q_SIGNALS:
     void itemCheckChanged(int row, bool checked);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void flushRows() const { m_model->flush(); }
     CListModel* m_model;
 };
