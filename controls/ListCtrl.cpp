@@ -1,5 +1,6 @@
 #include "controls/ListCtrl.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
