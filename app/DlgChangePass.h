@@ -1,0 +1,26 @@
+#pragma once
+// The password dialog: changes the stored password form of the open ledger
+// file. IDOK: the password was changed.
+
+#include "controls/Dialog.h"
+
+class QLineEdit;
+
+namespace sorami::app {
+
+class CDlgChangePass : public CDialog {
+    Q_OBJECT
+public:
+    explicit CDlgChangePass(QWidget* parent = nullptr);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    QLineEdit* m_current = nullptr;
+    QLineEdit* m_new = nullptr;
+    QLineEdit* m_again = nullptr;
+};
+
+} // namespace sorami::app

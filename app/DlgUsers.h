@@ -1,0 +1,43 @@
+#pragma once
+// The co-user dialog ("함께쓰기 관리"): adds, renames and deletes the
+// household members who share the open ledger file, and gives each of them a
+// mobile key registered with the mobile-entry service. Every change is
+// written to the file at once.
+
+#include "controls/Dialog.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace sorami::app {
+
+class CDlgUsers : public CDialog {
+    Q_OBJECT
+public:
+    explicit CDlgUsers(QWidget* parent = nullptr);
+
+    void OnSelChange();
+    void OnAdd();
+    void OnRename();
+    void OnDelete();
+    void OnMakeKey();
+    void OnCheckKey();
+
+    // Key mode: with a key the edit is read-only, "생성" off, "유효성 체크" on.
+    void SetKeyReadOnly(bool readOnly);
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    int SelectedKey() const;
+    // Whether another co-user than key holds the mobile key; their name.
+    bool KeyUsedByOther(int key, const QString& mobileKey, QString& otherName);
+
+    QListWidget* m_list = nullptr;
+    QLabel* m_keyLabel = nullptr;
+    QLineEdit* m_keyEdit = nullptr;
+};
+
+} // namespace sorami::app
