@@ -337,10 +337,8 @@ void CDbListCtrl::UpdateSortMarks()
 
 void CDbListCtrl::OnColumnClick(int c)
 {
-    if (!m_bSortEnabled)
-        return;
-    if (c < 0 || c >= MAX_SORT_COLUMNS || m_nSortType[c] == SORT_NONE) {
-        // keep the header's arrow where it was
+    if (!m_bSortEnabled || c < 0 || c >= MAX_SORT_COLUMNS || m_nSortType[c] == SORT_NONE) {
+        // nothing sorts: the header's arrow stays where it was
         if (m_nSortColumn >= 0 && horizontalHeader()->isSortIndicatorShown())
             UpdateSortMarks();
         else

@@ -50,6 +50,7 @@ TEST_F(ListFixture, HeaderClicksToggleDirectionsPerColumn)
     for (int r = 0; r < 3; ++r)
         list.SetItemText(r, 3, QStringList{QStringLiteral("y"), QStringLiteral("x"), QStringLiteral("z")}[r]);
     QSignalSpy before(&list, &CDbListCtrl::beforeSort), after(&list, &CDbListCtrl::afterSort);
+    list.SelectRow(0, false); // "b": the selection travels with its row
     QHeaderView* h = list.horizontalHeader();
     list.PersistColumnWidths(true, QStringLiteral("sortTest")); // a named list takes header clicks
 
@@ -62,6 +63,8 @@ TEST_F(ListFixture, HeaderClicksToggleDirectionsPerColumn)
     EXPECT_TRUE(list.IsAscending(3));
     ClickHeader(h, 2); // its own last direction: descending again
     EXPECT_EQ(Column(2), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(list.GetSelectedRows().size(), 1);
+    EXPECT_EQ(list.GetItemText(list.GetSelectedRows().value(0), 2), QStringLiteral("b"));
     EXPECT_EQ(before.count(), 4);
     EXPECT_EQ(after.count(), 4);
     EXPECT_EQ(h->sortIndicatorSection(), 2);
