@@ -1,6 +1,7 @@
 #include "app/DlgChangePass.h"
 
 #include "core/AppServices.h"
+#include "controls/Appearance.h"
 #include "DB/SMDao.h"
 #include "core/Crypto.h"
 #include "core/Utility.h"
@@ -56,6 +57,7 @@ CDlgChangePass::CDlgChangePass(QWidget* parent) : CDialog(parent)
 bool CDlgChangePass::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    GetFontManager().ApplyFont(this);
     m_current->setFocus();
     return true;
 }

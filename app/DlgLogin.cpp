@@ -1,6 +1,7 @@
 #include "app/DlgLogin.h"
 
 #include "core/AppServices.h"
+#include "controls/Appearance.h"
 #include "app/DlgNewUser.h"
 #include "app/LoginServices.h"
 #include "app/ShellServices.h"
@@ -151,6 +152,8 @@ void CDlgLogin::UpdateFolderLabel(bool writable)
     if (IsUsbMode())
         text += QStringLiteral("\n\b\b\b USB모드로 사용중: 가급적 소라미2를 종료후 USB를 꺼내세요!");
     m_folderLabel->setText(text);
+    if (isVisible())
+        adjustSize();
 }
 
 bool CDlgLogin::OnInitDialog()
@@ -185,8 +188,9 @@ bool CDlgLogin::OnInitDialog()
     if (GetUsbModeFolder(usbFolder))
         GetDlgItem(1068)->setEnabled(false);
     UpdateFolderLabel(writable);
-    // (The custom dialog font is applied here once the font manager exists.)
+    GetFontManager().ApplyFont(this);
     m_password->setFocus();
+    adjustSize(); // the texts filled in above
     return true;
 }
 

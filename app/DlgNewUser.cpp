@@ -1,6 +1,7 @@
 #include "app/DlgNewUser.h"
 
 #include "core/AppServices.h"
+#include "controls/Appearance.h"
 #include "DB/SMDao.h"
 #include "core/Crypto.h"
 #include "core/Utility.h"
@@ -64,6 +65,7 @@ CDlgNewUser::CDlgNewUser(QWidget* parent) : CDialog(parent)
 bool CDlgNewUser::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    GetFontManager().ApplyFont(this);
     m_id->setFocus();
     return true;
 }

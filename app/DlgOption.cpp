@@ -1,11 +1,14 @@
 #include "app/DlgOption.h"
 
+#include "app/ChangeColorDlg.h"
+
 #include "app/LoginServices.h"
 #include "app/ShellBridge.h"
 #include "app/ShellServices.h"
 #include "DB/AccountDao.h"
 #include "DB/ItemDao.h"
 #include "core/AppServices.h"
+#include "controls/Appearance.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 
@@ -26,37 +29,6 @@
 namespace sorami::app {
 
 namespace {
-
-// --- the custom dialog font ([main] isCustomFont, fontName, fontSize) -------
-
-bool GetCustomFont(QString& name, int& size)
-{
-    name = GetIniString(QStringLiteral("main"), QStringLiteral("fontName"));
-    size = GetIniInt(QStringLiteral("main"), QStringLiteral("fontSize"), 0);
-    return GetIniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 0) == 1 && !name.isEmpty() && size > 0;
-}
-
-void SetCustomFont(const QString& name, int size)
-{
-    if (name.isEmpty() || size <= 0)
-        return;
-    WriteIniString(QStringLiteral("main"), QStringLiteral("fontName"), name);
-    WriteIniInt(QStringLiteral("main"), QStringLiteral("fontSize"), size);
-    WriteIniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 1);
-}
-
-void ResetFont()
-{
-    if (GetIniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 0) == 1)
-        WriteIniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 0);
-}
-
-QFont MakeFont(const QString& name, int size)
-{
-    QFont f(name);
-    f.setPointSizeF(size / 10.0);
-    return f;
-}
 
 QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
 {
@@ -341,12 +313,14 @@ bool CDlgOption::OnInitDialog()
 
     ShowFeeItem();
 
-    const bool custom = GetCustomFont(m_fontName, m_fontSize);
+    GetFontManager().ApplyFont(this);
+    const bool custom = GetFontManager().GetCustomFont(m_fontName, m_fontSize);
     {
         const QSignalBlocker block(m_customFont);
         m_customFont->setChecked(custom);
     }
     GetDlgItem(1139)->setEnabled(custom);
+    adjustSize(); // the texts filled in above
     return true;
 }
 
@@ -377,9 +351,9 @@ void CDlgOption::OnOK()
     if (bUseItemAutocomp.IsOn())
         bridge::ReloadItemAutoComp();
     if (m_customFont->isChecked())
-        SetCustomFont(m_fontName, m_fontSize);
+        GetFontManager().SetCustomFont(m_fontName, m_fontSize);
     else
-        ResetFont();
+        GetFontManager().ResetFont();
     EndDialog(IDOK);
 }
 
@@ -411,9 +385,9 @@ void CDlgOption::OnOpenBackupFolder()
 
 void CDlgOption::OnPalette()
 {
-    // The palette editor belongs to the ledger screens, which this build
-    // does not have yet.
-    ShowNotAvailableYet(QStringLiteral("그리드 쓰기 색 관리"));
+    // Its changes are kept by the palette editor itself.
+    CChangeColorDlg dlg(nullptr);
+    dlg.DoModal();
 }
 
 void CDlgOption::OnChangeFont()
@@ -427,9 +401,9 @@ void CDlgOption::OnChangeFont()
     m_fontName = name;
     m_fontSize = size;
     // A preview on the dialog's own controls; nothing is stored before OK.
-    const QFont preview = MakeFont(m_fontName, m_fontSize);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->setFont(preview);
+    QFont preview(m_fontName);
+    preview.setPointSizeF(m_fontSize / 10.0);
+    CFontManager::SetWindowFont(this, true, preview);
 }
 
 void CDlgOption::OnCustomFont() { GetDlgItem(1139)->setEnabled(m_customFont->isChecked()); }

@@ -1,6 +1,7 @@
 #include "app/DlgUsers.h"
 
 #include "core/AppServices.h"
+#include "controls/Appearance.h"
 #include "app/LoginServices.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
@@ -111,6 +112,7 @@ bool CDlgUsers::OnInitDialog()
             m_list->setCurrentRow(0);
     }
     OnSelChange();
+    GetFontManager().ApplyFont(this);
     return true;
 }
 

@@ -5,11 +5,11 @@
 #include "DB/ItemDao.h"
 #include "core/qpx/Config.h"
 #include "core/qpx/MobileRequest.h"
+#include "controls/SmallDialogs.h"
 
 #include <QApplication>
 #include <QFontDialog>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QStringList>
 
@@ -28,12 +28,12 @@ bool AskText(QWidget* owner, const QString& title, bool masked, QString& text)
 {
     if (auto& f = GetLoginUiServices().askText)
         return f(owner, title, masked, text);
-    bool ok = false;
-    const QString typed = QInputDialog::getText(owner, QStringLiteral("소라미2"), title,
-                                                masked ? QLineEdit::Password : QLineEdit::Normal, text, &ok);
-    if (!ok)
+    CDlgInput dlg(title, text, owner);
+    if (masked)
+        dlg.SetMasked();
+    if (dlg.DoModal() != CDialog::IDOK)
         return false;
-    text = typed;
+    text = dlg.text;
     return true;
 }
 

@@ -234,6 +234,7 @@ TEST_F(DlgLoginTest, UnwritableDataFolderIsReported)
               QStringLiteral("/proc\n\n폴더는 소라미2의 데이타폴더로 지정되어 있으나 데이타저장 권한이 없습니다.\n\n"
                              "[데이타 폴더 변경]을 눌러서 파일쓰기가 가능한 폴더로 변경하시기 바랍니다."));
     EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().contains(QStringLiteral("데이타폴더에 데이타저장권한이 없습니다. 폴더를 변경하세요!")));
+    Shot(&dlg, QStringLiteral("DlgLogin_unwritable"));
     dlg.hide();
 }
 

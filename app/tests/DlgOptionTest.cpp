@@ -3,6 +3,7 @@
 // once (fee category) or only on OK (backup folder, font).
 
 #include "app/DlgOption.h"
+#include "app/ChangeColorDlg.h"
 #include "LoginTestFixture.h"
 
 #include "DB/AccountDao.h"
@@ -224,7 +225,7 @@ TEST_F(DlgOptionTest, FontIsStoredOnOkAndSwitchedOffWhenUnticked)
     EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("fontName")), QStringLiteral("NanumGothic"));
 }
 
-TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderAndThePaletteSaysItIsNotThereYet)
+TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderNotTheUnconfirmedOne)
 {
     test::TempFolder stored;
     backupFolder.Set(stored.path());
@@ -243,6 +244,24 @@ TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderAndThePaletteSaysItIsNotTher
     Click(dlg, 1069);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), stored.path()); // not the unconfirmed choice
+    // A stored folder that no longer exists is not opened.
+    backupFolder.Set(stored.path() + QStringLiteral("/gone"));
+    Click(dlg, 1069);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(DlgOptionTest, PaletteButtonOpensThePaletteEditor)
+{
+    CDlgOption dlg;
+    dlg.show();
+    bool seen = false;
+    OnNextModal(
+        [&](QWidget* w) {
+            seen = qobject_cast<CChangeColorDlg*>(w) != nullptr;
+            QTest::keyClick(w, Qt::Key_Escape);
+        },
+        &dlg);
     Click(dlg, 1138);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("아직 사용할 수 없습니다")));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(dlg.isVisible());
 }
