@@ -193,6 +193,9 @@ CDlgOption::CDlgOption(QWidget* parent) : CDialog(parent), CDlgVariableWrapper(t
     m_backupLabel = new QLabel(this);
     SetId(m_backupLabel, 1131);
     m_backupLabel->setWordWrap(true);
+    // Room for a path that wraps once (the label is in a row of buttons, so
+    // the layout does not grow it by itself).
+    m_backupLabel->setMinimumHeight(m_backupLabel->fontMetrics().lineSpacing() * 2 + 8);
     m_backupLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* backupButton = MakeButton(this, 1068, QStringLiteral("백업폴더 설정"));
     auto* openButton = MakeButton(this, 1069, QStringLiteral("열기"));
