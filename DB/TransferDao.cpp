@@ -560,8 +560,13 @@ QString AccountLedgerSql()
 {
     return QLatin1String(kListColumns) + QStringLiteral(", fa.a_check as fromcheck, ta.a_check as tocheck, t_fee")
         + QLatin1String(kListJoins)
-        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2 and (t_from = ?3 or t_to = ?3 "
-                         "or fromcheck = ?3 or tocheck = ?3) order by t_date desc, t_key desc");
+        // Rows whose from or to account is the account or a card linked to it
+        // (the same rows as "t_from, t_to, fromcheck or tocheck is the
+        // account", tested before the joins).
+        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2"
+                         " and (t_from in (select ?3 union select a_key from t_account where a_check = ?3)"
+                         " or t_to in (select ?3 union select a_key from t_account where a_check = ?3))"
+                         " order by t_date desc, t_key desc");
 }
 
 QString DayListSql(bool incomePane)
