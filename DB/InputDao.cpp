@@ -1,6 +1,7 @@
 #include "DB/InputDao.h"
 
 #include "DB/SMDao.h"
+#include "core/AppServices.h"
 #include "core/Utility.h"
 
 #include <charconv>
@@ -197,7 +198,9 @@ bool UpdateOrder(const std::vector<int>& keys)
         tx.commit();
     } catch (const SqlException& e) {
         ReportDbWriteError(kSource, __LINE__, "InputDao::UpdateOrder", sql, e);
-        sorami::AppMessageBox(QStringLiteral("자주쓰는 거래정보 입력에 오류가 발생했습니다."));
+        // Shown once no transaction is open any more (a caller may hold one).
+        GetDB()->ShowBox(QStringLiteral("자주쓰는 거래정보 입력에 오류가 발생했습니다."), QStringLiteral("소라미2"),
+            sorami::MB_OK);
         return false;
     }
     return true;
