@@ -1,0 +1,78 @@
+// The dialogs plugged into the program: the start-up's login step shows the
+// login dialog, and the main frame's commands open the password, co-user and
+// options dialogs.
+
+#include "app/LoginDialogs.h"
+#include "LoginTestFixture.h"
+
+#include "app/CommandIds.h"
+#include "app/DlgChangePass.h"
+#include "app/DlgLogin.h"
+#include "app/DlgOption.h"
+#include "app/DlgUsers.h"
+#include "app/MainFrame.h"
+#include "app/SoramiApp.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace sorami;
+using namespace sorami::app;
+using sorami::test::LoginDialogTest;
+
+class LoginDialogsTest : public LoginDialogTest {
+protected:
+    void SetUp() override
+    {
+        LoginDialogTest::SetUp();
+        ReleaseSingleInstance();
+        TheApp().installCrashHandler = false;
+        GetShellDialogs() = ShellDialogs{};
+        InstallLoginDialogs();
+    }
+    void TearDown() override
+    {
+        if (CMainFrame* f = TheApp().mainFrame())
+            f->close();
+        TheApp().ExitInstance();
+        GetShellDialogs() = ShellDialogs{};
+        ReleaseSingleInstance();
+        LoginDialogTest::TearDown();
+    }
+};
+
+TEST_F(LoginDialogsTest, StartUpLogsInThroughTheDialogAndCommandsOpenTheOthers)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    bool sawLogin = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CDlgLogin*>(w);
+        sawLogin = dlg != nullptr;
+        if (!dlg)
+            return;
+        dlg->Item<QLineEdit>(1001)->setText(QStringLiteral("pass1"));
+        QTest::mouseClick(dlg->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+    });
+    ASSERT_TRUE(TheApp().InitInstance());
+    EXPECT_TRUE(sawLogin);
+    CMainFrame* frame = TheApp().mainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(g_CurrentUserId, QStringLiteral("alice"));
+
+    const struct {
+        int command;
+        const char* className;
+    } commands[] = {{cmd::ChangePassword, "sorami::app::CDlgChangePass"},
+                    {cmd::CoUsers, "sorami::app::CDlgUsers"},
+                    {cmd::Options, "sorami::app::CDlgOption"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.className);
+        QString seen;
+        OnNextModal([&](QWidget* w) {
+            seen = QString::fromLatin1(w->metaObject()->className());
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        frame->OnCommand(c.command);
+        EXPECT_EQ(seen, QString::fromLatin1(c.className));
+    }
+}
