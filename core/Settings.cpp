@@ -218,6 +218,8 @@ CIntVariable bAllowZero(MAIN, QStringLiteral("bAllowZero"), 0);
 CStringVariable backupFolder(MAIN, QStringLiteral("backupFolder"), std::function<QString()>(&GetDefaultBackupFolderPath));
 CIntVariable lastIncomeAccount(QString(), QStringLiteral("lastIncomeAccount"), -1);
 CIntVariable lastPayAccount(QString(), QStringLiteral("lastPayAccount"), -1);
+CStringVariable serverAddress(MAIN, QStringLiteral("serverAddress"), QString());
+CStringVariable mobileAddress(MAIN, QStringLiteral("mobileAddress"), QString());
 
 #undef MAIN
 #undef USER
@@ -243,6 +245,8 @@ void ResetAllSettingsForTesting()
     lastIncomeAccount.SetSection(QString());
     lastPayAccount.SetSection(QString());
     backupFolder.ResetForTesting();
+    serverAddress.ResetForTesting();
+    mobileAddress.ResetForTesting();
     ResetDefaultBackupFolderForTesting();
 }
 

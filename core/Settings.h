@@ -150,6 +150,11 @@ extern CIntVariable bAllowZero;       // 0: transactions of amount 0 accepted wh
 extern CStringVariable backupFolder;  // GetDefaultBackupFolderPath(): exit-time backups
 extern CIntVariable lastIncomeAccount; // [set by the entry dialog] -1
 extern CIntVariable lastPayAccount;    // [set by the entry dialog] -1
+// The product's web server (base address of the report, counter, dump, count
+// and update paths) and the mobile-entry service. Empty: nothing is sent.
+// The installer plug-in reads serverAddress from the same file.
+extern CStringVariable serverAddress;
+extern CStringVariable mobileAddress;
 
 // Every global setting above, for resetting between tests.
 void ResetAllSettingsForTesting();

@@ -44,6 +44,11 @@ TEST(Settings, FreshFolderGivesEveryDefault)
         EXPECT_EQ(c.v->Get(), c.def) << c.key;
     }
     EXPECT_EQ(backupFolder.Get(), GetDataFilePath("BackupDb_6"));
+    // No server is configured until the user sets one: nothing is sent.
+    EXPECT_EQ(serverAddress.Key(), "serverAddress");
+    EXPECT_EQ(serverAddress.Get(), "");
+    EXPECT_EQ(mobileAddress.Key(), "mobileAddress");
+    EXPECT_EQ(mobileAddress.Get(), "");
     EXPECT_FALSE(QFile::exists(GetSettingsFilePath())) << "reading creates nothing";
 
     // The first Set creates the file with its section and key.
