@@ -228,17 +228,18 @@ void CDlgUsers::OnDelete()
     OnSelChange();
 }
 
-bool CDlgUsers::KeyUsedByOther(int key, const QString& mobileKey, QString& otherName)
+int CDlgUsers::KeyUsedByOther(int key, const QString& mobileKey, QString& otherName)
 {
     std::vector<_tagUser> users;
-    UsersDao::LoadAllUsers(users);
+    if (!UsersDao::LoadAllUsers(users))
+        return -1;
     for (const auto& u : users) {
         if (u.key != key && u.mobileKey.compare(mobileKey, Qt::CaseInsensitive) == 0) {
             otherName = u.name;
-            return true;
+            return 1;
         }
     }
-    return false;
+    return 0;
 }
 
 void CDlgUsers::OnMakeKey()
@@ -266,8 +267,9 @@ void CDlgUsers::OnMakeKey()
             AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n새 키를 만들 수 없습니다."));
             return;
         }
-        if (KeyUsedByOther(key, newKey, other)) {
-            AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n다시 시도하세요."));
+        if (const int used = KeyUsedByOther(key, newKey, other); used != 0) {
+            if (used > 0)
+                AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n다시 시도하세요."));
             return;
         }
         QString error;
@@ -295,8 +297,9 @@ void CDlgUsers::OnMakeKey()
         return;
     }
     const QString mobileKey = uuid.toString(QUuid::WithoutBraces).toLower();
-    if (KeyUsedByOther(key, mobileKey, other)) {
-        AppMessageBox(QStringLiteral("입력하신 모바일키는 이미 '%1' 님이 사용하고 있습니다.\n\n한 모바일키는 한 사람만 쓸 수 있습니다.")
+    if (const int used = KeyUsedByOther(key, mobileKey, other); used != 0) {
+        if (used > 0)
+            AppMessageBox(QStringLiteral("입력하신 모바일키는 이미 '%1' 님이 사용하고 있습니다.\n\n한 모바일키는 한 사람만 쓸 수 있습니다.")
                           .arg(other));
         return;
     }

@@ -32,8 +32,9 @@ protected:
 
 private:
     int SelectedKey() const;
-    // Whether another co-user than key holds the mobile key; their name.
-    bool KeyUsedByOther(int key, const QString& mobileKey, QString& otherName);
+    // Whether another co-user than key holds the mobile key (1, with their
+    // name), not (0), or the co-users could not be read (-1, reported).
+    int KeyUsedByOther(int key, const QString& mobileKey, QString& otherName);
 
     QListWidget* m_list = nullptr;
     QLabel* m_keyLabel = nullptr;
