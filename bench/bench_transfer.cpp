@@ -244,7 +244,7 @@ void BM_Insert10000Batch(benchmark::State& state)
             t.property = t.type == 0 ? 0 : t.type == 1 ? 2 : 5;
             t.money = 100 * (1 + rng() % 5000);
             t.memo = QStringLiteral("점심 %1").arg(rng() % 100);
-            t.item = -1;
+            t.item = 100 + int(rng() % 60); // feeds the category auto-completion as saving does
             if (t.type == 0)
                 t.to = 2;
             else if (t.type == 1)
