@@ -380,3 +380,26 @@ TEST_F(TransferDaoTest, SetColorAndSetItemTouchNoBalance)
     EXPECT_EQ(Money(Cash), -100);
     EXPECT_EQ(m_refreshes, 0);
 }
+
+TEST_F(TransferDaoTest, InABatchOnlyTheFailingEntryIsLeftOut)
+{
+    // A screen that saves many rows holds one transaction; each entry is
+    // all-or-nothing inside it.
+    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), Credit);
+    {
+        DbTransaction tx;
+        _tagTransfer a = Make(1, 1000, Cash, -1);
+        _tagTransfer bad = Make(1, 5000, Credit, -1, 300);
+        _tagTransfer c = Make(0, 700, -1, Bank);
+        EXPECT_TRUE(TransferDao::InsertTransfer(a));
+        EXPECT_FALSE(TransferDao::InsertTransfer(bad));
+        EXPECT_TRUE(TransferDao::InsertTransfer(c));
+        EXPECT_EQ(m_boxes->count(), 0); // the report waits for the end of the batch
+        tx.commit();
+    }
+    EXPECT_EQ(m_boxes->count(), 1);
+    EXPECT_EQ(Count(QStringLiteral("t_transfer")), 2);
+    EXPECT_EQ(Money(Cash), -1000);
+    EXPECT_EQ(Money(Bank), 700);
+    EXPECT_EQ(Money(Credit), 0);
+}
