@@ -218,8 +218,9 @@ bool GetTransfer(int key, _tagTransfer& out);
 
 // The transactions from the start to the end date (both included) that pass
 // the filter, by date and key. key is the account (11), high item (13) or
-// low item (14); text the memo search (15). Totals, when given, are added
-// to. False after a failing query (rows read so far stay in out).
+// low item (14); text the memo search (15). Rows are appended to out;
+// totals, when given, are added to. False for a filter outside 0-22 and
+// after a failing query (rows read so far stay in out).
 bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, int endMonth,
     int endDay, int filter, const QString& text, int key, std::vector<TransListRow>& out,
     TransListTotals* totals = nullptr);
