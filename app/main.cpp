@@ -1,13 +1,30 @@
+#include "app/LoginDialogs.h"
+#include "app/MessageBoxService.h"
+#include "app/ShellServices.h"
+#include "app/SoramiApp.h"
+#include "core/AppServices.h"
+#include "core/qpx/CrashHandler.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorami2"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("소라미2"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    QApplication::setQuitOnLastWindowClosed(false);
+    sorami::app::InstallAppServices();
+
+    // Started again by the crash handler: upload the dump, tell the user, end.
+    if (qpx::HandleCrashUploadArgument(argc, argv, [](const QString& text, const QString& caption) {
+            sorami::ShowMessageBox(text, caption, sorami::MB_OK | sorami::MB_ICONERROR);
+        }))
+        return 0;
+
+    sorami::app::InstallLoginDialogs();
+    sorami::app::CSoramiApp& theApp = sorami::app::TheApp();
+    if (!theApp.InitInstance())
+        return theApp.ExitInstance();
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    app.exec();
+    return theApp.ExitInstance();
 }

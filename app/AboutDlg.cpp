@@ -1,0 +1,51 @@
+#include "app/AboutDlg.h"
+
+#include "app/ShellBridge.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorami::app {
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("100"));
+    setWindowTitle(QStringLiteral("소라미2 정보"));
+    auto* layout = new QVBoxLayout(this);
+    m_version = new QLabel(this);
+    m_version->setObjectName(QStringLiteral("1117"));
+    // The designed line, with " (Unicode)" appended, formats the version.
+    const QString designed = QStringLiteral("PC용 가계부 소프트웨어 소라미2(Sorami) Version %s") + QStringLiteral(" (Unicode)");
+    QString line = designed;
+    line.replace(QStringLiteral("%s"), AppVersionText());
+    m_version->setText(line);
+    layout->addWidget(m_version);
+    auto* credits = new QPlainTextEdit(this);
+    credits->setObjectName(QStringLiteral("1026"));
+    credits->setReadOnly(true);
+    credits->setPlainText(QStringLiteral(
+        "소라미2 - 개인용 가계부\n\n"
+        "이 프로그램은 다음 공개 소프트웨어를 사용합니다.\n"
+        "  Qt 6 (LGPLv3)\n"
+        "  SQLite (public domain)\n"
+        "  libcurl (curl license)\n"
+        "  OpenSSL (Apache License 2.0)\n"
+        "  나눔글꼴 (SIL Open Font License)\n"));
+    layout->addWidget(credits);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("확인"), this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(ok);
+    layout->addLayout(row);
+    resize(420, 260);
+}
+
+QString CAboutDlg::versionLine() const { return m_version->text(); }
+
+} // namespace sorami::app

@@ -1,0 +1,24 @@
+#pragma once
+// The about box: version line, credits and OK.
+
+#include <QDialog>
+
+class QLabel;
+
+namespace sorami::app {
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+    // The version line as shown.
+    QString versionLine() const;
+
+private:
+    QLabel* m_version = nullptr;
+};
+
+// The version text of the program.
+QString AppVersionText();
+
+} // namespace sorami::app

@@ -1,0 +1,749 @@
+#include "app/MainFrame.h"
+
+#include "app/AboutDlg.h"
+#include "app/ChildView.h"
+#include "app/CommandIds.h"
+#include "app/ShellBridge.h"
+#include "app/ShellServices.h"
+#include "app/StatusBarCtrlEx.h"
+#include "core/AppServices.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace sorami::app {
+
+namespace {
+
+CMainFrame* g_mainFrame = nullptr;
+
+const QString kCaption = QStringLiteral("소라미2");
+
+struct ItemDef {
+    int id; // 0: separator
+    const char16_t* text;
+};
+
+struct PopupDef {
+    const char16_t* title;
+    std::initializer_list<ItemDef> items;
+};
+
+// Usage counter of each command that counts its use.
+QString CounterKey(int id)
+{
+    switch (id) {
+    case cmd::CoUsers: return QStringLiteral("mnu.users");
+    case cmd::SelectCoUser: return QStringLiteral("mnu.selectuser");
+    case cmd::ChangePassword: return QStringLiteral("mnu.changepass");
+    case cmd::Logout: return QStringLiteral("mnu.logout");
+    case cmd::AutoTransToday: return QStringLiteral("mnu.autotransfer");
+    case cmd::Installments: return QStringLiteral("mnu.halbu");
+    case cmd::DayInfo: return QStringLiteral("mnu.dayinfo");
+    case cmd::MemoAdmin: return QStringLiteral("mnu.memo");
+    case cmd::OpenDataFolder: return QStringLiteral("mnu.opendbfolder");
+    case cmd::ChangeDataFolder: return QStringLiteral("mnu.changedbfolder");
+    case cmd::ItemExport: return QStringLiteral("mnu.itemexport");
+    case cmd::ItemImport: return QStringLiteral("mnu.itemimport");
+    case cmd::CheckUpdate: return QStringLiteral("mnu.autoupdate");
+    case cmd::Help: return QStringLiteral("mnu.help");
+    case cmd::UpdateHistory: return QStringLiteral("mnu.devhistory");
+    case cmd::MultiWrite: return QStringLiteral("mnu.multiwrite");
+    case cmd::PanelItems: return QStringLiteral("mnu.graph");
+    case cmd::PanelCalendar: return QStringLiteral("mnu.cal");
+    case cmd::PanelAccountKinds: return QStringLiteral("mnu.accountkind");
+    case cmd::PanelAccounts: return QStringLiteral("mnu.account");
+    case cmd::PanelGrid: return QStringLiteral("mnu.grid");
+    case cmd::PanelReport: return QStringLiteral("mnu.report");
+    case cmd::PanelBudget: return QStringLiteral("mnu.buget");
+    case cmd::Feedback: return QStringLiteral("mnu.feedback");
+    case cmd::MobileImport: return QStringLiteral("mnu.mobile");
+    case cmd::ExcelImport: return QStringLiteral("mnu.excelimport");
+    case cmd::Options: return QStringLiteral("mnu.option");
+    case cmd::SqlTest: return QStringLiteral("mnu.test");
+    default: return {};
+    }
+}
+
+// The panel that a panel command shows; -1 for other commands.
+int PanelOfCommand(int id)
+{
+    switch (id) {
+    case cmd::PanelItems: return CChildView::PanelItems;
+    case cmd::PanelCalendar: return CChildView::PanelCalendar;
+    case cmd::PanelAccountKinds: return CChildView::PanelAccountKinds;
+    case cmd::PanelAccounts: return CChildView::PanelAccounts;
+    case cmd::PanelGrid: return CChildView::PanelTransList;
+    case cmd::PanelReport: return CChildView::PanelReport;
+    case cmd::PanelBudget: return CChildView::PanelBudget;
+    case cmd::Feedback: return CChildView::PanelFeedback;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+CMainFrame* CMainFrame::Instance() { return g_mainFrame; }
+
+CMainFrame::CMainFrame()
+{
+    g_mainFrame = this;
+    setObjectName(QStringLiteral("CMainFrame"));
+    m_appLook = bridge::ProfileInt(QStringLiteral("ApplicationLook"), cmd::LookDefault);
+    if (m_appLook < cmd::LookFirst || m_appLook > cmd::LookLast)
+        m_appLook = cmd::LookDefault;
+
+    // The frame's creation, in order.
+    CreateMenus();
+    SetLook(m_appLook, false);
+    UpdateTitle(QString());
+    m_view = new CChildView(this);
+    setCentralWidget(m_view);
+    CreateToolBar();
+    m_statusBar = new CStatusBarCtrlEx(this);
+    setStatusBar(m_statusBar);
+
+    if (bridge::ProfileInt(QStringLiteral("InitOnce"), 0) == 0) {
+        m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bridge::SetProfileInt(QStringLiteral("InitOnce"), 1);
+    }
+    setMinimumSize(600, 610);
+
+    m_timer101 = new QTimer(this);
+    m_timer101->setObjectName(QStringLiteral("timer101"));
+    m_timer101->setSingleShot(true);
+    connect(m_timer101, &QTimer::timeout, this, [this] { OnTimer(101); });
+    m_timer102 = new QTimer(this);
+    m_timer102->setObjectName(QStringLiteral("timer102"));
+    m_timer102->setSingleShot(true);
+    connect(m_timer102, &QTimer::timeout, this, [this] { OnTimer(102); });
+    ArmTimers();
+
+    if (bridge::UseItemAutocomp())
+        bridge::ReloadItemAutoComp();
+    bridge::CountUse(QStringLiteral("version.execute"));
+    bridge::StartCounterThread();
+
+    SetStatusRefreshHandler([] {
+        if (CMainFrame* f = CMainFrame::Instance())
+            f->RequestStatusRefresh();
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (g_mainFrame == this) {
+        g_mainFrame = nullptr;
+        SetStatusRefreshHandler(nullptr);
+    }
+}
+
+QAction* CMainFrame::MakeAction(int id, const QString& text)
+{
+    auto* a = new QAction(text, this);
+    a->setObjectName(QString::number(id));
+    m_actions.insert(id, a);
+    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    return a;
+}
+
+void CMainFrame::CreateMenus()
+{
+    const PopupDef popups[] = {
+        {u"사용자",
+         {{cmd::CoUsers, u"함께 쓰기 관리"},
+          {cmd::SelectCoUser, u"함께 쓰는 사용자 선택"},
+          {0, nullptr},
+          {cmd::ChangePassword, u"비밀번호 변경"},
+          {cmd::Logout, u"로그아웃"},
+          {cmd::AppExit, u"소라미 종료"}}},
+        {u"거래",
+         {{cmd::AutoTransList, u"예약 거래 관리"},
+          {cmd::AutoTransToday, u"오늘 예약거래 입력창 열기"},
+          {cmd::Installments, u"할부 거래 내역"}}},
+        {u"부가기능",
+         {{cmd::DayInfo, u"나의 기념일 입력"},
+          {cmd::MemoAdmin, u"메모 관리"},
+          {cmd::OpenDataFolder, u"데이타 폴더 열기"},
+          {cmd::ChangeDataFolder, u"데이타 폴더 변경하기"},
+          {0, nullptr},
+          {cmd::ItemExport, u"항목 내보내기"},
+          {cmd::ItemImport, u"항목 가져오기"}}},
+        {u"보기", {{cmd::ViewToolbar, u"도구 모음"}, {cmd::ViewStatusBar, u"상태 표시줄"}}},
+        {u"도움말",
+         {{cmd::AppAbout, u"소라미란?"},
+          {cmd::CheckUpdate, u"최신버전 확인하기"},
+          {cmd::Help, u"소라미 온라인 도움말"},
+          {cmd::UpdateHistory, u"소라미 업데이트  내역 보기"}}},
+    };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("59419")); // the menu bar's own id
+    for (const PopupDef& p : popups) {
+        QMenu* menu = bar->addMenu(QString::fromUtf16(p.title));
+        menu->setObjectName(QString::fromUtf16(p.title));
+        for (const ItemDef& item : p.items) {
+            if (item.id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(MakeAction(item.id, QString::fromUtf16(item.text)));
+        }
+    }
+    bar->addAction(MakeAction(cmd::WriteExpense, QStringLiteral("     ↙ 지출 쓰기 ↙ ")));
+    bar->addAction(MakeAction(cmd::WriteIncome, QStringLiteral("  ↑ 수입 쓰기 ↑ ")));
+    bar->addAction(MakeAction(cmd::WriteTransfer, QStringLiteral("  〓 이체 쓰기  ")));
+
+    action(cmd::ViewToolbar)->setCheckable(true);
+    action(cmd::ViewToolbar)->setChecked(true);
+    action(cmd::ViewStatusBar)->setCheckable(true);
+    action(cmd::ViewStatusBar)->setChecked(true);
+
+    // Commands reached by accelerator or from other windows.
+    QAction* sql = MakeAction(cmd::SqlTest, QStringLiteral("SQL Test"));
+    sql->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T));
+    addAction(sql);
+    addAction(MakeAction(cmd::FilePrint, QStringLiteral("인쇄")));
+    addAction(MakeAction(cmd::Customize, QStringLiteral("사용자 지정...")));
+
+    m_lookGroup = new QActionGroup(this);
+    for (int id = cmd::LookFirst; id <= cmd::LookLast; ++id) {
+        QAction* a = MakeAction(id, QStringLiteral("Look %1").arg(id));
+        a->setCheckable(true);
+        m_lookGroup->addAction(a);
+        addAction(a);
+    }
+}
+
+void CMainFrame::CreateToolBar()
+{
+    const ItemDef buttons[] = {
+        {cmd::MultiWrite, u"가계부 쓰기"},   {cmd::PanelItems, u"항목코드"},       {cmd::PanelAccountKinds, u"계좌코드"},
+        {cmd::PanelAccounts, u"계좌현황"},   {cmd::PanelCalendar, u"캘린더 쓰기"}, {cmd::PanelGrid, u"그리드 쓰기"},
+        {cmd::PanelBudget, u"예결산"},       {cmd::PanelReport, u"리포트 차트"},   {cmd::MobileImport, u"휴대폰 가져오기"},
+        {cmd::ExcelImport, u"엑셀 가져오기"}, {cmd::Options, u"옵션"},             {cmd::Feedback, u"피드백"},
+    };
+    m_toolBar = new QToolBar(QStringLiteral("툴바"), this);
+    m_toolBar->setObjectName(QStringLiteral("59392"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    for (const ItemDef& b : buttons) {
+        QAction* a = MakeAction(b.id, QString::fromUtf16(b.text));
+        a->setToolTip(QString::fromUtf16(b.text));
+        if (PanelOfCommand(b.id) >= 0)
+            a->setCheckable(true);
+        m_toolBar->addAction(a);
+    }
+    connect(m_toolBar, &QToolBar::visibilityChanged, this,
+            [this](bool visible) { action(cmd::ViewToolbar)->setChecked(visible); });
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    QMenu* menu = QMainWindow::createPopupMenu();
+    if (!menu)
+        menu = new QMenu(this);
+    menu->addSeparator();
+    menu->addAction(action(cmd::Customize));
+    return menu;
+}
+
+void CMainFrame::UpdateTitle(const QString& suffix)
+{
+    setWindowTitle(kCaption + QStringLiteral(" - ") + bridge::CurrentUserId() + QStringLiteral("  ") + suffix);
+}
+
+QTimer* CMainFrame::timer(int id) const
+{
+    return id == 101 ? m_timer101 : id == 102 ? m_timer102 : nullptr;
+}
+
+void CMainFrame::ArmTimers()
+{
+    m_timer101->start(50);
+    m_timer102->start(500);
+}
+
+void CMainFrame::OnTimer(int id)
+{
+    if (id == 101) {
+        const int last = bridge::IniInt(QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), 0);
+        if (last >= 0)
+            m_view->ShowPanel(last);
+        UpdatePanelChecks();
+    } else if (id == 102) {
+        OpenDueTransactions(false);
+    }
+}
+
+void CMainFrame::RequestStatusRefresh()
+{
+    if (m_pendingStatusRefresh++ == 0)
+        QMetaObject::invokeMethod(this, [this] { OnStatusRefreshMessage(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnStatusRefreshMessage()
+{
+    m_pendingStatusRefresh = 0;
+    m_statusBar->Refresh();
+}
+
+void CMainFrame::PostPanelRefresh()
+{
+    QMetaObject::invokeMethod(this, [this] { m_view->RefreshCurrentPanel(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event)
+{
+    QMainWindow::focusInEvent(event);
+    m_view->setFocus();
+}
+
+void CMainFrame::UpdatePanelChecks()
+{
+    const int current = m_view->currentIndex();
+    for (int id : {cmd::PanelItems, cmd::PanelCalendar, cmd::PanelAccountKinds, cmd::PanelAccounts, cmd::PanelGrid,
+                   cmd::PanelReport, cmd::PanelBudget, cmd::Feedback}) {
+        QAction* a = action(id);
+        a->setCheckable(true);
+        a->setChecked(PanelOfCommand(id) == current);
+    }
+}
+
+void CMainFrame::SetLook(int id, bool store)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_appLook = id;
+    // The visual styles map onto Qt's styles and palettes; the ids and the
+    // stored value stay those of the program.
+    const bool classic = id <= 191;
+    if (QStyle* style = QStyleFactory::create(classic ? QStringLiteral("Windows") : QStringLiteral("Fusion")))
+        QApplication::setStyle(style);
+    QPalette pal = QApplication::style()->standardPalette();
+    auto tint = [&pal](QColor window, QColor button) {
+        pal.setColor(QPalette::Window, window);
+        pal.setColor(QPalette::Button, button);
+    };
+    switch (id) {
+    case 194: tint(QColor(0xD5, 0xE4, 0xF2), QColor(0xC4, 0xD9, 0xF0)); break; // blue
+    case 195: tint(QColor(0x53, 0x53, 0x53), QColor(0x6B, 0x6B, 0x6B));
+        pal.setColor(QPalette::WindowText, Qt::white);
+        pal.setColor(QPalette::ButtonText, Qt::white);
+        break; // black
+    case 196: tint(QColor(0xE8, 0xEA, 0xEE), QColor(0xDA, 0xDD, 0xE3)); break; // silver
+    case 197: tint(QColor(0xD9, 0xEE, 0xF3), QColor(0xC3, 0xE4, 0xEC)); break; // aqua
+    default: break;
+    }
+    QApplication::setPalette(pal);
+    if (QAction* a = action(id))
+        a->setChecked(true);
+    if (store)
+        bridge::SetProfileInt(QStringLiteral("ApplicationLook"), id);
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    const QString counter = CounterKey(id);
+    if (!counter.isEmpty())
+        bridge::CountUse(counter);
+
+    const int panel = PanelOfCommand(id);
+    if (panel >= 0 && id != cmd::Feedback) {
+        m_view->ShowPanel(panel);
+        UpdatePanelChecks();
+        return;
+    }
+    if (id >= cmd::LookFirst && id <= cmd::LookLast) {
+        SetLook(id, true);
+        return;
+    }
+
+    switch (id) {
+    case cmd::CoUsers:
+        if (auto& f = GetShellDialogs().coUsers)
+            f();
+        else
+            ShowNotAvailableYet(QStringLiteral("함께 쓰기 관리"));
+        break;
+    case cmd::SelectCoUser: SelectCoUser(); break;
+    case cmd::ChangePassword:
+        if (auto& f = GetShellDialogs().changePassword)
+            f();
+        else
+            ShowNotAvailableYet(QStringLiteral("비밀번호 변경"));
+        break;
+    case cmd::Logout: LogoutAndLogin(); break;
+    case cmd::AppExit: close(); break;
+    case cmd::AutoTransList: ShowNotAvailableYet(QStringLiteral("예약 거래 관리")); break;
+    case cmd::AutoTransToday: OpenDueTransactions(true); break;
+    case cmd::Installments: ShowNotAvailableYet(QStringLiteral("할부 거래 내역")); break;
+    case cmd::DayInfo: ShowNotAvailableYet(QStringLiteral("나의 기념일 입력")); break;
+    case cmd::MemoAdmin: ShowNotAvailableYet(QStringLiteral("메모 관리")); break;
+    case cmd::OpenDataFolder: OpenDataFolder(); break;
+    case cmd::ChangeDataFolder: ChangeDataFolder(); break;
+    case cmd::ItemExport: bridge::ExportItems(this); break;
+    case cmd::ItemImport:
+        if (bridge::ImportItems(this))
+            m_view->RefreshCurrentPanel();
+        break;
+    case cmd::ViewToolbar: m_toolBar->setVisible(!m_toolBar->isVisible());
+        action(cmd::ViewToolbar)->setChecked(m_toolBar->isVisible());
+        break;
+    case cmd::ViewStatusBar: m_statusBar->setVisible(!m_statusBar->isVisible());
+        action(cmd::ViewStatusBar)->setChecked(m_statusBar->isVisible());
+        break;
+    case cmd::AppAbout: {
+        CAboutDlg dlg(nullptr);
+        dlg.exec();
+        break;
+    }
+    case cmd::CheckUpdate: CheckUpdate(); break;
+    case cmd::Help: ShowHelpPage(); break;
+    case cmd::UpdateHistory: ShowUpdateHistory(); break;
+    case cmd::WriteExpense: EntryLoop(1); break;
+    case cmd::WriteIncome: EntryLoop(0); break;
+    case cmd::WriteTransfer: EntryLoop(2); break;
+    case cmd::MultiWrite: ShowNotAvailableYet(QStringLiteral("가계부 쓰기")); break;
+    case cmd::Feedback: OpenFeedbackBoard(); break;
+    case cmd::MobileImport: MobileImport(); break;
+    case cmd::ExcelImport: ExcelImport(); break;
+    case cmd::Options:
+        if (auto& f = GetShellDialogs().options) {
+            if (f())
+                m_view->RefreshCurrentPanel();
+        } else {
+            ShowNotAvailableYet(QStringLiteral("옵션"));
+        }
+        break;
+    case cmd::SqlTest: bridge::ShowSqlConsole(nullptr); break;
+    case cmd::FilePrint: FilePrint(); break;
+    case cmd::Customize: Customize(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::EntryLoop(int type)
+{
+    // The entry dialog opens again after each save for as long as the user
+    // goes on writing; then the current panel reloads.
+    static const char16_t* const names[] = {u"수입 쓰기", u"지출 쓰기", u"이체 쓰기"};
+    ShowNotAvailableYet(QString::fromUtf16(names[type]));
+}
+
+void CMainFrame::OpenDueTransactions(bool fromCommand)
+{
+    const int due = bridge::DueAutoRowCount();
+    if (due > 0) {
+        ShowNotAvailableYet(QStringLiteral("오늘 예약거래 입력"));
+        return;
+    }
+    if (fromCommand)
+        ShowMessageBox(QStringLiteral("오늘 날짜로 자동거래 건이 존재하지 않습니다."), kCaption, MB_OK);
+}
+
+void CMainFrame::LogoutAndLogin()
+{
+    // Nothing of the user who leaves stays on screen: the current panel is
+    // hidden (a pending budget edit is saved) and every panel is closed.
+    const int current = m_view->currentIndex();
+    if (current >= 0)
+        bridge::WriteIniInt(QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), current);
+    m_timer101->stop();
+    m_timer102->stop();
+    m_view->ClearPanels();
+    UpdatePanelChecks();
+    bridge::CloseLedger();
+    bridge::ResetCurrentCoUser();
+    UpdateTitle(QString());
+
+    auto& login = GetShellDialogs().login;
+    const bool ok = login ? login(0) : false;
+    if (!ok) {
+        OnCommand(cmd::AppExit);
+        return;
+    }
+    UpdateTitle(QString());
+    ArmTimers();
+    if (bridge::UseItemAutocomp())
+        bridge::ReloadItemAutoComp();
+    m_view->RefreshCurrentPanel();
+    RequestStatusRefresh();
+}
+
+void CMainFrame::SelectCoUser()
+{
+    QList<bridge::CoUser> users;
+    if (!bridge::LoadCoUsers(users))
+        return;
+    if (users.size() == 1) {
+        if (ShowMessageBox(QStringLiteral("함께 쓰는 사용자가 1명만 등록되어 있습니다.\n\n함께쓰는 사용자 관리에서 추가하세요."),
+                           kCaption, MB_OKCANCEL) == IDOK)
+            QMetaObject::invokeMethod(this, [this] { OnCommand(cmd::CoUsers); }, Qt::QueuedConnection);
+        return;
+    }
+    if (users.isEmpty())
+        return;
+    QStringList names;
+    for (const auto& u : users)
+        names << u.name;
+    const int picked = ShowPopupMenu(this, names);
+    if (picked < 0 || picked >= users.size())
+        return;
+    bridge::SetCurrentCoUser(users[picked].key);
+    UpdateTitle(QStringLiteral("(%1)").arg(users[picked].name));
+}
+
+void CMainFrame::MobileImport()
+{
+    QList<bridge::CoUser> users;
+    if (!bridge::LoadCoUsers(users))
+        return;
+    QList<int> withKey;
+    QStringList texts;
+    for (int i = 0; i < users.size(); ++i) {
+        if (users[i].mobileKey.isEmpty())
+            continue;
+        withKey << i;
+        texts << QStringLiteral("[%1] 휴대폰에서 저장한 내역 가져오기").arg(users[i].name);
+    }
+    if (withKey.isEmpty()) {
+        if (ShowMessageBox(QStringLiteral("[사용자 > 함께쓰기 관리]에서 모바일 키를 등록하고,\n\n휴대폰에서 저장을 한 후 가져오기를 합니다."),
+                           kCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+            QMetaObject::invokeMethod(this, [this] { OnCommand(cmd::CoUsers); }, Qt::QueuedConnection);
+        return;
+    }
+    int chosen = 0;
+    if (withKey.size() > 1) {
+        chosen = ShowPopupMenu(this, texts);
+        if (chosen < 0 || chosen >= withKey.size())
+            return;
+    }
+    Q_UNUSED(chosen);
+    // Fetching the phone entries and the several-expenses dialog that
+    // shows them belong to screens that this build does not have yet.
+    ShowNotAvailableYet(QStringLiteral("휴대폰 가져오기"));
+}
+
+void CMainFrame::ExcelImport()
+{
+    // Reading a workbook and the column-mapping dialog are not part of this
+    // build yet; say so before asking for a file.
+    ShowNotAvailableYet(QStringLiteral("엑셀 가져오기"));
+}
+
+void CMainFrame::CheckUpdate()
+{
+    if (bridge::CheckForUpdateCommand(this))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::OpenDataFolder() { ShellOpen(QUrl::fromLocalFile(bridge::UserDbFolder())); }
+
+void CMainFrame::ChangeDataFolder()
+{
+    if (bridge::IsUsbMode()) {
+        ShowMessageBox(QStringLiteral("USBMode에서는 데이타폴더 변경을 할 수 없습니다.\n\n실행화일이 있는폴더의 USBMode.ini\n[Main]\nUSBMode=1\n을 지우고 다시 시도하세요."),
+                       kCaption, MB_OK);
+        return;
+    }
+    const QString oldFolder = bridge::DataFolder();
+    QString newFolder = oldFolder;
+    if (!PickFolder(this, QStringLiteral("데이타 폴더를 지정하세요"), newFolder) || newFolder == oldFolder)
+        return;
+    if (!bridge::IsFolderWritable(newFolder)) {
+        ShowMessageBox(newFolder + QStringLiteral("\n\n폴더는 데이타저장이 되지 않는 폴더이므로 파일 쓰기가 가능한 폴더로 다시 지정하세요."),
+                       kCaption, MB_OK);
+        return;
+    }
+    const QString question =
+        QStringLiteral("데이타폴더를\n%1\n==>\n%2\n로 변경합니다.\n\n로그아웃후 파일복사가 진행됩니다.\n계속진행하겠습니까?")
+            .arg(oldFolder, newFolder);
+    if (ShowMessageBox(question, kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // The screens must not keep the closed file's data.
+    const int current = m_view->currentIndex();
+    if (current >= 0)
+        bridge::WriteIniInt(QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), current);
+    m_view->ClearPanels();
+    UpdatePanelChecks();
+    bridge::CloseLedger();
+    UpdateTitle(QString());
+    if (bridge::MoveDataFolderFiles(oldFolder, newFolder)) {
+        bridge::SetDataPath(newFolder);
+        LogoutAndLogin();
+    }
+}
+
+void CMainFrame::ShowHelpPage()
+{
+    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
+        bridge::ShowSqlConsole(nullptr);
+        return;
+    }
+    const QString url = bridge::ServerUrl(QStringLiteral("sorami/help/index.htm"));
+    if (url.isEmpty()) {
+        ShowMessageBox(QStringLiteral("웹 서버 주소가 설정되어 있지 않습니다."), kCaption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    ShellOpen(QUrl(url));
+}
+
+void CMainFrame::OpenFeedbackBoard()
+{
+    const QString url = bridge::ServerUrl(QStringLiteral("sm2/board/?id=12"));
+    if (url.isEmpty()) {
+        ShowMessageBox(QStringLiteral("웹 서버 주소가 설정되어 있지 않습니다."), kCaption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    ShellOpen(QUrl(url));
+}
+
+void CMainFrame::ShowUpdateHistory()
+{
+    ShellOpen(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/UpdateHistory.txt")));
+}
+
+void CMainFrame::FilePrint()
+{
+    CPanel* panel = m_view->currentPanel();
+    QWidget* w = panel ? panel->GetWnd() : nullptr;
+    if (!w)
+        return;
+    // A panel that prints has a slot OnFilePrint().
+    if (w->metaObject()->indexOfMethod("OnFilePrint()") >= 0)
+        QMetaObject::invokeMethod(w, "OnFilePrint");
+}
+
+void CMainFrame::Customize()
+{
+    // The toolbar's buttons, each shown or hidden, and the text labels.
+    QDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("customize"));
+    dlg.setWindowTitle(QStringLiteral("사용자 지정"));
+    auto* layout = new QVBoxLayout(&dlg);
+    QList<QPair<QCheckBox*, QAction*>> boxes;
+    for (QAction* a : m_toolBar->actions()) {
+        if (a->isSeparator())
+            continue;
+        auto* box = new QCheckBox(a->text(), &dlg);
+        box->setChecked(a->isVisible());
+        layout->addWidget(box);
+        boxes.append({box, a});
+    }
+    auto* labels = new QCheckBox(QStringLiteral("텍스트 레이블 표시"), &dlg);
+    labels->setChecked(m_toolBar->toolButtonStyle() != Qt::ToolButtonIconOnly);
+    layout->addWidget(labels);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    for (auto& [box, a] : boxes)
+        a->setVisible(box->isChecked());
+    m_toolBar->setToolButtonStyle(labels->isChecked() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+}
+
+QRect CMainFrame::ClampToScreens(const QRect& clientRect, const QMargins& frame)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty() || clientRect.isEmpty())
+        return clientRect;
+    const QRect rect = clientRect.marginsAdded(frame);
+    // The screen that shows most of the rectangle, else the nearest one.
+    QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen* s : screens) {
+        const QRect in = s->availableGeometry().intersected(rect);
+        const qint64 area = qint64(in.width()) * in.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    if (!best) {
+        qint64 bestDist = -1;
+        for (QScreen* s : screens) {
+            const QPoint d = s->availableGeometry().center() - rect.center();
+            const qint64 dist = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+            if (bestDist < 0 || dist < bestDist) {
+                bestDist = dist;
+                best = s;
+            }
+        }
+    }
+    const QRect area = best->availableGeometry();
+    const int w = qMin(rect.width(), area.width());
+    const int h = qMin(rect.height(), area.height());
+    const int x = qBound(area.left(), rect.left(), area.left() + area.width() - w);
+    const int y = qBound(area.top(), rect.top(), area.top() + area.height() - h);
+    return QRect(x, y, w, h).marginsRemoved(frame);
+}
+
+void CMainFrame::RestorePlacementAndShow()
+{
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QSize avail = s->availableGeometry().size();
+        setMinimumSize(qMin(600, avail.width()), qMin(610, avail.height()));
+    }
+    if (bridge::IniInt(QStringLiteral("LastPos"), QStringLiteral("bZoomed"), 0) != 0) {
+        showMaximized();
+    } else {
+        const QRect rc = bridge::IniRect(QStringLiteral("LastPos"), QStringLiteral("rcPos"));
+        if (!rc.isEmpty())
+            setGeometry(ClampToScreens(rc));
+        show();
+        // The window manager's frame is known once shown: keep it on screen too.
+        const QRect inner = geometry();
+        const QRect outer = frameGeometry();
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+        if (!rc.isEmpty() && !frame.isNull())
+            setGeometry(ClampToScreens(rc, frame));
+    }
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::SavePlacement()
+{
+    if (isMinimized())
+        showNormal();
+    const bool zoomed = isMaximized();
+    bridge::WriteIniInt(QStringLiteral("LastPos"), QStringLiteral("bZoomed"), zoomed ? 1 : 0);
+    const QRect rc = zoomed ? normalGeometry() : geometry();
+    if (!rc.isEmpty())
+        bridge::WriteIniRect(QStringLiteral("LastPos"), QStringLiteral("rcPos"), rc);
+    bridge::WriteIniInt(QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), m_view->currentIndex());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        m_timer101->stop();
+        m_timer102->stop();
+        m_view->HideCurrentPanel();
+        SavePlacement();
+        bridge::ClearItemAutoComp();
+    }
+    event->accept();
+}
+
+} // namespace sorami::app

@@ -1,0 +1,106 @@
+#pragma once
+// The program's one top-level window: menu bar, toolbar, status bar and the
+// child view with the panels. Every menu and toolbar command arrives here.
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+
+class QAction;
+class QActionGroup;
+class QTimer;
+class QToolBar;
+
+namespace sorami::app {
+
+class CChildView;
+class CStatusBarCtrlEx;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The main frame of the process, or null before the start-up made it.
+    static CMainFrame* Instance();
+
+    // Title "소라미2 - <user id>  <suffix>".
+    void UpdateTitle(const QString& suffix);
+
+    // Coalesced request for a status-bar recomputation: many requests before
+    // the event loop gets to the first cost one recomputation.
+    void RequestStatusRefresh();
+    // Asks for the current panel to reload (handled from the event loop).
+    void PostPanelRefresh();
+
+    // Runs a command of the menus, toolbar or accelerators.
+    void OnCommand(int id);
+
+    // Placement from section "LastPos" of Sorami.ini, clamped to the
+    // screens that exist now; shows the frame.
+    void RestorePlacementAndShow();
+    // Stores the placement and the current panel in section "LastPos".
+    void SavePlacement();
+
+    // Arms the one-shot timers 101 (50 ms, last panel) and 102 (500 ms, due
+    // scheduled rows).
+    void ArmTimers();
+
+    CChildView* view() const { return m_view; }
+    CStatusBarCtrlEx* statusBarEx() const { return m_statusBar; }
+    QToolBar* toolBar() const { return m_toolBar; }
+    QAction* action(int id) const { return m_actions.value(id); }
+    QTimer* timer(int id) const;
+    int pendingStatusRefresh() const { return m_pendingStatusRefresh; }
+    int appLook() const { return m_appLook; }
+
+    // Clamps a window rectangle to the screens that exist now: a rectangle
+    // that lies mostly off every screen is moved onto the nearest screen,
+    // and one larger than that screen's work area is shrunk to it.
+    // frame: the window manager's frame around the client rectangle.
+    static QRect ClampToScreens(const QRect& clientRect, const QMargins& frame = QMargins());
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    void CreateMenus();
+    void CreateToolBar();
+    QAction* MakeAction(int id, const QString& text);
+    void OnTimer(int id);
+    void OnStatusRefreshMessage();
+    void SetLook(int id, bool store);
+    void UpdatePanelChecks();
+
+    // Command flows.
+    void EntryLoop(int type);
+    void LogoutAndLogin();
+    void SelectCoUser();
+    void MobileImport();
+    void ExcelImport();
+    void CheckUpdate();
+    void ChangeDataFolder();
+    void OpenDataFolder();
+    void OpenDueTransactions(bool fromCommand);
+    void FilePrint();
+    void Customize();
+    void ShowHelpPage();
+    void ShowUpdateHistory();
+    void OpenFeedbackBoard();
+
+    CChildView* m_view = nullptr;
+    CStatusBarCtrlEx* m_statusBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMap<int, QAction*> m_actions;
+    QActionGroup* m_lookGroup = nullptr;
+    QTimer* m_timer101 = nullptr;
+    QTimer* m_timer102 = nullptr;
+    int m_pendingStatusRefresh = 0;
+    int m_appLook = 193;
+    bool m_closing = false;
+};
+
+} // namespace sorami::app

@@ -1,0 +1,214 @@
+#include "app/ShellBridge.h"
+
+#include "app/AboutDlg.h"
+#include "app/ShellServices.h"
+#include "core/AppServices.h"
+#include "core/DataFolder.h"
+#include "core/Registry.h"
+#include "core/Settings.h"
+#include "core/qpx/ClickStat.h"
+#include "core/qpx/Config.h"
+#include "core/qpx/CrashHandler.h"
+#include "core/qpx/UpdateChecker.h"
+#include "DB/AccountDao.h"
+#include "DB/AutoDao.h"
+#include "DB/ItemFile.h"
+#include "DB/ReportDao.h"
+#include "DB/SMDao.h"
+#include "DB/UserFiles.h"
+#include "DB/UsersDao.h"
+#include "platform/PlatformHelpers.h"
+#include "Item/autocomp/ItemAutoComp.h"
+#include "core/Utility.h"
+#include "core/qpx/HttpClient.h"
+#include "core/qpx/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace sorami::app {
+
+QString AppVersionText() { return qpx::g_AppVersion; }
+
+namespace bridge {
+
+// ---- settings file and profile -------------------------------------------
+
+int IniInt(const QString& section, const QString& key, int def) { return GetIniInt(section, key, def); }
+void WriteIniInt(const QString& section, const QString& key, int value) { sorami::WriteIniInt(section, key, value); }
+
+QRect IniRect(const QString& section, const QString& key)
+{
+    const sorami::IniRect r = CIniSection(section, GetSettingsFilePath()).GetRect(key);
+    if (r.IsEmpty())
+        return {};
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+void WriteIniRect(const QString& section, const QString& key, const QRect& rect)
+{
+    // A window rectangle: right and bottom are exclusive.
+    CIniSection(section, GetSettingsFilePath())
+        .WriteRect(key, sorami::IniRect{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()});
+}
+
+// The framework's own values of the application profile live in its
+// "Workspace" section.
+int ProfileInt(const QString& name, int def) { return GetProfileInt(QStringLiteral("Workspace"), name, def); }
+void SetProfileInt(const QString& name, int value) { WriteProfileInt(QStringLiteral("Workspace"), name, value); }
+int RegInt(const QString& name, int def) { return int(GetAppRegInt(name, quint32(def))); }
+void SetRegInt(const QString& name, int value) { SetAppRegInt(name, quint32(value)); }
+
+// ---- counters, network, start-up -----------------------------------------
+
+void CountUse(const QString& key) { qpx::ClickStat(key).Increment(); }
+void SendCounterNow(const QString& key) { qpx::ClickStat(key).Send(1); }
+void StartCounterThread() { qpx::SendAllClickStatAsync(nullptr); }
+
+void ConfigureCounters()
+{
+    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, QStringLiteral("Software\\Sorami2\\ClickStat"),
+                            qpx::ServerUrl(QStringLiteral("qpx/clickstat.php?proj=SM2")));
+}
+
+void InstallCrashHandler()
+{
+    qpx::InstallCrashHandler(QStringLiteral("소라미2"), QStringLiteral("SM2"), qpx::g_AppVersion,
+                             qpx::ServerUrl(QStringLiteral("qpx/upload_dump.php?proj=SM2")),
+                             qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")));
+}
+void InitNetwork() { qpx::InitNetwork(); }
+void ConfigureUpdateChecker()
+{
+    if (::GetUpdateChecker().salt.isEmpty())
+        ::GetUpdateChecker().salt = QString::fromLatin1(qpx::kDefaultUpdateSalt);
+}
+
+bool StartupUpdateCheck()
+{
+    qpx::UpdateChecker& checker = ::GetUpdateChecker();
+    QString text;
+    bool major = false;
+    if (!checker.CheckForUpdate(qpx::ServerUrl(QStringLiteral("sm2/version.ini")), false, &text, &major))
+        return false;
+    auto& update = GetShellDialogs().update;
+    // Without the download dialog the start-up goes on, as when the user
+    // closes it without installing.
+    return update && update(text, checker.infoUrl, checker.setupUrl);
+}
+
+void HttpGet(const QString& url)
+{
+    qpx::HttpClient client(url);
+    client.Request(nullptr, nullptr);
+}
+
+QString ServerUrl(const QString& path) { return qpx::ServerUrl(path); }
+
+Environment ProbeEnvironment() { return {}; }
+void SetEnvironmentText(const QString& text) { qpx::g_EnvironmentText = text; }
+QString AppVersion() { return qpx::g_AppVersion; }
+bool OneInstance() { return bOneInstance.IsOn(); }
+bool RunAutoupdate() { return bRunAutoupdate.IsOn(); }
+void BackupUserDb() { ::BackupUserDb(); }
+
+// ---- ledger ----------------------------------------------------------------
+
+QString CurrentUserId() { return g_CurrentUserId; }
+void CloseLedger() { GetDB()->Close(); }
+void ResetCurrentCoUser() { g_CurrentCoUser = kDefaultCoUser; }
+bool LedgerOpen() { return GetDB()->IsOpen(); }
+bool UseItemAutocomp() { return bUseItemAutocomp.IsOn(); }
+void ReloadItemAutoComp() { ::ReloadItemAutoComp(); }
+void ClearItemAutoComp() { ::ClearItemAutoComp(); }
+int DueAutoRowCount()
+{
+    std::vector<AutoListRow> rows;
+    AutoDao::LoadAutoList(false, true, rows);
+    return int(rows.size());
+}
+bool LoadCoUsers(QList<CoUser>& users)
+{
+    std::vector<_tagUser> all;
+    if (!UsersDao::LoadAllUsers(all))
+        return false;
+    users.clear();
+    for (const _tagUser& u : all)
+        users.append({u.key, u.name, u.mobileKey});
+    return true;
+}
+
+void SetCurrentCoUser(int key) { g_CurrentCoUser = key; }
+QString PeriodSummaryText() { return ReportDao::GetPeriodSummary(); }
+QList<AccountLine> AccountLines()
+{
+    QList<AccountChoice> choices;
+    AccountDao::LoadAccountChoices(false, choices);
+    QList<AccountLine> lines;
+    for (const AccountChoice& c : choices)
+        lines.append({c.key, QStringLiteral("%1 > %2 (%3)").arg(c.kindName, c.name, FormatMoney(c.balance))});
+    return lines;
+}
+int BalanceAccount1() { return iJango1.Get(); }
+int BalanceAccount2() { return iJango2.Get(); }
+
+// ---- data folder -------------------------------------------------------------
+
+QString DataFolder() { return GetDataFilePath(); }
+QString UserDbFolder() { return SMDao::GetUserDbFolder(true); }
+bool IsUsbMode() { return sorami::IsUsbMode(); }
+bool IsFolderWritable(const QString& folder) { return sorami::IsFolderWritable(folder); }
+bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
+{
+    return ::MoveDataFolderFiles(oldFolder, newFolder);
+}
+void SetDataPath(const QString& folder) { SetAppRegString(QStringLiteral("dataPath"), folder); }
+
+// ---- commands of other parts -------------------------------------------------
+
+void ExportItems(QWidget* owner)
+{
+    ShowMessageBox(ItemDao::ExportIntroText(), QStringLiteral("소라미2"), MB_OK | MB_ICONINFORMATION);
+    QString path;
+    if (!PickFile(owner, true, QString(), path))
+        return;
+    ItemDao::ExportItemsToFile(path);
+}
+
+bool ImportItems(QWidget* owner)
+{
+    QString path;
+    if (!PickFile(owner, false, QString(), path))
+        return false;
+    return ItemDao::ImportItemsFromFile(path);
+}
+void ShowSqlConsole(QWidget*) { ShowNotAvailableYet(QStringLiteral("SQL Test")); }
+bool CheckForUpdateCommand(QWidget*)
+{
+    qpx::UpdateChecker& checker = ::GetUpdateChecker();
+    checker.ClearError();
+    QString text;
+    bool major = false;
+    const bool newer = checker.CheckForUpdate(qpx::ServerUrl(QStringLiteral("sm2/version.ini")), false, &text, &major);
+    if (newer) {
+        auto& update = GetShellDialogs().update;
+        if (!update) {
+            ShowNotAvailableYet(QStringLiteral("업데이트 내려받기"));
+            return false;
+        }
+        return update(text, checker.infoUrl, checker.setupUrl);
+    }
+    const QString error = checker.GetErrorText();
+    if (!error.isEmpty()) {
+        ShowMessageBox(error, QStringLiteral("소라미2"), MB_OK);
+        return false;
+    }
+    ShowMessageBox(QStringLiteral("현재버전: %1\n서버버전: %2(%3)\n\n").arg(checker.installedVersion, checker.serverVersion, checker.date)
+                       + QStringLiteral("최신버전의 소라미를 사용하고 있습니다.\n\n"),
+                   QStringLiteral("소라미2"), MB_OK);
+    return false;
+}
+
+} // namespace bridge
+} // namespace sorami::app

@@ -1,0 +1,146 @@
+#include "app/SoramiApp.h"
+
+#include "app/MainFrame.h"
+#include "app/ShellBridge.h"
+#include "app/ShellServices.h"
+#include "core/AppServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace sorami::app {
+
+namespace {
+int g_lockFd = -1;
+} // namespace
+
+CSoramiApp& TheApp()
+{
+    static CSoramiApp app;
+    return app;
+}
+
+CSoramiApp::CSoramiApp() = default;
+CSoramiApp::~CSoramiApp() = default;
+
+QString SingleInstanceLockPath(const QString& name)
+{
+    // The user's runtime folder, else the user's data folder: never a
+    // folder that another user could fill with a lock of their own.
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = bridge::DataFolder();
+    return dir + QStringLiteral("/Sorami2-") + name + QStringLiteral(".lock");
+}
+
+bool CheckSingleInstance(const QString& name)
+{
+    if (g_lockFd >= 0)
+        return true; // this process holds it already
+    const QByteArray path = QFile::encodeName(SingleInstanceLockPath(name));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = (errno == EWOULDBLOCK);
+        ::close(fd);
+        return !held;
+    }
+    g_lockFd = fd;
+    return true;
+}
+
+void ReleaseSingleInstance()
+{
+    if (g_lockFd >= 0) {
+        ::close(g_lockFd);
+        g_lockFd = -1;
+    }
+}
+
+QString BuildEnvironmentText()
+{
+    const bridge::Environment env = bridge::ProbeEnvironment();
+    return QStringLiteral("%1 %2 IsWow64=(%3) USBMode=(%4) IsAdmin=(%5) IsUAC=(%6)")
+        .arg(env.osName, env.browserName)
+        .arg(env.wow64 ? 1 : 0)
+        .arg(env.usbMode ? 1 : 0)
+        .arg(env.admin ? 1 : 0)
+        .arg(env.uac ? 1 : 0);
+}
+
+bool CSoramiApp::InitInstance()
+{
+    // 1-2. Probes and the environment text of error reports.
+    bridge::SetEnvironmentText(BuildEnvironmentText());
+
+    // 3. One copy at a time.
+    if (bridge::OneInstance() && !CheckSingleInstance(QString::fromLatin1(kSingleInstanceName))) {
+        ShowMessageBox(QStringLiteral("소라미가 이미 실행되어 있습니다!!"), QStringLiteral("소라미2"), MB_OK);
+        return false;
+    }
+
+    // 4-5. Usage counters and the crash handler.
+    bridge::ConfigureCounters();
+    if (installCrashHandler)
+        bridge::InstallCrashHandler();
+
+    // 11. The network library (sockets).
+    bridge::InitNetwork();
+
+    // 12-13. The update check, when a server is configured.
+    bridge::ConfigureUpdateChecker();
+    if (bridge::RunAutoupdate() && !bridge::ServerUrl(QStringLiteral("sm2/version.ini")).isEmpty()) {
+        if (bridge::StartupUpdateCheck())
+            return false; // the setup was started: the program ends
+    }
+
+    // 14. The daily count.
+    DailyCount();
+
+    // 16. Login.
+    auto& login = GetShellDialogs().login;
+    if (!login) {
+        ShowNotAvailableYet(QStringLiteral("로그인"));
+        return false;
+    }
+    if (!login(1))
+        return false;
+
+    // 17-18. The main frame, placed where it was left.
+    m_frame = std::make_unique<CMainFrame>();
+    appLook = m_frame->appLook();
+    m_frame->RestorePlacementAndShow();
+    return true;
+}
+
+void CSoramiApp::DailyCount()
+{
+    const int day = Today().dayOfYear();
+    if (bridge::RegInt(QStringLiteral("log"), 0) == day)
+        return;
+    bridge::SetRegInt(QStringLiteral("log"), day);
+    const QString url = bridge::ServerUrl(QStringLiteral("sm2/sm2_count.php"));
+    if (!url.isEmpty())
+        bridge::HttpGet(url);
+    const QString version = bridge::AppVersion();
+    bridge::SendCounterNow(QStringLiteral("version.") + version.mid(version.lastIndexOf(QLatin1Char('.')) + 1));
+    if (bridge::IsUsbMode())
+        bridge::CountUse(QStringLiteral("version.usbmode"));
+}
+
+int CSoramiApp::ExitInstance()
+{
+    m_frame.reset();
+    // Nothing to back up when no ledger was ever opened.
+    if (!bridge::CurrentUserId().isEmpty())
+        bridge::BackupUserDb();
+    return 0;
+}
+
+} // namespace sorami::app

@@ -1,0 +1,47 @@
+#pragma once
+// The main frame's status bar: the message pane, the current accounting
+// period's sums and up to two boxes with the balance of chosen accounts.
+
+#include <QLabel>
+#include <QStatusBar>
+
+class QComboBox;
+
+namespace sorami::app {
+
+// The summary text on a light grey field, always in the default GUI font.
+class CStaticEx : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class CStatusBarCtrlEx : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit CStatusBarCtrlEx(QWidget* parent = nullptr);
+
+    // Recomputes the summary and the two balance boxes.
+    void Refresh();
+
+    QComboBox* firstBox() const { return m_box1; }
+    QComboBox* secondBox() const { return m_box2; }
+    CStaticEx* summary() const { return m_summary; }
+    int refreshCount() const { return m_refreshCount; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Layout();
+
+    QComboBox* m_box1 = nullptr;
+    QComboBox* m_box2 = nullptr;
+    CStaticEx* m_summary = nullptr;
+    int m_refreshCount = 0;
+};
+
+} // namespace sorami::app

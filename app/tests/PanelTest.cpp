@@ -1,0 +1,188 @@
+// The child view's panels: created on first show, switched by the panel
+// commands, reloaded on later shows; the calendar panel's layout; timer 101.
+
+#include "ShellFixture.h"
+
+#include "app/Panel.h"
+#include "core/IniFile.h"
+#include "core/DataFolder.h"
+
+#include <QToolBar>
+
+using namespace sorami;
+using namespace sorami::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A page that counts what the panel does with it.
+struct Counts {
+    int made = 0;
+    int refreshed = 0;
+    int saved = 0;
+};
+Counts g_counts;
+
+class FakeBudgetPage : public QWidget {
+public:
+    explicit FakeBudgetPage(QWidget* parent) : QWidget(parent) { ++g_counts.made; }
+    void Refresh() { ++g_counts.refreshed; }
+    void SaveIfModified() { ++g_counts.saved; }
+};
+
+class PlainPage : public QWidget {
+public:
+    explicit PlainPage(QWidget* parent) : QWidget(parent) { ++g_counts.made; }
+    void Refresh() { ++g_counts.refreshed; }
+};
+
+app::CEmptyPanelPage* Page(app::CChildView* v, int index)
+{
+    return static_cast<app::CEmptyPanelPage*>(v->panel(index)->GetWnd());
+}
+
+} // namespace
+
+TEST_F(ShellTest, ShowPanelCreatesOnceAndReloadsOnLaterShows)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    app::CChildView* v = f->view();
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    ASSERT_EQ(v->currentIndex(), -1);
+    for (int i = 0; i < app::CChildView::PanelCount; ++i)
+        EXPECT_FALSE(v->panel(i)->IsCreated()) << i;
+
+    EXPECT_TRUE(v->ShowPanel(4));
+    app::CEmptyPanelPage* grid = Page(v, 4);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->refreshCount(), 0); // the first show loads through creation
+    EXPECT_EQ(grid->title(), u"그리드 쓰기"_s);
+    EXPECT_FALSE(v->ShowPanel(4));      // already current: nothing reloads
+    EXPECT_EQ(grid->refreshCount(), 0);
+
+    EXPECT_TRUE(v->ShowPanel(1));
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_TRUE(v->ShowPanel(4));
+    EXPECT_EQ(Page(v, 4), grid); // the same window, reloaded
+    EXPECT_EQ(grid->refreshCount(), 1);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->geometry(), v->rect());
+
+    EXPECT_FALSE(v->ShowPanel(-1));
+    EXPECT_FALSE(v->ShowPanel(8));
+    EXPECT_EQ(v->currentIndex(), 4);
+}
+
+TEST_F(ShellTest, PanelCommandsSwitchTheEightPanelsAndCheckTheirButton)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    const QList<QPair<int, int>> commands = {{32775, 0}, {32774, 1}, {32777, 2}, {32781, 3},
+                                             {32785, 4}, {32791, 5}, {32795, 7}};
+    for (const auto& [id, index] : commands) {
+        SCOPED_TRACE(id);
+        f->action(id)->trigger();
+        EXPECT_EQ(f->view()->currentIndex(), index);
+        for (const auto& [other, unused] : commands)
+            EXPECT_EQ(f->action(other)->isChecked(), other == id) << other;
+        EXPECT_FALSE(f->action(32793)->isChecked());
+        QWidget* w = f->view()->panel(index)->GetWnd();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+    }
+    // Only one panel's windows are visible at a time.
+    int visible = 0;
+    for (int i = 0; i < app::CChildView::PanelCount; ++i)
+        if (QWidget* w = f->view()->panel(i)->GetWnd(); w && w->isVisible())
+            ++visible;
+    EXPECT_EQ(visible, 1);
+    // The toolbar button clicked as a user would.
+    QWidget* button = f->toolBar()->widgetForAction(f->action(32781));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(f->view()->currentIndex(), 3);
+}
+
+TEST_F(ShellTest, HidingTheBudgetPanelSavesPendingEdits)
+{
+    g_counts = {};
+    app::CChildView view;
+    view.resize(400, 300);
+    app::CDlgPanel<FakeBudgetPage> budget;
+    app::CDlgPanel<PlainPage> plain;
+    budget.Create(&view);
+    EXPECT_EQ(g_counts.made, 1);
+    budget.Create(&view); // a second create does nothing
+    EXPECT_EQ(g_counts.made, 1);
+    budget.Hide();
+    EXPECT_EQ(g_counts.saved, 1);
+    plain.Create(&view);
+    plain.Hide();
+    EXPECT_EQ(g_counts.saved, 1);
+    budget.Refresh();
+    EXPECT_EQ(g_counts.refreshed, 1);
+    budget.Destroy();
+    EXPECT_EQ(budget.GetWnd(), nullptr);
+    EXPECT_FALSE(budget.IsCreated());
+}
+
+TEST_F(ShellTest, CalendarPanelLaysOutTheSidePanes)
+{
+    app::CChildView view;
+    view.resize(800, 100);
+    app::CPanelCal cal;
+    EXPECT_EQ(cal.sideWidth, 300);
+    cal.Create(&view);
+    cal.Resize(800, 100);
+    EXPECT_EQ(cal.calendar()->geometry(), QRect(0, 0, 500, 100));
+    EXPECT_EQ(cal.incomePane()->geometry(), QRect(500, 0, 300, 33));
+    EXPECT_EQ(cal.spendingPane()->geometry(), QRect(500, 33, 300, 67));
+
+    // A view narrower than sideWidth + 20: each resize gives 20 pixels back.
+    view.resize(310, 100);
+    cal.Resize(310, 100);
+    EXPECT_EQ(cal.sideWidth, 280);
+    EXPECT_EQ(cal.calendar()->geometry().width(), 30);
+    cal.Resize(310, 100);
+    EXPECT_EQ(cal.sideWidth, 280); // now wide enough
+}
+
+TEST_F(ShellTest, CalendarSplitterDragStoresTheWidthAndANegativeOneReadsBackAsZero)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    app::CChildView* v = f->view();
+    v->ShowPanel(1);
+    const int w = v->width();
+    v->OnCalendarSplitterDragAt(w - 250);
+    EXPECT_EQ(v->calendarPanel()->sideWidth, 250);
+    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, 0), 250);
+    v->OnCalendarSplitterDragAt(w + 40); // beyond the right edge
+    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, 0), -40);
+    app::CPanelCal fresh;
+    EXPECT_EQ(fresh.sideWidth, 0);
+    IniWriteString(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, u"300"_s);
+}
+
+TEST_F(ShellTest, Timer101ShowsTheLastPanel)
+{
+    const QList<QPair<int, int>> cases = {{7, 7}, {0, 0}, {-1, -1}, {8, -1}, {12, -1}};
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(stored);
+        IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, QString::number(stored));
+        app::CMainFrame* f = Start();
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->timer(101)->isActive());
+        EXPECT_EQ(f->timer(101)->interval(), 50);
+        EXPECT_EQ(f->timer(102)->interval(), 500);
+        QTest::qWait(120);
+        EXPECT_FALSE(f->timer(101)->isActive()); // one-shot
+        EXPECT_EQ(f->view()->currentIndex(), shown);
+        f->close();
+        app::TheApp().ExitInstance();
+    }
+}

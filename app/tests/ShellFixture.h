@@ -1,0 +1,89 @@
+#pragma once
+// Shared set-up of the shell tests: a scripted login, scripted message
+// boxes, and a started program whose main frame the test drives.
+
+#include "app/ChildView.h"
+#include "app/MainFrame.h"
+#include "app/ShellServices.h"
+#include "app/SoramiApp.h"
+#include "DB/SMDao.h"
+#include "core/Crypto.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStatusBar>
+#include <QTimer>
+#include <QList>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace sorami::test {
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app::ReleaseSingleInstance();
+        // As in a fresh process: no ledger open, nobody logged in.
+        GetDB()->Close();
+        g_CurrentUserId.clear();
+        // Each test keeps books of its own.
+        static int sequence = 0;
+        userId = QStringLiteral("tester%1").arg(++sequence);
+        auto& d = app::GetShellDialogs();
+        d = app::ShellDialogs{};
+        d.login = [this](int fillIn) {
+            loginCalls.append(fillIn);
+            return loginAnswer ? loginAnswer(fillIn) : OpenLedger(userId);
+        };
+        app::TheApp().installCrashHandler = false;
+    }
+
+    void TearDown() override
+    {
+        // Close what the test left, as the program would at exit.
+        if (app::CMainFrame* f = app::TheApp().mainFrame())
+            f->close();
+        app::TheApp().ExitInstance();
+        app::GetShellDialogs() = app::ShellDialogs{};
+        app::SetShellOpenHandler(nullptr);
+        app::SetFolderPicker(nullptr);
+        app::SetPopupMenuHandler(nullptr);
+        app::ReleaseSingleInstance();
+    }
+
+    // Starts the program as main() does; the frame is shown.
+    app::CMainFrame* Start()
+    {
+        if (!app::TheApp().InitInstance())
+            return nullptr;
+        app::CMainFrame* f = app::TheApp().mainFrame();
+        if (f)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        return f;
+    }
+
+    // Logs in as the user, creating the user's ledger file the first time;
+    // the boxes that creating a file shows are not the test's concern.
+    bool OpenLedger(const QString& userId)
+    {
+        const QString password = QStringLiteral("1234");
+        bool ok;
+        if (QFile::exists(SMDao::GetUserDbPath(userId, true)))
+            ok = GetDB()->OpenUserDb(userId, HashUserPassword(userId + password), HashPassword(password));
+        else
+            ok = GetDB()->CreateUserDb(userId, HashPassword(password), false);
+        boxes.clear();
+        return ok;
+    }
+
+    QString userId;
+    ScriptedMessageBox boxes;
+    QList<int> loginCalls;
+    std::function<bool(int)> loginAnswer;
+};
+
+} // namespace sorami::test

@@ -1,0 +1,134 @@
+// The status bar after posting a transaction, its balance boxes, and the
+// backup of the ledger file at exit.
+
+#include "ShellFixture.h"
+
+#include "DB/AccountDao.h"
+#include "DB/TransferDao.h"
+#include "DB/UserFiles.h"
+#include "app/StatusBarCtrlEx.h"
+#include "core/Settings.h"
+
+#include <QComboBox>
+#include <QProcess>
+
+using namespace sorami;
+using namespace sorami::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int FirstAccountKey()
+{
+    QList<AccountChoice> choices;
+    AccountDao::LoadAccountChoices(false, choices);
+    return choices.isEmpty() ? -1 : choices.first().key;
+}
+
+bool Post(int type, int property, int account, double money, const QDate& date)
+{
+    _tagTransfer t;
+    t.year = date.year();
+    t.month = date.month();
+    t.day = date.day();
+    t.type = type;
+    t.property = property;
+    t.money = money;
+    if (type == 0)
+        t.to = account;
+    else
+        t.from = account;
+    t.memo = u"시험"_s;
+    return TransferDao::InsertTransfer(t);
+}
+
+QString Sqlite(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(u"sqlite3"_s, {file, sql});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST_F(ShellTest, StatusBarShowsThePeriodSumsAfterATransactionIsPosted)
+{
+    PinnedClock clock(QDate(2024, 4, 10));
+    WriteIniInt(u"Main"_s, u"bBasisDay"_s, 1);
+    bBasisDay.ResetForTesting();
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QCoreApplication::processEvents();
+    app::CStatusBarCtrlEx* bar = f->statusBarEx();
+    EXPECT_EQ(bar->summary()->text(), u"4/1~4/30 수입(0) 지출(0) 고정외지출(0)"_s);
+    // Both balance settings at -1: both boxes hidden.
+    EXPECT_FALSE(bar->firstBox()->isVisible());
+    EXPECT_FALSE(bar->secondBox()->isVisible());
+
+    const int account = FirstAccountKey();
+    ASSERT_GE(account, 0);
+    const int before = bar->refreshCount();
+    ASSERT_TRUE(Post(1, 7, account, 500000, QDate(2024, 4, 2)));   // fixed expense
+    ASSERT_TRUE(Post(1, 2, account, 12000, QDate(2024, 4, 30)));   // last day of the period
+    ASSERT_TRUE(Post(0, 0, account, 2500000, QDate(2024, 4, 25))); // income
+    ASSERT_TRUE(Post(1, 2, account, 7000, QDate(2024, 5, 1)));     // next period
+    EXPECT_EQ(bar->refreshCount(), before); // recomputed from the event loop, once
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->refreshCount(), before + 1);
+    EXPECT_EQ(bar->summary()->text(), u"4/1~4/30 수입(2,500,000) 지출(512,000) 고정외지출(12,000)"_s);
+}
+
+TEST_F(ShellTest, BalanceBoxesFollowTheirSettings)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    const int account = FirstAccountKey();
+    ASSERT_GE(account, 0);
+    iJango1.Set(-1);
+    iJango2.Set(account);
+    f->RequestStatusRefresh();
+    QCoreApplication::processEvents();
+    app::CStatusBarCtrlEx* bar = f->statusBarEx();
+    EXPECT_FALSE(bar->firstBox()->isVisible());
+    ASSERT_TRUE(bar->secondBox()->isVisible());
+    EXPECT_EQ(bar->secondBox()->currentData().toInt(), account);
+    EXPECT_TRUE(bar->secondBox()->currentText().contains(u" > "_s));
+    EXPECT_TRUE(bar->secondBox()->currentText().endsWith(u"(0)"_s)) << bar->secondBox()->currentText().toStdString();
+
+    // A posted expense shows in the box's balance after the refresh.
+    ASSERT_TRUE(Post(1, 2, account, 3000, QDate::currentDate()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->secondBox()->currentText().endsWith(u"(-3,000)"_s)) << bar->secondBox()->currentText().toStdString();
+
+    // A setting that names a deleted account: shown, nothing selected.
+    iJango1.Set(987654);
+    f->RequestStatusRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->firstBox()->isVisible());
+    EXPECT_EQ(bar->firstBox()->currentIndex(), -1);
+    iJango1.Set(-1);
+    iJango2.Set(-1);
+}
+
+TEST_F(ShellTest, ExitBackupCopiesTheClosedCompleteLedger)
+{
+    PinnedClock clock(QDate(2024, 6, 7));
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    const int account = FirstAccountKey();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(Post(1, 2, account, 1000 + i, QDate(2024, 6, 1)));
+    const QString source = SMDao::GetUserDbPath(g_CurrentUserId, true);
+    const QString backup = SMDao::GetBackupFolder() + u"/"_s + userId + u"_20240607.db"_s;
+    QFile::remove(backup);
+    f->close();
+    app::TheApp().ExitInstance();
+
+    ASSERT_TRUE(QFile::exists(backup));
+    EXPECT_FALSE(GetDB()->IsOpen()); // closed before it was copied
+    EXPECT_EQ(Sqlite(backup, u"PRAGMA integrity_check;"_s), u"ok"_s);
+    EXPECT_EQ(Sqlite(backup, u"select count(*) from t_transfer;"_s), Sqlite(source, u"select count(*) from t_transfer;"_s));
+    EXPECT_EQ(Sqlite(backup, u"select count(*) from t_transfer;"_s).toInt(), 20);
+    EXPECT_EQ(QFile::permissions(backup) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}

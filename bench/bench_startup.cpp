@@ -1,0 +1,127 @@
+// Start-up time: from starting the program to its login window.
+//
+// Each iteration starts a fresh process (this program again, with --child)
+// offscreen, with a private home. The child runs the program's start-up as
+// main() does; when the start-up reaches the login, it shows the login
+// window and ends at once. The time is the whole process run, from exec to
+// exit, so it holds loading, Qt, the settings, the counters and the
+// single-instance lock. Target: well under one second.
+//
+// BM_StartupInProcess measures the start-up alone, in this process.
+
+#include "app/MessageBoxService.h"
+#include "app/ShellServices.h"
+#include "app/SoramiApp.h"
+#include "core/AppServices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+QString g_self;
+QTemporaryDir* g_home = nullptr;
+
+QProcessEnvironment ChildEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString root = g_home->path();
+    env.insert(QStringLiteral("HOME"), root);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// The login window of the child: shown, then the start-up ends.
+bool ShowLoginAndStop(int)
+{
+    QDialog login;
+    login.setWindowTitle(QStringLiteral("소라미2 로그인"));
+    auto* layout = new QVBoxLayout(&login);
+    layout->addWidget(new QLabel(QStringLiteral("아이디"), &login));
+    QTimer::singleShot(0, &login, &QDialog::reject);
+    login.exec();
+    return false;
+}
+
+int RunChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sorami2"));
+    sorami::app::InstallAppServices();
+    sorami::app::GetShellDialogs().login = ShowLoginAndStop;
+    sorami::app::CSoramiApp& theApp = sorami::app::TheApp();
+    theApp.installCrashHandler = true;
+    const bool started = theApp.InitInstance();
+    theApp.ExitInstance();
+    return started ? 1 : 0;
+}
+
+void BM_StartupToLoginWindow(benchmark::State& state)
+{
+    const QProcessEnvironment env = ChildEnvironment();
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(g_self, {QStringLiteral("--child")});
+        if (!child.waitForFinished(10000) || child.exitCode() != 0) {
+            state.SkipWithError("the program did not stop at its login window");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_StartupToLoginWindow)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_StartupInProcess(benchmark::State& state)
+{
+    int calls = 0;
+    sorami::app::GetShellDialogs().login = [&calls](int) {
+        ++calls;
+        return false;
+    };
+    sorami::app::TheApp().installCrashHandler = false;
+    for (auto _ : state) {
+        sorami::app::TheApp().InitInstance();
+        sorami::app::TheApp().ExitInstance();
+    }
+    if (calls != int(state.iterations()))
+        state.SkipWithError("the start-up did not reach the login");
+}
+BENCHMARK(BM_StartupInProcess)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0)
+        return RunChild(argc, argv);
+
+    QTemporaryDir home;
+    g_home = &home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
+    sorami::app::InstallAppServices();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
