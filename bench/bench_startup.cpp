@@ -1,27 +1,27 @@
 // Start-up time: from starting the program to its login window.
 //
 // Each iteration starts a fresh process (this program again, with --child)
-// offscreen, with a private home. The child runs the program's start-up as
-// main() does; when the start-up reaches the login, it shows the login
-// window and ends at once. The time is the whole process run, from exec to
+// offscreen, with a private home that holds one user. The child runs the
+// program's start-up as main() does; when the start-up reaches the login,
+// it shows the program's login window and ends as soon as it is up. The time is the whole process run, from exec to
 // exit, so it holds loading, Qt, the settings, the counters and the
 // single-instance lock. Target: well under one second.
 //
 // BM_StartupInProcess measures the start-up alone, in this process.
 
+#include "DB/SMDao.h"
+#include "app/DlgLogin.h"
+#include "app/LoginDialogs.h"
 #include "app/MessageBoxService.h"
+#include "core/Crypto.h"
 #include "app/ShellServices.h"
 #include "app/SoramiApp.h"
 #include "core/AppServices.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
-#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -45,28 +45,40 @@ QProcessEnvironment ChildEnvironment()
 }
 
 // The login window of the child: shown, then the start-up ends.
-bool ShowLoginAndStop(int)
+bool g_loginShown = false;
+
+bool ShowLoginAndStop(int fillIn)
 {
-    QDialog login;
-    login.setWindowTitle(QStringLiteral("소라미2 로그인"));
-    auto* layout = new QVBoxLayout(&login);
-    layout->addWidget(new QLabel(QStringLiteral("아이디"), &login));
-    QTimer::singleShot(0, &login, &QDialog::reject);
-    login.exec();
+    sorami::app::CDlgLogin login(fillIn, nullptr);
+    QTimer::singleShot(0, &login, [&login] {
+        g_loginShown = login.isVisible() && login.entries().size() == 1;
+        login.EndDialog(sorami::IDCANCEL);
+    });
+    login.DoModal();
     return false;
 }
+
+// Answers every box of the set-up with yes/OK, without a window.
+class QuietBoxes : public sorami::IMessageBoxService {
+public:
+    int Show(const QString&, const QString&, unsigned type) override
+    {
+        return (type & 0xF) == sorami::MB_YESNO ? sorami::IDYES : sorami::IDOK;
+    }
+};
 
 int RunChild(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorami2"));
     sorami::app::InstallAppServices();
+    sorami::app::InstallLoginDialogs();
     sorami::app::GetShellDialogs().login = ShowLoginAndStop;
     sorami::app::CSoramiApp& theApp = sorami::app::TheApp();
     theApp.installCrashHandler = true;
     const bool started = theApp.InitInstance();
     theApp.ExitInstance();
-    return started ? 1 : 0;
+    return (!started && g_loginShown) ? 0 : 1;
 }
 
 void BM_StartupToLoginWindow(benchmark::State& state)
@@ -119,6 +131,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     g_self = QCoreApplication::applicationFilePath();
     sorami::app::InstallAppServices();
+    QuietBoxes quiet;
+    sorami::SetMessageBoxService(&quiet);
+    // One user, so that the login window opens on its user list.
+    if (!GetDB()->CreateUserDb(QStringLiteral("bench"), sorami::HashPassword(QStringLiteral("1234")), false))
+        return 1;
+    GetDB()->Close();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
