@@ -43,7 +43,8 @@ bool CResizingDialog::OnInitDialog()
     CDialog::OnInitDialog();
     // The designed size is the smallest the dialog may become.
     m_sizeMinTrack = size();
-    setMinimumSize(m_sizeMinTrack);
+    if (isWindow()) // a page embedded in a panel is sized by its host
+        setMinimumSize(m_sizeMinTrack);
     SetupAnchors();
     InitLayout();
     if (m_bRememberSize) {

@@ -115,3 +115,24 @@ TEST(ResizingDialog, ModalRunAndMouseRelay)
 }
 
 } // namespace
+
+namespace {
+// A panel page: embedded in a host that sizes it; its anchors follow.
+TEST(ResizingDialog, EmbeddedPageFollowsItsHost)
+{
+    QWidget host;
+    host.resize(600, 400);
+    TestDialog page(0x92);
+    page.setParent(&host, Qt::Widget);
+    host.show();
+    page.show();
+    QApplication::processEvents();
+    page.setGeometry(0, 0, 500, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(page.ok->geometry(), QRect(420, 270, 70, 24));
+    page.setGeometry(0, 0, 250, 150); // smaller than designed: the host decides
+    QApplication::processEvents();
+    EXPECT_EQ(page.size(), QSize(250, 150));
+    EXPECT_EQ(page.ok->geometry(), QRect(170, 120, 70, 24));
+}
+} // namespace
