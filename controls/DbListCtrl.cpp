@@ -387,15 +387,17 @@ void CDbListCtrl::SetRowColor(int row, COLORREF colour) { SetColorByKey(QStringL
 
 bool CDbListCtrl::RemoveRowColor(int row)
 {
+    bool removed = m_otherColors.remove(QStringLiteral("*,%1").arg(row)) > 0;
     if (row >= 0 && row < GetItemCount()) {
         ListRow& r = m_model->rows()[size_t(row)];
-        if (!r.hasRowColor)
-            return false;
-        r.hasRowColor = false;
-        m_model->rowChanged(row);
-        return true;
+        if (r.hasRowColor) {
+            r.hasRowColor = false;
+            removed = true;
+        }
+        if (removed)
+            m_model->rowChanged(row);
     }
-    return m_otherColors.remove(QStringLiteral("*,%1").arg(row)) > 0;
+    return removed;
 }
 
 namespace {
@@ -459,18 +461,15 @@ bool CDbListCtrl::FindColor(const QString& key, COLORREF& colour) const
         }
         if (row < GetItemCount()) {
             const ListRow& r = m_model->rows()[size_t(row)];
-            if (col == -1) {
-                if (!r.hasRowColor)
-                    return false;
+            if (col == -1 && r.hasRowColor) {
                 colour = r.rowColor;
                 return true;
             }
             for (const auto& p : r.cellColors)
-                if (p.first == col) {
+                if (col != -1 && p.first == col) {
                     colour = p.second;
                     return true;
                 }
-            return false;
         }
     }
     auto it = m_otherColors.find(key);
@@ -513,6 +512,12 @@ std::optional<QColor> CDbListCtrl::CellBackground(int row, int col) const
     for (const auto& p : r.cellColors)
         if (p.first == col)
             return ColorFromRef(p.second);
+    // colours set for a row before it existed are kept by position
+    if (!m_otherColors.isEmpty()) {
+        auto it = m_otherColors.find(QStringLiteral("%1,%2").arg(col).arg(row));
+        if (it != m_otherColors.end())
+            return ColorFromRef(*it);
+    }
     if (!m_columnColors.isEmpty()) {
         auto it = m_columnColors.find(col);
         if (it != m_columnColors.end())
@@ -520,6 +525,11 @@ std::optional<QColor> CDbListCtrl::CellBackground(int row, int col) const
     }
     if (r.hasRowColor)
         return ColorFromRef(r.rowColor);
+    if (!m_otherColors.isEmpty()) {
+        auto it = m_otherColors.find(QStringLiteral("*,%1").arg(row));
+        if (it != m_otherColors.end())
+            return ColorFromRef(*it);
+    }
     return std::nullopt;
 }
 

@@ -234,6 +234,14 @@ TEST_F(ListFixture, ColoursTravelWithRowsAndSumRowStaysLast)
     EXPECT_FALSE(list.RemoveRowColor(1));
     EXPECT_TRUE(list.RemoveRowColor(0));
     EXPECT_FALSE(list.FindRowColor(0, c));
+    // A colour set for a row that does not exist yet shows once the row is there.
+    list.SetRowColor(7, 0x445566);
+    EXPECT_TRUE(list.FindRowColor(7, c));
+    while (list.GetItemCount() < 8)
+        list.InsertItem(list.GetItemCount(), QStringLiteral("x"));
+    EXPECT_EQ(list.CellBackground(7, 1), ColorFromRef(0x445566));
+    EXPECT_TRUE(list.RemoveRowColor(7));
+    EXPECT_EQ(list.CellBackground(7, 1), std::nullopt);
     list.ClearColors();
     EXPECT_FALSE(list.FindColumnColor(0, c));
     // DeleteAllItems clears colours; the base deletion keeps the column colours.
