@@ -1,5 +1,6 @@
 #include "controls/EditList.h"
 #include "controls/tests/ControlsTestUtil.h"
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,28 @@ TEST_F(EditListFixture, TabWalksMemoAmountAndAppendsRows)
     EXPECT_EQ(list->EditCell(1, 10), nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(owner.calls.contains(QStringLiteral("date1")));
+}
+
+TEST_F(EditListFixture, AmountFirstWhenTheOptionSaysSo)
+{
+    sorami::bTransMoneyFocus.Set(1);
+    list->EditCell(2, 9);
+    QTest::keyClicks(Edit(), QStringLiteral("12"));
+    QTest::keyClick(Edit(), Qt::Key_Tab);
+    WaitTimer();
+    EXPECT_EQ(list->GetItemCount(), 4);
+    EXPECT_EQ(list->m_nPendingRow, 3);
+    EXPECT_EQ(list->m_nPendingCol, 9);
+    ASSERT_NE(qobject_cast<CDbEditItem*>(Edit()), nullptr);
+    // After the account, the amount is next when it is empty.
+    list->CommitPendingEdit();
+    list->EditCell(0, 4);
+    Combo()->setCurrentIndex(0);
+    QTest::keyClick(Combo(), Qt::Key_Return);
+    WaitTimer();
+    EXPECT_EQ(list->GetItemText(0, 5), QStringLiteral("4"));
+    EXPECT_EQ(list->m_nPendingCol, 9);
+    sorami::bTransMoneyFocus.Set(0);
 }
 
 TEST_F(EditListFixture, ChoicesFillDependentCells)
