@@ -51,6 +51,9 @@ TEST(Palette, DefaultsAreWrittenAndStoredValuesRead)
     EXPECT_EQ(GetHighlightColor(0, text), 255u);
     EXPECT_EQ(text, QString());
     EXPECT_EQ(GetHighlightColor(1, text), 0u);
+    // Leave the defaults for whoever comes next.
+    sorami::DeleteIniSection(QStringLiteral("color"));
+    LoadHighlightColors();
 }
 
 struct Window : QDialog {
@@ -66,7 +69,9 @@ struct Window : QDialog {
 
 TEST(FontManager, AppliesToControlsNotToTheWindow)
 {
-    sorami::DeleteIniSection(QStringLiteral("main"));
+    sorami::WriteIniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 0);
+    sorami::DeleteIniKey(QStringLiteral("main"), QStringLiteral("fontName"));
+    sorami::DeleteIniKey(QStringLiteral("main"), QStringLiteral("fontSize"));
     CFontManager fm;
     EXPECT_FALSE(fm.IsCustom());
     Window w;
