@@ -67,14 +67,57 @@ void AppendBounds(SqlParams& params, const std::array<QString, 13>& bounds)
         params.emplace_back(b);
 }
 
-// Writes name + " 합계" and the subtotal into one half's columns, coloured.
-void WriteSubtotal(ReportGrid* list, int row, int nameColumn, int amountColumn, const QString& name, double subtotal)
-{
-    SetListCell(row, nameColumn, name + QStringLiteral(" 합계"), list);
-    SetListCell(row, amountColumn, Money(subtotal), list);
-    list->SetCellColor(row, nameColumn, ReportDao::kTotalsColor);
-    list->SetCellColor(row, amountColumn, ReportDao::kTotalsColor);
-}
+// One half of a two-sided report: rows grouped by a key, the group's name in
+// the half's first column beside its first row, and after each group a
+// subtotal row (name + " 합계" and the subtotal, both coloured).
+struct GroupedHalf {
+    ReportGrid* list;
+    int groupColumn;  // the group's name beside its first row
+    int nameColumn;   // the row's name; "<group> 합계" on subtotal rows
+    int amountColumn;
+    int row = 0;
+    double subtotal = 0;
+    double total = 0;
+    std::optional<qint64> group;
+    QString groupName;
+
+    // Starts a row of the given group; nameOf() is asked only for a new group.
+    template <typename NameOf>
+    void BeginRow(qint64 key, NameOf nameOf)
+    {
+        if (group == key)
+            return;
+        if (group)
+            WriteSubtotal();
+        group = key;
+        groupName = nameOf();
+        subtotal = 0;
+        SetListCell(row, groupColumn, groupName, list);
+    }
+    void EndRow(const QString& name, double amount)
+    {
+        SetListCell(row, nameColumn, name, list);
+        SetListCell(row, amountColumn, Money(amount), list);
+        subtotal += amount;
+        total += amount;
+        ++row;
+    }
+    // The last group's subtotal row, when its subtotal passes the test.
+    template <typename Test>
+    void Finish(Test keep)
+    {
+        if (group && keep(subtotal))
+            WriteSubtotal();
+    }
+    void WriteSubtotal()
+    {
+        SetListCell(row, nameColumn, groupName + QStringLiteral(" 합계"), list);
+        SetListCell(row, amountColumn, Money(subtotal), list);
+        list->SetCellColor(row, nameColumn, ReportDao::kTotalsColor);
+        list->SetCellColor(row, amountColumn, ReportDao::kTotalsColor);
+        ++row;
+    }
+};
 
 QString LowNameWithMemo(const QString& lowName, const QString& memo)
 {
@@ -329,15 +372,7 @@ bool FillBalanceSheet(ReportGrid* list)
     list->SetMoneyColumn(2);
     list->SetMoneyColumn(6);
 
-    struct Half {
-        int firstColumn;
-        std::optional<int> kind;
-        QString kindName;
-        int row = 0;
-        double subtotal = 0;
-        double total = 0;
-    };
-    Half assets{0}, liabilities{4};
+    GroupedHalf assets{list, 0, 1, 2}, liabilities{list, 4, 5, 6};
 
     const QString sql = QStringLiteral(
         "select a_kind, at_name, a_name, a_money, a_valuemoney, a_money_plus from t_account, t_acctype "
@@ -347,47 +382,29 @@ bool FillBalanceSheet(ReportGrid* list)
         if (q.eof())
             return false;
         while (!q.eof()) {
-            const int kind = q.getIntField(0);
-            const QString kindName = q.getStringField(1);
-            const QString name = q.getStringField(2);
             const double b = q.getFloatField(3), v = q.getFloatField(4), p = q.getFloatField(5);
-            q.nextRow();
-            if (b == 0 && v == 0 && p == 0)
+            if (b == 0 && v == 0 && p == 0) {
+                q.nextRow();
                 continue;
+            }
             const bool isAsset = b > 0 || (b == 0 && v > 0) || (b == 0 && p > 0);
             double value;
             if (isAsset)
                 value = v > 0 ? v : b + p;
             else
                 value = b != 0 ? -b : (p < 0 ? -p : 0);
-
-            Half& h = isAsset ? assets : liabilities;
-            if (h.kind != kind) {
-                if (h.kind) {
-                    WriteSubtotal(list, h.row, h.firstColumn + 1, h.firstColumn + 2, h.kindName, h.subtotal);
-                    ++h.row;
-                }
-                h.kind = kind;
-                h.kindName = kindName;
-                h.subtotal = 0;
-                SetListCell(h.row, h.firstColumn, kindName, list);
-            }
-            SetListCell(h.row, h.firstColumn + 1, name, list);
-            SetListCell(h.row, h.firstColumn + 2, Money(value), list);
-            h.subtotal += value;
-            h.total += value;
-            ++h.row;
+            GroupedHalf& h = isAsset ? assets : liabilities;
+            h.BeginRow(q.getIntField(0), [&] { return q.getStringField(1); });
+            h.EndRow(q.getStringField(2), value);
+            q.nextRow();
         }
     } catch (const SqlException& e) {
         ReportDbQueryError(kSource, __LINE__, sql, e);
         return false;
     }
-    for (Half* h : {&assets, &liabilities}) {
-        if (h->subtotal > 0) {
-            WriteSubtotal(list, h->row, h->firstColumn + 1, h->firstColumn + 2, h->kindName, h->subtotal);
-            ++h->row;
-        }
-    }
+    // A last group whose subtotal is 0 or below gets no subtotal row.
+    assets.Finish([](double subtotal) { return subtotal > 0; });
+    liabilities.Finish([](double subtotal) { return subtotal > 0; });
     const int t = std::max(assets.row, liabilities.row) + 1;
     SetListCell(t, 0, QStringLiteral("자산합계"), list);
     SetListCell(t, 2, Money(assets.total), list);
@@ -478,59 +495,37 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     }
     const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
 
-    int row = 0;
-    double total = 0, subtotal = 0;
-    std::optional<qint64> group;
-    QString groupName;
+    GroupedHalf expense{list, 4, 6, 7};
     try {
         SqlQuery q = ExecQuery(sql, {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)});
         if (q.eof())
             return false;
         while (!q.eof()) {
             const qint64 key = q.getInt64Field(0);
-            if (group != key) {
-                if (group) {
-                    WriteSubtotal(list, row, 6, 7, groupName, subtotal);
-                    ++row;
-                }
-                group = key;
-                groupName = byProperty ? GetPropertyName(int(key)) : q.getStringField(1);
-                subtotal = 0;
-                SetListCell(row, 4, groupName, list);
-            }
-            double amount = 0;
+            expense.BeginRow(key, [&] { return byProperty ? GetPropertyName(int(key)) : q.getStringField(1); });
             switch (kind) {
             case Statement::Detail:
             case Statement::PropertyDetail:
-                SetListCell(row, 5, q.getStringField(2), list);
-                SetListCell(row, 6, LowNameWithMemo(q.getStringField(3), q.getStringField(4)), list);
-                amount = q.getFloatField(5);
+                SetListCell(expense.row, 5, q.getStringField(2), list);
+                expense.EndRow(LowNameWithMemo(q.getStringField(3), q.getStringField(4)), q.getFloatField(5));
                 break;
             case Statement::ItemSums:
-                SetListCell(row, 6, q.getStringField(2), list);
-                amount = q.getFloatField(3);
+                expense.EndRow(q.getStringField(2), q.getFloatField(3));
                 break;
             case Statement::PropertyItemSums:
-                SetListCell(row, 5, q.getStringField(1), list);
-                SetListCell(row, 6, q.getStringField(2), list);
-                amount = q.getFloatField(3);
+                SetListCell(expense.row, 5, q.getStringField(1), list);
+                expense.EndRow(q.getStringField(2), q.getFloatField(3));
                 break;
             }
-            SetListCell(row, 7, Money(amount), list);
-            subtotal += amount;
-            total += amount;
-            ++row;
             q.nextRow();
         }
     } catch (const SqlException& e) {
         ReportDbQueryError(kSource, __LINE__, sql, e);
         return false;
     }
-    if (subtotal != 0) {
-        WriteSubtotal(list, row, 6, 7, groupName, subtotal);
-        ++row;
-    }
-    const int t = std::max(nextRow, row + 1);
+    expense.Finish([](double subtotal) { return subtotal != 0; });
+    const double total = expense.total;
+    const int t = std::max(nextRow, expense.row + 1);
     SetListCell(t, 0, QStringLiteral("수입 합계"), list);
     SetListCell(t, 3, Money(incomeTotal), list);
     SetListCell(t, 4, QStringLiteral("지출 합계"), list);
@@ -552,45 +547,24 @@ bool FillIncomeDetail(int startYear, int startMonth, int startDay, int endYear, 
         " select  highkey, highname, date(t_date),  lowname, t_memo, t_money  from t_transfer left outer join  "
         "itemview on t_transfer.t_low = itemview.lowkey where income=1 and t_date>=?1 and t_date<=?2 order by "
         "highorder, t_date");
-    int row = 0;
-    double total = 0, subtotal = 0;
-    std::optional<qint64> group;
-    QString groupName;
+    GroupedHalf income{list, 0, 2, 3};
     try {
         SqlQuery q = ExecQuery(sql, {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)});
         if (q.eof())
             return false;
         while (!q.eof()) {
-            const qint64 key = q.getInt64Field(0);
-            if (group != key) {
-                if (group) {
-                    WriteSubtotal(list, row, 2, 3, groupName, subtotal);
-                    ++row;
-                }
-                group = key;
-                groupName = q.getStringField(1);
-                subtotal = 0;
-                SetListCell(row, 0, groupName, list);
-            }
-            const double amount = q.getFloatField(5);
-            SetListCell(row, 1, q.getStringField(2), list);
-            SetListCell(row, 2, LowNameWithMemo(q.getStringField(3), q.getStringField(4)), list);
-            SetListCell(row, 3, Money(amount), list);
-            subtotal += amount;
-            total += amount;
-            ++row;
+            income.BeginRow(q.getInt64Field(0), [&] { return q.getStringField(1); });
+            SetListCell(income.row, 1, q.getStringField(2), list);
+            income.EndRow(LowNameWithMemo(q.getStringField(3), q.getStringField(4)), q.getFloatField(5));
             q.nextRow();
         }
     } catch (const SqlException& e) {
         ReportDbQueryError(kSource, __LINE__, sql, e);
         return false;
     }
-    if (subtotal != 0) {
-        WriteSubtotal(list, row, 2, 3, groupName, subtotal);
-        ++row;
-    }
-    nextRow = row + 1;
-    incomeTotal = total;
+    income.Finish([](double subtotal) { return subtotal != 0; });
+    nextRow = income.row + 1;
+    incomeTotal = income.total;
     return true;
 }
 
