@@ -71,6 +71,10 @@ void AppendBounds(SqlParams& params, const std::array<QString, 13>& bounds)
 // the half's first column beside its first row, and after each group a
 // subtotal row (name + " 합계" and the subtotal, both coloured).
 struct GroupedHalf {
+    GroupedHalf(ReportGrid* grid, int group, int name, int amount)
+        : list(grid), groupColumn(group), nameColumn(name), amountColumn(amount)
+    {
+    }
     ReportGrid* list;
     int groupColumn;  // the group's name beside its first row
     int nameColumn;   // the row's name; "<group> 합계" on subtotal rows
