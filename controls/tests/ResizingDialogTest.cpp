@@ -136,3 +136,23 @@ TEST(ResizingDialog, EmbeddedPageFollowsItsHost)
     EXPECT_EQ(page.ok->geometry(), QRect(170, 120, 70, 24));
 }
 } // namespace
+
+namespace {
+TEST(ResizingDialog, MinimisedSizeChangeMovesNothing)
+{
+    TestDialog dlg(0x93);
+    dlg.show();
+    QApplication::processEvents();
+    dlg.setWindowState(Qt::WindowMinimized);
+    QResizeEvent tiny(QSize(0, 0), dlg.size());
+    QApplication::sendEvent(&dlg, &tiny); // what a minimise reports
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.ok->geometry(), QRect(220, 170, 70, 24));
+    EXPECT_FALSE(dlg.WasResized());
+    dlg.setWindowState(Qt::WindowNoState);
+    QResizeEvent back(QSize(300, 200), QSize(0, 0));
+    QApplication::sendEvent(&dlg, &back);
+    EXPECT_EQ(dlg.ok->geometry(), QRect(220, 170, 70, 24));
+    EXPECT_EQ(dlg.list->geometry(), QRect(10, 10, 200, 150));
+}
+} // namespace
