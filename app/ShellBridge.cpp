@@ -17,6 +17,7 @@
 #include "DB/SMDao.h"
 #include "DB/UserFiles.h"
 #include "DB/UsersDao.h"
+#include "platform/EnvironmentProbes.h"
 #include "platform/PlatformHelpers.h"
 #include "Item/autocomp/ItemAutoComp.h"
 #include "core/Utility.h"
@@ -68,6 +69,10 @@ void StartCounterThread() { qpx::SendAllClickStatAsync(nullptr); }
 
 void ConfigureCounters()
 {
+    // The web server and the mobile-entry service come from the settings
+    // (empty: nothing is sent). Everything that posts is configured after this.
+    qpx::SetServerBaseAddress(serverAddress.Get().trimmed());
+    qpx::SetMobileServiceAddress(mobileAddress.Get().trimmed());
     qpx::SetClickStatConfig(qpx::kCurrentUserRoot, QStringLiteral("Software\\Sorami2\\ClickStat"),
                             qpx::ServerUrl(QStringLiteral("qpx/clickstat.php?proj=SM2")));
 }
@@ -106,7 +111,17 @@ void HttpGet(const QString& url)
 
 QString ServerUrl(const QString& path) { return qpx::ServerUrl(path); }
 
-Environment ProbeEnvironment() { return {}; }
+Environment ProbeEnvironment()
+{
+    Environment env;
+    env.uac = qpx::IsUACEnabled();
+    env.admin = qpx::IsAdministrator();
+    env.usbMode = IsUsbMode();
+    env.wow64 = qpx::IsWow64();
+    env.browserName = qpx::GetIEVersionName();
+    env.osName = qpx::GetWindowsVersionName();
+    return env;
+}
 void SetEnvironmentText(const QString& text) { qpx::g_EnvironmentText = text; }
 QString AppVersion() { return qpx::g_AppVersion; }
 bool OneInstance() { return bOneInstance.IsOn(); }
