@@ -145,6 +145,8 @@ public:
     QList<uint> m_choiceData[4];
     int m_nAutoEditRow = -1, m_nAutoEditCol = -1;
     int m_nPendingRow = -1, m_nPendingCol = -1;
+    // True while the next cell's editor is about to open (timer 50 running).
+    bool IsEditPending() const { return m_timer.isActive(); }
 
     // Opens the editor of a cell; null for the date column (the owner is
     // asked instead) or a row that cannot be shown.

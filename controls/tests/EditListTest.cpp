@@ -81,7 +81,13 @@ struct EditListFixture : ::testing::Test {
     }
     QLineEdit* Edit() { return qobject_cast<QLineEdit*>(list->CurrentEditor()); }
     QComboBox* Combo() { return qobject_cast<QComboBox*>(list->CurrentEditor()); }
-    void WaitTimer() { QTest::qWait(90); }
+    // Lets the list's 50 ms timer fire, however late a loaded machine runs it.
+    void WaitTimer()
+    {
+        QTest::qWait(60);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !list->IsEditPending(); }, 5000));
+        QApplication::processEvents();
+    }
 };
 
 TEST_F(EditListFixture, EscapeCancelsEverythingElseCommits)
