@@ -272,8 +272,9 @@ TEST_F(ListFixture, ColumnWidthsLoadSaveAndUnnamedHeaderIgnoresPresses)
     QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
     EXPECT_EQ(list.GetColumnWidth(0), 140);
     EXPECT_EQ(sorami::ui::IniString(QStringLiteral("Column"), QStringLiteral("widths")), QStringLiteral("100,abc"));
-    QTest::qWait(120);
-    EXPECT_EQ(sorami::ui::IniString(QStringLiteral("Column"), QStringLiteral("widths")), QStringLiteral("140,60,50"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return sorami::ui::IniString(QStringLiteral("Column"), QStringLiteral("widths")) == QStringLiteral("140,60,50"); },
+        5000));
 
     // A list that was never named: header clicks do nothing, dividers do not move.
     CDbListCtrl plain;
