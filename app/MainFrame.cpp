@@ -468,6 +468,7 @@ void CMainFrame::LogoutAndLogin()
     UpdatePanelChecks();
     bridge::CloseLedger();
     bridge::ResetCurrentCoUser();
+    m_statusBar->Clear();
     UpdateTitle(QString());
 
     auto& login = GetShellDialogs().login;
@@ -581,6 +582,7 @@ void CMainFrame::ChangeDataFolder()
     m_view->ClearPanels();
     UpdatePanelChecks();
     bridge::CloseLedger();
+    m_statusBar->Clear();
     UpdateTitle(QString());
     if (bridge::MoveDataFolderFiles(oldFolder, newFolder)) {
         bridge::SetDataPath(newFolder);

@@ -65,6 +65,15 @@ void CStatusBarCtrlEx::Layout()
     m_box2->raise();
 }
 
+void CStatusBarCtrlEx::Clear()
+{
+    m_summary->setText(QString());
+    m_box1->clear();
+    m_box2->clear();
+    m_box1->hide();
+    m_box2->hide();
+}
+
 void CStatusBarCtrlEx::Refresh()
 {
     ++m_refreshCount;

@@ -26,6 +26,8 @@ public:
 
     // Recomputes the summary and the two balance boxes.
     void Refresh();
+    // Shows nothing of a ledger: used while no ledger is open (logout).
+    void Clear();
 
     QComboBox* firstBox() const { return m_box1; }
     QComboBox* secondBox() const { return m_box2; }

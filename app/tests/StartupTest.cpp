@@ -3,6 +3,7 @@
 
 #include "ShellFixture.h"
 
+#include "DB/UsersDao.h"
 #include "app/StatusBarCtrlEx.h"
 #include "core/DataFolder.h"
 #include "core/IniFile.h"
@@ -163,13 +164,21 @@ TEST_F(ShellTest, LogoutClosesPanelsAndLoginAgainRearmsTheTimers)
     ASSERT_TRUE(grid);
 
     bool panelsGoneAtLogin = false;
+    bool ledgerClosedAtLogin = false;
+    int coUserAtLogin = 0;
     loginAnswer = [&](int) {
         panelsGoneAtLogin = grid.isNull() && f->view()->currentIndex() == -1;
-        return true;
+        ledgerClosedAtLogin = !GetDB()->IsOpen() && f->statusBarEx()->summary()->text().isEmpty();
+        coUserAtLogin = g_CurrentCoUser;
+        return OpenLedger(userId);
     };
+    g_CurrentCoUser = 3; // a co-user picked by the user who leaves
     f->action(32815)->trigger();
     EXPECT_EQ(loginCalls, (QList<int>{1, 0})); // no remembered password after a logout
     EXPECT_TRUE(panelsGoneAtLogin);
+    EXPECT_TRUE(ledgerClosedAtLogin);
+    EXPECT_EQ(coUserAtLogin, 1); // the co-user of the user who left is forgotten
+    EXPECT_TRUE(GetDB()->IsOpen());
     EXPECT_TRUE(f->timer(101)->isActive());
     EXPECT_TRUE(f->timer(102)->isActive());
     EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, -9), 4);
