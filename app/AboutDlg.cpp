@@ -1,6 +1,7 @@
 #include "app/AboutDlg.h"
 
 #include "app/ShellBridge.h"
+#include "controls/Appearance.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     row->addWidget(ok);
     layout->addLayout(row);
     resize(420, 260);
+    GetFontManager().ApplyFont(this);
 }
 
 QString CAboutDlg::versionLine() const { return m_version->text(); }

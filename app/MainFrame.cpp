@@ -6,6 +6,7 @@
 #include "app/ShellBridge.h"
 #include "app/ShellServices.h"
 #include "app/StatusBarCtrlEx.h"
+#include "controls/Appearance.h"
 #include "core/AppServices.h"
 
 #include <QAction>
@@ -138,6 +139,8 @@ CMainFrame::CMainFrame()
         bridge::ReloadItemAutoComp();
     bridge::CountUse(QStringLiteral("version.execute"));
     bridge::StartCounterThread();
+
+    GetFontManager().RegisterWindow(m_statusBar);
 
     SetStatusRefreshHandler([] {
         if (CMainFrame* f = CMainFrame::Instance())

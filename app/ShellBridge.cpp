@@ -10,6 +10,7 @@
 #include "core/qpx/Config.h"
 #include "core/qpx/CrashHandler.h"
 #include "core/qpx/UpdateChecker.h"
+#include "controls/SmallDialogs.h"
 #include "DB/AccountDao.h"
 #include "DB/AutoDao.h"
 #include "DB/ItemFile.h"
@@ -198,7 +199,11 @@ bool ImportItems(QWidget* owner)
         return false;
     return ItemDao::ImportItemsFromFile(path);
 }
-void ShowSqlConsole(QWidget*) { ShowNotAvailableYet(QStringLiteral("SQL Test")); }
+void ShowSqlConsole(QWidget* owner)
+{
+    CDlgTest dlg(owner);
+    dlg.DoModal();
+}
 bool CheckForUpdateCommand(QWidget*)
 {
     qpx::UpdateChecker& checker = ::GetUpdateChecker();

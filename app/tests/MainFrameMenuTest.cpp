@@ -2,6 +2,10 @@
 
 #include "ShellFixture.h"
 
+#include "app/AboutDlg.h"
+
+#include <QDialog>
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -120,4 +124,29 @@ TEST_F(ShellTest, TitleCarriesUserAndSuffix)
     EXPECT_TRUE(f->windowTitle().startsWith(u"소라미2 - "_s));
     f->UpdateTitle(u"(엄마)"_s);
     EXPECT_TRUE(f->windowTitle().endsWith(u"  (엄마)"_s));
+}
+
+TEST_F(ShellTest, AboutBoxAndSqlConsoleOpenFromTheirCommands)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QStringList opened;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* about = qobject_cast<app::CAboutDlg*>(modal))
+                opened << about->windowTitle() + u"|"_s + about->versionLine();
+            else
+                opened << modal->windowTitle();
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    closer.start();
+    f->action(57664)->trigger();
+    f->action(32783)->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].startsWith(u"소라미2 정보|PC용 가계부 소프트웨어 소라미2(Sorami) Version "_s));
+    EXPECT_TRUE(opened[0].endsWith(u" (Unicode)"_s));
+    EXPECT_EQ(opened[1], u"Test sql"_s);
 }
