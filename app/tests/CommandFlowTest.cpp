@@ -1,0 +1,118 @@
+// Command flows of the main frame: co-user selection, the data-folder
+// change, the due-transaction command, the phone import's first steps.
+
+#include "ShellFixture.h"
+
+#include "DB/UsersDao.h"
+#include "core/DataFolder.h"
+#include "core/Registry.h"
+
+#include <QDir>
+
+using namespace sorami;
+using namespace sorami::test;
+using namespace Qt::Literals::StringLiterals;
+
+TEST_F(ShellTest, CoUserSelectionWithOneCoUserPointsToTheManagement)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    int managed = 0;
+    app::GetShellDialogs().coUsers = [&] { ++managed; };
+    boxes.answer(IDOK);
+    f->action(32836)->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"함께 쓰는 사용자가 1명만 등록되어 있습니다."_s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(managed, 1);
+
+    // With a second co-user the popup offers both; picking one sets it.
+    int key = 0;
+    ASSERT_TRUE(UsersDao::InsertUser(u"엄마"_s, key));
+    QStringList offered;
+    app::SetPopupMenuHandler([&](QWidget*, const QStringList& texts) {
+        offered = texts;
+        return 1;
+    });
+    boxes.clear();
+    f->action(32836)->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered.value(1), u"엄마"_s);
+    EXPECT_EQ(g_CurrentCoUser, key);
+    EXPECT_TRUE(f->windowTitle().endsWith(u"  (엄마)"_s));
+}
+
+TEST_F(ShellTest, PhoneImportWithoutMobileKeysAsksToRegisterOne)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    boxes.answer(IDCANCEL);
+    f->action(32820)->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"[사용자 > 함께쓰기 관리]에서 모바일 키를 등록하고"_s));
+}
+
+TEST_F(ShellTest, DueCommandWithNothingDueSaysSo)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QTest::qWait(600); // timer 102 found nothing and opened nothing
+    EXPECT_EQ(boxes.count(), 0);
+    f->action(32824)->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), u"오늘 날짜로 자동거래 건이 존재하지 않습니다."_s);
+}
+
+TEST_F(ShellTest, DataFolderChangeRefusesTheSameOrAnUnwritableFolderAndMovesOnYes)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    const QString oldFolder = GetDataFilePath();
+    QString pick;
+    app::SetFolderPicker([&](QWidget*, const QString& caption, QString& folder) {
+        EXPECT_EQ(caption, u"데이타 폴더를 지정하세요"_s);
+        EXPECT_EQ(folder, oldFolder);
+        if (pick.isEmpty())
+            return false;
+        folder = pick;
+        return true;
+    });
+
+    // Cancel, and the same folder again: nothing happens.
+    f->action(32831)->trigger();
+    pick = oldFolder;
+    f->action(32831)->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(GetDB()->IsOpen());
+
+    // A folder that cannot be written.
+    pick = u"/proc/sorami-nowhere"_s;
+    f->action(32831)->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().endsWith(u"폴더는 데이타저장이 되지 않는 폴더이므로 파일 쓰기가 가능한 폴더로 다시 지정하세요."_s));
+
+    // No to the confirmation: nothing changes.
+    TempFolder target;
+    pick = target.path();
+    boxes.clear();
+    boxes.answer(IDNO);
+    f->action(32831)->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"데이타폴더를\n"_s));
+    EXPECT_TRUE(GetDB()->IsOpen());
+
+    // Yes: the ledger is closed, the files move, the user logs in again.
+    boxes.clear();
+    boxes.answer(IDYES);
+    loginAnswer = [&](int fillIn) { return OpenLedger(userId); };
+    f->action(32831)->trigger();
+    EXPECT_EQ(GetAppRegString(u"dataPath"_s, QString()), target.path());
+    EXPECT_EQ(loginCalls.last(), 0);
+    EXPECT_TRUE(QFile::exists(target.path() + u"/UserDb_6/"_s + userId + u".db"_s));
+    EXPECT_TRUE(GetDB()->IsOpen());
+    EXPECT_TRUE(GetDB()->GetPath().startsWith(target.path())) << GetDB()->GetPath().toStdString();
+    f->close();
+    app::TheApp().ExitInstance();
+    SetAppRegString(u"dataPath"_s, QString());
+}
