@@ -31,7 +31,9 @@ void InitTestHome()
     setenv("XDG_CACHE_HOME", mk("home/.cache").constData(), 1);
     setenv("XDG_STATE_HOME", mk("home/.local/state").constData(), 1);
     setenv("XDG_DESKTOP_DIR", mk("home/Desktop").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", mk("runtime").constData(), 1);
+    const QByteArray runtime = mk("runtime");
+    QFile::setPermissions(QString::fromLocal8Bit(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     setenv("TMPDIR", mk("tmp").constData(), 1);
     setenv("SORAMI_TEST", "1", 1);
 }

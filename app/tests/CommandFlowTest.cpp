@@ -57,7 +57,8 @@ TEST_F(ShellTest, DueCommandWithNothingDueSaysSo)
 {
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
-    QTest::qWait(600); // timer 102 found nothing and opened nothing
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive() && !f->timer(102)->isActive(); }, 10000)); // timer 102 found nothing and opened nothing
+    QApplication::processEvents();
     EXPECT_EQ(boxes.count(), 0);
     f->action(32824)->trigger();
     ASSERT_EQ(boxes.count(), 1);

@@ -179,7 +179,8 @@ TEST_F(ShellTest, Timer101ShowsTheLastPanel)
         EXPECT_TRUE(f->timer(101)->isActive());
         EXPECT_EQ(f->timer(101)->interval(), 50);
         EXPECT_EQ(f->timer(102)->interval(), 500);
-        QTest::qWait(120);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive(); }, 10000));
+        QApplication::processEvents();
         EXPECT_FALSE(f->timer(101)->isActive()); // one-shot
         EXPECT_EQ(f->view()->currentIndex(), shown);
         f->close();

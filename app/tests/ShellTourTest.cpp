@@ -136,7 +136,8 @@ TEST_F(ShellTest, TourAsAUser)
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
     iJango1.Set(accounts.first().key);
     f->RequestStatusRefresh();
-    QTest::qWait(700); // timers 101 and 102
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive() && !f->timer(102)->isActive() && f->statusBarEx()->summary()->text().contains(u"지출(12,500)"_s); }, 10000)); // timers 101 and 102, then the refresh
+    QApplication::processEvents();
     EXPECT_TRUE(f->statusBarEx()->summary()->text().contains(u"지출(12,500)"_s));
     Shot(f, u"2-main-frame"_s);
 
@@ -155,7 +156,8 @@ TEST_F(ShellTest, TourAsAUser)
     f->action(32815)->trigger(); // log out, log in again
     EXPECT_TRUE(seen.contains(u"relogin"_s));
     EXPECT_TRUE(f->isVisible());
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive(); }, 10000)); // timer 101 has fired
+    QApplication::processEvents();
     EXPECT_EQ(f->view()->currentIndex(), 7); // back on the budget panel
     Shot(f, u"6-after-relogin"_s);
 

@@ -156,7 +156,8 @@ TEST_F(ShellTest, LogoutClosesPanelsAndLoginAgainRearmsTheTimers)
 {
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
-    QTest::qWait(600); // both timers have fired
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive() && !f->timer(102)->isActive(); }, 10000)); // both timers have fired
+    QApplication::processEvents();
     EXPECT_FALSE(f->timer(101)->isActive());
     EXPECT_FALSE(f->timer(102)->isActive());
     f->view()->ShowPanel(4);
@@ -182,7 +183,8 @@ TEST_F(ShellTest, LogoutClosesPanelsAndLoginAgainRearmsTheTimers)
     EXPECT_TRUE(f->timer(101)->isActive());
     EXPECT_TRUE(f->timer(102)->isActive());
     EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, -9), 4);
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive(); }, 10000)); // timer 101 has fired
+    QApplication::processEvents();
     EXPECT_EQ(f->view()->currentIndex(), 4); // back on the panel of before
     EXPECT_NE(f->view()->panel(4)->GetWnd(), nullptr);
     EXPECT_TRUE(f->isVisible());
