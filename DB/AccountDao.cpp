@@ -1,5 +1,6 @@
 #include "DB/AccountDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/FreshKey.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
@@ -206,10 +207,7 @@ bool UpdateAllOrder(const QList<int>& keys)
 {
     const QString sql = QStringLiteral("update t_account set a_order=?1 where a_key=?2");
     try {
-        DbTransaction tx;
-        for (int i = 0; i < keys.size(); ++i)
-            GetDB()->Connection().execDML(sql, {i, keys[i]});
-        tx.commit();
+        WriteOrder(sql, keys);
         return true;
     } catch (const SqlException& e) {
         const QString hint = GetDB()->GetMissingFileHint();

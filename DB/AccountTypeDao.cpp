@@ -1,5 +1,6 @@
 #include "DB/AccountTypeDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/FreshKey.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
@@ -32,10 +33,7 @@ bool UpdateAllOrder(const QList<int>& keys)
 {
     const QString sql = QStringLiteral("update t_acctype set at_order=?1 where at_key=?2");
     try {
-        DbTransaction tx;
-        for (int i = 0; i < keys.size(); ++i)
-            GetDB()->Connection().execDML(sql, {i, keys[i]});
-        tx.commit();
+        WriteOrder(sql, keys);
         return true;
     } catch (const SqlException& e) {
         ReportDbWriteError(kSource, __LINE__, "AccountTypeDao::UpdateAllOrder", sql, e);

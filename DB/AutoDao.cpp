@@ -1,5 +1,6 @@
 #include "DB/AutoDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/InputDao.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
@@ -210,10 +211,7 @@ bool UpdateOrder(const std::vector<int>& keys)
 {
     const QString sql = QStringLiteral("update t_auto set a_order=?1 where a_key=?2");
     try {
-        DbTransaction tx;
-        for (size_t i = 0; i < keys.size(); ++i)
-            GetDB()->Connection().execDML(sql, {static_cast<int>(i), keys[i]});
-        tx.commit();
+        WriteOrder(sql, keys);
     } catch (const SqlException& e) {
         SendDbErrorReport(kSource, __LINE__, QStringLiteral("%1\n\n%2").arg(sql, e.errorMessage()));
         ShowDeveloperBox(kSource, __LINE__, "AutoDao::UpdateOrder",

@@ -6,6 +6,7 @@
 //     if (FetchQueryTable(sql, t)) { t.columns; t.rows; }   // the SQL console's list
 //     int y, m, d; if (ParseSqlDate(row.t_date, y, m, d)) ...
 
+#include "DB/SMDao.h"
 #include "DB/SqlWrapper.h"
 
 #include <QList>
@@ -31,3 +32,16 @@ bool FetchQueryTable(const QString& sql, QueryTable& out);
 // (year = characters 1-4, month = 6-7, day = 9-10, each as a decimal number);
 // otherwise false and the outs untouched.
 bool ParseSqlDate(const QString& text, int& year, int& month, int& day);
+
+// Gives every key its position in keys as its order, all in one transaction:
+// sql binds the position as ?1 and the key as ?2. On a failure everything is
+// rolled back and the SqlException goes to the caller, which reports it.
+template <typename Keys>
+void WriteOrder(const QString& sql, const Keys& keys)
+{
+    DbTransaction tx;
+    int position = 0;
+    for (const auto key : keys)
+        GetDB()->Connection().execDML(sql, {position++, key});
+    tx.commit();
+}

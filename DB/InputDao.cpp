@@ -1,5 +1,6 @@
 #include "DB/InputDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
@@ -192,10 +193,7 @@ bool UpdateOrder(const std::vector<int>& keys)
 {
     const QString sql = QStringLiteral("update t_inputs set i_order=?1 where i_key=?2");
     try {
-        DbTransaction tx;
-        for (size_t i = 0; i < keys.size(); ++i)
-            GetDB()->Connection().execDML(sql, {static_cast<int>(i), keys[i]});
-        tx.commit();
+        WriteOrder(sql, keys);
     } catch (const SqlException& e) {
         ReportDbWriteError(kSource, __LINE__, "InputDao::UpdateOrder", sql, e);
         // Shown once no transaction is open any more (a caller may hold one).

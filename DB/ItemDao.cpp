@@ -1,5 +1,6 @@
 #include "DB/ItemDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/FreshKey.h"
 #include "DB/SMDao.h"
 
@@ -193,10 +194,7 @@ bool Item_Sort(const QList<int>& keys)
 {
     const QString sql = QStringLiteral("update t_item set it_order=?1 where it_key=?2");
     try {
-        DbTransaction tx;
-        for (int i = 0; i < keys.size(); ++i)
-            GetDB()->Connection().execDML(sql, {i, keys[i]});
-        tx.commit();
+        WriteOrder(sql, keys);
         return true;
     } catch (const SqlException& e) {
         ShowDeveloperBox(kSource, __LINE__, "Item_Sort",
