@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace sorami::test {
@@ -29,6 +30,10 @@ class LoginDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Every test starts in an empty data folder of its own, so users made
+        // by one test are never seen by the next in the same process.
+        m_dataFolder = std::make_unique<TempFolder>();
+        SetDataFolder(m_dataFolder->path());
         ResetAllSettingsForTesting();
         app::GetLoginUiServices() = app::LoginUiServices{};
         app::GetLoginUiServices().ctrlDown = [] { return false; };
@@ -42,7 +47,12 @@ protected:
         app::SetShellOpenHandler(nullptr);
         app::SetPopupMenuHandler(nullptr);
         SetProgramFolderForTesting(QString());
+        SetDataFolder(QString());
+        ResetAllSettingsForTesting();
+        m_dataFolder.reset();
     }
+
+    std::unique_ptr<TempFolder> m_dataFolder;
 
     // A user with a ledger file in the current generation's folder; closed.
     static bool MakeUser(const QString& id, const QString& password)
