@@ -266,6 +266,25 @@ QString CheckRecord(const _tagTransfer& t)
 // ---- writing ----
 namespace TransferDao {
 
+// Runs body(w) as one all-or-nothing operation: a savepoint that commits only
+// when body returns true. A failing statement rolls everything back and takes
+// the write error path with the statement that failed.
+template <typename Body>
+bool WriteAtomically(int line, const char* func, Body body)
+{
+    Writer w { Conn(), QString() };
+    try {
+        DbTransaction tx;
+        if (!body(w))
+            return false;
+        tx.commit();
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, line, func, w.sql, e);
+        return false;
+    }
+}
+
 bool InsertTransfer(_tagTransfer& t)
 {
     if (!CheckRecord(t).isEmpty() || !Finite(t))
@@ -275,9 +294,7 @@ bool InsertTransfer(_tagTransfer& t)
     row.fee = 0;
     _tagTransfer feeRow;
     bool hasFee = false;
-    Writer w { Conn(), QString() };
-    try {
-        DbTransaction tx;
+    const bool ok = WriteAtomically(__LINE__, "TransferDao::InsertTransfer", [&](Writer& w) {
         row.key = InsertIn(w, row);
         if (fee > 0) {
             hasFee = true;
@@ -300,11 +317,10 @@ bool InsertTransfer(_tagTransfer& t)
             }
             feeRow.key = InsertIn(w, feeRow);
         }
-        tx.commit();
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "TransferDao::InsertTransfer", w.sql, e);
+        return true;
+    });
+    if (!ok)
         return false;
-    }
     t.key = row.key;
     t.fee = 0;
     t.card = row.card;
@@ -319,16 +335,8 @@ bool UpdateTransfer(_tagTransfer& t)
 {
     if (!CheckRecord(t).isEmpty() || !Finite(t))
         return false;
-    Writer w { Conn(), QString() };
-    try {
-        DbTransaction tx;
-        if (!UpdateIn(w, t))
-            return false;
-        tx.commit();
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "TransferDao::UpdateTransfer", w.sql, e);
+    if (!WriteAtomically(__LINE__, "TransferDao::UpdateTransfer", [&](Writer& w) { return UpdateIn(w, t); }))
         return false;
-    }
     FeedAutoComp(t, false);
     sorami::RequestStatusRefresh();
     return true;
@@ -336,35 +344,26 @@ bool UpdateTransfer(_tagTransfer& t)
 
 bool DeleteTransfer(int key)
 {
-    Writer w { Conn(), QString() };
-    try {
-        DbTransaction tx;
+    const bool ok = WriteAtomically(__LINE__, "TransferDao::DeleteTransfer", [&](Writer& w) {
         _tagTransfer old;
         if (!ReadRow(w, key, old))
             return false;
         PostRow(w, old, -1.0);
         DeleteRowIn(w, key);
-        tx.commit();
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "TransferDao::DeleteTransfer", w.sql, e);
+        return true;
+    });
+    if (!ok)
         return false;
-    }
     sorami::RequestStatusRefresh();
     return true;
 }
 
 bool DeleteRow(int key)
 {
-    Writer w { Conn(), QString() };
-    try {
-        DbTransaction tx;
+    return WriteAtomically(__LINE__, "TransferDao::DeleteRow", [&](Writer& w) {
         DeleteRowIn(w, key);
-        tx.commit();
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "TransferDao::DeleteRow", w.sql, e);
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool ConvertToTransfer(_tagTransfer& t)
@@ -383,17 +382,14 @@ bool ConvertToTransfer(_tagTransfer& t)
     r.item = -1;
     if (!Finite(r))
         return false;
-    Writer w { Conn(), QString() };
-    try {
-        DbTransaction tx;
+    const bool ok = WriteAtomically(__LINE__, "TransferDao::ConvertToTransfer", [&](Writer& w) {
         if (!UpdateIn(w, r))
             return false;
         w.exec(QStringLiteral("update t_transfer set t_type=?1, t_ttype=?2 where t_key=?3"), {TT_TRANSFER, 5, r.key});
-        tx.commit();
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "TransferDao::ConvertToTransfer", w.sql, e);
+        return true;
+    });
+    if (!ok)
         return false;
-    }
     t = r;
     t.type = TT_TRANSFER;
     t.property = 5;
