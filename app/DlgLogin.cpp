@@ -28,18 +28,6 @@
 
 namespace sorami::app {
 
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    CDialog::SetId(b, id);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 CDlgLogin::CDlgLogin(int fillIn, QWidget* parent) : CDialog(parent), m_fillIn(fillIn)
 {
     m_combo = new QComboBox(this);
@@ -55,14 +43,14 @@ CDlgLogin::CDlgLogin(int fillIn, QWidget* parent) : CDialog(parent), m_fillIn(fi
     m_folderLabel->setWordWrap(true);
     m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QPushButton* ok = MakeButton(this, IDOK, QStringLiteral("로그인"));
+    QPushButton* ok = CDialog::MakeButton(this, IDOK, QStringLiteral("로그인"));
     ok->setDefault(true);
-    QPushButton* quit = MakeButton(this, IDCANCEL, QStringLiteral("종료"));
-    QPushButton* newUser = MakeButton(this, 3, QStringLiteral("새 사용자"));
-    QPushButton* oldDb = MakeButton(this, 1067, QStringLiteral("소라미1 DB이전"));
-    QPushButton* folder = MakeButton(this, 1068, QStringLiteral("데이타폴더 변경"));
-    QPushButton* usb = MakeButton(this, 1139, QStringLiteral("소라미를 USB에 담아쓰기 안내"));
-    QPushButton* open = MakeButton(this, 1142, QStringLiteral(".."));
+    QPushButton* quit = CDialog::MakeButton(this, IDCANCEL, QStringLiteral("종료"));
+    QPushButton* newUser = CDialog::MakeButton(this, 3, QStringLiteral("새 사용자"));
+    QPushButton* oldDb = CDialog::MakeButton(this, 1067, QStringLiteral("소라미1 DB이전"));
+    QPushButton* folder = CDialog::MakeButton(this, 1068, QStringLiteral("데이타폴더 변경"));
+    QPushButton* usb = CDialog::MakeButton(this, 1139, QStringLiteral("소라미를 USB에 담아쓰기 안내"));
+    QPushButton* open = CDialog::MakeButton(this, 1142, QStringLiteral(".."));
     open->setToolTip(QStringLiteral("데이타 폴더 열기"));
     open->setMaximumWidth(40);
 

@@ -30,14 +30,6 @@ namespace sorami::app {
 
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    CDialog::SetId(b, id);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QCheckBox* MakeCheck(QWidget* parent, int id, const QString& text)
 {
     auto* c = new QCheckBox(text, parent);
@@ -184,7 +176,7 @@ CDlgOption::CDlgOption(QWidget* parent) : CDialog(parent), CDlgVariableWrapper(t
     auto* fillIn = MakeCheck(this, 1117, QStringLiteral("자동로그인 켜 놓으면, 비밀번호를 채워넣기만 합니다."));
     auto* dollar = MakeCheck(this, 1118, QStringLiteral("금액을 소수점 2자리까지 표시합니다. (화폐단위가 달러일 경우)"));
     auto* zero = MakeCheck(this, 1119, QStringLiteral("금액이 0인 거래를 허용합니다."));
-    auto* feeButton = MakeButton(this, 1067, QStringLiteral("수수료발생시 항목 설정"));
+    auto* feeButton = CDialog::MakeButton(this, 1067, QStringLiteral("수수료발생시 항목 설정"));
     m_feeLabel = new QLabel(QStringLiteral("설정안됨"), this);
     SetId(m_feeLabel, 1125);
     m_feeLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -197,14 +189,14 @@ CDlgOption::CDlgOption(QWidget* parent) : CDialog(parent), CDlgVariableWrapper(t
     // the layout does not grow it by itself).
     m_backupLabel->setMinimumHeight(m_backupLabel->fontMetrics().lineSpacing() * 2 + 8);
     m_backupLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* backupButton = MakeButton(this, 1068, QStringLiteral("백업폴더 설정"));
-    auto* openButton = MakeButton(this, 1069, QStringLiteral("열기"));
-    auto* paletteButton = MakeButton(this, 1138, QStringLiteral("그리드 쓰기 색 관리"));
+    auto* backupButton = CDialog::MakeButton(this, 1068, QStringLiteral("백업폴더 설정"));
+    auto* openButton = CDialog::MakeButton(this, 1069, QStringLiteral("열기"));
+    auto* paletteButton = CDialog::MakeButton(this, 1138, QStringLiteral("그리드 쓰기 색 관리"));
     m_customFont = MakeCheck(this, 1147, QStringLiteral("사용자 지정 폰트를 사용하기"));
-    auto* fontButton = MakeButton(this, 1139, QStringLiteral("폰트 변경"));
-    auto* ok = MakeButton(this, IDOK, QStringLiteral("확인"));
+    auto* fontButton = CDialog::MakeButton(this, 1139, QStringLiteral("폰트 변경"));
+    auto* ok = CDialog::MakeButton(this, IDOK, QStringLiteral("확인"));
     ok->setDefault(true);
-    auto* cancel = MakeButton(this, IDCANCEL, QStringLiteral("취소"));
+    auto* cancel = CDialog::MakeButton(this, IDCANCEL, QStringLiteral("취소"));
 
     auto* grid = new QGridLayout;
     int r = 0;

@@ -22,14 +22,6 @@ namespace {
 
 const QString kSource = QStringLiteral(".\\app\\DlgUsers");
 
-QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    CDialog::SetId(b, id);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A co-user name as typed, or a message why it cannot be one.
 bool CheckName(const QString& name)
 {
@@ -59,12 +51,12 @@ CDlgUsers::CDlgUsers(QWidget* parent) : CDialog(parent)
     SetId(m_keyEdit, 1130);
     m_keyEdit->setMinimumWidth(m_keyEdit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 38);
 
-    QPushButton* add = MakeButton(this, 1067, QStringLiteral("추 가"));
-    QPushButton* rename = MakeButton(this, 1068, QStringLiteral("수 정"));
-    QPushButton* del = MakeButton(this, 1126, QStringLiteral("삭 제"));
-    QPushButton* make = MakeButton(this, 1127, QStringLiteral("생성"));
-    QPushButton* check = MakeButton(this, 1128, QStringLiteral("유효성 체크"));
-    QPushButton* close = MakeButton(this, IDOK, QStringLiteral("닫 기"));
+    QPushButton* add = CDialog::MakeButton(this, 1067, QStringLiteral("추 가"));
+    QPushButton* rename = CDialog::MakeButton(this, 1068, QStringLiteral("수 정"));
+    QPushButton* del = CDialog::MakeButton(this, 1126, QStringLiteral("삭 제"));
+    QPushButton* make = CDialog::MakeButton(this, 1127, QStringLiteral("생성"));
+    QPushButton* check = CDialog::MakeButton(this, 1128, QStringLiteral("유효성 체크"));
+    QPushButton* close = CDialog::MakeButton(this, IDOK, QStringLiteral("닫 기"));
 
     auto* side = new QVBoxLayout;
     side->addWidget(add);

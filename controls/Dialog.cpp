@@ -27,6 +27,14 @@ void CDialog::SetId(QWidget* w, int id)
         w->setObjectName(QString::number(id));
 }
 
+QPushButton* CDialog::MakeButton(QWidget* parent, int id, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    SetId(b, id);
+    b->setAutoDefault(false);
+    return b;
+}
+
 void CDialog::CenterOn(QWidget* other)
 {
     if (!other)

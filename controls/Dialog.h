@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+class QPushButton;
+
 class CDialog : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +24,9 @@ public:
     QWidget* GetDlgItem(int id) const;
     template <class T> T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
     static void SetId(QWidget* w, int id);
+    // A push button with its control id. It is never an auto-default button:
+    // Enter belongs to the dialog (OnOK), not to whichever button has focus.
+    static QPushButton* MakeButton(QWidget* parent, int id, const QString& text);
 
     bool IsInitialised() const { return m_initialised; }
     // Dialog units (as the dialog templates give them) to pixels, from the
