@@ -43,6 +43,31 @@ double SumOf(const QString& sql)
     return text.toDouble();  // NULL (no rows) reads as 0
 }
 
+// Every column of an account, in the order ReadAccountRow reads them.
+const QString kAccountColumns = QStringLiteral(
+    "select a_key, a_kind, a_name, a_number, a_money, a_valuemoney, a_rate, a_month, a_outday, "
+    "a_money_month, a_money_plus, a_transday, a_memo, a_order from t_account");
+
+_tagAccount ReadAccountRow(const SqlQuery& q)
+{
+    _tagAccount a;
+    a.key = q.getIntField(0);
+    a.kind = q.getIntField(1);
+    a.name = q.getStringField(2, QString());
+    a.number = q.getStringField(3, QString());
+    a.money = q.getFloatField(4);
+    a.valuemoney = q.getFloatField(5);
+    a.rate = q.getStringField(6, QString());
+    a.month = q.getStringField(7, QString());
+    a.outday = q.getStringField(8, QString());
+    a.money_month = q.getFloatField(9);
+    a.money_plus = q.getFloatField(10);
+    a.transday = q.getIntField(11);
+    a.memo = q.getStringField(12, QString());
+    a.order = q.getIntField(13);
+    return a;
+}
+
 } // namespace
 
 namespace AccountDao {
@@ -115,9 +140,7 @@ bool ClearCheckAccount(int key)
 
 bool GetAccount(int key, _tagAccount& out)
 {
-    const QString sql = QStringLiteral(
-        "select a_key, a_kind, a_name, a_number, a_money, a_rate, a_month, a_outday, a_money_month, "
-        "a_money_plus, a_transday, a_memo, a_valuemoney, a_order from t_account where a_key=?1");
+    const QString sql = kAccountColumns + QStringLiteral(" where a_key=?1");
     out = _tagAccount();
     out.key = 0;
     out.kind = 0;
@@ -126,20 +149,7 @@ bool GetAccount(int key, _tagAccount& out)
         SqlQuery q = ExecQuery(sql, {key});
         if (q.eof())
             return false;
-        out.key = q.getIntField(0);
-        out.kind = q.getIntField(1);
-        out.name = q.getStringField(2, QString());
-        out.number = q.getStringField(3, QString());
-        out.money = q.getFloatField(4);
-        out.rate = q.getStringField(5, QString());
-        out.month = q.getStringField(6, QString());
-        out.outday = q.getStringField(7, QString());
-        out.money_month = q.getFloatField(8);
-        out.money_plus = q.getFloatField(9);
-        out.transday = q.getIntField(10);
-        out.memo = q.getStringField(11, QString());
-        out.valuemoney = q.getFloatField(12);
-        out.order = q.getIntField(13);
+        out = ReadAccountRow(q);
         return true;
     } catch (const SqlException& e) {
         ReportDbQueryError(kSource, __LINE__, sql, e);
@@ -221,29 +231,11 @@ bool UpdateAllOrder(const QList<int>& keys)
 
 bool LoadAllAccounts(std::vector<_tagAccount>& out)
 {
-    const QString sql = QStringLiteral(
-        "select a_key, a_kind, a_name, a_number, a_money, a_valuemoney, a_rate, a_month, a_outday, "
-        "a_money_month, a_money_plus, a_transday, a_memo, a_order from t_account "
-        "where a_visible=1 and a_kind<>0 order by a_order, a_key");
+    const QString sql = kAccountColumns + QStringLiteral(" where a_visible=1 and a_kind<>0 order by a_order, a_key");
     try {
         SqlQuery q = ExecQuery(sql);
         while (!q.eof()) {
-            _tagAccount a;
-            a.key = q.getIntField(0);
-            a.kind = q.getIntField(1);
-            a.name = q.getStringField(2, QString());
-            a.number = q.getStringField(3, QString());
-            a.money = q.getFloatField(4);
-            a.valuemoney = q.getFloatField(5);
-            a.rate = q.getStringField(6, QString());
-            a.month = q.getStringField(7, QString());
-            a.outday = q.getStringField(8, QString());
-            a.money_month = q.getFloatField(9);
-            a.money_plus = q.getFloatField(10);
-            a.transday = q.getIntField(11);
-            a.memo = q.getStringField(12, QString());
-            a.order = q.getIntField(13);
-            out.push_back(a);
+            out.push_back(ReadAccountRow(q));
             q.nextRow();
         }
         return true;
