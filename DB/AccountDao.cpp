@@ -194,18 +194,9 @@ bool DeleteAccount(int key)
 
 bool DeleteAccountWithLinks(int key)
 {
-    QString sql = QStringLiteral("delete from t_account where a_key=?1");
-    try {
-        DbTransaction tx;
-        GetDB()->Connection().execDML(sql, {key});
-        sql = QStringLiteral("update t_account set a_check=-1 where a_check=?1");
-        GetDB()->Connection().execDML(sql, {key});
-        tx.commit();
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "AccountDao::DeleteAccountWithLinks", sql, e);
-        return false;
-    }
+    return ExecDMLAll(kSource, __LINE__, "AccountDao::DeleteAccountWithLinks",
+                      {{QStringLiteral("delete from t_account where a_key=?1"), {key}},
+                       {QStringLiteral("update t_account set a_check=-1 where a_check=?1"), {key}}});
 }
 
 bool SetVisible(int key, bool shown)

@@ -293,8 +293,7 @@ bool AdvanceNext(int key, const QDate& next, const QDate& nominal)
     if (!next.isValid())
         return false;
     QString sql;
-    try {
-        DbTransaction tx;
+    return RunWriteTransaction(kSource, __LINE__, "AutoDao::AdvanceNext", sql, [&] {
         _tagAuto a;
         if (!ReadAuto(key, a, &sql))
             return false;
@@ -312,12 +311,8 @@ bool AdvanceNext(int key, const QDate& next, const QDate& nominal)
             sql = QStringLiteral("update t_auto set a_next=?1, a_count=?2 where a_key=?3");
             db.execDML(sql, {DateText(next), a.count - 1, key});
         }
-        tx.commit();
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "AutoDao::AdvanceNext", sql, e);
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool EnterDue(int key, _tagTransfer& t)

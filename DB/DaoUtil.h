@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 // Rows the query yields, read one by one. A failure takes the database error
 // path (".\DB\DaoUtil") and gives the count reached.
 int CountQueryRows(const QString& sql);
@@ -44,4 +47,37 @@ void WriteOrder(const QString& sql, const Keys& keys)
     for (const auto key : keys)
         GetDB()->Connection().execDML(sql, {position++, key});
     tx.commit();
+}
+
+// Runs body() as one all-or-nothing change: a transaction that commits only
+// when body returns true. body keeps in sql the statement it is running, so a
+// failing statement is the one named when everything has been rolled back
+// and the write error path (report, developer box) is taken.
+template <typename Body>
+bool RunWriteTransaction(const QString& source, int line, const char* func, QString& sql, Body body)
+{
+    try {
+        DbTransaction tx;
+        if (!body())
+            return false;
+        tx.commit();
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbWriteError(source, line, func, sql, e);
+        return false;
+    }
+}
+
+// The statements in order, in one transaction; see RunWriteTransaction.
+inline bool ExecDMLAll(const QString& source, int line, const char* func,
+                       const std::vector<std::pair<QString, SqlParams>>& statements)
+{
+    QString sql;
+    return RunWriteTransaction(source, line, func, sql, [&] {
+        for (const auto& [text, params] : statements) {
+            sql = text;
+            GetDB()->Connection().execDML(sql, params);
+        }
+        return true;
+    });
 }

@@ -81,18 +81,9 @@ bool DeleteItem(int key, bool withChildren)
 {
     if (!withChildren)
         return ExecDML(QStringLiteral("delete from t_item where it_key=?1"), SqlParams{key});
-    QString sql = QStringLiteral("delete from t_item where it_key=?1");
-    try {
-        DbTransaction tx;
-        GetDB()->Connection().execDML(sql, {key});
-        sql = QStringLiteral("delete from t_item where it_highkey=?1");
-        GetDB()->Connection().execDML(sql, {key});
-        tx.commit();
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "ItemDao::DeleteItem", sql, e);
-        return false;
-    }
+    return ExecDMLAll(kSource, __LINE__, "ItemDao::DeleteItem",
+                      {{QStringLiteral("delete from t_item where it_key=?1"), {key}},
+                       {QStringLiteral("delete from t_item where it_highkey=?1"), {key}}});
 }
 
 bool MoveItem(int lowKey, int newHighKey)

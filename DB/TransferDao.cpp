@@ -1,5 +1,6 @@
 #include "DB/TransferDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/ItemDao.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
@@ -273,16 +274,7 @@ template <typename Body>
 bool WriteAtomically(int line, const char* func, Body body)
 {
     Writer w { Conn(), QString() };
-    try {
-        DbTransaction tx;
-        if (!body(w))
-            return false;
-        tx.commit();
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, line, func, w.sql, e);
-        return false;
-    }
+    return RunWriteTransaction(kSource, line, func, w.sql, [&] { return body(w); });
 }
 
 bool InsertTransfer(_tagTransfer& t)
