@@ -56,6 +56,32 @@ struct EditorProtocol {
         }
     }
 
+    // The common start of the two text editors: the cell, the control id,
+    // the list's font and the first text (set by the caller's own setter).
+    static void Begin(QLineEdit* editor, CellEditState& s, CEditList* list, int row, int col, const QString& text)
+    {
+        s.list = list;
+        s.row = row;
+        s.col = col;
+        s.initial = text;
+        editor->setObjectName(QString::number(CEditList::EDIT_ID));
+        editor->setFont(list->font());
+        QObject::connect(editor, &QLineEdit::textEdited, editor, [editor, list] { Grow(editor, list); });
+    }
+
+    // Tab never moves the focus between widgets inside a cell editor: the
+    // list decides where it goes. True when the event was taken.
+    static bool TabEvent(CellEditState& s, QEvent* e)
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() != Qt::Key_Tab && ke->key() != Qt::Key_Backtab)
+            return false;
+        Key(s, ke);
+        return true;
+    }
+
     static void End(QWidget* editor, CellEditState& s, const QString& text)
     {
         if (s.finished || !s.list)
@@ -79,27 +105,14 @@ struct EditorProtocol {
 
 CEditItem::CEditItem(CEditList* list, int row, int col, const QString& text) : QLineEdit(list->viewport())
 {
-    m_state.list = list;
-    m_state.row = row;
-    m_state.col = col;
-    m_state.initial = text;
-    setObjectName(QString::number(CEditList::EDIT_ID));
-    setFont(list->font());
+    EditorProtocol::Begin(this, m_state, list, row, col, text);
     setText(text);
     setCursorPosition(0);
-    connect(this, &QLineEdit::textEdited, this, [this] { EditorProtocol::Grow(this, m_state.list); });
 }
 
 bool CEditItem::event(QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
-            EditorProtocol::Key(m_state, ke);
-            return true;
-        }
-    }
-    return QLineEdit::event(e);
+    return EditorProtocol::TabEvent(m_state, e) || QLineEdit::event(e);
 }
 
 void CEditItem::keyPressEvent(QKeyEvent* e)
@@ -132,27 +145,14 @@ void CAutoEditItem::keyReleaseEvent(QKeyEvent* e)
 
 CDbEditItem::CDbEditItem(CEditList* list, int row, int col, const QString& text) : CDbEdit(list->viewport())
 {
-    m_state.list = list;
-    m_state.row = row;
-    m_state.col = col;
-    m_state.initial = text;
-    setObjectName(QString::number(CEditList::EDIT_ID));
-    setFont(list->font());
+    EditorProtocol::Begin(this, m_state, list, row, col, text);
     SetText(text); // shown grouped at once
     setCursorPosition(0);
-    connect(this, &QLineEdit::textEdited, this, [this] { EditorProtocol::Grow(this, m_state.list); });
 }
 
 bool CDbEditItem::event(QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
-            EditorProtocol::Key(m_state, ke);
-            return true;
-        }
-    }
-    return CDbEdit::event(e);
+    return EditorProtocol::TabEvent(m_state, e) || CDbEdit::event(e);
 }
 
 void CDbEditItem::keyPressEvent(QKeyEvent* e)
