@@ -1,7 +1,7 @@
 #include "DB/DayInfoDao.h"
 
-#include "Cal/date/DayInfo.h"
-#include "Cal/date/KoreanDate.h"
+#include "calendar/DayInfo.h"
+#include "calendar/KoreanDate.h"
 #include "DB/SMDao.h"
 
 #include <QTimeZone>

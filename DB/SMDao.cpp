@@ -1,8 +1,8 @@
 #include "DB/SMDao.h"
 
 #include "core/AppServices.h"
-#include "core/qpx/Config.h"
-#include "core/qpx/Log.h"
+#include "qpx/Config.h"
+#include "qpx/Log.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

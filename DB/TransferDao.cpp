@@ -4,7 +4,7 @@
 #include "DB/ItemDao.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
-#include "Item/autocomp/ItemAutoComp.h"
+#include "DB/autocomp/ItemAutoComp.h"
 #include "core/AppServices.h"
 #include "core/Settings.h"
 #include "core/Utility.h"

@@ -4,7 +4,7 @@
 #include "app/ChildView.h"
 #include "app/CommandIds.h"
 #include "app/ShellBridge.h"
-#include "app/ShellServices.h"
+#include "screens/ShellServices.h"
 #include "app/StatusBarCtrlEx.h"
 #include "controls/Appearance.h"
 #include "core/AppServices.h"

@@ -1,7 +1,7 @@
 #include "app/MessageBoxService.h"
 
 #include "core/Registry.h"
-#include "core/qpx/ClickStat.h"
+#include "qpx/ClickStat.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/ShellBridge.h"
-#include "app/ShellServices.h"
+#include "screens/ShellServices.h"
 #include "core/AppServices.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "app/LoginDialogs.h"
+#include "screens/login/LoginDialogs.h"
 #include "app/MessageBoxService.h"
-#include "app/ShellServices.h"
+#include "screens/ShellServices.h"
 #include "app/SoramiApp.h"
 #include "core/AppServices.h"
-#include "core/qpx/CrashHandler.h"
+#include "qpx/CrashHandler.h"
 
 #include <QApplication>
 

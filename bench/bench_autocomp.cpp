@@ -2,7 +2,7 @@
 // as a full scan of one map, so its time over a large index is what a user
 // feels while typing a memo.
 
-#include "Item/autocomp/ItemAutoComp.h"
+#include "DB/autocomp/ItemAutoComp.h"
 
 #include <benchmark/benchmark.h>
 

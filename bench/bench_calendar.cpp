@@ -2,8 +2,8 @@
 // Each conversion starts from the lunar year's cumulative day count, so the
 // cost per day does not grow with the distance from 1841.
 
-#include "Cal/date/DayInfo.h"
-#include "Cal/date/KoreanDate.h"
+#include "calendar/DayInfo.h"
+#include "calendar/KoreanDate.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,11 +10,11 @@
 // BM_StartupInProcess measures the start-up alone, in this process.
 
 #include "DB/SMDao.h"
-#include "app/DlgLogin.h"
-#include "app/LoginDialogs.h"
+#include "screens/login/DlgLogin.h"
+#include "screens/login/LoginDialogs.h"
 #include "app/MessageBoxService.h"
 #include "core/Crypto.h"
-#include "app/ShellServices.h"
+#include "screens/ShellServices.h"
 #include "app/SoramiApp.h"
 #include "core/AppServices.h"
 

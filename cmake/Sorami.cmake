@@ -1,56 +1,99 @@
-# Helpers that collect a target's sources from its folders, so adding a file
-# needs no edit here. Only the top level of each folder is taken; sub-folders
-# (tests/, date/, autocomp/) belong to targets of their own.
+# Helpers that collect a target's sources from its folder, so adding a file
+# needs no edit of a list. Only the top level of each folder is taken; a
+# sub-folder belongs to its own CMakeLists.txt (tests/ to the target's tests).
 
-function(_sorami_collect out)
-  cmake_parse_arguments(A "" "" "DIRS;EXCLUDE" ${ARGN})
-  set(files)
-  foreach(d IN LISTS A_DIRS)
-    file(GLOB f CONFIGURE_DEPENDS
-      ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c
-      ${CMAKE_SOURCE_DIR}/${d}/*.h ${CMAKE_SOURCE_DIR}/${d}/*.qrc)
-    list(APPEND files ${f})
+# One interface target carries the compile settings of every target.
+add_library(sorami_settings INTERFACE)
+target_compile_features(sorami_settings INTERFACE cxx_std_20)
+target_compile_options(sorami_settings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(SORAMI_WERROR)
+  target_compile_options(sorami_settings INTERFACE -Werror)
+endif()
+target_compile_definitions(sorami_settings INTERFACE SORAMI_VERSION="${PROJECT_VERSION}")
+if(SORAMI_SANITIZE)
+  string(REPLACE ";" "," _san "${SORAMI_SANITIZE}")
+  target_compile_options(sorami_settings INTERFACE -fsanitize=${_san} -fno-omit-frame-pointer
+    -fno-sanitize-recover=all)
+  target_link_options(sorami_settings INTERFACE -fsanitize=${_san})
+endif()
+
+function(_sorami_collect out dir)
+  file(GLOB f CONFIGURE_DEPENDS
+    ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.qrc ${dir}/*.inc)
+  set(${out} ${f} PARENT_SCOPE)
+endfunction()
+
+# sorami_library(name STATIC|SHARED [SUBDIRS d...] [EXCLUDE f...] LINKS l...)
+# A library of the current folder (and the named sub-folders of it).
+function(sorami_library name kind)
+  cmake_parse_arguments(A "" "" "SUBDIRS;EXCLUDE;LINKS" ${ARGN})
+  _sorami_collect(src ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(d IN LISTS A_SUBDIRS)
+    _sorami_collect(more ${CMAKE_CURRENT_SOURCE_DIR}/${d})
+    list(APPEND src ${more})
   endforeach()
   foreach(e IN LISTS A_EXCLUDE)
-    list(REMOVE_ITEM files ${CMAKE_SOURCE_DIR}/${e})
+    list(REMOVE_ITEM src ${CMAKE_CURRENT_SOURCE_DIR}/${e})
   endforeach()
-  set(${out} ${files} PARENT_SCOPE)
-endfunction()
-
-# sorami_library(name STATIC|SHARED DIRS d... [EXCLUDE f...] LINKS l...)
-function(sorami_library name kind)
-  cmake_parse_arguments(A "" "" "DIRS;EXCLUDE;LINKS" ${ARGN})
-  _sorami_collect(src DIRS ${A_DIRS} EXCLUDE ${A_EXCLUDE})
   if(NOT src)
-    file(WRITE ${CMAKE_BINARY_DIR}/empty_${name}.cpp "// empty\n")
-    set(src ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
+    # An empty home: the target exists so that others can name it.
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty_${name}.cpp "// empty\n")
+    set(src ${CMAKE_CURRENT_BINARY_DIR}/empty_${name}.cpp)
   endif()
   add_library(${name} ${kind} ${src})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_LINKS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE sorami_settings)
 endfunction()
 
-# sorami_tests(name [GUI] DIRS d... LINKS l...): one GoogleTest executable
-# for a library target; every test case runs in a fresh home of its own.
+# sorami_add_sources(name [SUBDIRS d...]): the current folder's files join a
+# library named in another folder (sorami_core spans core/, platform/ and
+# calendar/).
+function(sorami_add_sources name)
+  cmake_parse_arguments(A "" "" "SUBDIRS" ${ARGN})
+  _sorami_collect(src ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(d IN LISTS A_SUBDIRS)
+    _sorami_collect(more ${CMAKE_CURRENT_SOURCE_DIR}/${d})
+    list(APPEND src ${more})
+  endforeach()
+  target_sources(${name} PRIVATE ${src})
+endfunction()
+
+# sorami_tests(name [GUI] [DIRS d...] LINKS l...): one GoogleTest executable
+# per library target, from the tests/ folders named (relative to the current
+# folder; default tests). Every test case runs in a fresh home of its own.
+# Calling it again for an existing name adds that folder's tests.
 function(sorami_tests name)
+  if(NOT SORAMI_BUILD_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(A "GUI" "" "DIRS;LINKS" ${ARGN})
+  if(NOT A_DIRS)
+    set(A_DIRS tests)
+  endif()
   set(src)
   foreach(d IN LISTS A_DIRS)
-    file(GLOB f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.h
-      ${CMAKE_SOURCE_DIR}/${d}/*.qrc)
+    file(GLOB f CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.qrc)
     list(APPEND src ${f})
   endforeach()
   if(NOT src)
     return()
   endif()
+  if(TARGET ${name})
+    target_sources(${name} PRIVATE ${src})
+    if(A_LINKS)
+      target_link_libraries(${name} PRIVATE ${A_LINKS})
+    endif()
+    return()
+  endif()
   add_executable(${name} ${src})
   if(A_GUI)
-    target_link_libraries(${name} PRIVATE sorami_gui_test_main ${A_LINKS})
+    target_link_libraries(${name} PRIVATE sorami_gui_test_main ${A_LINKS} sorami_settings)
   else()
-    target_link_libraries(${name} PRIVATE sorami_test_main ${A_LINKS})
+    target_link_libraries(${name} PRIVATE sorami_test_main ${A_LINKS} sorami_settings)
   endif()
   target_compile_definitions(${name} PRIVATE
-    SORAMI_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SORAMI_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    SORAMI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SORAMI_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

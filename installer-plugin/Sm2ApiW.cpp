@@ -1,8 +1,8 @@
 #include "installer-plugin/Sm2ApiW.h"
 
-#include "core/qpx/ClickStat.h"
-#include "core/qpx/Config.h"
-#include "core/qpx/IniRead.h"
+#include "qpx/ClickStat.h"
+#include "qpx/Config.h"
+#include "qpx/IniRead.h"
 #include "installer-plugin/Processes.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Scheduled and installment rows: next dates by cycle and holiday rule,
 // templates, listing, advancing and entering due rows.
 
-#include "Cal/date/DayInfo.h"
+#include "calendar/DayInfo.h"
 #include "DB/AutoDao.h"
 #include "DB/InputDao.h"
 #include "DB/tests/DaoTestLedger.h"

@@ -1,7 +1,7 @@
 // Anniversaries: D-day texts, the list, the calendar registry.
 
-#include "Cal/date/DayInfo.h"
-#include "Cal/date/KoreanDate.h"
+#include "calendar/DayInfo.h"
+#include "calendar/KoreanDate.h"
 #include "DB/DayInfoDao.h"
 #include "DB/tests/DaoTestLedger.h"
 

@@ -3,7 +3,7 @@
 
 #include "DB/TransferDao.h"
 #include "DB/tests/DaoTestLedger.h"
-#include "Item/autocomp/ItemAutoComp.h"
+#include "DB/autocomp/ItemAutoComp.h"
 #include "core/AppServices.h"
 #include "core/Settings.h"
 

@@ -2,14 +2,14 @@
 // login dialog, and the main frame's commands open the password, co-user and
 // options dialogs.
 
-#include "app/LoginDialogs.h"
-#include "LoginTestFixture.h"
+#include "screens/login/LoginDialogs.h"
+#include "screens/login/tests/LoginTestFixture.h"
 
 #include "app/CommandIds.h"
-#include "app/DlgChangePass.h"
-#include "app/DlgLogin.h"
-#include "app/DlgOption.h"
-#include "app/DlgUsers.h"
+#include "screens/login/DlgChangePass.h"
+#include "screens/login/DlgLogin.h"
+#include "screens/options/DlgOption.h"
+#include "screens/login/DlgUsers.h"
 #include "app/MainFrame.h"
 #include "app/SoramiApp.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/ShellBridge.h"
 #include "core/Settings.h"
-#include "core/qpx/Config.h"
+#include "qpx/Config.h"
 #include "platform/EnvironmentProbes.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
-#include "app/ShellServices.h"
+#include "screens/ShellServices.h"
 #include "app/SoramiApp.h"
 #include "DB/SMDao.h"
 #include "core/Crypto.h"

@@ -1,4 +1,4 @@
-#include "core/qpx/tests/TestServer.h"
+#include "qpx/tests/TestServer.h"
 #include "installer-plugin/PluginApi.h"
 #include "testsupport/TestEnv.h"
 

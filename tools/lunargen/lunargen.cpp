@@ -1,5 +1,5 @@
 // lunargen: writes the month-length table of the Korean lunar calendar for the
-// lunar years 1841 to 2043 (Cal/date/LunarTable.inc).
+// lunar years 1841 to 2043 (calendar/LunarTable.inc).
 //
 // The months are read from ICU's Korean calendar ("dangi"), day by day. Where
 // ICU departs from the official calendar published by the Korea Astronomy and

@@ -1,0 +1,65 @@
+// Loading the category auto-completion index from the open ledger.
+
+#include "DB/autocomp/ItemAutoComp.h"
+
+#include "DB/SMDao.h"
+#include "core/AppServices.h"
+
+namespace {
+const QString kSource = QStringLiteral(".\\Item\\ItemAutoComp");
+}
+
+bool LoadItemAutoComp(int type)
+{
+    if (type < 0 || type > 2)
+        return true;
+    if (const ItemAutoCompMap* map = GetItemAutoCompMap(type)) {
+        // Empty the map of this type only.
+        QList<int> keys;
+        for (const auto& [key, entry] : *map)
+            keys.append(key);
+        for (int key : keys)
+            RemoveItemAutoComp(key, type);
+    }
+
+    // The category kind that belongs to the transaction type.
+    const int itemKind = type == 0 ? 1 : type == 1 ? 0 : 2;
+    const QString categories = QStringLiteral(
+        "select lowkey, highname, lowname, lowmemo, lowuse from itemview where income=?1 and highkey<>-1");
+    try {
+        SqlQuery q = ExecQuery(categories, {itemKind});
+        while (!q.eof()) {
+            AddItemAutoComp(q.getIntField(0), q.getStringField(3, QString()), q.getStringField(1, QString()),
+                            q.getStringField(2, QString()), type, true, q.getIntField(4));
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, categories, e);
+    }
+
+    const QDate cutoff = sorami::Today().addDays(-365);
+    const QString memos = QStringLiteral(
+        "select t_low, highname, lowname, t_memo from (select t_low, t_memo from t_transfer where t_date>?1 "
+        "and t_low>=0 and t_type=?2 and length(t_memo) >0) as tr left outer join itemview "
+        "on tr.t_low = itemview.lowkey");
+    try {
+        SqlQuery q = ExecQuery(memos, {cutoff, type});
+        while (!q.eof()) {
+            const QString memo = q.getStringField(3, QString());
+            if (!memo.contains(u'\r'))
+                AddItemAutoComp(q.getIntField(0), memo, q.getStringField(1, QString()),
+                                q.getStringField(2, QString()), type, false, -1);
+            q.nextRow();
+        }
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, memos, e);
+    }
+    return true;
+}
+
+void ReloadItemAutoComp()
+{
+    ClearItemAutoComp();
+    for (int type = 0; type <= 2; ++type)
+        LoadItemAutoComp(type);
+}

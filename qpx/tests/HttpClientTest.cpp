@@ -1,0 +1,476 @@
+#include "qpx/Config.h"
+#include "qpx/HttpClient.h"
+#include "qpx/tests/TestServer.h"
+#include "testsupport/TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qpxtest;
+
+namespace {
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qpx::SetDefaultTimeoutSeconds(5);
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override { qpx::SetDefaultTimeoutSeconds(qpx::kDefaultTimeoutSeconds); }
+    TestHttpServer server;
+};
+
+TEST_F(HttpClientTest, FormPostSendsFieldsInKeyOrderEncoded)
+{
+    qpx::HttpClient c(server.url(QStringLiteral("qpx/logging.php?proj=SM2")));
+    EXPECT_EQ(c.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(c.path, QStringLiteral("/qpx/logging.php?proj=SM2"));
+    EXPECT_EQ(c.port, server.port());
+    qpx::FieldMap fields;
+    fields[QStringLiteral("b")] = QStringLiteral("a b&c");
+    fields[QStringLiteral("a")] = QStringLiteral("가");
+    fields[QStringLiteral("B")] = QStringLiteral("x=y/z");
+    const qpx::FieldMap headers{{QStringLiteral("CLICKSTAT"), QStringLiteral("ItsClickStatistics")}};
+    ASSERT_TRUE(c.Request(&fields, &headers)) << c.error.name.toStdString();
+    EXPECT_EQ(c.status, 200u);
+    EXPECT_EQ(c.body, QByteArray("OK"));
+    EXPECT_TRUE(c.rawHeaders.startsWith(QStringLiteral("HTTP/1.1 200"))) << c.rawHeaders.toStdString();
+    EXPECT_TRUE(c.rawHeaders.contains(QStringLiteral("\r\nContent-Type: text/plain\r\n")));
+
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    const Recorded& r = reqs[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.target, "/qpx/logging.php?proj=SM2");
+    EXPECT_EQ(r.version, "HTTP/1.0");
+    EXPECT_EQ(r.body, "B=x%3Dy%2Fz&a=%EA%B0%80&b=a+b%26c");
+    EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.header("CLICKSTAT"), "ItsClickStatistics");
+    EXPECT_EQ(r.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+}
+
+TEST_F(HttpClientTest, EmptyParamsStillPostAndNoParamsGet)
+{
+    qpx::HttpClient c(server.url(QStringLiteral("a")));
+    const qpx::FieldMap empty;
+    ASSERT_TRUE(c.Request(&empty, nullptr));
+    ASSERT_TRUE(c.Request(nullptr, nullptr));
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].method, "POST");
+    EXPECT_EQ(reqs[0].body, "");
+    EXPECT_EQ(reqs[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(reqs[1].method, "GET");
+    EXPECT_EQ(reqs[1].body, "");
+    EXPECT_FALSE(reqs[1].headers.count("Content-Type"));
+}
+
+TEST_F(HttpClientTest, StatusOutside2xxFailsWithCode8)
+{
+    struct Case {
+        int status;
+        bool ok;
+    } cases[] = {{200, true}, {204, true}, {299, true}, {300, false}, {404, false}, {500, false}};
+    for (const Case& k : cases) {
+        server.SetHandler([&](const httplib::Request&, httplib::Response& res) {
+            res.status = k.status;
+            res.set_content("body", "text/plain");
+        });
+        qpx::HttpClient c(server.url(QStringLiteral("s")));
+        EXPECT_EQ(c.Request(nullptr, nullptr), k.ok) << k.status;
+        EXPECT_EQ(c.status, quint32(k.status));
+        if (!k.ok) {
+            EXPECT_EQ(c.error.code, 8);
+            EXPECT_EQ(c.error.name, QStringLiteral("ErrorNot2XX_OK"));
+            EXPECT_EQ(c.error.status, quint32(k.status));
+            EXPECT_TRUE(c.body.isEmpty());
+        }
+    }
+}
+
+TEST_F(HttpClientTest, SecondRequestClearsTheFirstOutcome)
+{
+    int n = 0;
+    server.SetHandler([&](const httplib::Request&, httplib::Response& res) {
+        if (n++ == 0) {
+            res.status = 200;
+            res.set_content("first body", "text/plain");
+        } else {
+            res.status = 404;
+        }
+    });
+    qpx::HttpClient c(server.url(QStringLiteral("x")));
+    ASSERT_TRUE(c.Request(nullptr, nullptr));
+    EXPECT_EQ(c.body, QByteArray("first body"));
+    EXPECT_FALSE(c.Request(nullptr, nullptr));
+    EXPECT_TRUE(c.body.isEmpty());
+    EXPECT_TRUE(c.rawHeaders.isEmpty());
+    EXPECT_EQ(c.status, 404u);
+    EXPECT_EQ(c.error.code, 8);
+    server.SetHandler(nullptr);
+    ASSERT_TRUE(c.Request(nullptr, nullptr));
+    EXPECT_EQ(c.error.code, 0);
+    EXPECT_TRUE(c.error.name.isEmpty());
+    EXPECT_EQ(c.body, QByteArray("OK"));
+}
+
+TEST_F(HttpClientTest, ConnectionFailuresAreCode2)
+{
+    qpx::HttpClient c(QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedPort()));
+    EXPECT_FALSE(c.Request(nullptr, nullptr));
+    EXPECT_EQ(c.error.code, 2);
+    EXPECT_EQ(c.error.name, QStringLiteral("ErrorConnect"));
+    EXPECT_NE(c.error.lastError, 0);
+
+    // No server address configured: nothing is sent, at once.
+    qpx::SetServerBaseAddress(QString());
+    QElapsedTimer t;
+    t.start();
+    qpx::HttpClient none(qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")));
+    const qpx::FieldMap f{{QStringLiteral("a"), QStringLiteral("1")}};
+    EXPECT_FALSE(none.Request(&f, nullptr));
+    EXPECT_EQ(none.error.code, 2);
+    EXPECT_LT(t.elapsed(), 1000);
+    for (const char* bad : {"", "ftp://127.0.0.1/x", "not a url", "http:///nohost"}) {
+        qpx::HttpClient b(QString::fromLatin1(bad));
+        EXPECT_TRUE(b.host.isEmpty()) << bad;
+        EXPECT_FALSE(b.Request(nullptr, nullptr));
+        EXPECT_EQ(b.error.code, 2) << bad;
+    }
+    EXPECT_EQ(server.count(), 0u);
+}
+
+TEST(HttpClientEncoding, UrlEncodeCutsAt4095Characters)
+{
+    EXPECT_EQ(qpx::UrlEncode("a b&c"), QByteArray("a+b%26c"));
+    EXPECT_EQ(qpx::UrlEncode(QStringLiteral("가").toUtf8()), QByteArray("%EA%B0%80"));
+    EXPECT_EQ(qpx::UrlEncode("-_.~*"), QByteArray("%2D%5F%2E%7E%2A"));
+    const QByteArray longValue = "a" + QByteArray(2000, '\xEA'); // 6001 encoded characters
+    const QByteArray enc = qpx::UrlEncode(longValue);
+    EXPECT_EQ(enc.size(), 4095);
+    EXPECT_TRUE(enc.endsWith("%E")); // cut inside an escape
+    EXPECT_EQ(qpx::UrlEncode(QByteArray(5000, 'a')).size(), 4095);
+}
+
+TEST(HttpClientEncoding, Base64)
+{
+    EXPECT_EQ(qpx::Base64Encode("foobar", 6, false), QStringLiteral("Zm9vYmFy"));
+    EXPECT_EQ(qpx::Base64Encode("fo", 2, false), QStringLiteral("Zm8="));
+    const QByteArray data(100, 'x');
+    const QString wrapped = qpx::Base64Encode(data.constData(), int(data.size()), true);
+    const QStringList lines = wrapped.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].size(), 76);
+    EXPECT_EQ(QByteArray::fromBase64(lines.join(QString()).toLatin1()), data);
+}
+
+TEST_F(HttpClientTest, LongValueArrivesCut)
+{
+    qpx::HttpClient c(server.url(QStringLiteral("p")));
+    const qpx::FieldMap f{{QStringLiteral("v"), QString(3000, u'가')}};
+    ASSERT_TRUE(c.Request(&f, nullptr));
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].body.size(), 2u + 4095u);
+}
+
+TEST_F(HttpClientTest, BodyLimitStopsReadingButSucceeds)
+{
+    server.SetHandler([](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(100000, 'z'), "application/octet-stream");
+    });
+    qpx::HttpClient c(server.url(QStringLiteral("big")));
+    c.maxBodyBytes = 5000;
+    ASSERT_TRUE(c.Request(nullptr, nullptr));
+    EXPECT_LT(c.body.size(), 5000);
+    EXPECT_EQ(c.body, QByteArray(c.body.size(), 'z'));
+    qpx::HttpClient all(server.url(QStringLiteral("big")));
+    ASSERT_TRUE(all.Request(nullptr, nullptr));
+    EXPECT_EQ(all.body.size(), 100000);
+}
+
+// Replies that are not what a server should send: the Part's failure, never a
+// crash or a hang.
+TEST(HttpClientBadReplies, EachGivesItsFailure)
+{
+    qpx::SetDefaultTimeoutSeconds(5);
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        bool hang;
+        bool post;
+        bool ok;
+        int code;
+        QByteArray body;
+    } cases[] = {
+        {"empty reply to a GET", "", false, false, false, 6, {}},
+        {"empty reply to a POST", "", false, true, false, 5, {}},
+        {"not HTTP", "hello there\r\n\r\n", false, false, false, 7, {}},
+        {"garbage status line", "HTTP/1.0 abc\r\n\r\n", false, false, false, 7, {}},
+        {"truncated body", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", false, false, true, 0,
+         "0123456789"},
+        {"wrong content type", "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n\x89PNG", false, true, true, 0,
+         "\x89PNG"},
+        {"no reply at all (GET)", "", true, false, false, 6, {}},
+        {"no reply at all (POST)", "", true, true, false, 5, {}},
+        {"headers then silence", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nab", true, false, true, 0, "ab"},
+    };
+    for (const Case& k : cases) {
+        RawServer raw(k.reply, k.hang);
+        ASSERT_TRUE(raw.Start());
+        qpx::HttpClient c(raw.url(QStringLiteral("r")));
+        c.timeoutSeconds = 1;
+        const qpx::FieldMap f{{QStringLiteral("k"), QStringLiteral("v")}};
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(c.Request(k.post ? &f : nullptr, nullptr), k.ok) << k.name;
+        EXPECT_LT(t.elapsed(), 8000) << k.name;
+        EXPECT_EQ(c.error.code, k.code) << k.name << " " << c.error.name.toStdString();
+        EXPECT_EQ(c.body, k.body) << k.name;
+        raw.Stop();
+    }
+    qpx::SetDefaultTimeoutSeconds(qpx::kDefaultTimeoutSeconds);
+}
+
+TEST(HttpClientHttps, RequestOverTls)
+{
+    sorami::test::TempFolder dir;
+    QString cert, key;
+    ASSERT_TRUE(MakeCertificate(dir.path(), &cert, &key));
+    TestHttpServer tls(cert, key);
+    ASSERT_TRUE(tls.Start());
+    qpx::HttpClient untrusted(tls.url(QStringLiteral("secure?x=1")));
+    EXPECT_TRUE(untrusted.secure);
+    EXPECT_FALSE(untrusted.Request(nullptr, nullptr));
+    EXPECT_EQ(untrusted.error.code, 2);
+
+    qpx::SetCaFile(cert);
+    qpx::HttpClient c(tls.url(QStringLiteral("secure?x=1")));
+    const qpx::FieldMap f{{QStringLiteral("a"), QStringLiteral("1")}};
+    EXPECT_TRUE(c.Request(&f, nullptr)) << c.error.name.toStdString();
+    qpx::SetCaFile(QString());
+    const auto reqs = tls.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].target, "/secure?x=1");
+    EXPECT_EQ(reqs[0].body, "a=1");
+}
+
+// --- downloads --------------------------------------------------------------
+
+class RecordingProgress : public qpx::IProgress {
+public:
+    void SetRange(qint64 total) override { ranges.push_back(total); }
+    void SetPos(qint64 pos) override
+    {
+        positions.push_back(pos);
+        if (cancelAt >= 0 && pos >= cancelAt && cancel)
+            cancel->store(true);
+    }
+    std::vector<qint64> ranges, positions;
+    qint64 cancelAt = -1;
+    std::atomic<bool>* cancel = nullptr;
+};
+
+TEST_F(HttpClientTest, DownloadWritesFileAndReportsProgress)
+{
+    std::string content;
+    for (int i = 0; i < 50000; ++i)
+        content += char('a' + i % 26);
+    server.SetHandler([&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(content, "application/octet-stream");
+    });
+    sorami::test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("out.bin"));
+    RecordingProgress progress;
+    std::atomic<bool> cancel{false};
+    ASSERT_TRUE(qpx::DownloadFile(server.url(QStringLiteral("dl/setup.exe?x=1")), &progress, path, &cancel));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), content);
+    ASSERT_EQ(progress.ranges.size(), 1u);
+    EXPECT_EQ(progress.ranges[0], 50000);
+    ASSERT_GE(progress.positions.size(), 2u);
+    EXPECT_EQ(progress.positions.front(), 0);
+    EXPECT_EQ(progress.positions.back(), 50000);
+    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].method, "GET");
+    EXPECT_EQ(reqs[0].target, "/dl/setup.exe?x=1");
+}
+
+TEST_F(HttpClientTest, DownloadCancelDeletesTheFile)
+{
+    server.SetHandler([&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(2'000'000, 'q'), "application/octet-stream");
+    });
+    sorami::test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("out.bin"));
+    std::atomic<bool> cancel{false};
+    RecordingProgress progress;
+    progress.cancel = &cancel;
+    progress.cancelAt = 1;
+    EXPECT_FALSE(qpx::DownloadFile(server.url(QStringLiteral("big")), &progress, path, &cancel));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_LT(progress.positions.back(), 2'000'000);
+}
+
+TEST_F(HttpClientTest, DownloadFailuresLeaveNoFile)
+{
+    sorami::test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("out.bin"));
+    server.SetHandler([](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("missing", "text/plain");
+    });
+    EXPECT_FALSE(qpx::DownloadFile(server.url(QStringLiteral("nothing")), nullptr, path, nullptr));
+    EXPECT_FALSE(QFile::exists(path));
+
+    // A transfer that stops short of its length is a failure.
+    RawServer shortReply("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(500, 'x'));
+    ASSERT_TRUE(shortReply.Start());
+    EXPECT_FALSE(qpx::DownloadFile(shortReply.url(QStringLiteral("s")), nullptr, path, nullptr));
+    EXPECT_FALSE(QFile::exists(path));
+
+    EXPECT_FALSE(qpx::DownloadFile(QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedPort()), nullptr, path,
+                                   nullptr));
+    EXPECT_FALSE(QFile::exists(path));
+
+    // A body larger than allowed.
+    server.SetHandler([](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(10000, 'b'), "text/plain");
+    });
+    EXPECT_FALSE(qpx::DownloadFile(server.url(QStringLiteral("b")), nullptr, path, nullptr, 5000));
+    EXPECT_FALSE(QFile::exists(path));
+    // An empty body is an empty file.
+    server.SetHandler([](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+    EXPECT_TRUE(qpx::DownloadFile(server.url(QStringLiteral("e")), nullptr, path, nullptr));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST_F(HttpClientTest, DownloadToTempFileNames)
+{
+    const QString temp = QDir::tempPath();
+    EXPECT_EQ(qpx::TempDownloadPath(server.url(QStringLiteral("dl/a:b.exe"))), temp + QStringLiteral("/a_b.exe"));
+    // A name that cannot be freed (here: a folder) moves on to name[n].ext.
+    ASSERT_TRUE(QDir(temp).mkpath(QStringLiteral("setup.exe")));
+    ASSERT_TRUE(QDir(temp).mkpath(QStringLiteral("data")));
+    EXPECT_EQ(qpx::TempDownloadPath(server.url(QStringLiteral("dl/setup.exe"))),
+              temp + QStringLiteral("/setup[0].exe"));
+    ASSERT_TRUE(QDir(temp).mkpath(QStringLiteral("setup[0].exe")));
+    EXPECT_EQ(qpx::TempDownloadPath(server.url(QStringLiteral("dl/setup.exe"))),
+              temp + QStringLiteral("/setup[1].exe"));
+    EXPECT_EQ(qpx::TempDownloadPath(server.url(QStringLiteral("dl/data"))), temp + QStringLiteral("/data[0]."));
+
+    QString out;
+    ASSERT_TRUE(qpx::DownloadToTempFile(nullptr, server.url(QStringLiteral("dl/setup.exe")), &out));
+    EXPECT_EQ(out, temp + QStringLiteral("/setup[1].exe"));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("OK"));
+    QDir(temp + QStringLiteral("/setup.exe")).removeRecursively();
+    QDir(temp + QStringLiteral("/setup[0].exe")).removeRecursively();
+    QDir(temp + QStringLiteral("/data")).removeRecursively();
+    QFile::remove(out);
+}
+
+// --- multipart upload -------------------------------------------------------
+
+TEST_F(HttpClientTest, MultipartUploadIsAValidForm)
+{
+    sorami::test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("crash.dmp"));
+    QByteArray content;
+    for (int i = 0; i < 30000; ++i)
+        content.append(char(i % 251));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const qpx::FieldMap fields{{QStringLiteral("proj"), QStringLiteral("SM2")},
+                               {QStringLiteral("note"), QStringLiteral("메모")}};
+    qpx::_Error err;
+    ASSERT_TRUE(qpx::UploadFileMultipart(fields, QStringLiteral("127.0.0.1"), QStringLiteral("/qpx/upload_dump.php"),
+                                         quint16(server.port()), path, QStringLiteral("UPLOADFILE"), QString(), false,
+                                         &err))
+        << err.name.toStdString();
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    const Recorded& r = reqs[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.target, "/qpx/upload_dump.php");
+    EXPECT_EQ(r.header("User-Agent"), "qpxAgent 1.0");
+    EXPECT_EQ(r.header("Accept"), "*/*");
+    EXPECT_EQ(r.header("Content-Type"), "multipart/form-data; boundary=----SmFormBoundaryQ7m2Xc9LpT4vR8bN");
+    ASSERT_TRUE(r.files.count("UPLOADFILE"));
+    const auto& file = r.files.find("UPLOADFILE")->second;
+    EXPECT_EQ(file.filename, "crash.dmp");
+    EXPECT_EQ(file.content_type, "image/jpeg");
+    EXPECT_EQ(QByteArray::fromStdString(file.content), content);
+    ASSERT_TRUE(r.files.count("proj"));
+    EXPECT_EQ(r.files.find("proj")->second.content, "SM2");
+    EXPECT_EQ(r.files.find("note")->second.content, "메모");
+}
+
+TEST(HttpClientUpload, ExactBytesOnTheWire)
+{
+    RawServer raw("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_TRUE(raw.Start());
+    sorami::test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("f.bin"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("DATA");
+    }
+    const qpx::FieldMap fields{{QStringLiteral("b"), QStringLiteral("2")}, {QStringLiteral("a"), QStringLiteral("1")}};
+    ASSERT_TRUE(qpx::UploadFileMultipart(fields, QStringLiteral("127.0.0.1"), QStringLiteral("/up"),
+                                         quint16(raw.port()), path, QStringLiteral("FILE"),
+                                         QStringLiteral("given.jpg")));
+    const QByteArray req = raw.lastRequest();
+    const QByteArray body = req.mid(req.indexOf("\r\n\r\n") + 4);
+    const QByteArray expected = "------SmFormBoundaryQ7m2Xc9LpT4vR8bN\r\n"
+                                "Content-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n"
+                                "------SmFormBoundaryQ7m2Xc9LpT4vR8bN\r\n"
+                                "Content-Disposition: form-data; name=\"b\"\r\n\r\n2\r\n"
+                                "------SmFormBoundaryQ7m2Xc9LpT4vR8bN\r\n"
+                                "Content-Disposition: form-data; name=\"FILE\"; filename=\"given.jpg\"\r\n"
+                                "Content-Type: image/jpeg\r\n\r\n"
+                                "DATA"
+                                "\r\n------SmFormBoundaryQ7m2Xc9LpT4vR8bN--\r\n";
+    EXPECT_EQ(body, expected);
+    EXPECT_TRUE(req.startsWith("POST /up HTTP/1.0\r\n"));
+    EXPECT_TRUE(req.contains(QByteArray("\r\nContent-Length: ") + QByteArray::number(expected.size()) + "\r\n"));
+}
+
+TEST_F(HttpClientTest, UploadFailures)
+{
+    qpx::_Error err;
+    EXPECT_FALSE(qpx::UploadFileMultipart({}, QStringLiteral("127.0.0.1"), QStringLiteral("/up"),
+                                          quint16(server.port()), QStringLiteral("/no/such/file"),
+                                          QStringLiteral("F"), QString(), false, &err));
+    EXPECT_EQ(err.code, 9);
+    EXPECT_EQ(server.count(), 0u);
+
+    sorami::test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("f.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    server.SetHandler([](const httplib::Request&, httplib::Response& res) { res.status = 300; });
+    EXPECT_FALSE(qpx::UploadFileMultipart({}, QStringLiteral("127.0.0.1"), QStringLiteral("/up"),
+                                          quint16(server.port()), path, QStringLiteral("F"), QString(), false, &err));
+    EXPECT_EQ(err.code, 8);
+    EXPECT_EQ(err.status, 300u);
+    EXPECT_FALSE(qpx::UploadFileMultipart({}, QStringLiteral("127.0.0.1"), QStringLiteral("/up"),
+                                          quint16(ClosedPort()), path, QStringLiteral("F"), QString(), false, &err));
+    EXPECT_EQ(err.code, 2);
+}
+
+} // namespace

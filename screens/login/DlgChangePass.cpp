@@ -1,0 +1,95 @@
+#include "screens/login/DlgChangePass.h"
+
+#include "core/AppServices.h"
+#include "controls/Appearance.h"
+#include "DB/SMDao.h"
+#include "core/Crypto.h"
+#include "core/Utility.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorami::app {
+
+CDlgChangePass::CDlgChangePass(QWidget* parent) : CDialog(parent)
+{
+    setWindowTitle(QStringLiteral("비밀번호 변경.."));
+    auto makeEdit = [this](int id) {
+        auto* e = new QLineEdit(this);
+        SetId(e, id);
+        e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    m_current = makeEdit(1004);
+    m_new = makeEdit(1003);
+    m_again = makeEdit(1002);
+
+    auto* change = new QPushButton(QStringLiteral("변경하기"), this);
+    SetId(change, IDOK);
+    change->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+    SetId(cancel, IDCANCEL);
+    cancel->setAutoDefault(false);
+    connect(change, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("현 비밀번호 :"), this), 0, 0);
+    grid->addWidget(m_current, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("새 비밀번호 :"), this), 1, 0);
+    grid->addWidget(m_new, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("새 비밀번호 확인 :"), this), 2, 0);
+    grid->addWidget(m_again, 2, 1);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(change);
+    buttons->addWidget(cancel);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(grid);
+    top->addLayout(buttons);
+}
+
+bool CDlgChangePass::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    GetFontManager().ApplyFont(this);
+    m_current->setFocus();
+    return true;
+}
+
+void CDlgChangePass::OnOK()
+{
+    const QString current = m_current->text();
+    const QString newPassword = m_new->text();
+    const QString again = m_again->text();
+    if (current.isEmpty() || newPassword.isEmpty() || again.isEmpty())
+        return;
+    if (newPassword != again) {
+        AppMessageBox(QStringLiteral("새 비밀번호가 서로 다릅니다."));
+        return;
+    }
+    if (newPassword.size() < 4) {
+        AppMessageBox(QStringLiteral("비밀번호는 최소 4글자 이상으로 하여야 합니다."));
+        return;
+    }
+    if (current == newPassword) {
+        AppMessageBox(QStringLiteral("현 비밀번호와 새 비밀번호가 같습니다."));
+        return;
+    }
+    const QString currentForm = HashPassword(current);
+    if (!GetDB()->IsOpen() || !GetDB()->CheckPassword(currentForm, currentForm)) {
+        AppMessageBox(QStringLiteral("현재 비밀번호가 틀립니다.."));
+        return;
+    }
+    // A failed write has been reported by the file layer; the dialog stays.
+    if (!GetDB()->ChangePassword(g_CurrentUserId, currentForm, currentForm, HashPassword(newPassword)))
+        return;
+    EndDialog(IDOK);
+}
+
+} // namespace sorami::app

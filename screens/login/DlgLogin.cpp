@@ -1,0 +1,280 @@
+#include "screens/login/DlgLogin.h"
+
+#include "core/AppServices.h"
+#include "controls/Appearance.h"
+#include "screens/login/DlgNewUser.h"
+#include "screens/login/LoginServices.h"
+#include "screens/ShellServices.h"
+#include "DB/SMDao.h"
+#include "DB/UserDb.h"
+#include "core/Crypto.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "qpx/Log.h"
+#include "platform/PlatformHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace sorami::app {
+
+CDlgLogin::CDlgLogin(int fillIn, QWidget* parent) : CDialog(parent), m_fillIn(fillIn)
+{
+    m_combo = new QComboBox(this);
+    SetId(m_combo, 1006);
+    m_combo->setMinimumWidth(180);
+    m_password = new QLineEdit(this);
+    SetId(m_password, 1001);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_remember = new QCheckBox(QStringLiteral("비밀번호 기억하기"), this);
+    SetId(m_remember, 1102);
+    m_folderLabel = new QLabel(this);
+    SetId(m_folderLabel, 1129);
+    m_folderLabel->setWordWrap(true);
+    m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    QPushButton* ok = CDialog::MakeButton(this, IDOK, QStringLiteral("로그인"));
+    ok->setDefault(true);
+    QPushButton* quit = CDialog::MakeButton(this, IDCANCEL, QStringLiteral("종료"));
+    QPushButton* newUser = CDialog::MakeButton(this, 3, QStringLiteral("새 사용자"));
+    QPushButton* oldDb = CDialog::MakeButton(this, 1067, QStringLiteral("소라미1 DB이전"));
+    QPushButton* folder = CDialog::MakeButton(this, 1068, QStringLiteral("데이타폴더 변경"));
+    QPushButton* usb = CDialog::MakeButton(this, 1139, QStringLiteral("소라미를 USB에 담아쓰기 안내"));
+    QPushButton* open = CDialog::MakeButton(this, 1142, QStringLiteral(".."));
+    open->setToolTip(QStringLiteral("데이타 폴더 열기"));
+    open->setMaximumWidth(40);
+
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("아이디"), this), 0, 0);
+    form->addWidget(m_combo, 0, 1);
+    form->addWidget(ok, 0, 2, 2, 1);
+    form->addWidget(new QLabel(QStringLiteral("비밀번호"), this), 1, 0);
+    form->addWidget(m_password, 1, 1);
+    form->addWidget(m_remember, 2, 1);
+    form->setColumnStretch(1, 1);
+    ok->setMinimumHeight(m_combo->sizeHint().height() * 2);
+
+    auto* row1 = new QHBoxLayout;
+    row1->addWidget(newUser);
+    row1->addWidget(oldDb);
+    row1->addWidget(folder);
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(usb);
+    row2->addStretch(1);
+    row2->addWidget(quit);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_folderLabel, 1);
+    folderRow->addWidget(open, 0, Qt::AlignTop);
+
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(form);
+    top->addLayout(row1);
+    top->addLayout(folderRow);
+    top->addLayout(row2);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("101"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        // A remembered password logs in by itself.
+        m_timer->stop();
+        QMetaObject::invokeMethod(this, [this] { OnOK(); }, Qt::QueuedConnection);
+    });
+
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(quit, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(newUser, &QPushButton::clicked, this, [this] { OnNewUser(); });
+    connect(oldDb, &QPushButton::clicked, this, [this] { OnOldDb(); });
+    connect(folder, &QPushButton::clicked, this, [this] { OnChangeDataFolder(); });
+    connect(usb, &QPushButton::clicked, this, [this] { OnUsbGuide(); });
+    connect(open, &QPushButton::clicked, this, [this] { OnOpenFolder(); });
+    connect(m_combo, &QComboBox::activated, this, [this] { m_password->setFocus(); });
+}
+
+CDlgLogin::~CDlgLogin() = default;
+
+void CDlgLogin::FillUserList(const QString& idToSelect)
+{
+    m_entries.clear();
+    m_combo->clear();
+    ListUserDbFiles(m_entries);
+    QStringList ids;
+    for (const auto& e : m_entries)
+        ids.append(e.userId);
+    m_combo->addItems(ids);
+    if (ids.isEmpty())
+        return;
+    if (idToSelect.isEmpty()) {
+        m_combo->setCurrentIndex(LastUserIndex(ids));
+        return;
+    }
+    // The combo's own prefix search: from the second item on, then the first.
+    const int n = int(ids.size());
+    for (int k = 1; k <= n; ++k) {
+        const int i = k % n;
+        if (ids[i].startsWith(idToSelect, Qt::CaseInsensitive)) {
+            m_combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void CDlgLogin::UpdateFolderLabel(bool writable)
+{
+    if (!m_folderLabel)
+        return;
+    QString text = QStringLiteral("데이타폴더: %1").arg(GetDataFilePath());
+    if (!writable)
+        text += QStringLiteral("\n\b\b\b 데이타폴더에 데이타저장권한이 없습니다. 폴더를 변경하세요!");
+    if (IsUsbMode())
+        text += QStringLiteral("\n\b\b\b USB모드로 사용중: 가급적 소라미2를 종료후 USB를 꺼내세요!");
+    m_folderLabel->setText(text);
+    if (isVisible())
+        adjustSize();
+}
+
+bool CDlgLogin::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const QString folder = GetDataFilePath();
+    const bool writable = IsFolderWritable(folder);
+    if (!writable)
+        AppMessageBox(folder
+                      + QStringLiteral("\n\n폴더는 소라미2의 데이타폴더로 지정되어 있으나 데이타저장 권한이 없습니다.\n\n"
+                                       "[데이타 폴더 변경]을 눌러서 파일쓰기가 가능한 폴더로 변경하시기 바랍니다."));
+    setWindowTitle(QStringLiteral("소라미2 로그인 - ") + qpx::g_AppVersion);
+    FillUserList(QString());
+
+    if (m_combo->count() == 0) {
+        // No user yet: the new-user dialog opens as soon as this one shows.
+        QMetaObject::invokeMethod(this, [this] { OnNewUser(); }, Qt::QueuedConnection);
+    } else {
+        const int i = m_combo->currentIndex();
+        const QString id = i >= 0 ? m_entries[i].userId : QString();
+        // The id names a key of Sorami.ini: only ids that are safe as one.
+        const QString remembered = UserDb::IsValidUserId(id) ? GetIniString(QStringLiteral("User"), id) : QString();
+        if (!remembered.isEmpty() && m_fillIn) {
+            m_password->setText(DecryptWithMachineKey(id, remembered));
+            m_remember->setChecked(true);
+            if (bLoginFillin.Get() != 1 && !IsCtrlDown())
+                m_timer->start();
+        }
+    }
+
+    QString usbFolder;
+    if (GetUsbModeFolder(usbFolder))
+        GetDlgItem(1068)->setEnabled(false);
+    UpdateFolderLabel(writable);
+    GetFontManager().ApplyFont(this);
+    m_password->setFocus();
+    adjustSize(); // the texts filled in above
+    return true;
+}
+
+void CDlgLogin::OnOK()
+{
+    const int i = m_combo->currentIndex();
+    if (i < 0 || i >= m_entries.size())
+        return;
+    const _tagUserDbFile entry = m_entries[i];
+    const QString id = entry.userId;
+    const QString password = m_password->text();
+    if (id.isEmpty() || password.isEmpty())
+        return;
+
+    QString copied;
+    if (entry.flag == 1)
+        copied = CopyOldUserDb(entry);
+
+    const QString legacy = HashUserPassword(id + password);
+    const QString current = HashPassword(password);
+    if (!GetDB()->OpenUserDb(id, legacy, current)) {
+        AppMessageBox(QStringLiteral("비밀번호가 틀립니다.!!!"));
+        m_password->clear();
+        return;
+    }
+    if (entry.flag == 1
+        && AppMessageBox(QStringLiteral("DB구조가 변경되어 업그레이드 작업을 수행하였습니다.\n\n에러 메시지가 없었다면 [예]를 누르세요"),
+                         MB_YESNO | MB_ICONQUESTION)
+            != IDYES) {
+        GetDB()->Close();
+        if (!copied.isEmpty())
+            QFile::remove(copied);
+        return;
+    }
+
+    WriteIniString(QStringLiteral("LastPos"), QStringLiteral("sLastUser"), id);
+    if (m_remember->isChecked()) {
+        const QString enc = EncryptWithMachineKey(id, password);
+        if (!enc.isEmpty())
+            WriteIniString(QStringLiteral("User"), id, enc);
+    } else {
+        DeleteIniKey(QStringLiteral("User"), id);
+    }
+    EndDialog(IDOK);
+}
+
+void CDlgLogin::OnNewUser()
+{
+    m_timer->stop();
+    CDlgNewUser dlg(this);
+    if (dlg.DoModal() == IDOK)
+        EndDialog(IDOK);
+}
+
+void CDlgLogin::OnOldDb()
+{
+    // Bringing over a first-generation file needs its migration, which this
+    // build does not have.
+    ShowNotAvailableYet(QStringLiteral("소라미1 DB이전"));
+}
+
+void CDlgLogin::OnChangeDataFolder()
+{
+    const QString current = GetDataFilePath();
+    QString folder = current;
+    if (!PickFolder(this, QStringLiteral("데이타 폴더를 지정하세요"), folder))
+        return;
+    if (folder == current) {
+        AppMessageBox(QStringLiteral("현재 지정된 폴더와 같습니다."));
+        return;
+    }
+    if (!IsFolderWritable(folder)) {
+        AppMessageBox(folder
+                      + QStringLiteral("\n\n폴더는 데이타저장이 되지 않는 폴더이므로 파일 쓰기가 가능한 폴더로 다시 지정하세요."));
+        return;
+    }
+    if (MoveDataFolderFiles(current, folder)) {
+        SetDataFolder(folder);
+        FillUserList(QString());
+        UpdateFolderLabel(true);
+    }
+}
+
+void CDlgLogin::OnUsbGuide()
+{
+    AppMessageBox(
+        QStringLiteral(
+            "윈도우 비스타부터는 C:\\Program files 폴더 하위에 데이타를 저장하려면 관리자권한이 필요합니다. 소라미는 사용자 "
+            "권한으로 실행되므로 데이타폴더를 별도로 지정하여 관리하지만, USB에 담아서 사용할 경우 데이타 폴더를 소라미 "
+            "설치폴더 아래로 고정하여 사용하여야 합니다.\n\n0. 데이타폴더 열기를 하여 데이타 파일을 백업 해 둡니다.\n\n1. "
+            "소라미2 설치폴더(c:\\Program Files\\Sorami2)를 USB에 복사합니다.\n\n2. USB에 복사된 폴더에서 USBMode.ini 파일을 "
+            "열어서 USBMode=1 로 수정후 저장합니다.\n\n3. USB모드로 사용할 경우 데이타의 USB의 소라미2 폴더 하위에 저장이 "
+            "됩니다.\n\n4. 데이타 폴더열기를 하여 백업해둔 데이타 파일을 복사합니다. 그리고 소라미 다시 시작..."),
+        MB_OK | MB_ICONINFORMATION);
+}
+
+void CDlgLogin::OnOpenFolder() { ShellOpen(QUrl::fromLocalFile(SMDao::GetUserDbFolder(true))); }
+
+} // namespace sorami::app

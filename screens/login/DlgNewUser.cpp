@@ -1,0 +1,113 @@
+#include "screens/login/DlgNewUser.h"
+
+#include "core/AppServices.h"
+#include "controls/Appearance.h"
+#include "DB/SMDao.h"
+#include "core/Crypto.h"
+#include "core/Utility.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorami::app {
+
+CDlgNewUser::CDlgNewUser(QWidget* parent) : CDialog(parent)
+{
+    setWindowTitle(QStringLiteral("소라미 새 사용자 생성.."));
+    m_id = new QLineEdit(this);
+    SetId(m_id, 1000);
+    m_password = new QLineEdit(this);
+    SetId(m_password, 1003);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_confirm = new QLineEdit(this);
+    SetId(m_confirm, 1002);
+    m_confirm->setEchoMode(QLineEdit::Password);
+
+    auto* create = new QPushButton(QStringLiteral("생성"), this);
+    SetId(create, IDOK);
+    create->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+    SetId(cancel, IDCANCEL);
+    cancel->setAutoDefault(false);
+    connect(create, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+
+    auto* intro = new QLabel(QStringLiteral("입력하신 아이디로 사용자 데이타 파일을 생성합니다."), this);
+    auto* warn = new QLabel(QStringLiteral("높은 수준의 암호화가 되지 않으니 데이타 파일을 공유하지 마십시요."), this);
+    warn->setWordWrap(true);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("아이디"), this), 0, 0);
+    grid->addWidget(m_id, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("비밀번호"), this), 1, 0);
+    grid->addWidget(m_password, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("(최소 4글자)"), this), 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("비밀번호 확인"), this), 2, 0);
+    grid->addWidget(m_confirm, 2, 1);
+    grid->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(create);
+    buttons->addWidget(cancel);
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(intro);
+    top->addLayout(grid);
+    top->addWidget(warn);
+    top->addLayout(buttons);
+}
+
+bool CDlgNewUser::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    GetFontManager().ApplyFont(this);
+    m_id->setFocus();
+    return true;
+}
+
+void CDlgNewUser::OnOK()
+{
+    const QString id = m_id->text();
+    const QString password = m_password->text();
+    const QString confirm = m_confirm->text();
+    if (id.isEmpty() || password.isEmpty() || confirm.isEmpty())
+        return;
+
+    static const QString kFileNameChars = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : id) {
+        if (kFileNameChars.contains(c)) {
+            AppMessageBox(QStringLiteral("파일명으로 사용 할 수 없는 문자는 ID에 사용할 수 없습니다.\n\n\t \\ / :  * ? \" < > | "));
+            m_id->setFocus();
+            return;
+        }
+    }
+    if (password != confirm) {
+        AppMessageBox(QStringLiteral("비밀번호가 서로 틀립니다."));
+        return;
+    }
+    if (password.size() < 4) {
+        AppMessageBox(QStringLiteral("비밀번호는 최소 4글자 이상이어야 합니다."));
+        return;
+    }
+    if (password.contains(u'\'') || password.contains(u'`')) {
+        AppMessageBox(QStringLiteral("비밀번호로 ' 문자와 ` 문자는 사용할 수 없습니다."));
+        return;
+    }
+    // The file layer refuses the other ids that cannot be a file or an ini
+    // section name (blanks at the ends, "..", "[", "=", ...) and ids taken
+    // already, each with its own message.
+    if (!GetDB()->CreateUserDb(id, HashPassword(password), false))
+        return;
+    AppMessageBox(QStringLiteral("가계부 데이타 파일의 정보는\n\n암호화되지 않습니다.\n\n데이타 파일을 공유하지 마십시요.\n\n"
+                                 "중요한 정보는 여기에 저장하지 마십시요.\n\n소라미2는 사용자 PC에 데이타를 저장하므로 "
+                                 "OS재설치시 반드시 백업하시기 바랍니다."),
+                  MB_OK | MB_ICONWARNING);
+    EndDialog(IDOK);
+}
+
+} // namespace sorami::app

@@ -1,0 +1,346 @@
+#include "screens/login/DlgUsers.h"
+
+#include "core/AppServices.h"
+#include "controls/Appearance.h"
+#include "screens/login/LoginServices.h"
+#include "DB/SMDao.h"
+#include "DB/UsersDao.h"
+#include "core/Utility.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace sorami::app {
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\app\\DlgUsers");
+
+// A co-user name as typed, or a message why it cannot be one.
+bool CheckName(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        AppMessageBox(QStringLiteral("이름이 비어 있습니다. 이름을 입력하세요."));
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control) {
+            AppMessageBox(QStringLiteral("이름에는 줄바꿈이나 제어 문자를 쓸 수 없습니다."));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CDlgUsers::CDlgUsers(QWidget* parent) : CDialog(parent)
+{
+    setWindowTitle(QStringLiteral("함께쓰기 관리"));
+    m_list = new QListWidget(this);
+    SetId(m_list, 1027);
+    m_keyLabel = new QLabel(QStringLiteral("님의 모바일 키 :"), this);
+    SetId(m_keyLabel, 1129);
+    m_keyEdit = new QLineEdit(this);
+    SetId(m_keyEdit, 1130);
+    m_keyEdit->setMinimumWidth(m_keyEdit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 38);
+
+    QPushButton* add = CDialog::MakeButton(this, 1067, QStringLiteral("추 가"));
+    QPushButton* rename = CDialog::MakeButton(this, 1068, QStringLiteral("수 정"));
+    QPushButton* del = CDialog::MakeButton(this, 1126, QStringLiteral("삭 제"));
+    QPushButton* make = CDialog::MakeButton(this, 1127, QStringLiteral("생성"));
+    QPushButton* check = CDialog::MakeButton(this, 1128, QStringLiteral("유효성 체크"));
+    QPushButton* close = CDialog::MakeButton(this, IDOK, QStringLiteral("닫 기"));
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(add);
+    side->addWidget(rename);
+    side->addWidget(del);
+    side->addStretch(1);
+    auto* upper = new QHBoxLayout;
+    upper->addWidget(m_list, 1);
+    upper->addLayout(side);
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(m_keyEdit, 1);
+    keyRow->addWidget(make);
+    keyRow->addWidget(check);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(close);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(upper, 1);
+    top->addWidget(m_keyLabel);
+    top->addLayout(keyRow);
+    top->addLayout(bottom);
+    resize(460, 320);
+
+    connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(rename, &QPushButton::clicked, this, [this] { OnRename(); });
+    connect(del, &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(make, &QPushButton::clicked, this, [this] { OnMakeKey(); });
+    connect(check, &QPushButton::clicked, this, [this] { OnCheckKey(); });
+    connect(close, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
+}
+
+bool CDlgUsers::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    std::vector<_tagUser> users;
+    UsersDao::LoadAllUsers(users);
+    {
+        const QSignalBlocker block(m_list);
+        for (const auto& u : users) {
+            auto* item = new QListWidgetItem(u.name, m_list);
+            item->setData(Qt::UserRole, u.key);
+        }
+        if (m_list->count() > 0)
+            m_list->setCurrentRow(0);
+    }
+    OnSelChange();
+    GetFontManager().ApplyFont(this);
+    return true;
+}
+
+int CDlgUsers::SelectedKey() const
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void CDlgUsers::SetKeyReadOnly(bool readOnly)
+{
+    m_keyEdit->setReadOnly(readOnly);
+    GetDlgItem(1127)->setEnabled(!readOnly);
+    GetDlgItem(1128)->setEnabled(readOnly);
+}
+
+void CDlgUsers::OnSelChange()
+{
+    const int row = m_list->currentRow();
+    const QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
+    if (!item || !item->isSelected()) {
+        m_keyLabel->clear();
+        m_keyEdit->clear();
+        GetDlgItem(1126)->setEnabled(false);
+        return;
+    }
+    m_keyLabel->setText(item->text() + QStringLiteral(" 님의 모바일 키:"));
+    QString key;
+    if (UsersDao::GetMobileKey(item->data(Qt::UserRole).toInt(), key)) {
+        m_keyEdit->setText(key);
+        SetKeyReadOnly(!key.isEmpty());
+    }
+    GetDlgItem(1126)->setEnabled(row > 0);
+}
+
+void CDlgUsers::OnAdd()
+{
+    QString name;
+    if (!AskText(this, QStringLiteral("함께 쓰는 사람의 이름을 추가하세요"), false, name) || !CheckName(name))
+        return;
+    int key = 0;
+    if (!UsersDao::InsertUser(name, key))
+        return;
+    auto* item = new QListWidgetItem(name);
+    item->setData(Qt::UserRole, key);
+    const QSignalBlocker block(m_list);
+    m_list->addItem(item);
+}
+
+void CDlgUsers::OnRename()
+{
+    const int row = m_list->currentRow();
+    QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
+    if (!item || !item->isSelected())
+        return;
+    QString name = item->text();
+    if (!AskText(this, QStringLiteral("이름을 수정합니다.."), false, name) || !CheckName(name))
+        return;
+    if (!UsersDao::RenameUser(item->data(Qt::UserRole).toInt(), name))
+        return;
+    item->setText(name);
+    m_list->setCurrentRow(row);
+    OnSelChange();
+}
+
+void CDlgUsers::OnDelete()
+{
+    const int row = m_list->currentRow();
+    QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
+    if (!item || !item->isSelected())
+        return;
+    const int key = item->data(Qt::UserRole).toInt();
+    if (key == kDefaultCoUser) {
+        AppMessageBox(QStringLiteral("첫번째 사용자는 삭제할 수 없습니다."));
+        return;
+    }
+    // The co-user's transactions go to the first co-user, so that none is
+    // left with a co-user that no longer exists.
+    QString count;
+    if (!QueryScalarText(QStringLiteral("select count(*) from t_transfer where t_user=?1"), {key}, count, true))
+        return;
+    const int transactions = count.toInt();
+    QString question = item->text() + QStringLiteral("\n\n 삭제하시겠습니까?");
+    if (transactions > 0) {
+        QString first;
+        QueryScalarText(QStringLiteral("select name from t_users where pkey=?1"), {int(kDefaultCoUser)}, first, false);
+        question += QStringLiteral("\n\n이 사용자의 거래 %1건은 첫번째 사용자(%2)의 거래로 옮겨집니다.")
+                        .arg(transactions)
+                        .arg(first);
+    }
+    if (AppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+
+    QString sql = QStringLiteral("update t_transfer set t_user=?1 where t_user=?2");
+    try {
+        DbTransaction tx;
+        GetDB()->Connection().execDML(sql, {int(kDefaultCoUser), key});
+        sql = QStringLiteral("delete from t_users where pkey=?1");
+        GetDB()->Connection().execDML(sql, SqlParams{key});
+        tx.commit();
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "CDlgUsers::OnDelete", sql, e);
+        return;
+    }
+    if (g_CurrentCoUser == key)
+        g_CurrentCoUser = kDefaultCoUser;
+    {
+        const QSignalBlocker block(m_list);
+        delete m_list->takeItem(row);
+        m_list->setCurrentRow(-1);
+        m_list->clearSelection();
+    }
+    OnSelChange();
+}
+
+int CDlgUsers::KeyUsedByOther(int key, const QString& mobileKey, QString& otherName)
+{
+    std::vector<_tagUser> users;
+    if (!UsersDao::LoadAllUsers(users))
+        return -1;
+    for (const auto& u : users) {
+        if (u.key != key && u.mobileKey.compare(mobileKey, Qt::CaseInsensitive) == 0) {
+            otherName = u.name;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CDlgUsers::OnMakeKey()
+{
+    const int row = m_list->currentRow();
+    QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
+    if (!item || !item->isSelected())
+        return;
+    const int key = item->data(Qt::UserRole).toInt();
+    const QString typed = m_keyEdit->text().trimmed();
+    QString other;
+
+    if (typed.isEmpty()) {
+        // A new key, registered with the service under the e-mail typed.
+        QString email;
+        if (!AskText(this, QStringLiteral("확인용 본인 email을 입력하세요"), false, email))
+            return;
+        email = email.trimmed();
+        if (email.isEmpty() || !email.contains(u'@') || email.contains(u' ')) {
+            AppMessageBox(QStringLiteral("email 주소가 올바르지 않습니다."));
+            return;
+        }
+        const QString newKey = UsersDao::NewMobileKey();
+        if (newKey.isEmpty()) {
+            AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n새 키를 만들 수 없습니다."));
+            return;
+        }
+        if (const int used = KeyUsedByOther(key, newKey, other); used != 0) {
+            if (used > 0)
+                AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n다시 시도하세요."));
+            return;
+        }
+        QString error;
+        bool created = false;
+        {
+            WaitCursor wait;
+            created = MobileCreateUser(newKey, item->text(), email, error);
+        }
+        if (!created) {
+            AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n") + error);
+            return;
+        }
+        if (UsersDao::SetMobileKey(key, newKey, -1)) {
+            m_keyEdit->setText(newKey);
+            SetKeyReadOnly(true);
+        }
+        return;
+    }
+
+    // A key the user typed: it must be a GUID; it is kept in the one form of
+    // the keys this program makes (lower case, no braces).
+    const QUuid uuid = QUuid::fromString(QString(u'{' + typed + u'}'));
+    if (uuid.isNull() || typed.size() != 36) {
+        AppMessageBox(QStringLiteral("입력하신 모바일키가 형식에 맞지 않습니다."));
+        return;
+    }
+    const QString mobileKey = uuid.toString(QUuid::WithoutBraces).toLower();
+    if (const int used = KeyUsedByOther(key, mobileKey, other); used != 0) {
+        if (used > 0)
+            AppMessageBox(QStringLiteral("입력하신 모바일키는 이미 '%1' 님이 사용하고 있습니다.\n\n한 모바일키는 한 사람만 쓸 수 있습니다.")
+                          .arg(other));
+        return;
+    }
+    QString error;
+    int lastIndex = -1;
+    bool valid = false;
+    {
+        WaitCursor wait;
+        valid = MobileValidateUser(mobileKey, error, lastIndex);
+    }
+    if (!valid) {
+        AppMessageBox(QStringLiteral("존재하지 않는 모바일 키입니다.\n\n") + error);
+        return;
+    }
+    AppMessageBox(QStringLiteral("사용가능한 등록된 모바일 키입니다."));
+    if (UsersDao::SetMobileKey(key, mobileKey, lastIndex)) {
+        m_keyEdit->setText(mobileKey);
+        SetKeyReadOnly(true);
+    }
+}
+
+void CDlgUsers::OnCheckKey()
+{
+    const int key = SelectedKey();
+    if (key < 0) {
+        AppMessageBox(QStringLiteral("er3"));
+        return;
+    }
+    QString stored;
+    if (!UsersDao::GetMobileKey(key, stored)) {
+        AppMessageBox(QStringLiteral("er2"));
+        return;
+    }
+    const QString shown = m_keyEdit->text();
+    if (shown.isEmpty() || shown != stored) {
+        AppMessageBox(QStringLiteral("er1"));
+        return;
+    }
+    QString error;
+    int lastIndex = -1;
+    bool valid = false;
+    {
+        WaitCursor wait;
+        valid = MobileValidateUser(stored, error, lastIndex);
+    }
+    if (valid)
+        AppMessageBox(QStringLiteral("사용가능한 등록된 모바일 키입니다."));
+    else
+        AppMessageBox(QStringLiteral("사용가능하지 않습니다.\n\n") + error);
+}
+
+} // namespace sorami::app

@@ -1,0 +1,309 @@
+// The login dialog on real ledger files in the private home: listing users of
+// both generations, typed and remembered passwords, the earlier generation's
+// copy, the data folder, and the buttons that only inform.
+
+#include "screens/login/DlgLogin.h"
+#include "screens/login/DlgNewUser.h"
+#include "LoginTestFixture.h"
+
+#include "DB/UserFiles.h"
+#include "core/IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace sorami;
+using namespace sorami::app;
+using sorami::test::LoginDialogTest;
+
+namespace {
+
+QComboBox* Combo(CDialog& d) { return d.Item<QComboBox>(1006); }
+QLineEdit* Password(CDialog& d) { return d.Item<QLineEdit>(1001); }
+QCheckBox* Remember(CDialog& d) { return d.Item<QCheckBox>(1102); }
+void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+
+QString IniText() { return IniReadString(GetSettingsFilePath(), QStringLiteral("User"), QStringLiteral("alice"), QString()); }
+
+} // namespace
+
+class DlgLoginTest : public LoginDialogTest {};
+
+TEST_F(DlgLoginTest, ListsUsersOfBothGenerationsAndSelectsTheLastOne)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    ASSERT_TRUE(MakeUser(QStringLiteral("bob"), QStringLiteral("pass2")));
+    // carol's file lies only in an earlier generation's folder.
+    ASSERT_TRUE(MakeUser(QStringLiteral("carol"), QStringLiteral("pass3")));
+    const QString old = GetDataFilePath(QStringLiteral("UserDb_5"));
+    ASSERT_TRUE(QDir().mkpath(old));
+    ASSERT_TRUE(QFile::rename(LedgerPath(QStringLiteral("carol")), old + QStringLiteral("/carol.db")));
+    WriteIniString(QStringLiteral("LastPos"), QStringLiteral("sLastUser"), QStringLiteral("bob"));
+
+    CDlgLogin dlg(1);
+    dlg.show();
+    ASSERT_EQ(Combo(dlg)->count(), 3);
+    QStringList ids;
+    for (int i = 0; i < 3; ++i)
+        ids << Combo(dlg)->itemText(i);
+    EXPECT_TRUE(ids.contains(QStringLiteral("carol")));
+    EXPECT_EQ(Combo(dlg)->currentText(), QStringLiteral("bob"));
+    EXPECT_EQ(dlg.entries()[ids.indexOf(QStringLiteral("carol"))].flag, 1);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(dlg.windowTitle().startsWith(QStringLiteral("소라미2 로그인 - ")));
+    EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().startsWith(QStringLiteral("데이타폴더: ") + GetDataFilePath()));
+
+    // The prefix search ignores letter case.
+    dlg.FillUserList(QStringLiteral("CA"));
+    EXPECT_EQ(Combo(dlg)->currentText(), QStringLiteral("carol"));
+    Shot(&dlg, QStringLiteral("DlgLogin"));
+}
+
+TEST_F(DlgLoginTest, WrongPasswordIsRefusedAndTheFieldEmptied)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("secret")));
+    CDlgLogin dlg(1);
+    dlg.show();
+    QTest::keyClicks(Password(dlg), QStringLiteral("wrong"));
+    Click(dlg, CDialog::IDOK);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("비밀번호가 틀립니다.!!!"));
+    EXPECT_TRUE(Password(dlg)->text().isEmpty());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(GetDB()->IsOpen());
+
+    // An empty password does nothing at all.
+    boxes.clear();
+    Click(dlg, CDialog::IDOK);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(DlgLoginTest, RememberedPasswordIsStoredEncryptedAndRemovedWhenNotTicked)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("s3cret-pw")));
+    {
+        CDlgLogin dlg(1);
+        dlg.show();
+        QTest::keyClicks(Password(dlg), QStringLiteral("s3cret-pw"));
+        Remember(dlg)->setChecked(true);
+        Click(dlg, CDialog::IDOK);
+        ASSERT_EQ(dlg.result(), int(CDialog::IDOK));
+        EXPECT_TRUE(GetDB()->IsOpen());
+        EXPECT_EQ(g_CurrentUserId, QStringLiteral("alice"));
+    }
+    GetDB()->Close();
+    QFile ini(GetSettingsFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ini.readAll();
+    EXPECT_FALSE(bytes.contains("s3cret-pw")); // never in the clear
+    const QString stored = IniText();
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(DecryptWithMachineKey(QStringLiteral("alice"), stored), QStringLiteral("s3cret-pw"));
+    EXPECT_EQ(GetIniString(QStringLiteral("LastPos"), QStringLiteral("sLastUser")), QStringLiteral("alice"));
+
+    // Logging in without the tick forgets it.
+    {
+        CDlgLogin dlg(0);
+        dlg.show();
+        EXPECT_TRUE(Password(dlg)->text().isEmpty()); // after a logout nothing is filled in
+        EXPECT_FALSE(Remember(dlg)->isChecked());
+        QTest::keyClicks(Password(dlg), QStringLiteral("s3cret-pw"));
+        Click(dlg, CDialog::IDOK);
+        ASSERT_EQ(dlg.result(), int(CDialog::IDOK));
+    }
+    EXPECT_TRUE(IniText().isEmpty());
+}
+
+TEST_F(DlgLoginTest, RememberedPasswordLogsInByItselfUnlessOnlyFillingIn)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pw1234")));
+    WriteIniString(QStringLiteral("User"), QStringLiteral("alice"),
+                   EncryptWithMachineKey(QStringLiteral("alice"), QStringLiteral("pw1234")));
+    {
+        bLoginFillin.Set(1);
+        CDlgLogin dlg(1);
+        dlg.show();
+        EXPECT_EQ(Password(dlg)->text(), QStringLiteral("pw1234"));
+        EXPECT_TRUE(Remember(dlg)->isChecked());
+        EXPECT_FALSE(dlg.autoLoginTimer()->isActive());
+    }
+    {
+        bLoginFillin.Set(0);
+        GetLoginUiServices().ctrlDown = [] { return true; };
+        CDlgLogin dlg(1);
+        dlg.show();
+        EXPECT_FALSE(dlg.autoLoginTimer()->isActive()); // Ctrl held
+    }
+    {
+        GetLoginUiServices().ctrlDown = [] { return false; };
+        CDlgLogin dlg(1);
+        dlg.exec(); // the timer closes it
+        EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
+        EXPECT_TRUE(GetDB()->IsOpen());
+    }
+}
+
+TEST_F(DlgLoginTest, EarlierGenerationFileIsCopiedAndKeptOnlyWhenConfirmed)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("carol"), QStringLiteral("pass3")));
+    const QString old = GetDataFilePath(QStringLiteral("UserDb_5"));
+    ASSERT_TRUE(QDir().mkpath(old));
+    ASSERT_TRUE(QFile::rename(LedgerPath(QStringLiteral("carol")), old + QStringLiteral("/carol.db")));
+
+    {
+        CDlgLogin dlg(1);
+        dlg.show();
+        QTest::keyClicks(Password(dlg), QStringLiteral("pass3"));
+        boxes.answer(IDNO); // "에러 메시지가 없었다면 [예]를 누르세요"
+        Click(dlg, CDialog::IDOK);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("DB구조가 변경되어 업그레이드 작업을 수행하였습니다.")));
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_FALSE(GetDB()->IsOpen());
+        EXPECT_FALSE(QFileInfo::exists(LedgerPath(QStringLiteral("carol"))));
+        EXPECT_TRUE(QFileInfo::exists(old + QStringLiteral("/carol.db")));
+    }
+    {
+        CDlgLogin dlg(1);
+        dlg.show();
+        QTest::keyClicks(Password(dlg), QStringLiteral("pass3"));
+        boxes.answer(IDYES);
+        Click(dlg, CDialog::IDOK);
+        EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
+        EXPECT_TRUE(GetDB()->IsOpen());
+        EXPECT_TRUE(QFileInfo::exists(LedgerPath(QStringLiteral("carol"))));
+    }
+    GetDB()->Close();
+    EXPECT_EQ(Sqlite(LedgerPath(QStringLiteral("carol")), QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
+
+TEST_F(DlgLoginTest, NoUserOpensTheNewUserDialogAndCreatingOneLogsIn)
+{
+    CDlgLogin dlg(1);
+    OnNextModal(
+        [](QWidget* w) {
+            auto* nu = qobject_cast<CDlgNewUser*>(w);
+            ASSERT_NE(nu, nullptr);
+            Shot(nu, QStringLiteral("DlgNewUser"));
+            nu->Item<QLineEdit>(1000)->setText(QStringLiteral("dave"));
+            nu->Item<QLineEdit>(1003)->setText(QStringLiteral("pw-dave"));
+            nu->Item<QLineEdit>(1002)->setText(QStringLiteral("pw-dave"));
+            QTest::mouseClick(nu->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+        },
+        &dlg);
+    const int r = dlg.DoModal();
+    EXPECT_EQ(r, int(CDialog::IDOK));
+    EXPECT_TRUE(GetDB()->IsOpen());
+    EXPECT_EQ(g_CurrentUserId, QStringLiteral("dave"));
+    EXPECT_TRUE(QFileInfo::exists(LedgerPath(QStringLiteral("dave"))));
+    EXPECT_EQ(test::FileMode(LedgerPath(QStringLiteral("dave"))), 0600);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("가계부 데이타 파일의 정보는")));
+}
+
+TEST_F(DlgLoginTest, CancelLeavesNothingOpen)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    CDlgLogin dlg(1);
+    dlg.show();
+    QTest::keyClicks(Password(dlg), QStringLiteral("pass1"));
+    Click(dlg, CDialog::IDCANCEL);
+    EXPECT_EQ(dlg.result(), int(CDialog::IDCANCEL));
+    EXPECT_FALSE(GetDB()->IsOpen());
+    EXPECT_TRUE(GetIniString(QStringLiteral("LastPos"), QStringLiteral("sLastUser")).isEmpty());
+
+    // The new-user dialog cancelled leaves the login open.
+    CDlgLogin again(1);
+    again.show();
+    OnNextModal([](QWidget* w) { QTest::mouseClick(static_cast<CDialog*>(w)->Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton); },
+                &again);
+    Click(again, 3);
+    EXPECT_TRUE(again.isVisible());
+}
+
+TEST_F(DlgLoginTest, UnwritableDataFolderIsReported)
+{
+    // /proc takes no new files, not even from root.
+    SetDataFolder(QStringLiteral("/proc"));
+    CDlgLogin dlg(1);
+    dlg.show();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown().first().text,
+              QStringLiteral("/proc\n\n폴더는 소라미2의 데이타폴더로 지정되어 있으나 데이타저장 권한이 없습니다.\n\n"
+                             "[데이타 폴더 변경]을 눌러서 파일쓰기가 가능한 폴더로 변경하시기 바랍니다."));
+    EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().contains(QStringLiteral("데이타폴더에 데이타저장권한이 없습니다. 폴더를 변경하세요!")));
+    Shot(&dlg, QStringLiteral("DlgLogin_unwritable"));
+    dlg.hide();
+}
+
+TEST_F(DlgLoginTest, DataFolderChangeMovesTheFilesAndRefusesBadChoices)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    const QString before = GetDataFilePath();
+    test::TempFolder target;
+    QList<QString> answers{before, QStringLiteral("/proc"), target.path()};
+    int asked = 0;
+    SetFolderPicker([&](QWidget*, const QString& caption, QString& folder) {
+        EXPECT_EQ(caption, QStringLiteral("데이타 폴더를 지정하세요"));
+        EXPECT_EQ(folder, GetDataFilePath()); // starts at the current folder
+        if (asked >= answers.size())
+            return false;
+        folder = answers[asked++];
+        return true;
+    });
+    CDlgLogin dlg(1);
+    dlg.show();
+    Click(dlg, 1068);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("현재 지정된 폴더와 같습니다."));
+    Click(dlg, 1068);
+    EXPECT_EQ(boxes.lastText(),
+              QStringLiteral("/proc\n\n폴더는 데이타저장이 되지 않는 폴더이므로 파일 쓰기가 가능한 폴더로 다시 지정하세요."));
+    EXPECT_EQ(GetDataFilePath(), before);
+
+    Click(dlg, 1068);
+    EXPECT_EQ(GetDataFilePath(), target.path());
+    EXPECT_TRUE(QFileInfo::exists(target.path() + QStringLiteral("/UserDb_6/alice.db")));
+    ASSERT_EQ(Combo(dlg)->count(), 1);
+    EXPECT_EQ(Combo(dlg)->currentText(), QStringLiteral("alice"));
+    EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().contains(target.path()));
+    // The cancelled picker changes nothing.
+    Click(dlg, 1068);
+    EXPECT_EQ(GetDataFilePath(), target.path());
+}
+
+TEST_F(DlgLoginTest, UsbModeDisablesTheFolderButtonAndShowsIt)
+{
+    test::TempFolder program;
+    QFile usb(program.file(QStringLiteral("USBMode.ini")));
+    ASSERT_TRUE(usb.open(QIODevice::WriteOnly));
+    usb.write("[Main]\nUSBMode=1\n");
+    usb.close();
+    SetProgramFolderForTesting(program.path());
+    CDlgLogin dlg(1);
+    dlg.show();
+    EXPECT_FALSE(dlg.GetDlgItem(1068)->isEnabled());
+    EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().contains(QStringLiteral("USB모드로 사용중")));
+}
+
+TEST_F(DlgLoginTest, InformingButtons)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    QList<QUrl> opened;
+    SetShellOpenHandler([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    CDlgLogin dlg(1);
+    dlg.show();
+    Click(dlg, 1067);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("아직 사용할 수 없습니다")));
+    Click(dlg, 1139);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("윈도우 비스타부터는")));
+    EXPECT_EQ(boxes.shown().last().type, unsigned(MB_ICONINFORMATION));
+    Click(dlg, 1142);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), SMDao::GetUserDbFolder(true));
+    EXPECT_FALSE(GetDB()->IsOpen());
+}

@@ -1,0 +1,113 @@
+#pragma once
+// Shared set-up of the login, password, co-user and options dialog tests:
+// scripted message boxes and pickers, ledger files made in the private home,
+// answers to nested modal dialogs, and screenshots under the build folder.
+
+#include "screens/login/LoginServices.h"
+#include "screens/ShellServices.h"
+#include "DB/SMDao.h"
+#include "DB/UsersDao.h"
+#include "core/Crypto.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+namespace sorami::test {
+
+class LoginDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Every test starts in an empty data folder of its own, so users made
+        // by one test are never seen by the next in the same process.
+        m_dataFolder = std::make_unique<TempFolder>();
+        SetDataFolder(m_dataFolder->path());
+        ResetAllSettingsForTesting();
+        app::GetLoginUiServices() = app::LoginUiServices{};
+        app::GetLoginUiServices().ctrlDown = [] { return false; };
+    }
+
+    void TearDown() override
+    {
+        GetDB()->Close();
+        app::GetLoginUiServices() = app::LoginUiServices{};
+        app::SetFolderPicker(nullptr);
+        app::SetShellOpenHandler(nullptr);
+        app::SetPopupMenuHandler(nullptr);
+        SetProgramFolderForTesting(QString());
+        SetDataFolder(QString());
+        ResetAllSettingsForTesting();
+        m_dataFolder.reset();
+    }
+
+    std::unique_ptr<TempFolder> m_dataFolder;
+
+    // A user with a ledger file in the current generation's folder; closed.
+    static bool MakeUser(const QString& id, const QString& password)
+    {
+        ScriptedMessageBox quiet; // default categories: yes
+        const bool ok = GetDB()->CreateUserDb(id, HashPassword(password), false);
+        GetDB()->Close();
+        return ok;
+    }
+
+    static QString LedgerPath(const QString& id) { return SMDao::GetUserDbPath(id, true); }
+
+    // Whether the password opens the user's file (judged by the file layer).
+    static bool PasswordOpens(const QString& id, const QString& password)
+    {
+        ScriptedMessageBox quiet;
+        const bool ok = GetDB()->OpenUserDb(id, HashUserPassword(id + password), HashPassword(password));
+        GetDB()->Close();
+        return ok;
+    }
+
+    // Runs fn on the next modal dialog that comes up (other than 'except').
+    static void OnNextModal(std::function<void(QWidget*)> fn, QWidget* except = nullptr)
+    {
+        auto* timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, fn, except, tries] {
+            QWidget* w = QApplication::activeModalWidget();
+            if ((w && w != except) || ++*tries > 200) {
+                timer->stop();
+                timer->deleteLater();
+                if (w && w != except)
+                    fn(w);
+            }
+        });
+        timer->start(20);
+    }
+
+    // sqlite3's answer to one query on a file.
+    static QString Sqlite(const QString& file, const QString& sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {file, sql});
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    static void Shot(QWidget* w, const QString& name)
+    {
+        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    }
+
+    ScriptedMessageBox boxes;
+};
+
+} // namespace sorami::test

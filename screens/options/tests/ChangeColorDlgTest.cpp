@@ -1,0 +1,85 @@
+// The palette editor: colour and description changes reach the palette and
+// Sorami.ini only on OK; Esc leaves both as they were.
+
+#include "screens/options/ChangeColorDlg.h"
+#include "screens/login/tests/LoginTestFixture.h"
+
+#include "controls/Appearance.h"
+#include "controls/UiServices.h"
+#include "core/IniFile.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace sorami;
+using sorami::test::LoginDialogTest;
+
+namespace {
+
+QString Ini(const QString& key)
+{
+    return IniReadString(GetSettingsFilePath(), QStringLiteral("color"), key, QStringLiteral("<none>"));
+}
+
+} // namespace
+
+class ChangeColorDlgTest : public LoginDialogTest {
+protected:
+    void TearDown() override
+    {
+        ui::SetColourPicker(nullptr);
+        LoginDialogTest::TearDown();
+    }
+};
+
+TEST_F(ChangeColorDlgTest, OkWritesEveryEntryBackAndEscChangesNothing)
+{
+    LoadHighlightColors();
+    const int count = GetHighlightColorCount();
+    ASSERT_EQ(count, 10);
+    ui::SetColourPicker([](QWidget*, COLORREF& colour) {
+        colour = RGBRef(1, 2, 3);
+        return true;
+    });
+
+    {
+        CChangeColorDlg dlg;
+        dlg.show();
+        ASSERT_EQ(dlg.list()->count(), count);
+        dlg.list()->setCurrentRow(2);
+        QTest::mouseClick(dlg.Item<QPushButton>(1067), Qt::LeftButton);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_EQ(dlg.result(), int(CDialog::IDCANCEL));
+    }
+    QString text;
+    EXPECT_EQ(GetHighlightColor(2, text), COLORREF(0xFAE6E6));
+    EXPECT_EQ(Ini(QStringLiteral("col_2")), QString::number(0xFAE6E6));
+
+    {
+        CChangeColorDlg dlg;
+        dlg.show();
+        Shot(&dlg, QStringLiteral("ChangeColorDlg"));
+        dlg.list()->setCurrentRow(2);
+        QTest::mouseClick(dlg.Item<QPushButton>(1067), Qt::LeftButton);
+        // The description through the one-line input.
+        OnNextModal(
+            [](QWidget* w) {
+                auto* d = static_cast<CDialog*>(w);
+                EXPECT_EQ(d->windowTitle(), QStringLiteral("설명을 입력하세요"));
+                d->Item<QLineEdit>(1026)->setText(QStringLiteral("외식"));
+                QTest::keyClick(w, Qt::Key_Return);
+            },
+            &dlg);
+        QTest::mouseClick(dlg.Item<QPushButton>(1068), Qt::LeftButton);
+        EXPECT_EQ(dlg.list()->item(2)->text(), QStringLiteral("외식"));
+        QTest::mouseClick(dlg.Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
+    }
+    EXPECT_EQ(GetHighlightColorCount(), count);
+    EXPECT_EQ(GetHighlightColor(2, text), RGBRef(1, 2, 3));
+    EXPECT_EQ(text, QStringLiteral("외식"));
+    EXPECT_EQ(Ini(QStringLiteral("size")), QStringLiteral("10"));
+    EXPECT_EQ(Ini(QStringLiteral("col_2")), QString::number(RGBRef(1, 2, 3)));
+    EXPECT_EQ(Ini(QStringLiteral("txt_2")), QStringLiteral("외식"));
+    EXPECT_EQ(Ini(QStringLiteral("txt_3")), QStringLiteral("Color4"));
+}

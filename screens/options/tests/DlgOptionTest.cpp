@@ -1,0 +1,267 @@
+// The options dialog: every bound control against its ini key, the range of
+// the first day, the combos of the status-bar balances, and what happens at
+// once (fee category) or only on OK (backup folder, font).
+
+#include "screens/options/DlgOption.h"
+#include "screens/options/ChangeColorDlg.h"
+#include "screens/login/tests/LoginTestFixture.h"
+
+#include "DB/AccountDao.h"
+#include "DB/ItemDao.h"
+#include "core/IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace sorami;
+using namespace sorami::app;
+using sorami::test::LoginDialogTest;
+
+namespace {
+
+void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+QString Ini(const QString& section, const QString& key)
+{
+    return IniReadString(GetSettingsFilePath(), section, key, QStringLiteral("<none>"));
+}
+
+} // namespace
+
+class DlgOptionTest : public LoginDialogTest {
+protected:
+    void SetUp() override
+    {
+        LoginDialogTest::SetUp();
+        ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+        test::ScriptedMessageBox quiet;
+        ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("alice"), QString(), HashPassword(QStringLiteral("pass1"))));
+    }
+};
+
+TEST_F(DlgOptionTest, OkStoresEveryBoundOptionUnderItsKey)
+{
+    CDlgOption dlg;
+    dlg.show();
+    Shot(&dlg, QStringLiteral("DlgOption"));
+    // Start values are the defaults.
+    EXPECT_TRUE(dlg.Item<QCheckBox>(1085)->isChecked());
+    EXPECT_EQ(dlg.Item<QLineEdit>(1091)->text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg.Item<QComboBox>(1006)->count(), 3);
+    EXPECT_EQ(dlg.Item<QComboBox>(1006)->currentIndex(), 0);
+    EXPECT_EQ(dlg.Item<QComboBox>(1009)->currentText(), QStringLiteral("메모로 포커스 이동"));
+    EXPECT_EQ(dlg.Item<QComboBox>(1007)->currentText(), QStringLiteral("잔고 표시하지 않음"));
+    EXPECT_EQ(dlg.Item<QLabel>(1131)->text(), backupFolder.Get());
+
+    dlg.Item<QCheckBox>(1085)->setChecked(false);
+    dlg.Item<QCheckBox>(1083)->setChecked(true);
+    dlg.Item<QLineEdit>(1091)->setText(QStringLiteral("25"));
+    dlg.Item<QCheckBox>(1084)->setChecked(false);
+    dlg.Item<QComboBox>(1006)->setCurrentIndex(2);
+    dlg.Item<QComboBox>(1009)->setCurrentIndex(1);
+    dlg.Item<QCheckBox>(1116)->setChecked(false);
+    dlg.Item<QCheckBox>(1117)->setChecked(true);
+    dlg.Item<QCheckBox>(1118)->setChecked(true);
+    dlg.Item<QCheckBox>(1119)->setChecked(true);
+    dlg.Item<QCheckBox>(1086)->setChecked(false);
+    Click(dlg, CDialog::IDOK);
+    EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
+
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } expected[] = {
+        {"Main", "bOneInstance", "0"},   {"Main", "Money4Digit", "1"},      {"Main", "bBasisDay", "25"},
+        {"Main", "bRunAutoupdate", "0"}, {"alice", "iCalMode", "2"},         {"alice", "iJango1", "-1"},
+        {"alice", "iJango2", "-1"},      {"Main", "bBackupMDB", "0"},        {"Main", "bUseItemAutocomp", "0"},
+        {"Main", "bTransMoneyFocus", "1"}, {"Main", "bLoginFillin", "1"},    {"Main", "bDollorDot", "1"},
+        {"Main", "bAllowZero", "1"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(Ini(QString::fromLatin1(e.section), QString::fromLatin1(e.key)), QString::fromLatin1(e.value)) << e.key;
+    EXPECT_EQ(Ini(backupFolder.Section(), backupFolder.Key()), backupFolder.Get());
+}
+
+TEST_F(DlgOptionTest, FirstDayOutsideTheRangeIsRefused)
+{
+    const struct {
+        const char* text;
+        bool accepted;
+        int stored;
+    } cases[] = {{"", true, 0}, {"abc", true, 0}, {"0", true, 0}, {"31", true, 31}, {"-1", false, 1}, {"32", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetAllSettingsForTesting();
+        QFile::remove(GetSettingsFilePath());
+        boxes.clear();
+        CDlgOption dlg;
+        dlg.show();
+        dlg.Item<QLineEdit>(1091)->setText(QString::fromLatin1(c.text));
+        Click(dlg, CDialog::IDOK);
+        EXPECT_EQ(!dlg.isVisible(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(boxes.lastText(), QStringLiteral("기준일은 1에서 31사이의 숫자입니다."));
+            EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bBasisDay")), QStringLiteral("<none>"));
+            EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bAllowZero")), QStringLiteral("<none>"));
+        } else {
+            EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bBasisDay")), QString::number(c.stored));
+        }
+    }
+}
+
+TEST_F(DlgOptionTest, BalanceCombosOpenOnTheStoredAccount)
+{
+    QList<AccountChoice> accounts;
+    AccountDao::LoadAccountChoices(false, accounts);
+    ASSERT_FALSE(accounts.isEmpty());
+    const int key = accounts.first().key;
+    iJango1.Set(key);
+    iJango2.Set(9999); // deleted since it was chosen
+    CDlgOption dlg;
+    dlg.show();
+    auto* c1 = dlg.Item<QComboBox>(1007);
+    auto* c2 = dlg.Item<QComboBox>(1008);
+    EXPECT_EQ(c1->count(), accounts.size() + 1);
+    EXPECT_EQ(c1->currentData().toInt(), key);
+    EXPECT_TRUE(c1->currentText().contains(accounts.first().name));
+    EXPECT_EQ(c2->currentIndex(), -1);
+    Click(dlg, CDialog::IDOK);
+    EXPECT_EQ(Ini(QStringLiteral("alice"), QStringLiteral("iJango1")), QString::number(key));
+    EXPECT_EQ(Ini(QStringLiteral("alice"), QStringLiteral("iJango2")), QStringLiteral("-1"));
+}
+
+TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
+{
+    test::TempFolder chosen;
+    const QString before = backupFolder.Get();
+    SetFolderPicker([&](QWidget*, const QString& caption, QString& folder) {
+        EXPECT_EQ(caption, QStringLiteral("프로그램 종료시 db를 백업할 폴더를 지정하세요"));
+        EXPECT_EQ(folder, before);
+        folder = chosen.path();
+        return true;
+    });
+    GetLoginUiServices().chooseFont = [](QWidget*, QString& name, int& size) {
+        name = QStringLiteral("NanumGothic");
+        size = 120;
+        return true;
+    };
+    // The fee category: the first low expense category offered.
+    QList<ItemDao::ItemEntry> highs, lows;
+    ASSERT_TRUE(ItemDao::LoadItemList(0, -1, highs));
+    ASSERT_FALSE(highs.isEmpty());
+    ASSERT_TRUE(ItemDao::LoadItemList(0, highs.first().key, lows));
+    ASSERT_FALSE(lows.isEmpty());
+    QStringList offered;
+    SetPopupMenuHandler([&](QWidget*, const QStringList& texts) {
+        offered = texts;
+        return 0;
+    });
+
+    {
+        // A new ledger has a fee category: shown as "high-low".
+        const int fee = ItemDao::GetFeeItem();
+        ASSERT_GE(fee, 0);
+        int highKey = -1;
+        QString high, name;
+        ItemDao::GetItem(fee, &highKey, &high, &name, nullptr);
+        CDlgOption dlg;
+        dlg.show();
+        EXPECT_EQ(dlg.Item<QLabel>(1125)->text(), high + u'-' + name);
+    }
+    ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_version where pkey=2")));
+    CDlgOption dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.Item<QLabel>(1125)->text(), QStringLiteral("설정안됨"));
+    Click(dlg, 1068);
+    EXPECT_EQ(dlg.Item<QLabel>(1131)->text(), chosen.path());
+    EXPECT_FALSE(dlg.GetDlgItem(1139)->isEnabled());
+    dlg.Item<QCheckBox>(1147)->setChecked(true);
+    EXPECT_TRUE(dlg.GetDlgItem(1139)->isEnabled());
+    Click(dlg, 1139);
+    EXPECT_EQ(dlg.fontName(), QStringLiteral("NanumGothic"));
+    Click(dlg, 1067);
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.first(), highs.first().name + u'-' + lows.first().name);
+    EXPECT_EQ(dlg.Item<QLabel>(1125)->text(), offered.first());
+    Click(dlg, CDialog::IDCANCEL);
+
+    EXPECT_EQ(backupFolder.Get(), before);
+    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("isCustomFont")), QStringLiteral("<none>"));
+    EXPECT_EQ(ItemDao::GetFeeItem(), lows.first().key); // stored at once
+    GetDB()->Close();
+    EXPECT_EQ(Sqlite(LedgerPath(QStringLiteral("alice")), QStringLiteral("select name from t_version where pkey=2")),
+              QString::number(lows.first().key));
+}
+
+TEST_F(DlgOptionTest, FontIsStoredOnOkAndSwitchedOffWhenUnticked)
+{
+    GetLoginUiServices().chooseFont = [](QWidget*, QString& name, int& size) {
+        name = QStringLiteral("NanumGothic");
+        size = 105;
+        return true;
+    };
+    {
+        CDlgOption dlg;
+        dlg.show();
+        dlg.Item<QCheckBox>(1147)->setChecked(true);
+        Click(dlg, 1139);
+        Click(dlg, CDialog::IDOK);
+    }
+    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("isCustomFont")), QStringLiteral("1"));
+    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("fontName")), QStringLiteral("NanumGothic"));
+    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("fontSize")), QStringLiteral("105"));
+    {
+        CDlgOption dlg;
+        dlg.show();
+        EXPECT_TRUE(dlg.Item<QCheckBox>(1147)->isChecked());
+        EXPECT_TRUE(dlg.GetDlgItem(1139)->isEnabled());
+        dlg.Item<QCheckBox>(1147)->setChecked(false);
+        Click(dlg, CDialog::IDOK);
+    }
+    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("isCustomFont")), QStringLiteral("0"));
+    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("fontName")), QStringLiteral("NanumGothic"));
+}
+
+TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderNotTheUnconfirmedOne)
+{
+    test::TempFolder stored;
+    backupFolder.Set(stored.path());
+    QList<QUrl> opened;
+    SetShellOpenHandler([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    SetFolderPicker([](QWidget*, const QString&, QString& folder) {
+        folder = QStringLiteral("/somewhere/else");
+        return true;
+    });
+    CDlgOption dlg;
+    dlg.show();
+    Click(dlg, 1068);
+    Click(dlg, 1069);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), stored.path()); // not the unconfirmed choice
+    // A stored folder that no longer exists is not opened.
+    backupFolder.Set(stored.path() + QStringLiteral("/gone"));
+    Click(dlg, 1069);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(DlgOptionTest, PaletteButtonOpensThePaletteEditor)
+{
+    CDlgOption dlg;
+    dlg.show();
+    bool seen = false;
+    OnNextModal(
+        [&](QWidget* w) {
+            seen = qobject_cast<CChangeColorDlg*>(w) != nullptr;
+            QTest::keyClick(w, Qt::Key_Escape);
+        },
+        &dlg);
+    Click(dlg, 1138);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(dlg.isVisible());
+}
