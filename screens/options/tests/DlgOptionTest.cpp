@@ -137,12 +137,12 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
 {
     test::TempFolder chosen;
     const QString before = backupFolder.Get();
-    SetFolderPicker([&](QWidget*, const QString& caption, QString& folder) {
+    shell.pickFolder = [&](QWidget*, const QString& caption, QString& folder) {
         EXPECT_EQ(caption, QStringLiteral("프로그램 종료시 db를 백업할 폴더를 지정하세요"));
         EXPECT_EQ(folder, before);
         folder = chosen.path();
         return true;
-    });
+    };
     GetLoginUiServices().chooseFont = [](QWidget*, QString& name, int& size) {
         name = QStringLiteral("NanumGothic");
         size = 120;
@@ -155,10 +155,10 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
     ASSERT_TRUE(ItemDao::LoadItemList(0, highs.first().key, lows));
     ASSERT_FALSE(lows.isEmpty());
     QStringList offered;
-    SetPopupMenuHandler([&](QWidget*, const QStringList& texts) {
+    shell.popupMenu = [&](QWidget*, const QStringList& texts) {
         offered = texts;
         return 0;
-    });
+    };
 
     {
         // A new ledger has a fee category: shown as "high-low".
@@ -230,14 +230,14 @@ TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderNotTheUnconfirmedOne)
     test::TempFolder stored;
     backupFolder.Set(stored.path());
     QList<QUrl> opened;
-    SetShellOpenHandler([&](const QUrl& url) {
+    shell.openUrl = [&](const QUrl& url) {
         opened.append(url);
         return true;
-    });
-    SetFolderPicker([](QWidget*, const QString&, QString& folder) {
+    };
+    shell.pickFolder = [](QWidget*, const QString&, QString& folder) {
         folder = QStringLiteral("/somewhere/else");
         return true;
-    });
+    };
     CDlgOption dlg;
     dlg.show();
     Click(dlg, 1068);

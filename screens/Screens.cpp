@@ -1,0 +1,24 @@
+// Every feature of screens/ registers here, explicitly: the program is
+// linked from static libraries, where a registration by a static object
+// would be dropped by the linker. A new feature adds its Register function
+// (declared and called below).
+
+#include "screens/ScreenRegistry.h"
+
+namespace sorami::screens {
+
+void RegisterLoginScreens(ScreenRegistry& registry);   // screens/login/
+void RegisterOptionScreens(ScreenRegistry& registry);  // screens/options/
+void RegisterPendingScreens(ScreenRegistry& registry); // screens/Pending.cpp
+
+void RegisterAllScreens(ScreenRegistry& registry)
+{
+    RegisterLoginScreens(registry);
+    RegisterOptionScreens(registry);
+
+    // Last: the commands of screens that are not built yet fill in only
+    // the ids that no feature registered.
+    RegisterPendingScreens(registry);
+}
+
+} // namespace sorami::screens
