@@ -379,8 +379,6 @@ void RegisterShellCommands(screens::ScreenRegistry& registry)
         {.id = cmd::Feedback, .text = u"피드백"_s, .counterKey = u"mnu.feedback"_s, .icon = u"mail-message-new"_s,
          .panel = 6, .handler = on(&CMainFrame::OpenFeedbackBoard)},
         // others
-        {.id = cmd::SqlTest, .text = u"SQL Test"_s, .counterKey = u"mnu.test"_s,
-         .handler = [](screens::ShellContext& shell) { bridge::ShowSqlConsole(nullptr); }},
         {.id = cmd::FilePrint, .text = u"인쇄"_s, .handler = on(&CMainFrame::FilePrint)},
         {.id = cmd::Customize, .text = u"사용자 지정..."_s, .handler = on(&CMainFrame::Customize)},
     };

@@ -12,7 +12,6 @@
 #include "qpx/Config.h"
 #include "qpx/CrashHandler.h"
 #include "qpx/UpdateChecker.h"
-#include "controls/SmallDialogs.h"
 #include "DB/AccountDao.h"
 #include "DB/AutoDao.h"
 #include "DB/ItemFile.h"
@@ -200,11 +199,6 @@ bool ImportItems(QWidget* owner)
     if (path.isEmpty())
         return false;
     return ItemDao::ImportItemsFromFile(path);
-}
-void ShowSqlConsole(QWidget* owner)
-{
-    CDlgTest dlg(owner);
-    dlg.DoModal();
 }
 bool CheckForUpdateCommand(QWidget*)
 {

@@ -7,12 +7,14 @@
 
 namespace sorami::screens {
 
+void RegisterConsoleScreens(ScreenRegistry& registry); // screens/console/
 void RegisterLoginScreens(ScreenRegistry& registry);   // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);  // screens/options/
 void RegisterPendingScreens(ScreenRegistry& registry); // screens/Pending.cpp
 
 void RegisterAllScreens(ScreenRegistry& registry)
 {
+    RegisterConsoleScreens(registry);
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);
 
