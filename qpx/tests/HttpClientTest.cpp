@@ -1,5 +1,6 @@
 #include "qpx/Config.h"
 #include "qpx/HttpClient.h"
+#include "qpx/MobileRequest.h"
 #include "qpx/tests/TestServer.h"
 #include "testsupport/TestEnv.h"
 
@@ -257,6 +258,64 @@ TEST(HttpClientHttps, RequestOverTls)
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].target, "/secure?x=1");
     EXPECT_EQ(reqs[0].body, "a=1");
+}
+
+// An https address never follows a redirect onto plain http (a man in the
+// middle would otherwise read and answer in the clear); https to https and
+// http to http still follow.
+TEST(HttpClientHttps, RedirectFromHttpsToHttpIsRefused)
+{
+    qpx::SetDefaultTimeoutSeconds(5);
+    sorami::test::TempFolder dir;
+    QString cert, key;
+    ASSERT_TRUE(MakeCertificate(dir.path(), &cert, &key));
+    TestHttpServer plain;
+    ASSERT_TRUE(plain.Start());
+    plain.SetHandler([](const httplib::Request&, httplib::Response& res) { res.set_content("clear", "text/plain"); });
+    TestHttpServer tls(cert, key);
+    ASSERT_TRUE(tls.Start());
+    tls.SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/down")
+            res.set_redirect(S(plain.url(QStringLiteral("clear"))));
+        else if (req.path == "/same")
+            res.set_redirect(S(tls.url(QStringLiteral("final"))));
+        else
+            res.set_content("secure", "text/plain");
+    });
+    plain.SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/hop")
+            res.set_redirect(S(plain.url(QStringLiteral("clear"))));
+        else
+            res.set_content("clear", "text/plain");
+    });
+    qpx::SetCaFile(cert);
+
+    qpx::HttpClient get(tls.url(QStringLiteral("down")));
+    EXPECT_FALSE(get.Request(nullptr, nullptr));
+    EXPECT_EQ(get.error.code, qpx::HttpClient::ErrorNot2XX_OK);
+    EXPECT_TRUE(get.body.isEmpty());
+
+    const QString path = dir.file(QStringLiteral("dl.bin"));
+    EXPECT_FALSE(qpx::DownloadFile(tls.url(QStringLiteral("down")), nullptr, path, nullptr));
+    EXPECT_FALSE(QFile::exists(path));
+
+    _tagHttpRequestError err;
+    QByteArray response;
+    EXPECT_FALSE(CallHttpRequest(&err, tls.url(QStringLiteral("down")), &response, nullptr, nullptr));
+    EXPECT_EQ(err.step, 7);
+    EXPECT_TRUE(response.isEmpty());
+    EXPECT_EQ(plain.count(), 0u); // nothing ever reached the plain server
+
+    qpx::HttpClient same(tls.url(QStringLiteral("same")));
+    EXPECT_TRUE(same.Request(nullptr, nullptr)) << same.error.name.toStdString();
+    EXPECT_EQ(same.body, QByteArray("secure"));
+    EXPECT_TRUE(qpx::DownloadFile(tls.url(QStringLiteral("same")), nullptr, path, nullptr));
+    qpx::SetCaFile(QString());
+
+    qpx::HttpClient hop(plain.url(QStringLiteral("hop")));
+    EXPECT_TRUE(hop.Request(nullptr, nullptr)) << hop.error.name.toStdString();
+    EXPECT_EQ(hop.body, QByteArray("clear"));
+    qpx::SetDefaultTimeoutSeconds(qpx::kDefaultTimeoutSeconds);
 }
 
 // --- downloads --------------------------------------------------------------
