@@ -220,6 +220,20 @@ TEST_F(UpdateTest, BadVersionFiles)
         EXPECT_EQ(checker.error, k.error) << k.name;
         EXPECT_FALSE(TempHasVersionFile()) << k.name;
     }
+    // A version file cut short (by the connection) is never read as a
+    // shorter file: it would lose its digest line and still name a version.
+    for (const QByteArray& reply :
+         {QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 400\r\n\r\n[version]\r\nversion=9.9.9.9\r\n"),
+          QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "1a\r\n[version]\r\nversion=9.9.9.9\r\n\r\n40\r\nversionHash=")}) {
+        RawServer cut(reply);
+        ASSERT_TRUE(cut.Start());
+        checker.ClearError();
+        EXPECT_FALSE(checker.CheckForUpdate(cut.url(QStringLiteral("sm2/version.ini")), false, nullptr, nullptr));
+        EXPECT_EQ(checker.error, 2);
+        EXPECT_TRUE(checker.serverVersion.isEmpty());
+        EXPECT_FALSE(TempHasVersionFile());
+    }
     checker.ClearError();
     EXPECT_FALSE(checker.CheckForUpdate(QStringLiteral("http://127.0.0.1:%1/sm2/version.ini").arg(ClosedPort()), false,
                                         nullptr, nullptr));
