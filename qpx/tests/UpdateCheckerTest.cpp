@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace qpxtest;
@@ -127,7 +128,10 @@ protected:
     QString VersionUrl() const { return server.url(QStringLiteral("sm2/version.ini")); }
     bool TempHasVersionFile() const
     {
-        return !QDir(QDir::tempPath()).entryList({QStringLiteral("version*.ini")}, QDir::Files).isEmpty();
+        // Neither the file nor the private folder it was fetched into.
+        const QDir temp(QDir::tempPath());
+        return !temp.entryList({QStringLiteral("version*.ini")}, QDir::Files).isEmpty()
+               || !temp.entryList({QStringLiteral("sorami-download-*")}, QDir::Dirs).isEmpty();
     }
 
     TestHttpServer server;
@@ -272,7 +276,9 @@ TEST_F(UpdateTest, SetupIsDownloadedVerifiedAndOnlyThenOpened)
     ASSERT_TRUE(checker.CheckForUpdate(VersionUrl(), false, nullptr, nullptr));
     QString path;
     ASSERT_TRUE(checker.DownloadUpdate(&path, true, nullptr)) << checker.error;
-    EXPECT_EQ(path, QDir::tempPath() + QStringLiteral("/sorami_setup.exe"));
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("sorami_setup.exe"));
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(sorami::test::FileMode(QFileInfo(path).absolutePath()), 0700); // a private folder of its own
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), setup);
