@@ -164,8 +164,13 @@ bool CDlgLogin::OnInitDialog()
         const QString id = i >= 0 ? m_entries[i].userId : QString();
         // The id names a key of Sorami.ini: only ids that are safe as one.
         const QString remembered = UserDb::IsValidUserId(id) ? GetIniString(QStringLiteral("User"), id) : QString();
-        if (!remembered.isEmpty() && m_fillIn) {
-            m_password->setText(DecryptWithMachineKey(id, remembered));
+        const QString password = remembered.isEmpty() ? QString() : DecryptWithMachineKey(id, remembered);
+        if (!remembered.isEmpty() && password.isEmpty() && IsFallbackProtected(id, remembered)) {
+            // Protected by a key that Sorami.ini alone gives away: never
+            // used, and removed so the file no longer carries it.
+            DeleteIniKey(QStringLiteral("User"), id);
+        } else if (!password.isEmpty() && m_fillIn) {
+            m_password->setText(password);
             m_remember->setChecked(true);
             if (bLoginFillin.Get() != 1 && !IsCtrlDown())
                 m_timer->start();
@@ -217,8 +222,17 @@ void CDlgLogin::OnOK()
     WriteIniString(QStringLiteral("LastPos"), QStringLiteral("sLastUser"), id);
     if (m_remember->isChecked()) {
         const QString enc = EncryptWithMachineKey(id, password);
-        if (!enc.isEmpty())
+        if (!enc.isEmpty()) {
             WriteIniString(QStringLiteral("User"), id, enc);
+        } else {
+            DeleteIniKey(QStringLiteral("User"), id);
+            if (!UserSecretAvailable())
+                AppMessageBox(QStringLiteral("비밀번호를 기억하지 못했습니다.\n\n"
+                                             "비밀번호를 보호하는 사용자 비밀키 파일을 만들거나 읽을 수 없습니다:\n%1\n\n"
+                                             "이 파일을 만들 수 있게 될 때까지 로그인할 때마다 비밀번호를 입력하세요.")
+                                  .arg(GetConfigFilePath(QStringLiteral("machine.key"))),
+                              MB_ICONWARNING);
+        }
     } else {
         DeleteIniKey(QStringLiteral("User"), id);
     }

@@ -118,6 +118,51 @@ TEST_F(DlgLoginTest, RememberedPasswordIsStoredEncryptedAndRemovedWhenNotTicked)
     EXPECT_TRUE(IniText().isEmpty());
 }
 
+TEST_F(DlgLoginTest, WithoutTheUserSecretThePasswordIsNotRememberedAndTheUserIsTold)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("s3cret-pw")));
+    // A folder where the secret should be: it can be neither read nor made.
+    const QString secret = GetConfigFilePath(QStringLiteral("machine.key"));
+    QFile::remove(secret);
+    ASSERT_TRUE(QDir().mkpath(secret));
+    {
+        CDlgLogin dlg(1);
+        dlg.show();
+        QTest::keyClicks(Password(dlg), QStringLiteral("s3cret-pw"));
+        Remember(dlg)->setChecked(true);
+        Click(dlg, CDialog::IDOK);
+        ASSERT_EQ(dlg.result(), int(CDialog::IDOK)); // the login itself goes on
+    }
+    EXPECT_TRUE(IniText().isEmpty());
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("비밀번호를 기억하지 못했습니다.")));
+    EXPECT_TRUE(boxes.lastText().contains(secret));
+    QDir(secret).removeRecursively();
+}
+
+TEST_F(DlgLoginTest, ValueUnderTheOldFallbackKeyIsNeitherUsedNorKept)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pw1234")));
+    // What an older build stored when it could not make the secret: the
+    // key came from Sorami.ini alone.
+    QByteArray m;
+    for (QChar c : QStringLiteral("pw1234"))
+        m.append(char(c.unicode())).append('\0');
+    m.append(2, '\0');
+    m.append((m.size() / 16 + 1) * 16 - m.size(), '\0');
+    QByteArray cipher;
+    ASSERT_TRUE(AesCryptBuffer(true, detail::FallbackKey(QStringLiteral("alice")), m, cipher));
+    WriteIniString(QStringLiteral("User"), QStringLiteral("alice"), BytesToHex(cipher));
+    ASSERT_TRUE(UserSecretAvailable());
+
+    bLoginFillin.Set(0);
+    CDlgLogin dlg(1);
+    dlg.show();
+    EXPECT_TRUE(Password(dlg)->text().isEmpty());
+    EXPECT_FALSE(Remember(dlg)->isChecked());
+    EXPECT_FALSE(dlg.autoLoginTimer()->isActive());
+    EXPECT_TRUE(IniText().isEmpty());
+}
+
 TEST_F(DlgLoginTest, RememberedPasswordLogsInByItselfUnlessOnlyFillingIn)
 {
     ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pw1234")));
