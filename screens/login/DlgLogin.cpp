@@ -184,14 +184,21 @@ bool CDlgLogin::OnInitDialog()
 
 void CDlgLogin::OnOK()
 {
+    // Say what is missing rather than ignore the click.
     const int i = m_combo->currentIndex();
-    if (i < 0 || i >= m_entries.size())
+    if (i < 0 || i >= m_entries.size() || m_entries[i].userId.isEmpty()) {
+        AppMessageBox(QStringLiteral("아이디를 선택하세요.\n\n사용자가 없으면 [새 사용자]를 눌러 만드세요."));
+        m_combo->setFocus();
         return;
+    }
     const _tagUserDbFile entry = m_entries[i];
     const QString id = entry.userId;
     const QString password = m_password->text();
-    if (id.isEmpty() || password.isEmpty())
+    if (password.isEmpty()) {
+        AppMessageBox(QStringLiteral("비밀번호를 입력하세요."));
+        m_password->setFocus();
         return;
+    }
 
     QString copied;
     if (entry.flag == 1)

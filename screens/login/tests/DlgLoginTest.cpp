@@ -75,11 +75,57 @@ TEST_F(DlgLoginTest, WrongPasswordIsRefusedAndTheFieldEmptied)
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(GetDB()->IsOpen());
 
-    // An empty password does nothing at all.
+    // An empty password is asked for, not silently ignored.
+    boxes.clear();
+    Click(dlg, CDialog::IDOK);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("비밀번호를 입력하세요."));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(GetDB()->IsOpen());
+}
+
+TEST_F(DlgLoginTest, MissingIdOrPasswordIsNamed)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    CDlgLogin dlg(1);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+
+    // No id chosen (the list is empty or nothing is selected): the id is
+    // named first, whatever the password.
+    struct Case {
+        bool idChosen;
+        QString password;
+        QString message;
+    };
+    const QString noId = QStringLiteral("아이디를 선택하세요.\n\n사용자가 없으면 [새 사용자]를 눌러 만드세요.");
+    const QString noPassword = QStringLiteral("비밀번호를 입력하세요.");
+    const Case cases[] = {
+        {false, QString(), noId},
+        {false, QStringLiteral("pass1"), noId},
+        {true, QString(), noPassword},
+    };
+    for (const Case& c : cases) {
+        Combo(dlg)->setCurrentIndex(c.idChosen ? 0 : -1);
+        Password(dlg)->setText(c.password);
+        boxes.clear();
+        Click(dlg, CDialog::IDOK);
+        EXPECT_EQ(boxes.count(), 1) << c.message.toStdString();
+        EXPECT_EQ(boxes.lastText(), c.message);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_FALSE(GetDB()->IsOpen());
+    }
+    // The field that is missing gets the focus.
+    QTRY_VERIFY(Password(dlg)->hasFocus());
+
+    // Both given: the login goes ahead.
+    Combo(dlg)->setCurrentIndex(0);
+    Password(dlg)->setText(QStringLiteral("pass1"));
     boxes.clear();
     Click(dlg, CDialog::IDOK);
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
+    EXPECT_TRUE(GetDB()->IsOpen());
 }
 
 TEST_F(DlgLoginTest, RememberedPasswordIsStoredEncryptedAndRemovedWhenNotTicked)
