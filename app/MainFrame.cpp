@@ -266,6 +266,12 @@ QMenu* CMainFrame::createPopupMenu()
 
 void CMainFrame::UpdateTitle(const QString& suffix)
 {
+    // The user id lives on after the ledger is closed (the exit backup needs
+    // it): while no ledger is open, nobody is logged in and none is named.
+    if (!bridge::LedgerOpen()) {
+        setWindowTitle(kCaption);
+        return;
+    }
     setWindowTitle(kCaption + QStringLiteral(" - ") + bridge::CurrentUserId() + QStringLiteral("  ") + suffix);
 }
 

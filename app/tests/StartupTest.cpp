@@ -190,6 +190,25 @@ TEST_F(ShellTest, LogoutClosesPanelsAndLoginAgainRearmsTheTimers)
     EXPECT_TRUE(f->isVisible());
 }
 
+TEST_F(ShellTest, TitleNamesNobodyWhileLoggedOutAndTheNewUserAfter)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), u"소라미2 - "_s + userId + u"  "_s);
+    const QString leaving = userId;
+    const QString next = userId + u"b"_s;
+    QString titleAtLogin;
+    loginAnswer = [&](int) {
+        titleAtLogin = f->windowTitle();
+        return OpenLedger(next);
+    };
+    f->action(32815)->trigger();
+    // While the login dialog is up, nobody is logged in.
+    EXPECT_EQ(titleAtLogin, u"소라미2"_s);
+    EXPECT_FALSE(titleAtLogin.contains(leaving));
+    EXPECT_EQ(f->windowTitle(), u"소라미2 - "_s + next + u"  "_s);
+}
+
 TEST_F(ShellTest, CancelledLoginAfterLogoutEndsTheProgram)
 {
     app::CMainFrame* f = Start();
