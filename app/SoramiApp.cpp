@@ -5,8 +5,11 @@
 #include "screens/ShellServices.h"
 #include "core/AppServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -63,6 +66,22 @@ void ReleaseSingleInstance()
     }
 }
 
+bool LoadQtTranslations()
+{
+    // The program speaks Korean whatever the machine's locale.
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
+}
+
 QString BuildEnvironmentText()
 {
     const bridge::Environment env = bridge::ProbeEnvironment();
@@ -76,6 +95,9 @@ QString BuildEnvironmentText()
 
 bool CSoramiApp::InitInstance()
 {
+    // 0. Qt's own dialogs in Korean.
+    LoadQtTranslations();
+
     // 1-2. Probes and the environment text of error reports.
     bridge::SetEnvironmentText(BuildEnvironmentText());
 

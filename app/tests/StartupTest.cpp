@@ -10,7 +10,10 @@
 #include "core/Registry.h"
 #include "core/Settings.h"
 
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -142,6 +145,19 @@ TEST_F(ShellTest, WithOneInstanceOffSeveralCopiesStart)
     EXPECT_EQ(boxes.count(), 0);
     WriteSetting(u"Main"_s, u"bOneInstance"_s, u"1"_s);
     bOneInstance.ResetForTesting();
+}
+
+TEST_F(ShellTest, QtsOwnDialogsSpeakKoreanAfterStartUp)
+{
+    ASSERT_NE(Start(), nullptr);
+    // Standard buttons, and the texts of Qt's own pickers, come from Qt's
+    // Korean translation.
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), u"취소"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), u"확인"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), u"저장"_s);
+    QColorDialog colors;
+    EXPECT_NE(colors.windowTitle(), u"Select Color"_s) << colors.windowTitle().toStdString();
 }
 
 TEST_F(ShellTest, DailyCountIsRecordedOncePerDay)
