@@ -561,7 +561,14 @@ void CMainFrame::CheckUpdate()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void CMainFrame::OpenDataFolder() { ShellOpen(QUrl::fromLocalFile(bridge::UserDbFolder())); }
+void CMainFrame::OpenDataFolder()
+{
+    const QString folder = bridge::UserDbFolder();
+    if (!ShellOpen(QUrl::fromLocalFile(folder)))
+        ShowMessageBox(QStringLiteral("데이타 폴더를 열 수 없습니다.\n\n") + folder
+                           + QStringLiteral("\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."),
+                       kCaption, MB_OK | MB_ICONWARNING);
+}
 
 void CMainFrame::ChangeDataFolder()
 {
@@ -625,7 +632,16 @@ void CMainFrame::OpenFeedbackBoard()
 
 void CMainFrame::ShowUpdateHistory()
 {
-    ShellOpen(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/UpdateHistory.txt")));
+    const QString file = bridge::UpdateHistoryPath();
+    if (file.isEmpty()) {
+        ShowMessageBox(QStringLiteral("업데이트 내역 파일(UpdateHistory.txt)을 찾을 수 없습니다.\n\n프로그램을 다시 설치하면 함께 설치됩니다."),
+                       kCaption, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!ShellOpen(QUrl::fromLocalFile(file)))
+        ShowMessageBox(QStringLiteral("업데이트 내역 파일을 열 수 없습니다.\n\n") + file
+                           + QStringLiteral("\n\n텍스트 파일을 여는 프로그램이 없거나 실행되지 않았습니다."),
+                       kCaption, MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::FilePrint()

@@ -282,6 +282,13 @@ void CDlgLogin::OnUsbGuide()
         MB_OK | MB_ICONINFORMATION);
 }
 
-void CDlgLogin::OnOpenFolder() { ShellOpen(QUrl::fromLocalFile(SMDao::GetUserDbFolder(true))); }
+void CDlgLogin::OnOpenFolder()
+{
+    const QString folder = SMDao::GetUserDbFolder(true);
+    if (!ShellOpen(QUrl::fromLocalFile(folder)))
+        AppMessageBox(QStringLiteral("데이타 폴더를 열 수 없습니다.\n\n") + folder
+                          + QStringLiteral("\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."),
+                      MB_OK | MB_ICONWARNING);
+}
 
 } // namespace sorami::app

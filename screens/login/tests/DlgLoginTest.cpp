@@ -337,9 +337,10 @@ TEST_F(DlgLoginTest, InformingButtons)
 {
     ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
     QList<QUrl> opened;
+    bool openerWorks = true;
     SetShellOpenHandler([&](const QUrl& url) {
         opened.append(url);
-        return true;
+        return openerWorks;
     });
     CDlgLogin dlg(1);
     dlg.show();
@@ -348,8 +349,17 @@ TEST_F(DlgLoginTest, InformingButtons)
     Click(dlg, 1139);
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("윈도우 비스타부터는")));
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_ICONINFORMATION));
+    const int shown = boxes.count();
     Click(dlg, 1142);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), SMDao::GetUserDbFolder(true));
+    EXPECT_EQ(boxes.count(), shown);
+    // No program opens folders: the user is told which folder to open.
+    openerWorks = false;
+    Click(dlg, 1142);
+    ASSERT_EQ(boxes.count(), shown + 1);
+    EXPECT_EQ(boxes.lastText(),
+              QStringLiteral("데이타 폴더를 열 수 없습니다.\n\n") + SMDao::GetUserDbFolder(true)
+                  + QStringLiteral("\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."));
     EXPECT_FALSE(GetDB()->IsOpen());
 }
