@@ -346,9 +346,21 @@ TEST_F(DlgLoginTest, InformingButtons)
     dlg.show();
     Click(dlg, 1067);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("아직 사용할 수 없습니다")));
+    // The USB guide speaks of this system: the program's real folder, the
+    // USBMode.ini to put beside it, the data kept beside it; no Windows
+    // folders.
+    test::TempFolder program;
+    SetProgramFolderForTesting(program.path());
     Click(dlg, 1139);
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("윈도우 비스타부터는")));
+    const QString guide = boxes.lastText();
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_ICONINFORMATION));
+    EXPECT_TRUE(guide.contains(program.path())) << guide.toStdString();
+    EXPECT_TRUE(guide.contains(QStringLiteral("USBMode.ini")));
+    EXPECT_TRUE(guide.contains(QStringLiteral("[Main]\nUSBMode=1")));
+    EXPECT_TRUE(guide.contains(QStringLiteral("~/.local/share/Sorami2")));
+    for (const char* windows : {"C:\\", "c:\\", "Program Files", "윈도우", "비스타"})
+        EXPECT_FALSE(guide.contains(QString::fromUtf8(windows), Qt::CaseInsensitive)) << windows;
+    SetProgramFolderForTesting(QString());
     const int shown = boxes.count();
     Click(dlg, 1142);
     ASSERT_EQ(opened.size(), 1);
