@@ -177,9 +177,11 @@ TEST_F(ShellTest, StatusBarPanesNeverCoverEachOther)
             }
         }
         // A narrowed box still drops down its lines in full.
-        for (QComboBox* box : {bar->firstBox(), bar->secondBox()})
-            if (box->isVisible())
+        for (QComboBox* box : {bar->firstBox(), bar->secondBox()}) {
+            if (box->isVisible()) {
                 EXPECT_GE(box->view()->minimumWidth(), QFontMetrics(box->font()).horizontalAdvance(box->currentText()));
+            }
+        }
     }
     iJango1.Set(-1);
     iJango2.Set(-1);
