@@ -12,6 +12,8 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -158,6 +160,12 @@ TEST_F(ShellTest, QtsOwnDialogsSpeakKoreanAfterStartUp)
     EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), u"저장"_s);
     QColorDialog colors;
     EXPECT_NE(colors.windowTitle(), u"Select Color"_s) << colors.windowTitle().toStdString();
+    // Qt's own file picker, for the eye.
+    QFileDialog files(nullptr, QString(), TestHome());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.show();
+    QDir().mkpath(QStringLiteral(SORAMI_BINARY_DIR "/screenshots"));
+    files.grab().save(QStringLiteral(SORAMI_BINARY_DIR "/screenshots/qt-filedialog-ko.png"));
 }
 
 TEST_F(ShellTest, DailyCountIsRecordedOncePerDay)

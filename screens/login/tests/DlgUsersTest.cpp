@@ -103,6 +103,7 @@ TEST_F(DlgUsersTest, MouseSelectionShowsTheKeyLabelAndEnablesDelete)
     EXPECT_TRUE(KeyEdit(dlg)->isReadOnly());
     EXPECT_TRUE(dlg.GetDlgItem(1126)->isEnabled());
     EXPECT_TRUE(dlg.GetDlgItem(1128)->isEnabled());
+    Shot(&dlg, QStringLiteral("DlgUsers-clicked"));
 
     clickRow(2);
     EXPECT_EQ(dlg.Item<QLabel>(1129)->text(), QStringLiteral("O'Brien 님의 모바일 키:"));
