@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QKeySequence>
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QToolBar>
@@ -47,7 +48,8 @@ CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(nullptr), m_j
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add(QString::number(ID_FILE_PRINT), QStringLiteral("인쇄..."), [this] { PrintFromPreview(); });
+    add(QString::number(ID_FILE_PRINT), QStringLiteral("인쇄..."), [this] { PrintFromPreview(); })
+        ->setShortcut(QKeySequence::Print);
     bar->addSeparator();
     add(QStringLiteral("next"), QStringLiteral("다음 페이지"), [this] {
         m_view->setCurrentPage(m_view->currentPage() + 1);

@@ -152,6 +152,9 @@ bool CPrinterJob::DoPreparePrinting(CPrintInfo* info)
         info->maxPage = info->minPage;
     sorami::print::IPrintService& service = sorami::print::GetPrintService();
     QPrinter& printer = service.Printer();
+    // Every print dialog starts with the whole document.
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(0, 0);
     if (!service.ChoosePrinter(printer, info->minPage, info->maxPage, sorami::print::MainWindow()))
         return false;
     info->printer = &printer;
@@ -199,8 +202,9 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     }
 
     // The page range: the printer's choice (0: all), kept inside min..max.
-    int endPage = printer->toPage() > 0 ? printer->toPage() : info->maxPage;
-    int startPage = printer->fromPage() > 0 ? printer->fromPage() : info->minPage;
+    const bool range = printer->printRange() == QPrinter::PageRange;
+    int endPage = range && printer->toPage() > 0 ? printer->toPage() : info->maxPage;
+    int startPage = range && printer->fromPage() > 0 ? printer->fromPage() : info->minPage;
     startPage = std::min(std::max(startPage, info->minPage), info->maxPage);
     endPage = std::min(std::max(endPage, info->minPage), info->maxPage);
     const int step = endPage < startPage ? -1 : 1;

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPrintPreviewWidget>
+#include <QPrinterInfo>
 #include <gtest/gtest.h>
 
 using namespace printtest;
@@ -103,14 +104,20 @@ TEST(PrinterJob, CallbackOrderAndOnePageWithoutPageCount)
 
     // A page range chosen in the print dialog.
     service.SetOutput(OutFile(QStringLiteral("job-range")));
-    service.printer.setFromTo(2, 3);
+    service.range = {2, 3};
     RecordingJob range;
     range.pages = 4;
     EXPECT_TRUE(range.Print());
-    service.printer.setFromTo(0, 0);
+    service.range = {0, 0};
     EXPECT_EQ(range.calls, (QStringList{QStringLiteral("begin"), QStringLiteral("print2"), QStringLiteral("print3"),
                                         QStringLiteral("end")}));
     EXPECT_EQ(PdfPages(service.output), 2);
+    // The next print dialog starts with the whole document again.
+    service.SetOutput(OutFile(QStringLiteral("job-all-again")));
+    RecordingJob all;
+    all.pages = 4;
+    EXPECT_TRUE(all.Print());
+    EXPECT_EQ(PdfPages(service.output), 4);
 
     // A cancelled print dialog runs no callback.
     service.chooseAnswer = false;
@@ -166,6 +173,16 @@ TEST(PrintPreview, ShowsThePrintedPagesAndItsPrintActionPrintsThem)
     EXPECT_TRUE(HasText(text, QStringLiteral("항목60")));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(service.preview); // the window is gone with its job
+}
+
+TEST(PrintService, WithoutAnInstalledPrinterAPdfPrinterServes)
+{
+    sorami::print::SetPrintService(nullptr);
+    sorami::print::DefaultPrintService service;
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        EXPECT_EQ(service.Printer().outputFormat(), QPrinter::PdfFormat);
+    }
+    EXPECT_EQ(&service.Printer(), &service.Printer()); // one printer for the process
 }
 
 TEST(PrintPreview, CloseRestoresTheMainWindowAndPrintsNothing)

@@ -75,9 +75,13 @@ public:
     }
 
     QPrinter& Printer() override { return printer; }
-    bool ChoosePrinter(QPrinter&, int minPage, int maxPage, QWidget*) override
+    bool ChoosePrinter(QPrinter& printer, int minPage, int maxPage, QWidget*) override
     {
         ++choices;
+        if (chooseAnswer && range.first > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(range.first, range.second);
+        }
         return chooseAnswer;
     }
     void PageSetup(QPrinter&, QWidget*) override { ++pageSetups; }
@@ -104,6 +108,7 @@ public:
     QPrinter printer{QPrinter::HighResolution};
     QString output;
     bool chooseAnswer = true;
+    std::pair<int, int> range{0, 0}; // pages chosen in the print dialog (0: all)
     int choices = 0, pageSetups = 0, setups = 0, pagesDone = 0;
     std::function<void(CListPrintSetup&)> setupHandler;
     std::function<void(CPrintStatus&, int)> pageHandler;
