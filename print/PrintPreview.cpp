@@ -104,6 +104,12 @@ void CPrintPreviewFrame::JobGone(CPrinterJob* job)
 bool CPrintPreviewFrame::Start()
 {
     QWidget* main = sorami::print::MainWindow();
+    m_job->m_previewFrame = this;
+    m_job->bPreviewing = true;
+    m_pages = -1;
+    // The preview shows before the main window hides, so that the program
+    // never has no window at all.
+    showMaximized();
     if (main) {
         m_oldMain = main;
         m_mainGeometry = main->saveGeometry();
@@ -111,10 +117,6 @@ bool CPrintPreviewFrame::Start()
         m_mainWasVisible = true;
         main->hide();
     }
-    m_job->m_previewFrame = this;
-    m_job->bPreviewing = true;
-    m_pages = -1;
-    showMaximized();
     // The pages are rendered when the view first shows; make sure they are.
     if (m_pages < 0)
         m_view->updatePreview();
@@ -144,8 +146,8 @@ void CPrintPreviewFrame::EndPreview()
     if (m_ended)
         return;
     m_ended = true;
-    hide();
     RestoreMainWindow();
+    hide();
     if (m_job) {
         m_job->bPreviewing = false;
         m_job->m_previewFrame = nullptr;
@@ -160,8 +162,8 @@ void CPrintPreviewFrame::PrintFromPreview()
     // The preview ends first; the window itself stays until the print is
     // done, so this call keeps its object.
     m_ended = true;
-    hide();
     RestoreMainWindow();
+    hide();
     CPrinterJob* job = m_job;
     std::unique_ptr<CPrinterJob> owned = std::move(m_owned);
     if (job) {

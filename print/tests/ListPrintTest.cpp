@@ -151,10 +151,11 @@ TEST(ListPrint, ThreeRowsPrintOnePageWithEmptyRuledRowsBelow)
     ASSERT_FALSE(img.isNull());
     // Count dark horizontal rules in the column of pixels just right of the
     // left margin.
-    const int x = int(12 * 100 / 25.4);
+    // (35 mm: inside the date column, right of the dates; above the foot.)
+    const int x = int(35 * 100 / 25.4);
     int rules = 0;
     bool inRule = false;
-    for (int y = 0; y < img.height(); ++y) {
+    for (int y = 0; y < img.height() - int(16 * 100 / 25.4); ++y) {
         const bool dark = qGray(img.pixel(x, y)) < 160;
         if (dark && !inRule)
             ++rules;
@@ -162,8 +163,9 @@ TEST(ListPrint, ThreeRowsPrintOnePageWithEmptyRuledRowsBelow)
     }
     auto probe = MakeList(1);
     const int perPage = RowsPerPage(service.printer, probe.get());
-    // header frame (top and bottom) + one rule per row + the closing line
-    EXPECT_GE(rules, perPage);
+    // The header row's top, one rule atop each row (3 filled, the rest
+    // empty) and the closing line.
+    EXPECT_EQ(rules, perPage + 2);
 }
 
 TEST(ListPrint, MarginsAlignmentAndTitleWidthOnThePage)
@@ -416,3 +418,41 @@ TEST(ListPrint, EmptyListOrNoColumnsPrintsNothingAndShowsNothing)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_FALSE(QFile::exists(service.output));
 }
+
+namespace {
+
+// A list screen as the screens wire themselves: the print button calls
+// PrintListCtrl with the screen's title, File/Print reaches the slot
+// OnFilePrint(), which calls PrintListCtrlNow.
+class ListPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListPanel(int rows) : list(MakeList(rows, QStringLiteral("패널"))) {}
+    std::unique_ptr<CDbListCtrl> list;
+
+    void OnPrintButton() { PrintListCtrl(this, list.get(), QStringLiteral("_DATE_  계좌현황")); }
+public Q_SLOTS:
+    void OnFilePrint() { PrintListCtrlNow(this, list.get()); }
+};
+
+} // namespace
+
+TEST(ListPrint, APanelsFilePrintSlotPrintsItsList)
+{
+    sorami::test::PinnedClock clock(QDateTime(QDate(2025, 11, 2), QTime(21, 5)));
+    TestPrintService service(QStringLiteral("panel-button"));
+    ListPanel panel(4);
+    panel.OnPrintButton();
+    EXPECT_TRUE(HasText(PdfText(service.output), QStringLiteral("2025/11/02 계좌현황")));
+
+    // What the main frame does for File/Print (57607).
+    service.SetOutput(OutFile(QStringLiteral("panel-file-print")));
+    ASSERT_GE(panel.metaObject()->indexOfMethod("OnFilePrint()"), 0);
+    QMetaObject::invokeMethod(&panel, "OnFilePrint");
+    EXPECT_EQ(service.setups, 1);
+    const QString text = PdfText(service.output);
+    EXPECT_TRUE(HasText(text, QStringLiteral("패널4")));
+    EXPECT_TRUE(HasText(text, QStringLiteral("2025/11/02 계좌현황"))); // the stored title
+}
+
+#include "ListPrintTest.moc"
