@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 using sorami::FormatString;
 
@@ -183,7 +184,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
         return false;
     }
 
-    MainWindowLock lock;
+    std::optional<MainWindowLock> lock(std::in_place);
     auto* status = new CPrintStatus();
     status->setWindowTitle(FormatString(" %s 인쇄중", csDocName));
     QLabel* what = status->Line(1038);
@@ -195,6 +196,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     const bool toFile = !printer->outputFileName().isEmpty();
     QPainter painter;
     if (!painter.begin(printer)) {
+        lock.reset();
         OnEndPrinting(printer, info);
         delete status;
         sorami::AppMessageBox(QStringLiteral("Could not start print job."), sorami::MB_OK | sorami::MB_ICONERROR);
@@ -264,6 +266,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     } else {
         painter.end();
     }
+    lock.reset();
     OnEndPrinting(printer, info);
     delete status;
     return !error;
