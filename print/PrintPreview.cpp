@@ -152,6 +152,9 @@ void CPrintPreviewFrame::EndPreview()
         m_job->bPreviewing = false;
         m_job->m_previewFrame = nullptr;
     }
+    // The job is no longer this window's to look at (an adopted one is only
+    // kept for deletion): its owner may delete it before this window goes.
+    m_job = nullptr;
     deleteLater();
 }
 
