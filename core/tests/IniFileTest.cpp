@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 #include "core/Settings.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>
@@ -263,4 +265,35 @@ TEST(IniFile, WritesFromThreadsAndProcessesLoseNothing)
     ASSERT_TRUE(doc.Load(file));
     EXPECT_EQ(doc.Keys("Main").size(), 60);
     EXPECT_EQ(doc.Keys("Child").size(), 40);
+}
+
+// A full disk (here: a file-size limit in a child process, so every write
+// beyond it fails for real) fails the write, keeps the old file byte for
+// byte and tells the user (once, until a write of that file succeeds).
+TEST(IniFile, FullDiskKeepsTheOldFileAndTellsTheUser)
+{
+    test::TempFolder dir;
+    const QString file = dir.file("Sorami.ini");
+    WriteBytes(file, "[Main]\r\nsDataPath=/home/me/가계부\r\nbOneInstance=1\r\n");
+    const QByteArray before = ReadBytes(file);
+    const QString big(3000, u'x'); // far beyond the limit, well within Qt's write buffer
+    const QString out = test::RunInChild(
+        [&] {
+            test::ScriptedMessageBox boxes;
+            const bool written = IniWriteString(file, "Main", "sNote", big);
+            const bool again = IniWriteString(file, "Main", "sNote2", big);
+            return QStringLiteral("%1 %2 %3|%4")
+                .arg(written ? "written" : "refused", again ? "written" : "refused")
+                .arg(boxes.count())
+                .arg(boxes.lastText());
+        },
+        1024);
+    EXPECT_TRUE(out.startsWith(u"refused refused 1|디스크 공간이 부족하여 저장하지 못했습니다."_qs)) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(file)) << out.toStdString();
+    EXPECT_EQ(ReadBytes(file), before);
+    // Nothing of the failed writes is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Sorami.ini"});
+    // Without the limit the same write goes through.
+    EXPECT_TRUE(IniWriteString(file, "Main", "sNote", big));
+    EXPECT_EQ(IniReadString(file, "Main", "sNote"), big);
 }
