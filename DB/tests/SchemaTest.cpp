@@ -1,6 +1,7 @@
 #include "DB/SMDao.h"
 #include "DB/Schema.h"
 #include "DbTestUtil.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
@@ -272,15 +273,24 @@ TEST_F(SchemaTest, FullDiskDuringUpgradeLeavesTheFileAsItWas)
         dbtest::Sqlite3(path, {u"begin;"_s + rows.join(u' ') + u"commit;"_s});
     }
     const QByteArray before = dbtest::ReadBytes(path);
-    dbtest::OpenLedger(path);
-    QString pages;
-    ASSERT_TRUE(QueryScalarText(u"pragma page_count"_s, pages, false));
-    GetDB()->Connection().execDML(u"pragma max_page_count = "_s + pages);
-    EXPECT_FALSE(GetDB()->UpgradeDb());
-    dbtest::CloseLedger();
+    // The disk is full for real: in a child process no file may grow beyond
+    // the ledger's present size (RLIMIT_FSIZE).
+    const QString out = sorami::test::RunInChild(
+        [&] {
+            dbtest::OpenLedger(path);
+            const bool upgraded = GetDB()->UpgradeDb();
+            dbtest::CloseLedger();
+            QStringList texts;
+            for (const auto& b : boxes.shown())
+                texts << b.text;
+            return u"%1|%2"_s.arg(upgraded ? "upgraded" : "refused", texts.join(u"|"_s));
+        },
+        before.size());
+    EXPECT_TRUE(out.startsWith(u"refused|"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"SQLITE_FULL"_s) || out.contains(u"SQLITE_IOERR_WRITE"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"파일은 바뀌지 않았습니다."_s)) << out.toStdString();
     EXPECT_EQ(dbtest::ReadBytes(path), before);
-    ASSERT_GE(boxes.count(), 1);
-    EXPECT_TRUE(boxes.shown().first().text.contains(u"SQLITE_FULL"_s));
+    EXPECT_FALSE(QFile::exists(path + u"-journal"_s));
 }
 
 TEST_F(SchemaTest, ReadOnlyFileFailsTheUpgradeUnchanged)

@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>
@@ -160,24 +161,35 @@ TEST(IniFile, LineBreaksCannotForgeKeys)
     EXPECT_EQ(IniReadString(file, "User", "sLastUser"), "bob  [Main]  bOneInstance=0");
 }
 
-TEST(IniFile, MissingFolderOrReadOnlyFileFails)
+TEST(IniFile, MissingFolderOrUnreadableFileFails)
 {
     test::TempFolder dir;
     EXPECT_FALSE(IniWriteString(dir.file("no/such/folder/x.ini"), "Main", "a", "1"));
-    const QString file = dir.file("ro.ini");
-    WriteBytes(file, "[Main]\na=1\n");
-    QFile::setPermissions(file, QFileDevice::ReadOwner);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (geteuid() != 0) { // permissions do not bind root
-        EXPECT_FALSE(IniWriteString(file, "Main", "a", "2"));
-        EXPECT_EQ(IniReadInt(file, "Main", "a", 0), 1);
-    }
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A file that exists but cannot be read is never replaced.
     const QString folderNamedIni = dir.file("folder.ini");
     QDir().mkpath(folderNamedIni);
     EXPECT_FALSE(IniWriteString(folderNamedIni, "Main", "a", "1"));
     EXPECT_TRUE(QFileInfo(folderNamedIni).isDir());
+}
+
+TEST(IniFile, ReadOnlyFolderFails)
+{
+    test::TempFolder dir;
+    const QString ro = dir.file("ro");
+    QDir().mkpath(ro);
+    const QString file = ro + "/ro.ini";
+    WriteBytes(file, "[Main]\na=1\n");
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // File modes do not bind root; the immutable flag does.
+    if (geteuid() == 0 && !test::MakeImmutable(ro)) {
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "running as root where folders cannot be made immutable";
+    }
+    EXPECT_FALSE(IniWriteString(file, "Main", "a", "2"));
+    test::MakeMutable(ro);
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadBytes(file), QByteArray("[Main]\na=1\n"));
 }
 
 TEST(IniFile, SectionHelpers)
