@@ -52,8 +52,9 @@ bool RunAccountStep(const char* func)
     } catch (const SqlException& e) {
         // The guard has rolled the step back; the box waits for the
         // outermost transaction to end.
-        ShowDeveloperBox(kSource, __LINE__, func,
-                         QStringLiteral("\n\n%1()\n\n%2").arg(QString::fromUtf8(func), e.errorMessage()));
+        if (!ShowDiskFullBoxIfFull(e))
+            ShowDeveloperBox(kSource, __LINE__, func,
+                             QStringLiteral("\n\n%1()\n\n%2").arg(QString::fromUtf8(func), e.errorMessage()));
         return false;
     }
 }
@@ -157,8 +158,9 @@ bool db_5_to_6()
             QStringLiteral("create index if not exists tranfer_date_idx on t_transfer(t_date)"));
         return true;
     } catch (const SqlException& e) {
-        ShowDeveloperBox(kSource, __LINE__, "db_5_to_6",
-                         QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("db_5_to_6()"), e.errorMessage()));
+        if (!ShowDiskFullBoxIfFull(e))
+            ShowDeveloperBox(kSource, __LINE__, "db_5_to_6",
+                             QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("db_5_to_6()"), e.errorMessage()));
         return false;
     }
 }
@@ -213,8 +215,9 @@ bool SMDao::UpgradeDb()
     } catch (const SqlException& e) {
         ok = false;
         m_lastError = e.errorMessage();
-        ShowDeveloperBox(kSource, __LINE__, "SMDao::UpgradeDb",
-                         QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("SMDao::UpgradeDb()"), e.errorMessage()));
+        if (!ShowDiskFullBoxIfFull(e))
+            ShowDeveloperBox(kSource, __LINE__, "SMDao::UpgradeDb",
+                             QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("SMDao::UpgradeDb()"), e.errorMessage()));
     }
     if (!ok)
         ShowBox(QStringLiteral("DB 파일을 버전 %1에서 %2(으)로 바꾸지 못했습니다.\n파일은 바뀌지 않았습니다.\n\n%3")

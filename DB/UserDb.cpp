@@ -39,6 +39,8 @@ void ReportOpenFailure(SMDao* dao, const SqlException& e, const QString& path, b
                       QStringLiteral("%1 (%2 Exists [%3]) mode=%4")
                           .arg(e.errorMessage(), path, QString::number(existsNow ? 1 : 0),
                                existed ? QStringLiteral("Login") : QStringLiteral("NewUser")));
+    if (ShowDiskFullBoxIfFull(e))
+        return;
     QString hint;
     if (!existed && !existsNow)
         hint = QStringLiteral("%1\n위치에 파일 쓰기 권한이 없습니다.\n데이타폴더를 변경하여 파일쓰기 권한이 있는 폴더로 지정하세요.")

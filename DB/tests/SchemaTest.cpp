@@ -1,6 +1,7 @@
 #include "DB/SMDao.h"
 #include "DB/Schema.h"
 #include "DbTestUtil.h"
+#include "core/SafeSave.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
@@ -287,7 +288,9 @@ TEST_F(SchemaTest, FullDiskDuringUpgradeLeavesTheFileAsItWas)
         },
         before.size());
     EXPECT_TRUE(out.startsWith(u"refused|"_s)) << out.toStdString();
-    EXPECT_TRUE(out.contains(u"SQLITE_FULL"_s) || out.contains(u"SQLITE_IOERR_WRITE"_s)) << out.toStdString();
+    // Told plainly, without the developers' box.
+    EXPECT_TRUE(out.contains(sorami::DiskFullMessage())) << out.toStdString();
+    EXPECT_FALSE(out.contains(u"Func:"_s)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"파일은 바뀌지 않았습니다."_s)) << out.toStdString();
     EXPECT_EQ(dbtest::ReadBytes(path), before);
     EXPECT_FALSE(QFile::exists(path + u"-journal"_s));
