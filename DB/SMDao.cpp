@@ -96,8 +96,27 @@ void SMDao::Close()
         SendDbErrorReport(kSMDaoSource, __LINE__,
                           QStringLiteral("%1%2").arg(e.errorMessage(), GetMissingFileHint()));
     }
-    if (!m_db->isOpen())
+    if (!m_db->isOpen()) {
+        m_lock.Release();
         FlushBoxes();
+    }
+}
+
+bool SMDao::LockLedger(const QString& path)
+{
+    switch (m_lock.Acquire(path)) {
+    case LedgerLock::Result::Locked:
+    case LedgerLock::Result::Unavailable: // no lock file can be made here: nothing can be written either
+        return true;
+    case LedgerLock::Result::Busy:
+        break;
+    }
+    m_lastError = QStringLiteral("%1 is open in another process").arg(path);
+    ShowBox(QStringLiteral("%1\n\n이 가계부 파일은 다른 소라미에서 이미 열려 있습니다.\n"
+                           "그 소라미를 닫은 뒤 다시 열어 주세요.")
+                .arg(path),
+            kAppCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
+    return false;
 }
 
 QString SMDao::GetMissingFileHint() const

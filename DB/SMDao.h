@@ -39,6 +39,7 @@
 // "Select Error: " box). Every SQL text that is reported or shown has its
 // password hashes and mobile keys blanked out (BlankSecrets).
 
+#include "DB/LedgerLock.h"
 #include "DB/SqlWrapper.h"
 
 #include <QList>
@@ -102,6 +103,11 @@ public:
     // once the outermost transaction has ended.
     void ShowBox(const QString& text, const QString& caption, unsigned type);
 
+    // The ledger lock of path (see DB/LedgerLock.h): true when this process
+    // may open it; false when another process has it open (the user has been
+    // told). Released by Close().
+    bool LockLedger(const QString& path);
+
 private:
     void FlushBoxes();
     struct PendingBox {
@@ -110,6 +116,7 @@ private:
         unsigned type;
     };
     std::unique_ptr<SqlDB> m_db;
+    LedgerLock m_lock;
     QString m_lastError;
     QString m_path;
     QList<PendingBox> m_pending;

@@ -122,6 +122,10 @@ QString FileExistsMessage()
 
 bool SMDao::_Open(const QString& path)
 {
+    if (m_db->isOpen())
+        Close();
+    if (!LockLedger(path))
+        return false;
     const bool existed = QFileInfo::exists(path);
     try {
         m_db->open(path);
@@ -130,6 +134,7 @@ bool SMDao::_Open(const QString& path)
         return true;
     } catch (const SqlException& e) {
         ReportOpenFailure(this, e, path, existed);
+        Close();
         return false;
     }
 }
@@ -164,6 +169,8 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
 
     if (m_db->isOpen())
         Close();
+    if (!LockLedger(path))
+        return false;
     try {
         m_db->open(path);
     } catch (const SqlException& e) {
@@ -172,6 +179,7 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
             m_db->close();
         } catch (const SqlException&) {
         }
+        m_lock.Release();
         if (QFileInfo::exists(path)) {
             RemoveLedgerFiles(path);
             ShowBox(kUnknownCreateFailure, kCaption, sorami::MB_OK);
@@ -229,6 +237,7 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
         } catch (const SqlException&) {
         }
         RemoveLedgerFiles(path);
+        m_lock.Release();
         ShowBox(failure, kCaption, sorami::MB_OK | sorami::MB_ICONERROR);
         return false;
     }
