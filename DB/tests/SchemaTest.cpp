@@ -340,4 +340,50 @@ TEST_F(SchemaTest, ColumnListNeedsARow)
     EXPECT_THROW(GetColumnList(u"t_users; drop table t_item"_s), SqlException);
 }
 
+TEST(QuoteSqlIdentifierTest, QuotesAndDoublesQuotes)
+{
+    EXPECT_EQ(QuoteSqlIdentifier(u"a_key"_s), u"\"a_key\""_s);
+    EXPECT_EQ(QuoteSqlIdentifier(u"a\"b\"\""_s), u"\"a\"\"b\"\"\"\"\""_s);
+    EXPECT_EQ(QuoteSqlIdentifier(QString()), u"\"\""_s);
+}
+
+// Column names are read from the file being upgraded: an old ledger whose
+// account table carries a column named like SQL cannot make the upgrade run
+// that SQL (here: replace every account with a forged one). The name stays
+// a name; the current table has no such column, so the upgrade is refused
+// and the file stays as it was.
+TEST_F(SchemaTest, HostileColumnNamesInAnOldFileStayNames)
+{
+    const QString forged = u"select 9, 1, 'forged', null, 0, 0, null, null, null, null, null, 1, null, -1, 1"_s;
+    const QString names[] = {
+        // spliced as it is
+        u"a_visible) "_s + forged + u", 1 --"_s,
+        // put in quotes without doubling the quote it holds
+        u"a_visible\") "_s + forged + u", 1 --"_s,
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = Fixture(4, u"hostile.db"_s);
+        QString escaped = name;
+        escaped.replace(u'"', u"\"\""_s);
+        int rc = -1;
+        dbtest::Sqlite3(path, {u"alter table t_account add column \"%1\" text"_s.arg(escaped)}, &rc);
+        ASSERT_EQ(rc, 0);
+        const QString accounts = Scalar(path, u"select * from t_account order by a_key"_s);
+        const QByteArray before = dbtest::ReadBytes(path);
+
+        boxes.clear();
+        dbtest::OpenLedger(path);
+        EXPECT_FALSE(GetDB()->UpgradeDb());
+        dbtest::CloseLedger();
+        EXPECT_EQ(Scalar(path, u"select * from t_account order by a_key"_s), accounts);
+        EXPECT_EQ(Scalar(path, u"select count(*) from t_account where a_name = 'forged'"_s), u"0"_s);
+        EXPECT_EQ(Scalar(path, u"select name from t_version where pkey=1"_s), u"4"_s);
+        EXPECT_EQ(dbtest::ReadBytes(path), before);
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(u"파일은 바뀌지 않았습니다."_s));
+        QFile::remove(path);
+    }
+}
+
 } // namespace
