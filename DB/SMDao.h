@@ -89,6 +89,9 @@ public:
     bool _Open(const QString& path);
     bool CreateUserDb(const QString& userId, const QString& passwordForm, bool migrating);
     bool OpenUserDb(const QString& userId, const QString& legacyForm, const QString& currentForm);
+    // Whether the last OpenUserDb failed on the password alone (every other
+    // failure has already told the user why).
+    bool LastOpenRefusedPassword() const { return m_refusedPassword; }
     bool CheckPassword(const QString& legacyForm, const QString& currentForm);
     bool ChangePassword(const QString& userId, const QString& legacyForm, const QString& currentForm,
                         const QString& newForm);
@@ -119,6 +122,7 @@ private:
     LedgerLock m_lock;
     QString m_lastError;
     QString m_path;
+    bool m_refusedPassword = false;
     QList<PendingBox> m_pending;
 };
 

@@ -251,6 +251,7 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
 
 bool SMDao::OpenUserDb(const QString& userId, const QString& legacyForm, const QString& currentForm)
 {
+    m_refusedPassword = false;
     QString reason;
     if (!UserDb::IsValidUserId(userId, &reason)) {
         ShowBox(reason, kCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
@@ -280,6 +281,7 @@ bool SMDao::OpenUserDb(const QString& userId, const QString& legacyForm, const Q
         return false;
     if (!CheckPassword(legacyForm, currentForm)) {
         Close();
+        m_refusedPassword = true;
         return false;
     }
     QString id = QFileInfo(path).fileName();

@@ -212,8 +212,12 @@ void CDlgLogin::OnOK()
     const QString legacy = HashUserPassword(id + password);
     const QString current = HashPassword(password);
     if (!GetDB()->OpenUserDb(id, legacy, current)) {
-        AppMessageBox(QStringLiteral("비밀번호가 틀립니다.!!!"));
-        m_password->clear();
+        // Other refusals (the file is in use, damaged or cannot be upgraded)
+        // have told the user why already.
+        if (GetDB()->LastOpenRefusedPassword()) {
+            AppMessageBox(QStringLiteral("비밀번호가 틀립니다.!!!"));
+            m_password->clear();
+        }
         return;
     }
     if (entry.flag == 1

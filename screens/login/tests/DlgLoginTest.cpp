@@ -3,6 +3,7 @@
 // copy, the data folder, and the buttons that only inform.
 
 #include "screens/login/DlgLogin.h"
+#include "DB/LedgerLock.h"
 #include "screens/login/DlgNewUser.h"
 #include "LoginTestFixture.h"
 
@@ -82,6 +83,31 @@ TEST_F(DlgLoginTest, WrongPasswordIsRefusedAndTheFieldEmptied)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("비밀번호를 입력하세요."));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(GetDB()->IsOpen());
+}
+
+TEST_F(DlgLoginTest, ALedgerInUseIsNotCalledAWrongPassword)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("secret")));
+    // Another copy of the program holds the ledger.
+    LedgerLock other;
+    ASSERT_EQ(other.Acquire(SMDao::GetUserDbPath(QStringLiteral("alice"), true)), LedgerLock::Result::Locked);
+    CDlgLogin dlg(1);
+    dlg.show();
+    QTest::keyClicks(Password(dlg), QStringLiteral("secret"));
+    Click(dlg, CDialog::IDOK);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("이미 열려 있습니다"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(Password(dlg)->text(), QStringLiteral("secret"));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(GetDB()->IsOpen());
+
+    // Once the other copy lets go, the same input logs in.
+    other.Release();
+    boxes.clear();
+    Click(dlg, CDialog::IDOK);
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    EXPECT_TRUE(GetDB()->IsOpen());
+    GetDB()->Close();
 }
 
 TEST_F(DlgLoginTest, MissingIdOrPasswordIsNamed)
