@@ -78,17 +78,19 @@ bool AddMoney(int key, double amount)
         return true;
     if (!std::isfinite(amount))
         return false;
-    return ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1 where a_key=?2"),
-                   {Money6(amount), key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1 where a_key=?2"),
+                             {Money6(amount), key}),
+                     DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool AddMoneyAndValuation(int key, double amount)
 {
     if (!std::isfinite(amount))
         return false;
-    return ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1, "
-                                  "a_valuemoney = a_valuemoney + ?1 where a_key=?2"),
-                   {Money6(amount), key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1, "
+                                            "a_valuemoney = a_valuemoney + ?1 where a_key=?2"),
+                             {Money6(amount), key}),
+                     DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool HasValuation(int key)
@@ -130,12 +132,14 @@ bool IsCreditCard(int key)
 
 bool SetCheckAccount(int key, int bankKey)
 {
-    return ExecDML(QStringLiteral("update t_account set a_check=?1 where a_key=?2"), {bankKey, key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_check=?1 where a_key=?2"), {bankKey, key}),
+                     DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool ClearCheckAccount(int key)
 {
-    return ExecDML(QStringLiteral("update t_account set a_check=-1 where a_check=?1"), SqlParams{key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_check=-1 where a_check=?1"), SqlParams{key}),
+                     DataKind::Account, kManyRows, ChangeOp::Updated);
 }
 
 bool GetAccount(int key, _tagAccount& out)
@@ -169,10 +173,13 @@ bool InsertAccount(int& newKey, const _tagAccount& a)
     p.push_back(order);
     const qint64 key = FreshKey::NextOrNone(FreshKey::AccountSql());
     p.push_back(key > 0 ? SqlValue(key) : SqlValue());
-    return ExecDML(QStringLiteral("insert into t_account (a_kind, a_name, a_number, a_money, a_valuemoney, "
-                                  "a_rate, a_month, a_outday, a_money_month, a_money_plus, a_transday, a_memo, "
-                                  "a_order, a_key) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
-                   p, newKey);
+    if (!ExecDML(QStringLiteral("insert into t_account (a_kind, a_name, a_number, a_money, a_valuemoney, "
+                                "a_rate, a_month, a_outday, a_money_month, a_money_plus, a_transday, a_memo, "
+                                "a_order, a_key) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
+                 p, newKey))
+        return false;
+    AnnounceDataChange(DataKind::Account, newKey, ChangeOp::Inserted);
+    return true;
 }
 
 bool UpdateAccount(int key, const _tagAccount& a)
@@ -184,24 +191,27 @@ bool UpdateAccount(int key, const _tagAccount& a)
     return ExecDML(QStringLiteral("update t_account set a_kind=?1, a_name=?2, a_number=?3, a_money=?4, "
                                   "a_valuemoney=?5, a_rate=?6, a_month=?7, a_outday=?8, a_money_month=?9, "
                                   "a_money_plus=?10, a_transday=?11, a_memo=?12 where a_key=?13"),
-                   p);
+                   p) && Announced(true, DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool DeleteAccount(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_account where a_key=?1"), SqlParams{key});
+    return Announced(ExecDML(QStringLiteral("delete from t_account where a_key=?1"), SqlParams{key}),
+                     DataKind::Account, key, ChangeOp::Deleted);
 }
 
 bool DeleteAccountWithLinks(int key)
 {
-    return ExecDMLAll(kSource, __LINE__, "AccountDao::DeleteAccountWithLinks",
-                      {{QStringLiteral("delete from t_account where a_key=?1"), {key}},
-                       {QStringLiteral("update t_account set a_check=-1 where a_check=?1"), {key}}});
+    return Announced(ExecDMLAll(kSource, __LINE__, "AccountDao::DeleteAccountWithLinks",
+                                {{QStringLiteral("delete from t_account where a_key=?1"), {key}},
+                                 {QStringLiteral("update t_account set a_check=-1 where a_check=?1"), {key}}}),
+                     DataKind::Account, key, ChangeOp::Deleted);
 }
 
 bool SetVisible(int key, bool shown)
 {
-    return ExecDML(QStringLiteral("update t_account set a_visible=?1 where a_key=?2"), {shown ? 1 : 0, key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_visible=?1 where a_key=?2"), {shown ? 1 : 0, key}),
+                     DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool UpdateAllOrder(const QList<int>& keys)
@@ -209,6 +219,7 @@ bool UpdateAllOrder(const QList<int>& keys)
     const QString sql = QStringLiteral("update t_account set a_order=?1 where a_key=?2");
     try {
         WriteOrder(sql, keys);
+        AnnounceDataChange(DataKind::Account, kManyRows, ChangeOp::Updated);
         return true;
     } catch (const SqlException& e) {
         const QString hint = GetDB()->GetMissingFileHint();

@@ -6,6 +6,7 @@
 //     if (FetchQueryTable(sql, t)) { t.columns; t.rows; }   // the SQL console's list
 //     int y, m, d; if (ParseSqlDate(row.t_date, y, m, d)) ...
 
+#include "DB/DataChange.h"
 #include "DB/SMDao.h"
 #include "DB/SqlWrapper.h"
 
@@ -35,6 +36,16 @@ bool FetchQueryTable(const QString& sql, QueryTable& out);
 // (year = characters 1-4, month = 6-7, day = 9-10, each as a decimal number);
 // otherwise false and the outs untouched.
 bool ParseSqlDate(const QString& text, int& year, int& month, int& day);
+
+// A write's result, announcing the change when the write succeeded:
+//     return Announced(ExecDML(sql, {name, key}), DataKind::Memo, key, ChangeOp::Updated);
+// (the key must not be an output of the write: arguments have no order).
+inline bool Announced(bool ok, DataKind kind, int key, ChangeOp op)
+{
+    if (ok)
+        AnnounceDataChange(kind, key, op);
+    return ok;
+}
 
 // Gives every key its position in keys as its order, all in one transaction:
 // sql binds the position as ?1 and the key as ?2. On a failure everything is

@@ -1,5 +1,6 @@
 #include "DB/DayInfoDao.h"
 
+#include "DB/DaoUtil.h"
 #include "calendar/DayInfo.h"
 #include "calendar/KoreanDate.h"
 #include "DB/SMDao.h"
@@ -100,18 +101,22 @@ bool InsertDayInfo(_tagDayInfoRow& row)
             {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name}, key))
         return false;
     row.key = key;
+    AnnounceDataChange(DataKind::DayInfo, key, ChangeOp::Inserted);
     return true;
 }
 
 bool UpdateDayInfo(const _tagDayInfoRow& row)
 {
-    return ExecDML(QStringLiteral("update t_dayinfo set tmonth=?1, tday=?2, isholi=?3, islunar=?4, name=?5 where pkey=?6"),
-        {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name, row.key});
+    return Announced(ExecDML(QStringLiteral("update t_dayinfo set tmonth=?1, tday=?2, isholi=?3, islunar=?4, name=?5 "
+                                            "where pkey=?6"),
+                             {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name, row.key}),
+                     DataKind::DayInfo, row.key, ChangeOp::Updated);
 }
 
 bool DeleteDayInfo(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_dayinfo where pkey=?1"), SqlParams { key });
+    return Announced(ExecDML(QStringLiteral("delete from t_dayinfo where pkey=?1"), SqlParams { key }),
+                     DataKind::DayInfo, key, ChangeOp::Deleted);
 }
 
 bool FormatDDay(const QDateTime& now, int month, int day, bool lunar, QString& out)

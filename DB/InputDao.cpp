@@ -144,17 +144,20 @@ bool InsertInput(int type, const QString& datas, int* newKey)
         return false;
     if (newKey)
         *newKey = key;
+    AnnounceDataChange(DataKind::MobileInput, key, ChangeOp::Inserted);
     return true;
 }
 
 bool UpdateDatas(int key, const QString& datas)
 {
-    return ExecDML(QStringLiteral("update t_inputs set i_datas=?1 where i_key=?2"), {datas, key});
+    return Announced(ExecDML(QStringLiteral("update t_inputs set i_datas=?1 where i_key=?2"), {datas, key}),
+                     DataKind::MobileInput, key, ChangeOp::Updated);
 }
 
 bool DeleteInput(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_inputs where i_key=?1"), SqlParams { key });
+    return Announced(ExecDML(QStringLiteral("delete from t_inputs where i_key=?1"), SqlParams { key }),
+                     DataKind::MobileInput, key, ChangeOp::Deleted);
 }
 
 bool GetDatas(int key, QString& datas)
@@ -194,6 +197,7 @@ bool UpdateOrder(const std::vector<int>& keys)
     const QString sql = QStringLiteral("update t_inputs set i_order=?1 where i_key=?2");
     try {
         WriteOrder(sql, keys);
+        AnnounceDataChange(DataKind::MobileInput, kManyRows, ChangeOp::Updated);
     } catch (const SqlException& e) {
         ReportDbWriteError(kSource, __LINE__, "InputDao::UpdateOrder", sql, e);
         // Shown once no transaction is open any more (a caller may hold one).

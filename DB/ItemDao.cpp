@@ -54,6 +54,8 @@ bool InsertItem(int kind, const QString& name, int* newKey, int order, int highK
                             key);
     if (newKey)
         *newKey = key;
+    if (ok)
+        AnnounceDataChange(DataKind::Category, key, ChangeOp::Inserted);
     return ok;
 }
 
@@ -73,22 +75,26 @@ bool LoadChildList(int highKey, QList<ItemEntry>& out)
 
 bool UpdateItem(const QString& name, int key, int property, const QString* memo)
 {
-    return ExecDML(QStringLiteral("update t_item set it_name=?1, it_prop=?2, it_memo=?3 where it_key=?4"),
-                   {name, property, memo ? *memo : QString(""), key});
+    return Announced(ExecDML(QStringLiteral("update t_item set it_name=?1, it_prop=?2, it_memo=?3 where it_key=?4"),
+                             {name, property, memo ? *memo : QString(""), key}),
+                     DataKind::Category, key, ChangeOp::Updated);
 }
 
 bool DeleteItem(int key, bool withChildren)
 {
     if (!withChildren)
-        return ExecDML(QStringLiteral("delete from t_item where it_key=?1"), SqlParams{key});
-    return ExecDMLAll(kSource, __LINE__, "ItemDao::DeleteItem",
-                      {{QStringLiteral("delete from t_item where it_key=?1"), {key}},
-                       {QStringLiteral("delete from t_item where it_highkey=?1"), {key}}});
+        return Announced(ExecDML(QStringLiteral("delete from t_item where it_key=?1"), SqlParams{key}),
+                         DataKind::Category, key, ChangeOp::Deleted);
+    return Announced(ExecDMLAll(kSource, __LINE__, "ItemDao::DeleteItem",
+                                {{QStringLiteral("delete from t_item where it_key=?1"), {key}},
+                                 {QStringLiteral("delete from t_item where it_highkey=?1"), {key}}}),
+                     DataKind::Category, key, ChangeOp::Deleted);
 }
 
 bool MoveItem(int lowKey, int newHighKey)
 {
-    return ExecDML(QStringLiteral("update t_item set it_highkey=?1 where it_key=?2"), {newHighKey, lowKey});
+    return Announced(ExecDML(QStringLiteral("update t_item set it_highkey=?1 where it_key=?2"), {newHighKey, lowKey}),
+                     DataKind::Category, lowKey, ChangeOp::Updated);
 }
 
 bool IncrementUse(int key, int accountKey, int property)
@@ -96,12 +102,10 @@ bool IncrementUse(int key, int accountKey, int property)
     QString use;
     if (!QueryFirstRow(QStringLiteral("select it_use from t_item where it_key=?1"), {key}, &use, 1))
         return false;
-    if (!use.isEmpty())
-        return ExecDML(QStringLiteral("update t_item set it_use = it_use + 1, it_flag=?1, it_prop=?2 "
-                                      "where it_key = ?3"),
-                       {accountKey, property, key});
-    return ExecDML(QStringLiteral("update t_item set it_use = 1, it_flag=?1, it_prop=?2 where it_key = ?3"),
-                   {accountKey, property, key});
+    const QString sql = use.isEmpty()
+        ? QStringLiteral("update t_item set it_use = 1, it_flag=?1, it_prop=?2 where it_key = ?3")
+        : QStringLiteral("update t_item set it_use = it_use + 1, it_flag=?1, it_prop=?2 where it_key = ?3");
+    return Announced(ExecDML(sql, {accountKey, property, key}), DataKind::Category, key, ChangeOp::Updated);
 }
 
 bool GetItem(int key, int* highKey, QString* highName, QString* name, int* accountKey, int* property,
@@ -159,10 +163,10 @@ int GetFeeItem()
 
 bool SetFeeItem(int key)
 {
-    if (GetFeeItem() < 0)
-        return ExecDML(QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)"),
-                       {QString::number(key)});
-    return ExecDML(QStringLiteral("update t_version set name=?1 where pkey=2"), {QString::number(key)});
+    const QString sql = GetFeeItem() < 0
+        ? QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)")
+        : QStringLiteral("update t_version set name=?1 where pkey=2");
+    return Announced(ExecDML(sql, {QString::number(key)}), DataKind::Setting, 2, ChangeOp::Updated);
 }
 
 bool LoadUsedItemsByUse(int kind, int limit, QList<UsedItem>& out)
@@ -186,6 +190,7 @@ bool Item_Sort(const QList<int>& keys)
     const QString sql = QStringLiteral("update t_item set it_order=?1 where it_key=?2");
     try {
         WriteOrder(sql, keys);
+        AnnounceDataChange(DataKind::Category, kManyRows, ChangeOp::Updated);
         return true;
     } catch (const SqlException& e) {
         ShowDeveloperBox(kSource, __LINE__, "Item_Sort",

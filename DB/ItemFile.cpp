@@ -3,6 +3,7 @@
 
 #include "DB/ItemFile.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/FreshKey.h"
 #include "DB/ItemDao.h"
 #include "DB/SMDao.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 static void InitDefaultItemsResource()
 {
@@ -89,6 +92,10 @@ bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
                 break;
             }
         }
+        AnnounceDataChange(DataKind::Category, kManyRows, replaceAll ? ChangeOp::Deleted : ChangeOp::Inserted);
+        if (std::any_of(entries.begin(), entries.end(),
+                        [](const ItemFile::Entry& e) { return e.what == ItemFile::Entry::AccountKind; }))
+            AnnounceDataChange(DataKind::AccountKind, kManyRows, ChangeOp::Inserted);
         tx.commit();
         return true;
     } catch (const SqlException& e) {
@@ -104,7 +111,9 @@ bool SetDefaultFeeItem()
                                         "and it_isincome=0 order by it_key"),
                          {QStringLiteral("수수료")}, key, true))
         return false;
-    return ExecDML(QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)"), SqlParams{key});
+    return Announced(ExecDML(QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)"),
+                             SqlParams{key}),
+                     DataKind::Setting, 2, ChangeOp::Updated);
 }
 
 bool ExportItemsToFile(const QString& path)

@@ -1,5 +1,6 @@
 #include "DB/MemoDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/SMDao.h"
 
 namespace {
@@ -23,6 +24,7 @@ bool InsertMemo(int year, int month, int day, const QString& title, const QStrin
         return false;
     if (newKey)
         *newKey = key;
+    AnnounceDataChange(DataKind::Memo, key, ChangeOp::Inserted);
     return true;
 }
 
@@ -90,12 +92,14 @@ int GetMemo(int key, QString& title, QString& text)
 
 bool UpdateMemo(int key, const QString& title, const QString& text)
 {
-    return ExecDML(QStringLiteral("update t_memo set title=?1, tmemo=?2 where pkey=?3"), {title, text, key});
+    return Announced(ExecDML(QStringLiteral("update t_memo set title=?1, tmemo=?2 where pkey=?3"), {title, text, key}),
+                     DataKind::Memo, key, ChangeOp::Updated);
 }
 
 bool DeleteMemo(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_memo where pkey=?1"), SqlParams { key });
+    return Announced(ExecDML(QStringLiteral("delete from t_memo where pkey=?1"), SqlParams { key }),
+                     DataKind::Memo, key, ChangeOp::Deleted);
 }
 
 } // namespace MemoDao

@@ -1,10 +1,10 @@
 #include "DB/TransferDao.h"
 
 #include "DB/DaoUtil.h"
+#include "DB/DataChange.h"
 #include "DB/ItemDao.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
-#include "DB/autocomp/ItemAutoComp.h"
 #include "core/AppServices.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -77,6 +77,7 @@ void Post(Writer& w, int account, double amount)
                           "a_valuemoney = case when a_valuemoney <> 0 then a_valuemoney + ?1 "
                           "else a_valuemoney end where a_key=?2"),
         {Money6(amount), account});
+    AnnounceDataChange(DataKind::Account, account, ChangeOp::Updated);
 }
 
 void PostRow(Writer& w, const _tagTransfer& row, double sign)
@@ -156,14 +157,8 @@ int InsertIn(Writer& w, _tagTransfer& t)
     stored.fee = 0;
     stored.money = Money6(t.money);
     PostRow(w, stored, 1.0);
+    AnnounceDataChange(DataKind::Transaction, static_cast<int>(id), ChangeOp::Inserted);
     return static_cast<int>(id);
-}
-
-void FeedAutoComp(const _tagTransfer& t, bool inserted)
-{
-    if (t.item < 0 || !sorami::bUseItemAutocomp.IsOn())
-        return;
-    AddItemAutoComp(t.item, t.memo, QString(), QString(), t.type, inserted, -1);
 }
 
 // Updates a stored row: reverses it, posts the record, rewrites the row.
@@ -183,6 +178,7 @@ bool UpdateIn(Writer& w, const _tagTransfer& t)
                           "t_card=?12 where t_key=?13"),
         {DateText(t.year, t.month, t.day), t.item, t.memo, t.from, t.to, now.money, t.type, t.property, t.halbu,
             t.halburate, now.fee, t.card ? 1 : 0, t.key});
+    AnnounceDataChange(DataKind::Transaction, t.key, ChangeOp::Updated);
     return true;
 }
 
@@ -190,6 +186,9 @@ void DeleteRowIn(Writer& w, int key)
 {
     w.exec(QStringLiteral("delete from t_transfer where t_key=?1"), {key});
     w.exec(QStringLiteral("delete from t_auto where a_halbukey=?1 and a_mode=1"), {key});
+    AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Deleted);
+    if (w.db.changes() > 0)
+        AnnounceDataChange(DataKind::Scheduled, kManyRows, ChangeOp::Deleted);
 }
 
 } // namespace
@@ -285,11 +284,9 @@ bool InsertTransfer(_tagTransfer& t)
     const double fee = Money6(t.fee);
     row.fee = 0;
     _tagTransfer feeRow;
-    bool hasFee = false;
     const bool ok = WriteAtomically(__LINE__, "TransferDao::InsertTransfer", [&](Writer& w) {
         row.key = InsertIn(w, row);
         if (fee > 0) {
-            hasFee = true;
             feeRow.year = t.year;
             feeRow.month = t.month;
             feeRow.day = t.day;
@@ -316,10 +313,6 @@ bool InsertTransfer(_tagTransfer& t)
     t.key = row.key;
     t.fee = 0;
     t.card = row.card;
-    FeedAutoComp(row, true);
-    if (hasFee)
-        FeedAutoComp(feeRow, true);
-    sorami::RequestStatusRefresh();
     return true;
 }
 
@@ -329,8 +322,6 @@ bool UpdateTransfer(_tagTransfer& t)
         return false;
     if (!WriteAtomically(__LINE__, "TransferDao::UpdateTransfer", [&](Writer& w) { return UpdateIn(w, t); }))
         return false;
-    FeedAutoComp(t, false);
-    sorami::RequestStatusRefresh();
     return true;
 }
 
@@ -344,10 +335,7 @@ bool DeleteTransfer(int key)
         DeleteRowIn(w, key);
         return true;
     });
-    if (!ok)
-        return false;
-    sorami::RequestStatusRefresh();
-    return true;
+    return ok;
 }
 
 bool DeleteRow(int key)
@@ -385,18 +373,23 @@ bool ConvertToTransfer(_tagTransfer& t)
     t = r;
     t.type = TT_TRANSFER;
     t.property = 5;
-    sorami::RequestStatusRefresh();
     return true;
 }
 
 bool SetColor(int key, int paletteIndex)
 {
-    return ExecDML(QStringLiteral("update t_transfer set t_col=?1 where t_key=?2"), {paletteIndex, key});
+    if (!ExecDML(QStringLiteral("update t_transfer set t_col=?1 where t_key=?2"), {paletteIndex, key}))
+        return false;
+    AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Updated);
+    return true;
 }
 
 bool SetItem(int key, int lowItem)
 {
-    return ExecDML(QStringLiteral("update t_transfer set t_low=?1 where t_key=?2"), {lowItem, key});
+    if (!ExecDML(QStringLiteral("update t_transfer set t_low=?1 where t_key=?2"), {lowItem, key}))
+        return false;
+    AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Updated);
+    return true;
 }
 
 } // namespace TransferDao

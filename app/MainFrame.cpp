@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/ChildView.h"
 #include "app/CommandIds.h"
+#include "app/DataChangeHooks.h"
 #include "app/ShellBridge.h"
 #include "screens/ShellServices.h"
 #include "app/StatusBarCtrlEx.h"
@@ -146,6 +147,7 @@ CMainFrame::CMainFrame()
         if (CMainFrame* f = CMainFrame::Instance())
             f->RequestStatusRefresh();
     });
+    ConnectDataChangeHooks(this);
 }
 
 CMainFrame::~CMainFrame()
