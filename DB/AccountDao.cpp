@@ -149,16 +149,7 @@ bool GetAccount(int key, _tagAccount& out)
     out.key = 0;
     out.kind = 0;
     out.transday = 0;
-    try {
-        SqlQuery q = ExecQuery(sql, {key});
-        if (q.eof())
-            return false;
-        out = ReadAccountRow(q);
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadFirstRow(kSource, __LINE__, sql, {key}, [&](const SqlQuery& q) { out = ReadAccountRow(q); });
 }
 
 bool InsertAccount(int& newKey, const _tagAccount& a)
@@ -172,7 +163,10 @@ bool InsertAccount(int& newKey, const _tagAccount& a)
     SqlParams p = RecordParams(a);
     p.push_back(order);
     const qint64 key = FreshKey::NextOrNone(FreshKey::AccountSql());
-    p.push_back(key > 0 ? SqlValue(key) : SqlValue());
+    if (key > 0)
+        p.emplace_back(key);
+    else
+        p.emplace_back();
     if (!ExecDML(QStringLiteral("insert into t_account (a_kind, a_name, a_number, a_money, a_valuemoney, "
                                 "a_rate, a_month, a_outday, a_money_month, a_money_plus, a_transday, a_memo, "
                                 "a_order, a_key) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
@@ -234,17 +228,9 @@ bool UpdateAllOrder(const QList<int>& keys)
 bool LoadAllAccounts(std::vector<_tagAccount>& out)
 {
     const QString sql = kAccountColumns + QStringLiteral(" where a_visible=1 and a_kind<>0 order by a_order, a_key");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            out.push_back(ReadAccountRow(q));
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        out.push_back(ReadAccountRow(q));
+    });
 }
 
 int LoadAccountChoices(bool bankOnly, QList<AccountChoice>& out)
@@ -254,26 +240,19 @@ int LoadAccountChoices(bool bankOnly, QList<AccountChoice>& out)
         "left join t_acctype on a_kind = at_key "
         "where a_visible=1 and (at_type is null or at_type<>0) order by a_order, a_key");
     int read = 0;
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            ++read;
-            AccountChoice c;
-            c.key = q.getIntField(0);
-            c.kindName = q.getStringField(1, QString());
-            c.name = q.getStringField(2, QString());
-            c.balance = q.getFloatField(3);
-            const int type = q.getIntField(4);
-            c.typeCode = type < 0 ? 0 : type;
-            if (!bankOnly || type == 4)
-                out.append(c);
-            q.nextRow();
-        }
-        return read;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return 0;
-    }
+    const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        AccountChoice c;
+        c.key = q.getIntField(0);
+        c.kindName = q.getStringField(1, QString());
+        c.name = q.getStringField(2, QString());
+        c.balance = q.getFloatField(3);
+        const int type = q.getIntField(4);
+        c.typeCode = type < 0 ? 0 : type;
+        ++read;
+        if (!bankOnly || type == 4)
+            out.append(c);
+    });
+    return ok ? read : 0;
 }
 
 bool LoadAccountListRows(QList<AccountListRow>& out)
@@ -282,45 +261,29 @@ bool LoadAccountListRows(QList<AccountListRow>& out)
         "select a_key, at_name, a_name, a_money, a_valuemoney, a_rate, a_money_plus, a_number, "
         "a_money_month, a_memo from t_account left join t_acctype on a_kind = at_key "
         "where a_visible=1 order by a_order, a_key");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            AccountListRow r;
-            r.key = q.getIntField(0);
-            r.kindName = q.getStringField(1, QString());
-            r.name = q.getStringField(2, QString());
-            r.balance = q.getFloatField(3);
-            r.valuation = q.getFloatField(4);
-            r.rate = q.getStringField(5, QString());
-            r.profit = q.getFloatField(6);
-            r.number = q.getStringField(7, QString());
-            r.monthly = q.getFloatField(8);
-            r.memo = q.getStringField(9, QString());
-            out.append(r);
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        AccountListRow r;
+        r.key = q.getIntField(0);
+        r.kindName = q.getStringField(1, QString());
+        r.name = q.getStringField(2, QString());
+        r.balance = q.getFloatField(3);
+        r.valuation = q.getFloatField(4);
+        r.rate = q.getStringField(5, QString());
+        r.profit = q.getFloatField(6);
+        r.number = q.getStringField(7, QString());
+        r.monthly = q.getFloatField(8);
+        r.memo = q.getStringField(9, QString());
+        out.append(r);
+    });
 }
 
 bool LoadHiddenAccounts(QList<HiddenAccount>& out)
 {
     const QString sql =
         QStringLiteral("select a_key, a_name from t_account where a_visible=0 order by a_order, a_key");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            out.append({q.getIntField(0), q.getStringField(1, QString())});
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        out.append({q.getIntField(0), q.getStringField(1, QString())});
+    });
 }
 
 BalanceSummaryValues GetBalanceSummaryValues()

@@ -63,22 +63,14 @@ bool LoadAllTypes(QList<AccountKindRow>& out)
 {
     const QString sql =
         QStringLiteral("select at_key, at_name, at_type, at_order from t_acctype order by at_order, at_key");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            AccountKindRow r;
-            r.key = q.getIntField(0);
-            r.name = q.getStringField(1, QString());
-            r.type = q.getIntField(2);
-            r.order = q.getIntField(3);
-            out.append(r);
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        AccountKindRow r;
+        r.key = q.getIntField(0);
+        r.name = q.getStringField(1, QString());
+        r.type = q.getIntField(2);
+        r.order = q.getIntField(3);
+        out.append(r);
+    });
 }
 
 } // namespace AccountTypeDao

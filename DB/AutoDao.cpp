@@ -239,41 +239,33 @@ bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
     } else {
         sql = columns + QStringLiteral("where a_mode=0 order by a_order, a_key");
     }
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        while (!q.eof()) {
-            AutoListRow r;
-            r.key = q.getIntField(0, 0);
-            const QString datas = q.getStringField(1);
-            r.next = q.getStringField(2);
-            const int x = q.getIntField(3, 0);
-            const int y = q.getIntField(4, 0);
-            r.type = q.getIntField(5, 0);
-            const int count = q.getIntField(6, 0);
-            InputDao::ParseDatas(datas, r.transfer);
-            r.title = TemplateTitle(datas);
-            r.instalment = due ? count > 0 : instalments;
-            if (r.instalment) {
-                const int months = q.getIntField(7, 0);
-                const QString total = q.getStringField(8);
-                const QString rate = q.getStringField(9);
-                r.cycleText = InstalmentProgress(months, count, total, rate);
-                r.transfer.money = sorami::AddMonthlyInterest(r.transfer.money, count, rate);
-                r.transfer.memo += QStringLiteral("(") + r.cycleText + QStringLiteral(")");
-                r.datas = PackTemplate(r.title, r.transfer);
-            } else {
-                r.cycleText = CycleText(x, y);
-                r.datas = datas;
-            }
-            r.money = r.transfer.money;
-            out.push_back(std::move(r));
-            q.nextRow();
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        AutoListRow r;
+        r.key = q.getIntField(0, 0);
+        const QString datas = q.getStringField(1);
+        r.next = q.getStringField(2);
+        const int x = q.getIntField(3, 0);
+        const int y = q.getIntField(4, 0);
+        r.type = q.getIntField(5, 0);
+        const int count = q.getIntField(6, 0);
+        InputDao::ParseDatas(datas, r.transfer);
+        r.title = TemplateTitle(datas);
+        r.instalment = due ? count > 0 : instalments;
+        if (r.instalment) {
+            const int months = q.getIntField(7, 0);
+            const QString total = q.getStringField(8);
+            const QString rate = q.getStringField(9);
+            r.cycleText = InstalmentProgress(months, count, total, rate);
+            r.transfer.money = sorami::AddMonthlyInterest(r.transfer.money, count, rate);
+            r.transfer.memo += QStringLiteral("(") + r.cycleText + QStringLiteral(")");
+            r.datas = PackTemplate(r.title, r.transfer);
+        } else {
+            r.cycleText = CycleText(x, y);
+            r.datas = datas;
         }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+        r.money = r.transfer.money;
+        out.push_back(std::move(r));
+    });
 }
 
 bool GetAuto(int key, _tagAuto& a, _tagTransfer& t)

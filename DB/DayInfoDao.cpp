@@ -31,22 +31,15 @@ namespace DayInfoDao {
 bool LoadDayInfoList(const QDateTime& now, std::vector<DayInfoListRow>& out)
 {
     const QString sql = kSelect + QStringLiteral(" order by tmonth, tday");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        if (q.eof())
-            return false;
-        while (!q.eof()) {
-            DayInfoListRow r;
-            r.row = ReadRow(q);
-            FormatDDay(now, r.row.month, r.row.day, r.row.lunar, r.dday);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    bool any = false;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        DayInfoListRow r;
+        r.row = ReadRow(q);
+        FormatDDay(now, r.row.month, r.row.day, r.row.lunar, r.dday);
+        out.push_back(std::move(r));
+        any = true;
+    });
+    return ok && any;
 }
 
 QStringList DayInfoListRowTexts(const DayInfoListRow& r)
@@ -60,25 +53,18 @@ bool LoadUserDayInfo()
 {
     sorami::LoadBuiltinDayInfo();
     const QString sql = kSelect + QStringLiteral(" order by tmonth, tday");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        if (q.eof())
-            return false;
-        while (!q.eof()) {
-            sorami::_tagDayInfo info;
-            info.month = q.getIntField(1, 0);
-            info.day = q.getIntField(2, 0);
-            info.flag = q.getIntField(3, 0) != 0 ? 2 : 0;
-            info.type = q.getIntField(4, 0) != 0 ? sorami::kCalendarLunar : sorami::kCalendarSolar;
-            info.name = q.getStringField(5).left(19);
-            sorami::AddUserDayInfo(info);
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    bool any = false;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        sorami::_tagDayInfo info;
+        info.month = q.getIntField(1, 0);
+        info.day = q.getIntField(2, 0);
+        info.flag = q.getIntField(3, 0) != 0 ? 2 : 0;
+        info.type = q.getIntField(4, 0) != 0 ? sorami::kCalendarLunar : sorami::kCalendarSolar;
+        info.name = q.getStringField(5).left(19);
+        sorami::AddUserDayInfo(info);
+        any = true;
+    });
+    return ok && any;
 }
 
 bool GetDayInfo(int key, _tagDayInfoRow& out)

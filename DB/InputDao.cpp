@@ -173,23 +173,16 @@ bool LoadInputList(int type, std::vector<InputListEntry>& out)
 {
     const QString sql = QStringLiteral("select i_key, i_datas from t_inputs where i_type=?1 order by i_order");
     bool any = false;
-    try {
-        SqlQuery q = ExecQuery(sql, {type});
-        int pos = 1;
-        while (!q.eof()) {
-            InputListEntry e;
-            e.key = q.getIntField(0, 0);
-            e.title = TitleOf(q.getStringField(1));
-            e.text = QStringLiteral("%1 %2").arg(pos++, 2, 10, QLatin1Char('0')).arg(e.title);
-            out.push_back(std::move(e));
-            any = true;
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return any;
+    int pos = 1;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {type}, [&](const SqlQuery& q) {
+        InputListEntry e;
+        e.key = q.getIntField(0, 0);
+        e.title = TitleOf(q.getStringField(1));
+        e.text = QStringLiteral("%1 %2").arg(pos++, 2, 10, QLatin1Char('0')).arg(e.title);
+        out.push_back(std::move(e));
+        any = true;
+    });
+    return ok && any;
 }
 
 bool UpdateOrder(const std::vector<int>& keys)

@@ -10,33 +10,17 @@ const QString kSource = QStringLiteral(".\\DB\\ItemDao");
 
 bool LoadEntries(const QString& sql, const SqlParams& params, QList<ItemDao::ItemEntry>& out)
 {
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        while (!q.eof()) {
-            out.append({q.getIntField(0), q.getStringField(1, QString())});
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        out.append({q.getIntField(0), q.getStringField(1, QString())});
+    });
 }
 
 bool LoadUsed(const QString& sql, const SqlParams& params, QList<ItemDao::UsedItem>& out)
 {
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        while (!q.eof()) {
-            out.append({q.getIntField(0), q.getStringField(1, QString()), q.getIntField(2),
-                        q.getStringField(3, QString())});
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        out.append({q.getIntField(0), q.getStringField(1, QString()), q.getIntField(2),
+                    q.getStringField(3, QString())});
+    });
 }
 
 } // namespace

@@ -122,17 +122,12 @@ bool ExportItemsToFile(const QString& path)
         "select income, highkey, highname, lowname from itemview "
         "order by income, highorder, highkey, loworder, lowkey");
     QList<ItemFile::ExportRow> rows;
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            rows.append({q.getIntField(0), q.getIntField(1), q.getStringField(2, QString()),
-                         q.getStringField(3, QString())});
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
+    const bool read = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        rows.append({q.getIntField(0), q.getIntField(1), q.getStringField(2, QString()),
+                     q.getStringField(3, QString())});
+    });
+    if (!read)
         return false;
-    }
     bool any = false;
     for (const auto& r : rows)
         any |= !ItemFile::SectionLine(r.itemKind).isEmpty();

@@ -32,18 +32,11 @@ int LoadDayMemos(int year, int month, int day, std::vector<_tagMemoTitle>& out)
 {
     const QString sql = QStringLiteral("select pkey, title, tmemo from t_memo where tdate=?1 order by pkey");
     int n = 0;
-    try {
-        SqlQuery q = ExecQuery(sql, {DateText(year, month, day)});
-        while (!q.eof()) {
-            out.push_back({ q.getIntField(0, 0), q.getStringField(1) });
-            ++n;
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return 0;
-    }
-    return n;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {DateText(year, month, day)}, [&](const SqlQuery& q) {
+        out.push_back({ q.getIntField(0, 0), q.getStringField(1) });
+        ++n;
+    });
+    return ok ? n : 0;
 }
 
 bool LoadMemoList(const sorami::_tagDateRange& range, const QString& search, std::vector<MemoListRow>& out)
@@ -61,23 +54,15 @@ bool LoadMemoList(const sorami::_tagDateRange& range, const QString& search, std
                              "where instr(title, ?1) > 0 or instr(tmemo, ?1) > 0 order by tdate, pkey");
         params = { search };
     }
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        while (!q.eof()) {
-            MemoListRow r;
-            r.key = q.getIntField(0, 0);
-            r.title = q.getStringField(1);
-            r.date = q.getStringField(2);
-            if (r.date.isEmpty())
-                r.date = q.getStringField(3);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        MemoListRow r;
+        r.key = q.getIntField(0, 0);
+        r.title = q.getStringField(1);
+        r.date = q.getStringField(2);
+        if (r.date.isEmpty())
+            r.date = q.getStringField(3);
+        out.push_back(std::move(r));
+    });
 }
 
 int GetMemo(int key, QString& title, QString& text)

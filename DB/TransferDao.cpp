@@ -599,22 +599,14 @@ bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, 
         params.emplace_back(key);
     else if (filter == TLF_MEMO)
         params.emplace_back(text);
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        NameCache names;
-        while (!q.eof()) {
-            TransListRow r;
-            ReadListRow(q, r, names);
-            if (totals)
-                AddToTotals(r, *totals);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    NameCache names;
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        TransListRow r;
+        ReadListRow(q, r, names);
+        if (totals)
+            AddToTotals(r, *totals);
+        out.push_back(std::move(r));
+    });
 }
 
 bool LoadMonth(int year, int month, TransferCalMonth& data)
@@ -631,15 +623,13 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         data.cardExpense = sorami::FormatMoney(card.toDouble());
 
     QString sql = sqls[1];
-    try {
-        double sums[12] = {};
-        SqlQuery q = ExecQuery(sql, {from, to});
-        while (!q.eof()) {
-            const int p = q.getIntField(0, 0);
-            if (p >= 0 && p < 12)
-                sums[p] = q.getFloatField(1, 0);
-            q.nextRow();
-        }
+    double sums[12] = {};
+    const bool summed = ReadRows(kSource, __LINE__, sql, {from, to}, [&](const SqlQuery& q) {
+        const int p = q.getIntField(0, 0);
+        if (p >= 0 && p < 12)
+            sums[p] = q.getFloatField(1, 0);
+    });
+    if (summed) {
         const double income = sums[0] + sums[1];
         const double all = sums[2] + sums[3] + sums[4] + sums[7] + sums[8];
         data.fixedExpense = sorami::FormatMoney(sums[7]);
@@ -649,72 +639,52 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         data.investTransfer = sorami::FormatMoney(sums[6]);
         data.variableExpense = sorami::FormatMoney(all - sums[7] - sums[8]);
         data.savingExpense = sorami::FormatMoney(sums[8]);
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
     }
 
     sql = sqls[2];
-    try {
-        SqlQuery q = ExecQuery(sql, {from, to});
-        while (!q.eof()) {
-            const int day = q.getIntField(0, 0);
-            const int type = q.getIntField(1, -1);
-            const double sum = q.getFloatField(2, 0);
-            if (day >= 0 && day < 40) {
-                _tagCalDayData& d = data.days[day];
-                if (type == TT_INCOME)
-                    d.income += sum;
-                else if (type == TT_EXPENSE)
-                    d.expense += sum;
-                else if (type == TT_TRANSFER)
-                    d.transfer += sum;
-            }
-            q.nextRow();
+    ReadRows(kSource, __LINE__, sql, {from, to}, [&](const SqlQuery& q) {
+        const int day = q.getIntField(0, 0);
+        const int type = q.getIntField(1, -1);
+        const double sum = q.getFloatField(2, 0);
+        if (day >= 0 && day < 40) {
+            _tagCalDayData& d = data.days[day];
+            if (type == TT_INCOME)
+                d.income += sum;
+            else if (type == TT_EXPENSE)
+                d.expense += sum;
+            else if (type == TT_TRANSFER)
+                d.transfer += sum;
         }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-    }
+    });
 
     sql = sqls[3];
-    try {
-        SqlQuery q = ExecQuery(sql, {from, to});
-        while (!q.eof()) {
-            const int day = q.getIntField(0, 0);
-            if (day >= 0 && day < 40) {
-                _tagCalDayData& d = data.days[day];
-                if (!d.memos.isEmpty())
-                    d.memos += QLatin1Char('\n');
-                d.memos += q.getStringField(1);
-            }
-            q.nextRow();
+    ReadRows(kSource, __LINE__, sql, {from, to}, [&](const SqlQuery& q) {
+        const int day = q.getIntField(0, 0);
+        if (day >= 0 && day < 40) {
+            _tagCalDayData& d = data.days[day];
+            if (!d.memos.isEmpty())
+                d.memos += QLatin1Char('\n');
+            d.memos += q.getStringField(1);
         }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-    }
+    });
     return true;
 }
 
 bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayListRow>& out)
 {
     const QString sql = DayListSql(incomePane);
-    try {
-        SqlQuery q = ExecQuery(sql, {DateText(year, month, day)});
-        while (!q.eof()) {
-            DayListRow r;
-            r.type = q.getIntField(0, 0);
-            r.highName = q.getStringField(1);
-            r.lowName = q.getStringField(2);
-            r.money = q.getFloatField(3, 0);
-            r.property = q.getIntField(4, 0);
-            r.memo = q.getStringField(5);
-            r.key = q.getIntField(6, 0);
-            r.card = q.getIntField(7, 0);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-    }
+    ReadRows(kSource, __LINE__, sql, {DateText(year, month, day)}, [&](const SqlQuery& q) {
+        DayListRow r;
+        r.type = q.getIntField(0, 0);
+        r.highName = q.getStringField(1);
+        r.lowName = q.getStringField(2);
+        r.money = q.getFloatField(3, 0);
+        r.property = q.getIntField(4, 0);
+        r.memo = q.getStringField(5);
+        r.key = q.getIntField(6, 0);
+        r.card = q.getIntField(7, 0);
+        out.push_back(std::move(r));
+    });
     return true;
 }
 
@@ -722,34 +692,26 @@ bool LoadAccountLedger(int account, const QString& startDate, const QString& end
     std::vector<AccountLedgerRow>& out)
 {
     const QString sql = AccountLedgerSql();
-    try {
-        SqlQuery q = ExecQuery(sql, {startDate, endDate, account});
-        double b = balance;
-        NameCache names;
-        while (!q.eof()) {
-            AccountLedgerRow r;
-            ReadListRow(q, r, names);
-            // a_check: -1 when NULL or empty text (as the link rule reads it).
-            r.fromCheck = q.fieldDataType(18) == 3 ? -1 : q.getIntField(18, -1);
-            r.toCheck = q.fieldDataType(19) == 3 ? -1 : q.getIntField(19, -1);
-            r.balance = b;
-            // Step back over the row by exactly what it did to the account.
-            _tagTransfer t;
-            t.type = r.type;
-            t.from = r.from;
-            t.to = r.to;
-            t.money = r.money;
-            t.fee = q.getFloatField(20, 0);
-            const auto link = [&](int k) { return k == r.from ? r.fromCheck : k == r.to ? r.toCheck : -1; };
-            b -= EffectOn(t, account, link);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    double b = balance;
+    NameCache names;
+    return ReadRows(kSource, __LINE__, sql, {startDate, endDate, account}, [&](const SqlQuery& q) {
+        AccountLedgerRow r;
+        ReadListRow(q, r, names);
+        // a_check: -1 when NULL or empty text (as the link rule reads it).
+        r.fromCheck = q.fieldDataType(18) == 3 ? -1 : q.getIntField(18, -1);
+        r.toCheck = q.fieldDataType(19) == 3 ? -1 : q.getIntField(19, -1);
+        r.balance = b;
+        // Step back over the row by exactly what it did to the account.
+        _tagTransfer t;
+        t.type = r.type;
+        t.from = r.from;
+        t.to = r.to;
+        t.money = r.money;
+        t.fee = q.getFloatField(20, 0);
+        const auto link = [&](int k) { return k == r.from ? r.fromCheck : k == r.to ? r.toCheck : -1; };
+        b -= EffectOn(t, account, link);
+        out.push_back(std::move(r));
+    });
 }
 
 QStringList TransListRowTexts(const TransListRow& r)

@@ -39,40 +39,25 @@ bool DeleteUser(int key)
 bool GetUser(int key, _tagUser& out)
 {
     const QString sql = QStringLiteral("select pkey, name, googlekey, lastindex from t_users where pkey=?1");
-    try {
-        SqlQuery q = ExecQuery(sql, {key});
-        if (q.eof())
-            return false;
+    return ReadFirstRow(kSource, __LINE__, sql, {key}, [&](const SqlQuery& q) {
         out.key = q.getIntField(0);
         out.name = q.getStringField(1, QString());
         out.mobileKey = q.getStringField(2, QString());
         out.lastIndex = q.getIntField(3);
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    });
 }
 
 bool LoadAllUsers(std::vector<_tagUser>& out)
 {
     const QString sql = QStringLiteral("select pkey, name, googlekey, lastindex from t_users order by pkey");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            _tagUser u;
-            u.key = q.getIntField(0);
-            u.name = q.getStringField(1, QString());
-            u.mobileKey = q.getStringField(2, QString());
-            u.lastIndex = q.getIntField(3);
-            out.push_back(u);
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        _tagUser u;
+        u.key = q.getIntField(0);
+        u.name = q.getStringField(1, QString());
+        u.mobileKey = q.getStringField(2, QString());
+        u.lastIndex = q.getIntField(3);
+        out.push_back(u);
+    });
 }
 
 bool GetMobileKey(int key, QString& mobileKey)
