@@ -2,6 +2,7 @@
 
 #include "DB/DaoUtil.h"
 #include "DB/FreshKey.h"
+#include "DB/LedgerCodes.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
@@ -127,7 +128,7 @@ bool IsCreditCard(int key)
         Box(QStringLiteral("Error 3"));
         return false;
     }
-    return value.toInt() == 2;
+    return value.toInt() == AccountTypeCode::CreditCard;
 }
 
 bool SetCheckAccount(int key, int bankKey)
@@ -249,7 +250,7 @@ int LoadAccountChoices(bool bankOnly, QList<AccountChoice>& out)
         const int type = q.getIntField(4);
         c.typeCode = type < 0 ? 0 : type;
         ++read;
-        if (!bankOnly || type == 4)
+        if (!bankOnly || type == AccountTypeCode::Bank)
             out.append(c);
     });
     return ok ? read : 0;

@@ -49,9 +49,9 @@ bool UpdateAllOrder(const QList<int>& keys)
 
 QString GetTypeCodeName(int typeCode)
 {
-    static const char16_t* const names[ATC_TYPE_COUNT] = {
+    static const char16_t* const names[kAccountTypeCodeCount] = {
         u"수입/지출 사용안함", u"일반", u"신용카드", u"체크카드", u"통장(계좌)"};
-    if (typeCode < 0 || typeCode >= ATC_TYPE_COUNT) {
+    if (typeCode < 0 || typeCode >= kAccountTypeCodeCount) {
         GetDB()->ShowBox(QStringLiteral("iType >= TYPE_COUNT"), QStringLiteral("소라미2"),
                          sorami::MB_OK | sorami::MB_ICONERROR);
         return QString();

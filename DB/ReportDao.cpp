@@ -190,7 +190,10 @@ bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, in
 bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
 {
     ResetGrid(list);
-    const int kind = type == 0 ? 1 : type == 2 ? 2 : 0;
+    // Any type but income and transfer reports expense categories.
+    const ItemKind kind = type == TransferType::Income ? ItemKind::Income
+        : type == TransferType::Transfer              ? ItemKind::Transfer
+                                                      : ItemKind::Expense;
     if (byHigh) {
         list->AddColumn(QStringLiteral("분류"), false, 150);
     } else {

@@ -100,7 +100,7 @@ bool IsCreditCardIn(Writer& w, int account)
         GetDB()->ShowBox(QStringLiteral("Error 3"), QStringLiteral("소라미2"), sorami::MB_OK);
         return false;
     }
-    return q.getIntField(0, 0) == 2;
+    return q.getIntField(0, 0) == AccountTypeCode::CreditCard;
 }
 
 // The stored row of a key (date fields included); false when there is none.
@@ -142,7 +142,7 @@ bool Finite(const _tagTransfer& t)
 // Inserts one row and posts it; returns the new key. Throws SqlException.
 int InsertIn(Writer& w, _tagTransfer& t)
 {
-    if (t.type == TT_EXPENSE)
+    if (t.type == TransferType::Expense)
         t.card = IsCreditCardIn(w, t.from) ? 1 : 0;
     w.exec(QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, "
                           "t_ttype, t_halbu, t_halburate, t_fee, t_card, t_user) "
@@ -204,20 +204,20 @@ std::vector<Posting> RowPostings(const _tagTransfer& row, const std::function<in
         return l >= 0 ? l : k;
     };
     std::vector<Posting> out;
-    switch (row.type) {
-    case TT_INCOME: {
+    switch (TransferType(row.type)) {
+    case TransferType::Income: {
         const int a = linked(row.to);
         if (a >= 0)
             out.push_back({ a, row.money });
         break;
     }
-    case TT_EXPENSE: {
+    case TransferType::Expense: {
         const int a = linked(row.from);
         if (a >= 0)
             out.push_back({ a, -(row.money + row.fee) });
         break;
     }
-    case TT_TRANSFER:
+    case TransferType::Transfer:
         if (row.from >= 0)
             out.push_back({ row.from, -(row.money + row.fee) });
         if (row.to >= 0)
@@ -240,12 +240,12 @@ double EffectOn(const _tagTransfer& row, int account, const std::function<int(in
     };
     if (account < 0)
         return 0;
-    switch (row.type) {
-    case TT_INCOME:
+    switch (TransferType(row.type)) {
+    case TransferType::Income:
         return linked(row.to) == account ? row.money : 0;
-    case TT_EXPENSE:
+    case TransferType::Expense:
         return linked(row.from) == account ? -(row.money + row.fee) : 0;
-    case TT_TRANSFER:
+    case TransferType::Transfer:
         return (row.from == account ? -(row.money + row.fee) : 0) + (row.to == account ? row.money : 0);
     default:
         return 0;
@@ -254,9 +254,9 @@ double EffectOn(const _tagTransfer& row, int account, const std::function<int(in
 
 QString CheckRecord(const _tagTransfer& t)
 {
-    if (t.type < TT_INCOME || t.type > TT_TRANSFER)
+    if (t.type < Code(TransferType::Income) || t.type > Code(TransferType::Transfer))
         return QStringLiteral("unknown transaction type %1").arg(t.type);
-    if (t.type == TT_TRANSFER && (t.from < 0 || t.to < 0))
+    if (t.type == TransferType::Transfer && (t.from < 0 || t.to < 0))
         return QStringLiteral("a transfer needs both accounts");
     return QString();
 }
@@ -291,12 +291,12 @@ bool InsertTransfer(_tagTransfer& t)
             feeRow.month = t.month;
             feeRow.day = t.day;
             feeRow.money = fee;
-            feeRow.type = TT_EXPENSE;
+            feeRow.type = Code(TransferType::Expense);
             feeRow.from = t.from;
             feeRow.memo = t.memo;
             feeRow.item = ItemDao::GetFeeItem();
             feeRow.card = 0;
-            feeRow.property = 2;
+            feeRow.property = Code(TransferProperty::Expense);
             if (feeRow.item >= 0) {
                 int property = -1;
                 int highKey = -1;
@@ -348,10 +348,10 @@ bool DeleteRow(int key)
 
 bool ConvertToTransfer(_tagTransfer& t)
 {
-    if (t.type != TT_INCOME && t.type != TT_EXPENSE)
+    if (t.type != TransferType::Income && t.type != TransferType::Expense)
         return false;
     _tagTransfer r = t;
-    if (r.type == TT_INCOME)
+    if (r.type == TransferType::Income)
         r.to = -1;
     else
         r.from = -1;
@@ -365,14 +365,14 @@ bool ConvertToTransfer(_tagTransfer& t)
     const bool ok = WriteAtomically(__LINE__, "TransferDao::ConvertToTransfer", [&](Writer& w) {
         if (!UpdateIn(w, r))
             return false;
-        w.exec(QStringLiteral("update t_transfer set t_type=?1, t_ttype=?2 where t_key=?3"), {TT_TRANSFER, 5, r.key});
+        w.exec(QStringLiteral("update t_transfer set t_type=?1, t_ttype=?2 where t_key=?3"), {TransferType::Transfer, TransferProperty::Transfer, r.key});
         return true;
     });
     if (!ok)
         return false;
     t = r;
-    t.type = TT_TRANSFER;
-    t.property = 5;
+    t.type = Code(TransferType::Transfer);
+    t.property = Code(TransferProperty::Transfer);
     return true;
 }
 
@@ -398,7 +398,7 @@ bool SetItem(int key, int lowItem)
 namespace {
 
 // The condition of each list filter; ?3 is the key or the search text.
-const char* const kFilterConditions[23] = {
+const char* const kFilterConditions[kTransListFilterCount] = {
     "",                                          // 0 all
     " and (t_type=0 or t_type=1)",               // 1 income and expense
     " and t_type=0",                             // 2 income
@@ -485,23 +485,23 @@ void ReadListRow(const SqlQuery& q, TransListRow& r, NameCache& names)
 
 void AddToTotals(const TransListRow& r, TransListTotals& s)
 {
-    if (r.type == TT_INCOME) {
+    if (r.type == TransferType::Income) {
         s.income += r.money;
-        if (r.property == 10)
+        if (r.property == TransferProperty::ExcludedIncome)
             s.excludedIncome += r.money;
-    } else if (r.type == TT_EXPENSE) {
+    } else if (r.type == TransferType::Expense) {
         s.expense += r.money;
         if (r.card)
             s.card += r.money;
-        switch (r.property) {
-        case 7: s.fixed += r.money; break;
-        case 4: s.oneOff += r.money; break;
-        case 3: s.mistake += r.money; break;
-        case 8: s.saving += r.money; break;
-        case 9: s.excludedExpense += r.money; break;
+        switch (TransferProperty(r.property)) {
+        case TransferProperty::Fixed: s.fixed += r.money; break;
+        case TransferProperty::OneOff: s.oneOff += r.money; break;
+        case TransferProperty::Mistake: s.mistake += r.money; break;
+        case TransferProperty::Saving: s.saving += r.money; break;
+        case TransferProperty::ExcludedExpense: s.excludedExpense += r.money; break;
         default: break;
         }
-    } else if (r.type == TT_TRANSFER && r.property == 6) {
+    } else if (r.type == TransferType::Transfer && r.property == TransferProperty::InvestTransfer) {
         s.investTransfer += r.money;
     }
 }
@@ -509,7 +509,7 @@ void AddToTotals(const TransListRow& r, TransListTotals& s)
 QString PropertyWithCard(const TransListRow& r)
 {
     QString p = sorami::GetTransferPropertyName(r.property);
-    if (r.type == TT_EXPENSE && r.card)
+    if (r.type == TransferType::Expense && r.card)
         p += QStringLiteral("(카드)");
     return p;
 }
@@ -530,7 +530,7 @@ namespace TransferDao {
 
 QString TransListSql(int filter)
 {
-    if (filter < 0 || filter > 22)
+    if (filter < 0 || filter >= kTransListFilterCount)
         return QString();
     return QLatin1String(kListColumns) + QLatin1String(kListJoins)
         + QStringLiteral(" where t_date >= ?1 and t_date <= ?2") + QLatin1String(kFilterConditions[filter])
@@ -591,13 +591,13 @@ bool GetTransfer(int key, _tagTransfer& out)
 bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
     int filter, const QString& text, int key, std::vector<TransListRow>& out, TransListTotals* totals)
 {
-    if (filter < 0 || filter > 22)
+    if (filter < 0 || filter >= kTransListFilterCount)
         return false;
     const QString sql = TransListSql(filter);
     SqlParams params { DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay) };
-    if (filter == TLF_ACCOUNT || filter == TLF_HIGH_ITEM || filter == TLF_LOW_ITEM)
+    if (filter == TransListFilter::Account || filter == TransListFilter::HighItem || filter == TransListFilter::LowItem)
         params.emplace_back(key);
-    else if (filter == TLF_MEMO)
+    else if (filter == TransListFilter::Memo)
         params.emplace_back(text);
     NameCache names;
     return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
@@ -648,11 +648,11 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         const double sum = q.getFloatField(2, 0);
         if (day >= 0 && day < 40) {
             _tagCalDayData& d = data.days[day];
-            if (type == TT_INCOME)
+            if (type == TransferType::Income)
                 d.income += sum;
-            else if (type == TT_EXPENSE)
+            else if (type == TransferType::Expense)
                 d.expense += sum;
-            else if (type == TT_TRANSFER)
+            else if (type == TransferType::Transfer)
                 d.transfer += sum;
         }
     });
@@ -718,7 +718,7 @@ QStringList TransListRowTexts(const TransListRow& r)
 {
     const QString money = sorami::FormatMoney(r.money);
     return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
-        r.type == TT_EXPENSE ? money : QString(), r.type == TT_EXPENSE ? QString() : money, PropertyWithCard(r),
+        r.type == TransferType::Expense ? money : QString(), r.type == TransferType::Expense ? QString() : money, PropertyWithCard(r),
         r.fromName, r.toName, r.memo, r.userName };
 }
 
@@ -726,7 +726,7 @@ QStringList AccountLedgerRowTexts(const AccountLedgerRow& r)
 {
     const QString money = sorami::FormatMoney(r.money);
     return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
-        r.type == TT_EXPENSE ? money : QString(), r.type == TT_EXPENSE ? QString() : money,
+        r.type == TransferType::Expense ? money : QString(), r.type == TransferType::Expense ? QString() : money,
         sorami::FormatMoney(r.balance), PropertyWithCard(r), r.fromName, r.toName, r.memo, r.userName };
 }
 
@@ -734,7 +734,7 @@ QStringList DayListRowTexts(const DayListRow& r, bool incomePane)
 {
     const QString category = r.highName + QStringLiteral(" > ") + r.lowName;
     if (incomePane)
-        return { r.type == TT_INCOME ? QStringLiteral("수") : QStringLiteral("이"), category,
+        return { r.type == TransferType::Income ? QStringLiteral("수") : QStringLiteral("이"), category,
             sorami::FormatMoney(r.money), r.memo };
     QString p = sorami::GetTransferPropertyShortName(r.property);
     if (r.card)
@@ -753,14 +753,14 @@ int DayListSelection(int selectRow, int rowCount)
 
 QString GetPropertyName(int property)
 {
-    switch (property) {
-    case 2: return QStringLiteral("단순 지출");
-    case 3: return QStringLiteral("실수 지출");
-    case 4: return QStringLiteral("1회성 지출");
-    case 7: return QStringLiteral("고정 지출");
-    case 8: return QStringLiteral("저축/투자");
-    case 9: return QStringLiteral("지출 제외");
-    case 10: return QStringLiteral("수입 제외");
+    switch (TransferProperty(property)) {
+    case TransferProperty::Expense: return QStringLiteral("단순 지출");
+    case TransferProperty::Mistake: return QStringLiteral("실수 지출");
+    case TransferProperty::OneOff: return QStringLiteral("1회성 지출");
+    case TransferProperty::Fixed: return QStringLiteral("고정 지출");
+    case TransferProperty::Saving: return QStringLiteral("저축/투자");
+    case TransferProperty::ExcludedExpense: return QStringLiteral("지출 제외");
+    case TransferProperty::ExcludedIncome: return QStringLiteral("수입 제외");
     default: return QString();
     }
 }

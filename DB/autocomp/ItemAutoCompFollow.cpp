@@ -4,17 +4,12 @@
 #include "DB/autocomp/ItemAutoComp.h"
 
 #include "DB/DataChange.h"
+#include "DB/LedgerCodes.h"
 #include "DB/SMDao.h"
 #include "core/Settings.h"
 
 namespace {
 
-// The transaction type whose index holds a category kind (t_item.it_isincome:
-// 0 expense, 1 income, 2 transfer).
-int TypeOfKind(int kind)
-{
-    return kind == 1 ? 0 : kind == 0 ? 1 : 2;
-}
 
 void FeedTransaction(int key, bool inserted)
 {
@@ -47,7 +42,7 @@ void FeedCategory(int key, ChangeOp op)
                                       "where lowkey=?1 and highkey<>-1"),
                        {key}, row, 4))
         return; // a high category: the index holds low categories only
-    const int type = TypeOfKind(row[3].toInt());
+    const int type = Code(TransferTypeOf(ItemKind(row[3].toInt())));
     int useCount = -1;
     if (const ItemAutoCompMap* map = GetItemAutoCompMap(type)) {
         const auto it = map->find(key);

@@ -3,6 +3,7 @@
 #include "DB/autocomp/ItemAutoComp.h"
 
 #include "DB/DaoUtil.h"
+#include "DB/LedgerCodes.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 
@@ -24,7 +25,7 @@ bool LoadItemAutoComp(int type)
     }
 
     // The category kind that belongs to the transaction type.
-    const int itemKind = type == 0 ? 1 : type == 1 ? 0 : 2;
+    const ItemKind itemKind = ItemKindOf(TransferType(type));
     const QString categories = QStringLiteral(
         "select lowkey, highname, lowname, lowmemo, lowuse from itemview where income=?1 and highkey<>-1");
     ReadRows(kSource, __LINE__, categories, {itemKind}, [&](const SqlQuery& q) {
