@@ -69,10 +69,23 @@ bool DeleteItem(int key, bool withChildren)
     if (!withChildren)
         return Announced(ExecDML(QStringLiteral("delete from t_item where it_key=?1"), SqlParams{key}),
                          DataKind::Category, key, ChangeOp::Deleted);
-    return Announced(ExecDMLAll(kSource, __LINE__, "ItemDao::DeleteItem",
-                                {{QStringLiteral("delete from t_item where it_key=?1"), {key}},
-                                 {QStringLiteral("delete from t_item where it_highkey=?1"), {key}}}),
-                     DataKind::Category, key, ChangeOp::Deleted);
+    // The children go too: each is announced, so that nothing (the
+    // auto-completion index) keeps a category that no longer exists.
+    QList<ItemEntry> children;
+    LoadChildList(key, children);
+    QString sql;
+    return RunWriteTransaction(kSource, __LINE__, "ItemDao::DeleteItem", sql, [&] {
+        SqlDB& db = GetDB()->Connection();
+        sql = QStringLiteral("delete from t_item where it_key=?1");
+        db.execDML(sql, {key});
+        sql = QStringLiteral("delete from t_item where it_highkey=?1");
+        db.execDML(sql, {key});
+        // Heard together once the deletion has committed.
+        AnnounceDataChange(DataKind::Category, key, ChangeOp::Deleted);
+        for (const ItemEntry& child : children)
+            AnnounceDataChange(DataKind::Category, child.key, ChangeOp::Deleted);
+        return true;
+    });
 }
 
 bool MoveItem(int lowKey, int newHighKey)

@@ -303,8 +303,9 @@ TEST_F(DataChangeTest, SubscribersComeAndGo)
     // A subscriber may write: its change is announced in its own right.
     int echoes = 0;
     DataChangeSubscription writer([&](const DataChanges& c) {
-        if (Touches(c, DataKind::Account) && echoes++ == 0)
+        if (Touches(c, DataKind::Account) && echoes++ == 0) {
             EXPECT_TRUE(ItemDao::UpdateItem(QStringLiteral("외식비"), 21, 2));
+        }
     });
     m_heard.clear();
     ASSERT_TRUE(AccountDao::SetVisible(Bank, true));
@@ -357,13 +358,17 @@ TEST_F(DataChangeTest, TheAutoCompletionIndexFollowsTheChanges)
     EXPECT_EQ(entry(1, key)->lowName, QStringLiteral("군것질"));
     ASSERT_TRUE(ItemDao::DeleteItem(key, false));
     EXPECT_EQ(entry(1, key), nullptr);
+    // A high category deleted with its children takes them out of the index.
+    ASSERT_NE(entry(1, 21), nullptr);
+    ASSERT_TRUE(ItemDao::DeleteItem(20, true));
+    EXPECT_EQ(entry(1, 21), nullptr);
 
     // With the setting off the index is left alone.
     sorami::bUseItemAutocomp.Set(0);
     _tagTransfer off = Expense(100, QStringLiteral("설정꺼짐"));
     ASSERT_TRUE(TransferDao::InsertTransfer(off));
     sorami::bUseItemAutocomp.Set(1);
-    EXPECT_EQ(entry(1, 21)->words.count(QStringLiteral("설정꺼짐")), 0u);
+    EXPECT_EQ(entry(1, 21), nullptr); // with it on, the memo would have made the entry again
 }
 
 // The bookkeeping alone, on a hub of the test's own.
