@@ -2,6 +2,7 @@
 
 #include "DB/DaoUtil.h"
 #include "DB/FreshKey.h"
+#include "DB/LedgerCodes.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
@@ -78,17 +79,19 @@ bool AddMoney(int key, double amount)
         return true;
     if (!std::isfinite(amount))
         return false;
-    return ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1 where a_key=?2"),
-                   {Money6(amount), key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1 where a_key=?2"),
+                             {Money6(amount), key}),
+                     DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool AddMoneyAndValuation(int key, double amount)
 {
     if (!std::isfinite(amount))
         return false;
-    return ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1, "
-                                  "a_valuemoney = a_valuemoney + ?1 where a_key=?2"),
-                   {Money6(amount), key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1, "
+                                            "a_valuemoney = a_valuemoney + ?1 where a_key=?2"),
+                             {Money6(amount), key}),
+                     DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool HasValuation(int key)
@@ -125,17 +128,19 @@ bool IsCreditCard(int key)
         Box(QStringLiteral("Error 3"));
         return false;
     }
-    return value.toInt() == 2;
+    return value.toInt() == AccountTypeCode::CreditCard;
 }
 
 bool SetCheckAccount(int key, int bankKey)
 {
-    return ExecDML(QStringLiteral("update t_account set a_check=?1 where a_key=?2"), {bankKey, key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_check=?1 where a_key=?2"), {bankKey, key}),
+                     DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool ClearCheckAccount(int key)
 {
-    return ExecDML(QStringLiteral("update t_account set a_check=-1 where a_check=?1"), SqlParams{key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_check=-1 where a_check=?1"), SqlParams{key}),
+                     DataKind::Account, kManyRows, ChangeOp::Updated);
 }
 
 bool GetAccount(int key, _tagAccount& out)
@@ -145,16 +150,7 @@ bool GetAccount(int key, _tagAccount& out)
     out.key = 0;
     out.kind = 0;
     out.transday = 0;
-    try {
-        SqlQuery q = ExecQuery(sql, {key});
-        if (q.eof())
-            return false;
-        out = ReadAccountRow(q);
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadFirstRow(kSource, __LINE__, sql, {key}, [&](const SqlQuery& q) { out = ReadAccountRow(q); });
 }
 
 bool InsertAccount(int& newKey, const _tagAccount& a)
@@ -168,11 +164,17 @@ bool InsertAccount(int& newKey, const _tagAccount& a)
     SqlParams p = RecordParams(a);
     p.push_back(order);
     const qint64 key = FreshKey::NextOrNone(FreshKey::AccountSql());
-    p.push_back(key > 0 ? SqlValue(key) : SqlValue());
-    return ExecDML(QStringLiteral("insert into t_account (a_kind, a_name, a_number, a_money, a_valuemoney, "
-                                  "a_rate, a_month, a_outday, a_money_month, a_money_plus, a_transday, a_memo, "
-                                  "a_order, a_key) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
-                   p, newKey);
+    if (key > 0)
+        p.emplace_back(key);
+    else
+        p.emplace_back();
+    if (!ExecDML(QStringLiteral("insert into t_account (a_kind, a_name, a_number, a_money, a_valuemoney, "
+                                "a_rate, a_month, a_outday, a_money_month, a_money_plus, a_transday, a_memo, "
+                                "a_order, a_key) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
+                 p, newKey))
+        return false;
+    AnnounceDataChange(DataKind::Account, newKey, ChangeOp::Inserted);
+    return true;
 }
 
 bool UpdateAccount(int key, const _tagAccount& a)
@@ -184,24 +186,27 @@ bool UpdateAccount(int key, const _tagAccount& a)
     return ExecDML(QStringLiteral("update t_account set a_kind=?1, a_name=?2, a_number=?3, a_money=?4, "
                                   "a_valuemoney=?5, a_rate=?6, a_month=?7, a_outday=?8, a_money_month=?9, "
                                   "a_money_plus=?10, a_transday=?11, a_memo=?12 where a_key=?13"),
-                   p);
+                   p) && Announced(true, DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool DeleteAccount(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_account where a_key=?1"), SqlParams{key});
+    return Announced(ExecDML(QStringLiteral("delete from t_account where a_key=?1"), SqlParams{key}),
+                     DataKind::Account, key, ChangeOp::Deleted);
 }
 
 bool DeleteAccountWithLinks(int key)
 {
-    return ExecDMLAll(kSource, __LINE__, "AccountDao::DeleteAccountWithLinks",
-                      {{QStringLiteral("delete from t_account where a_key=?1"), {key}},
-                       {QStringLiteral("update t_account set a_check=-1 where a_check=?1"), {key}}});
+    return Announced(ExecDMLAll(kSource, __LINE__, "AccountDao::DeleteAccountWithLinks",
+                                {{QStringLiteral("delete from t_account where a_key=?1"), {key}},
+                                 {QStringLiteral("update t_account set a_check=-1 where a_check=?1"), {key}}}),
+                     DataKind::Account, key, ChangeOp::Deleted);
 }
 
 bool SetVisible(int key, bool shown)
 {
-    return ExecDML(QStringLiteral("update t_account set a_visible=?1 where a_key=?2"), {shown ? 1 : 0, key});
+    return Announced(ExecDML(QStringLiteral("update t_account set a_visible=?1 where a_key=?2"), {shown ? 1 : 0, key}),
+                     DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool UpdateAllOrder(const QList<int>& keys)
@@ -209,6 +214,7 @@ bool UpdateAllOrder(const QList<int>& keys)
     const QString sql = QStringLiteral("update t_account set a_order=?1 where a_key=?2");
     try {
         WriteOrder(sql, keys);
+        AnnounceDataChange(DataKind::Account, kManyRows, ChangeOp::Updated);
         return true;
     } catch (const SqlException& e) {
         const QString hint = GetDB()->GetMissingFileHint();
@@ -223,17 +229,9 @@ bool UpdateAllOrder(const QList<int>& keys)
 bool LoadAllAccounts(std::vector<_tagAccount>& out)
 {
     const QString sql = kAccountColumns + QStringLiteral(" where a_visible=1 and a_kind<>0 order by a_order, a_key");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            out.push_back(ReadAccountRow(q));
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        out.push_back(ReadAccountRow(q));
+    });
 }
 
 int LoadAccountChoices(bool bankOnly, QList<AccountChoice>& out)
@@ -243,26 +241,19 @@ int LoadAccountChoices(bool bankOnly, QList<AccountChoice>& out)
         "left join t_acctype on a_kind = at_key "
         "where a_visible=1 and (at_type is null or at_type<>0) order by a_order, a_key");
     int read = 0;
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            ++read;
-            AccountChoice c;
-            c.key = q.getIntField(0);
-            c.kindName = q.getStringField(1, QString());
-            c.name = q.getStringField(2, QString());
-            c.balance = q.getFloatField(3);
-            const int type = q.getIntField(4);
-            c.typeCode = type < 0 ? 0 : type;
-            if (!bankOnly || type == 4)
-                out.append(c);
-            q.nextRow();
-        }
-        return read;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return 0;
-    }
+    const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        AccountChoice c;
+        c.key = q.getIntField(0);
+        c.kindName = q.getStringField(1, QString());
+        c.name = q.getStringField(2, QString());
+        c.balance = q.getFloatField(3);
+        const int type = q.getIntField(4);
+        c.typeCode = type < 0 ? 0 : type;
+        ++read;
+        if (!bankOnly || type == AccountTypeCode::Bank)
+            out.append(c);
+    });
+    return ok ? read : 0;
 }
 
 bool LoadAccountListRows(QList<AccountListRow>& out)
@@ -271,45 +262,29 @@ bool LoadAccountListRows(QList<AccountListRow>& out)
         "select a_key, at_name, a_name, a_money, a_valuemoney, a_rate, a_money_plus, a_number, "
         "a_money_month, a_memo from t_account left join t_acctype on a_kind = at_key "
         "where a_visible=1 order by a_order, a_key");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            AccountListRow r;
-            r.key = q.getIntField(0);
-            r.kindName = q.getStringField(1, QString());
-            r.name = q.getStringField(2, QString());
-            r.balance = q.getFloatField(3);
-            r.valuation = q.getFloatField(4);
-            r.rate = q.getStringField(5, QString());
-            r.profit = q.getFloatField(6);
-            r.number = q.getStringField(7, QString());
-            r.monthly = q.getFloatField(8);
-            r.memo = q.getStringField(9, QString());
-            out.append(r);
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        AccountListRow r;
+        r.key = q.getIntField(0);
+        r.kindName = q.getStringField(1, QString());
+        r.name = q.getStringField(2, QString());
+        r.balance = q.getFloatField(3);
+        r.valuation = q.getFloatField(4);
+        r.rate = q.getStringField(5, QString());
+        r.profit = q.getFloatField(6);
+        r.number = q.getStringField(7, QString());
+        r.monthly = q.getFloatField(8);
+        r.memo = q.getStringField(9, QString());
+        out.append(r);
+    });
 }
 
 bool LoadHiddenAccounts(QList<HiddenAccount>& out)
 {
     const QString sql =
         QStringLiteral("select a_key, a_name from t_account where a_visible=0 order by a_order, a_key");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            out.append({q.getIntField(0), q.getStringField(1, QString())});
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        out.append({q.getIntField(0), q.getStringField(1, QString())});
+    });
 }
 
 BalanceSummaryValues GetBalanceSummaryValues()

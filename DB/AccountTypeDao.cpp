@@ -14,19 +14,24 @@ namespace AccountTypeDao {
 bool InsertType(const QString& name, int typeCode, int order, int& newKey)
 {
     const qint64 key = FreshKey::NextOrNone(FreshKey::AccountKindSql());
-    return ExecDML(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (?1, ?2, ?3, ?4)"),
-                   {key > 0 ? SqlValue(key) : SqlValue(), name, typeCode, order}, newKey);
+    if (!ExecDML(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (?1, ?2, ?3, ?4)"),
+                 {key > 0 ? SqlValue(key) : SqlValue(), name, typeCode, order}, newKey))
+        return false;
+    AnnounceDataChange(DataKind::AccountKind, newKey, ChangeOp::Inserted);
+    return true;
 }
 
 bool UpdateType(int key, const QString& name, int typeCode)
 {
-    return ExecDML(QStringLiteral("update t_acctype set at_name=?1, at_type=?2 where at_key=?3"),
-                   {name, typeCode, key});
+    return Announced(ExecDML(QStringLiteral("update t_acctype set at_name=?1, at_type=?2 where at_key=?3"),
+                             {name, typeCode, key}),
+                     DataKind::AccountKind, key, ChangeOp::Updated);
 }
 
 bool DeleteType(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_acctype where at_key=?1"), SqlParams{key});
+    return Announced(ExecDML(QStringLiteral("delete from t_acctype where at_key=?1"), SqlParams{key}),
+                     DataKind::AccountKind, key, ChangeOp::Deleted);
 }
 
 bool UpdateAllOrder(const QList<int>& keys)
@@ -34,6 +39,7 @@ bool UpdateAllOrder(const QList<int>& keys)
     const QString sql = QStringLiteral("update t_acctype set at_order=?1 where at_key=?2");
     try {
         WriteOrder(sql, keys);
+        AnnounceDataChange(DataKind::AccountKind, kManyRows, ChangeOp::Updated);
         return true;
     } catch (const SqlException& e) {
         ReportDbWriteError(kSource, __LINE__, "AccountTypeDao::UpdateAllOrder", sql, e);
@@ -43,9 +49,9 @@ bool UpdateAllOrder(const QList<int>& keys)
 
 QString GetTypeCodeName(int typeCode)
 {
-    static const char16_t* const names[ATC_TYPE_COUNT] = {
+    static const char16_t* const names[kAccountTypeCodeCount] = {
         u"수입/지출 사용안함", u"일반", u"신용카드", u"체크카드", u"통장(계좌)"};
-    if (typeCode < 0 || typeCode >= ATC_TYPE_COUNT) {
+    if (typeCode < 0 || typeCode >= kAccountTypeCodeCount) {
         GetDB()->ShowBox(QStringLiteral("iType >= TYPE_COUNT"), QStringLiteral("소라미2"),
                          sorami::MB_OK | sorami::MB_ICONERROR);
         return QString();
@@ -57,22 +63,14 @@ bool LoadAllTypes(QList<AccountKindRow>& out)
 {
     const QString sql =
         QStringLiteral("select at_key, at_name, at_type, at_order from t_acctype order by at_order, at_key");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            AccountKindRow r;
-            r.key = q.getIntField(0);
-            r.name = q.getStringField(1, QString());
-            r.type = q.getIntField(2);
-            r.order = q.getIntField(3);
-            out.append(r);
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        AccountKindRow r;
+        r.key = q.getIntField(0);
+        r.name = q.getStringField(1, QString());
+        r.type = q.getIntField(2);
+        r.order = q.getIntField(3);
+        out.append(r);
+    });
 }
 
 } // namespace AccountTypeDao

@@ -6,24 +6,19 @@
 // Data functions only; the list and combo fillers of the screens build on
 // LoadAllTypes.
 
+#include "DB/LedgerCodes.h"
+
 #include <QList>
 #include <QString>
 
-// The type code of a kind (t_acctype.at_type).
-enum AccountTypeCode : int {
-    ATC_NO_INCOME_EXPENSE = 0,  // "수입/지출 사용안함": not offered for income and expenses
-    ATC_GENERAL = 1,            // "일반"
-    ATC_CREDIT_CARD = 2,        // "신용카드": an expense paid from it is a card expense
-    ATC_CHECK_CARD = 3,         // "체크카드": names its bank account in a_check
-    ATC_BANK = 4,               // "통장(계좌)"
-    ATC_TYPE_COUNT = 5,
-};
+// The type code of a kind (t_acctype.at_type): AccountTypeCode in
+// DB/LedgerCodes.h.
 
 // One kind as stored.
 struct AccountKindRow {
     int key = -1;
     QString name;
-    int type = ATC_GENERAL;
+    int type = Code(AccountTypeCode::General);
     int order = 0;
 };
 

@@ -189,6 +189,7 @@ bool InsertAuto(_tagAuto& a, int order)
             {a.type, a.datas, a.x, a.y, next, a.hori, a.paused ? 0 : -1, order, NominalNumber(a)}, key))
         return false;
     a.key = key;
+    AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Inserted);
     return true;
 }
 
@@ -197,14 +198,16 @@ bool UpdateAuto(int key, const _tagAuto& a, const QString& datas)
     const QString next = PlainDate(a.next);
     if (!IsValidCycle(a.x, a.y) || !sorami::ParseDate(next).isValid())
         return false;
-    return ExecDML(QStringLiteral("update t_auto set a_type=?1, a_next=?2, a_x=?3, a_y=?4, a_hori=?5, a_datas=?6, "
-                                  "a_count=?7, a_a2=?8 where a_key=?9"),
-        {a.type, next, a.x, a.y, a.hori, datas, a.paused ? 0 : -1, NominalNumber(a), key});
+    return Announced(ExecDML(QStringLiteral("update t_auto set a_type=?1, a_next=?2, a_x=?3, a_y=?4, a_hori=?5, "
+                                            "a_datas=?6, a_count=?7, a_a2=?8 where a_key=?9"),
+                             {a.type, next, a.x, a.y, a.hori, datas, a.paused ? 0 : -1, NominalNumber(a), key}),
+                     DataKind::Scheduled, key, ChangeOp::Updated);
 }
 
 bool DeleteAuto(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_auto where a_key=?1"), SqlParams { key });
+    return Announced(ExecDML(QStringLiteral("delete from t_auto where a_key=?1"), SqlParams { key }),
+                     DataKind::Scheduled, key, ChangeOp::Deleted);
 }
 
 bool UpdateOrder(const std::vector<int>& keys)
@@ -212,6 +215,7 @@ bool UpdateOrder(const std::vector<int>& keys)
     const QString sql = QStringLiteral("update t_auto set a_order=?1 where a_key=?2");
     try {
         WriteOrder(sql, keys);
+        AnnounceDataChange(DataKind::Scheduled, kManyRows, ChangeOp::Updated);
     } catch (const SqlException& e) {
         SendDbErrorReport(kSource, __LINE__, QStringLiteral("%1\n\n%2").arg(sql, e.errorMessage()));
         ShowDeveloperBox(kSource, __LINE__, "AutoDao::UpdateOrder",
@@ -235,41 +239,33 @@ bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
     } else {
         sql = columns + QStringLiteral("where a_mode=0 order by a_order, a_key");
     }
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        while (!q.eof()) {
-            AutoListRow r;
-            r.key = q.getIntField(0, 0);
-            const QString datas = q.getStringField(1);
-            r.next = q.getStringField(2);
-            const int x = q.getIntField(3, 0);
-            const int y = q.getIntField(4, 0);
-            r.type = q.getIntField(5, 0);
-            const int count = q.getIntField(6, 0);
-            InputDao::ParseDatas(datas, r.transfer);
-            r.title = TemplateTitle(datas);
-            r.instalment = due ? count > 0 : instalments;
-            if (r.instalment) {
-                const int months = q.getIntField(7, 0);
-                const QString total = q.getStringField(8);
-                const QString rate = q.getStringField(9);
-                r.cycleText = InstalmentProgress(months, count, total, rate);
-                r.transfer.money = sorami::AddMonthlyInterest(r.transfer.money, count, rate);
-                r.transfer.memo += QStringLiteral("(") + r.cycleText + QStringLiteral(")");
-                r.datas = PackTemplate(r.title, r.transfer);
-            } else {
-                r.cycleText = CycleText(x, y);
-                r.datas = datas;
-            }
-            r.money = r.transfer.money;
-            out.push_back(std::move(r));
-            q.nextRow();
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        AutoListRow r;
+        r.key = q.getIntField(0, 0);
+        const QString datas = q.getStringField(1);
+        r.next = q.getStringField(2);
+        const int x = q.getIntField(3, 0);
+        const int y = q.getIntField(4, 0);
+        r.type = q.getIntField(5, 0);
+        const int count = q.getIntField(6, 0);
+        InputDao::ParseDatas(datas, r.transfer);
+        r.title = TemplateTitle(datas);
+        r.instalment = due ? count > 0 : instalments;
+        if (r.instalment) {
+            const int months = q.getIntField(7, 0);
+            const QString total = q.getStringField(8);
+            const QString rate = q.getStringField(9);
+            r.cycleText = InstalmentProgress(months, count, total, rate);
+            r.transfer.money = sorami::AddMonthlyInterest(r.transfer.money, count, rate);
+            r.transfer.memo += QStringLiteral("(") + r.cycleText + QStringLiteral(")");
+            r.datas = PackTemplate(r.title, r.transfer);
+        } else {
+            r.cycleText = CycleText(x, y);
+            r.datas = datas;
         }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+        r.money = r.transfer.money;
+        out.push_back(std::move(r));
+    });
 }
 
 bool GetAuto(int key, _tagAuto& a, _tagTransfer& t)
@@ -304,12 +300,15 @@ bool AdvanceNext(int key, const QDate& next, const QDate& nominal)
                 : -1;
             sql = QStringLiteral("update t_auto set a_next=?1, a_a2=?2 where a_key=?3");
             db.execDML(sql, {DateText(next), n, key});
+            AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Updated);
         } else if (a.count == 1) {
             sql = QStringLiteral("delete from t_auto where a_key=?1");
             db.execDML(sql, {key});
+            AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Deleted);
         } else {
             sql = QStringLiteral("update t_auto set a_next=?1, a_count=?2 where a_key=?3");
             db.execDML(sql, {DateText(next), a.count - 1, key});
+            AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Updated);
         }
         return true;
     });
@@ -367,10 +366,15 @@ bool InsertInstalment(const _tagTransfer& purchase, const QString& title, double
     tmpl.money = monthly;
     const QString datas = PackTemplate(title, tmpl);
     CalcNextDate(date, true, 1, purchase.day, 0, nullptr);
-    return ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_a1, "
-                                  "a_count, a_halbukey, a_s1, a_s2) values (1, 1, ?1, 1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8)"),
-        {datas, purchase.day, DateText(date), purchase.halbu, purchase.halbu - 1, purchase.key, purchase.halburate,
-            sorami::FormatMoney(total)});
+    int key = 0;
+    if (!ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_a1, "
+                                "a_count, a_halbukey, a_s1, a_s2) values (1, 1, ?1, 1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8)"),
+            {datas, purchase.day, DateText(date), purchase.halbu, purchase.halbu - 1, purchase.key,
+                purchase.halburate, sorami::FormatMoney(total)},
+            key))
+        return false;
+    AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Inserted);
+    return true;
 }
 
 } // namespace AutoDao

@@ -25,15 +25,7 @@ int CountQueryRows(const QString& sql) { return CountQueryRows(sql, SqlParams())
 int CountQueryRows(const QString& sql, const SqlParams& params)
 {
     int count = 0;
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        while (!q.eof()) {
-            ++count;
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-    }
+    ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery&) { ++count; });
     return count;
 }
 

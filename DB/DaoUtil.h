@@ -6,6 +6,7 @@
 //     if (FetchQueryTable(sql, t)) { t.columns; t.rows; }   // the SQL console's list
 //     int y, m, d; if (ParseSqlDate(row.t_date, y, m, d)) ...
 
+#include "DB/DataChange.h"
 #include "DB/SMDao.h"
 #include "DB/SqlWrapper.h"
 
@@ -13,8 +14,54 @@
 #include <QString>
 #include <QStringList>
 
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+// The read loop of the data functions: runs the query and hands every row to
+// row(const SqlQuery&); a row function that returns bool ends the loop by
+// returning false. A failure (of the query or of a row read) takes the
+// database error path (ReportDbQueryError: error report naming source and
+// line, then the "DB처리중 에러발생!" box) and gives false; what the row
+// function took before it stays with the caller.
+//
+//     return ReadRows(kSource, __LINE__, sql, {kind}, [&](const SqlQuery& q) {
+//         out.append({q.getIntField(0), q.getStringField(1, QString())});
+//     });
+template <typename Row>
+bool ReadRows(const QString& source, int line, const QString& sql, const SqlParams& params, Row&& row)
+{
+    try {
+        SqlQuery q = ExecQuery(sql, params);
+        while (!q.eof()) {
+            if constexpr (std::is_same_v<std::invoke_result_t<Row&, const SqlQuery&>, bool>) {
+                if (!row(std::as_const(q)))
+                    break;
+            } else {
+                row(std::as_const(q));
+            }
+            q.nextRow();
+        }
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(source, line, sql, e);
+        return false;
+    }
+}
+
+// The first row only, handed to row(const SqlQuery&). False when the query
+// yields no row, or fails (database error path as above).
+template <typename Row>
+bool ReadFirstRow(const QString& source, int line, const QString& sql, const SqlParams& params, Row&& row)
+{
+    bool found = false;
+    const bool ok = ReadRows(source, line, sql, params, [&](const SqlQuery& q) {
+        row(q);
+        found = true;
+        return false;
+    });
+    return ok && found;
+}
 
 // Rows the query yields, read one by one. A failure takes the database error
 // path (".\DB\DaoUtil") and gives the count reached.
@@ -35,6 +82,16 @@ bool FetchQueryTable(const QString& sql, QueryTable& out);
 // (year = characters 1-4, month = 6-7, day = 9-10, each as a decimal number);
 // otherwise false and the outs untouched.
 bool ParseSqlDate(const QString& text, int& year, int& month, int& day);
+
+// A write's result, announcing the change when the write succeeded:
+//     return Announced(ExecDML(sql, {name, key}), DataKind::Memo, key, ChangeOp::Updated);
+// (the key must not be an output of the write: arguments have no order).
+inline bool Announced(bool ok, DataKind kind, int key, ChangeOp op)
+{
+    if (ok)
+        AnnounceDataChange(kind, key, op);
+    return ok;
+}
 
 // Gives every key its position in keys as its order, all in one transaction:
 // sql binds the position as ?1 and the key as ?2. On a failure everything is

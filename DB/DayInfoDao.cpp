@@ -1,5 +1,6 @@
 #include "DB/DayInfoDao.h"
 
+#include "DB/DaoUtil.h"
 #include "calendar/DayInfo.h"
 #include "calendar/KoreanDate.h"
 #include "DB/SMDao.h"
@@ -30,22 +31,15 @@ namespace DayInfoDao {
 bool LoadDayInfoList(const QDateTime& now, std::vector<DayInfoListRow>& out)
 {
     const QString sql = kSelect + QStringLiteral(" order by tmonth, tday");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        if (q.eof())
-            return false;
-        while (!q.eof()) {
-            DayInfoListRow r;
-            r.row = ReadRow(q);
-            FormatDDay(now, r.row.month, r.row.day, r.row.lunar, r.dday);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    bool any = false;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        DayInfoListRow r;
+        r.row = ReadRow(q);
+        FormatDDay(now, r.row.month, r.row.day, r.row.lunar, r.dday);
+        out.push_back(std::move(r));
+        any = true;
+    });
+    return ok && any;
 }
 
 QStringList DayInfoListRowTexts(const DayInfoListRow& r)
@@ -59,25 +53,18 @@ bool LoadUserDayInfo()
 {
     sorami::LoadBuiltinDayInfo();
     const QString sql = kSelect + QStringLiteral(" order by tmonth, tday");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        if (q.eof())
-            return false;
-        while (!q.eof()) {
-            sorami::_tagDayInfo info;
-            info.month = q.getIntField(1, 0);
-            info.day = q.getIntField(2, 0);
-            info.flag = q.getIntField(3, 0) != 0 ? 2 : 0;
-            info.type = q.getIntField(4, 0) != 0 ? sorami::kCalendarLunar : sorami::kCalendarSolar;
-            info.name = q.getStringField(5).left(19);
-            sorami::AddUserDayInfo(info);
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    bool any = false;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        sorami::_tagDayInfo info;
+        info.month = q.getIntField(1, 0);
+        info.day = q.getIntField(2, 0);
+        info.flag = q.getIntField(3, 0) != 0 ? 2 : 0;
+        info.type = q.getIntField(4, 0) != 0 ? sorami::kCalendarLunar : sorami::kCalendarSolar;
+        info.name = q.getStringField(5).left(19);
+        sorami::AddUserDayInfo(info);
+        any = true;
+    });
+    return ok && any;
 }
 
 bool GetDayInfo(int key, _tagDayInfoRow& out)
@@ -100,18 +87,22 @@ bool InsertDayInfo(_tagDayInfoRow& row)
             {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name}, key))
         return false;
     row.key = key;
+    AnnounceDataChange(DataKind::DayInfo, key, ChangeOp::Inserted);
     return true;
 }
 
 bool UpdateDayInfo(const _tagDayInfoRow& row)
 {
-    return ExecDML(QStringLiteral("update t_dayinfo set tmonth=?1, tday=?2, isholi=?3, islunar=?4, name=?5 where pkey=?6"),
-        {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name, row.key});
+    return Announced(ExecDML(QStringLiteral("update t_dayinfo set tmonth=?1, tday=?2, isholi=?3, islunar=?4, name=?5 "
+                                            "where pkey=?6"),
+                             {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name, row.key}),
+                     DataKind::DayInfo, row.key, ChangeOp::Updated);
 }
 
 bool DeleteDayInfo(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_dayinfo where pkey=?1"), SqlParams { key });
+    return Announced(ExecDML(QStringLiteral("delete from t_dayinfo where pkey=?1"), SqlParams { key }),
+                     DataKind::DayInfo, key, ChangeOp::Deleted);
 }
 
 bool FormatDDay(const QDateTime& now, int month, int day, bool lunar, QString& out)

@@ -144,17 +144,20 @@ bool InsertInput(int type, const QString& datas, int* newKey)
         return false;
     if (newKey)
         *newKey = key;
+    AnnounceDataChange(DataKind::MobileInput, key, ChangeOp::Inserted);
     return true;
 }
 
 bool UpdateDatas(int key, const QString& datas)
 {
-    return ExecDML(QStringLiteral("update t_inputs set i_datas=?1 where i_key=?2"), {datas, key});
+    return Announced(ExecDML(QStringLiteral("update t_inputs set i_datas=?1 where i_key=?2"), {datas, key}),
+                     DataKind::MobileInput, key, ChangeOp::Updated);
 }
 
 bool DeleteInput(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_inputs where i_key=?1"), SqlParams { key });
+    return Announced(ExecDML(QStringLiteral("delete from t_inputs where i_key=?1"), SqlParams { key }),
+                     DataKind::MobileInput, key, ChangeOp::Deleted);
 }
 
 bool GetDatas(int key, QString& datas)
@@ -170,23 +173,16 @@ bool LoadInputList(int type, std::vector<InputListEntry>& out)
 {
     const QString sql = QStringLiteral("select i_key, i_datas from t_inputs where i_type=?1 order by i_order");
     bool any = false;
-    try {
-        SqlQuery q = ExecQuery(sql, {type});
-        int pos = 1;
-        while (!q.eof()) {
-            InputListEntry e;
-            e.key = q.getIntField(0, 0);
-            e.title = TitleOf(q.getStringField(1));
-            e.text = QStringLiteral("%1 %2").arg(pos++, 2, 10, QLatin1Char('0')).arg(e.title);
-            out.push_back(std::move(e));
-            any = true;
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return any;
+    int pos = 1;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {type}, [&](const SqlQuery& q) {
+        InputListEntry e;
+        e.key = q.getIntField(0, 0);
+        e.title = TitleOf(q.getStringField(1));
+        e.text = QStringLiteral("%1 %2").arg(pos++, 2, 10, QLatin1Char('0')).arg(e.title);
+        out.push_back(std::move(e));
+        any = true;
+    });
+    return ok && any;
 }
 
 bool UpdateOrder(const std::vector<int>& keys)
@@ -194,6 +190,7 @@ bool UpdateOrder(const std::vector<int>& keys)
     const QString sql = QStringLiteral("update t_inputs set i_order=?1 where i_key=?2");
     try {
         WriteOrder(sql, keys);
+        AnnounceDataChange(DataKind::MobileInput, kManyRows, ChangeOp::Updated);
     } catch (const SqlException& e) {
         ReportDbWriteError(kSource, __LINE__, "InputDao::UpdateOrder", sql, e);
         // Shown once no transaction is open any more (a caller may hold one).

@@ -10,33 +10,17 @@ const QString kSource = QStringLiteral(".\\DB\\ItemDao");
 
 bool LoadEntries(const QString& sql, const SqlParams& params, QList<ItemDao::ItemEntry>& out)
 {
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        while (!q.eof()) {
-            out.append({q.getIntField(0), q.getStringField(1, QString())});
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        out.append({q.getIntField(0), q.getStringField(1, QString())});
+    });
 }
 
 bool LoadUsed(const QString& sql, const SqlParams& params, QList<ItemDao::UsedItem>& out)
 {
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        while (!q.eof()) {
-            out.append({q.getIntField(0), q.getStringField(1, QString()), q.getIntField(2),
-                        q.getStringField(3, QString())});
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        out.append({q.getIntField(0), q.getStringField(1, QString()), q.getIntField(2),
+                    q.getStringField(3, QString())});
+    });
 }
 
 } // namespace
@@ -54,6 +38,8 @@ bool InsertItem(int kind, const QString& name, int* newKey, int order, int highK
                             key);
     if (newKey)
         *newKey = key;
+    if (ok)
+        AnnounceDataChange(DataKind::Category, key, ChangeOp::Inserted);
     return ok;
 }
 
@@ -73,22 +59,39 @@ bool LoadChildList(int highKey, QList<ItemEntry>& out)
 
 bool UpdateItem(const QString& name, int key, int property, const QString* memo)
 {
-    return ExecDML(QStringLiteral("update t_item set it_name=?1, it_prop=?2, it_memo=?3 where it_key=?4"),
-                   {name, property, memo ? *memo : QString(""), key});
+    return Announced(ExecDML(QStringLiteral("update t_item set it_name=?1, it_prop=?2, it_memo=?3 where it_key=?4"),
+                             {name, property, memo ? *memo : QString(""), key}),
+                     DataKind::Category, key, ChangeOp::Updated);
 }
 
 bool DeleteItem(int key, bool withChildren)
 {
     if (!withChildren)
-        return ExecDML(QStringLiteral("delete from t_item where it_key=?1"), SqlParams{key});
-    return ExecDMLAll(kSource, __LINE__, "ItemDao::DeleteItem",
-                      {{QStringLiteral("delete from t_item where it_key=?1"), {key}},
-                       {QStringLiteral("delete from t_item where it_highkey=?1"), {key}}});
+        return Announced(ExecDML(QStringLiteral("delete from t_item where it_key=?1"), SqlParams{key}),
+                         DataKind::Category, key, ChangeOp::Deleted);
+    // The children go too: each is announced, so that nothing (the
+    // auto-completion index) keeps a category that no longer exists.
+    QList<ItemEntry> children;
+    LoadChildList(key, children);
+    QString sql;
+    return RunWriteTransaction(kSource, __LINE__, "ItemDao::DeleteItem", sql, [&] {
+        SqlDB& db = GetDB()->Connection();
+        sql = QStringLiteral("delete from t_item where it_key=?1");
+        db.execDML(sql, {key});
+        sql = QStringLiteral("delete from t_item where it_highkey=?1");
+        db.execDML(sql, {key});
+        // Heard together once the deletion has committed.
+        AnnounceDataChange(DataKind::Category, key, ChangeOp::Deleted);
+        for (const ItemEntry& child : children)
+            AnnounceDataChange(DataKind::Category, child.key, ChangeOp::Deleted);
+        return true;
+    });
 }
 
 bool MoveItem(int lowKey, int newHighKey)
 {
-    return ExecDML(QStringLiteral("update t_item set it_highkey=?1 where it_key=?2"), {newHighKey, lowKey});
+    return Announced(ExecDML(QStringLiteral("update t_item set it_highkey=?1 where it_key=?2"), {newHighKey, lowKey}),
+                     DataKind::Category, lowKey, ChangeOp::Updated);
 }
 
 bool IncrementUse(int key, int accountKey, int property)
@@ -96,12 +99,10 @@ bool IncrementUse(int key, int accountKey, int property)
     QString use;
     if (!QueryFirstRow(QStringLiteral("select it_use from t_item where it_key=?1"), {key}, &use, 1))
         return false;
-    if (!use.isEmpty())
-        return ExecDML(QStringLiteral("update t_item set it_use = it_use + 1, it_flag=?1, it_prop=?2 "
-                                      "where it_key = ?3"),
-                       {accountKey, property, key});
-    return ExecDML(QStringLiteral("update t_item set it_use = 1, it_flag=?1, it_prop=?2 where it_key = ?3"),
-                   {accountKey, property, key});
+    const QString sql = use.isEmpty()
+        ? QStringLiteral("update t_item set it_use = 1, it_flag=?1, it_prop=?2 where it_key = ?3")
+        : QStringLiteral("update t_item set it_use = it_use + 1, it_flag=?1, it_prop=?2 where it_key = ?3");
+    return Announced(ExecDML(sql, {accountKey, property, key}), DataKind::Category, key, ChangeOp::Updated);
 }
 
 bool GetItem(int key, int* highKey, QString* highName, QString* name, int* accountKey, int* property,
@@ -159,10 +160,10 @@ int GetFeeItem()
 
 bool SetFeeItem(int key)
 {
-    if (GetFeeItem() < 0)
-        return ExecDML(QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)"),
-                       {QString::number(key)});
-    return ExecDML(QStringLiteral("update t_version set name=?1 where pkey=2"), {QString::number(key)});
+    const QString sql = GetFeeItem() < 0
+        ? QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)")
+        : QStringLiteral("update t_version set name=?1 where pkey=2");
+    return Announced(ExecDML(sql, {QString::number(key)}), DataKind::Setting, 2, ChangeOp::Updated);
 }
 
 bool LoadUsedItemsByUse(int kind, int limit, QList<UsedItem>& out)
@@ -186,6 +187,7 @@ bool Item_Sort(const QList<int>& keys)
     const QString sql = QStringLiteral("update t_item set it_order=?1 where it_key=?2");
     try {
         WriteOrder(sql, keys);
+        AnnounceDataChange(DataKind::Category, kManyRows, ChangeOp::Updated);
         return true;
     } catch (const SqlException& e) {
         ShowDeveloperBox(kSource, __LINE__, "Item_Sort",

@@ -7,11 +7,12 @@
 // the fee-category picker of the screens build on them. The category file
 // (export, import, default categories) is in DB/ItemFile.h.
 
+#include "DB/LedgerCodes.h"
+
 #include <QList>
 #include <QString>
 
-// Category kinds (t_item.it_isincome).
-enum ItemKind : int { IK_EXPENSE = 0, IK_INCOME = 1, IK_TRANSFER = 2 };
+// Category kinds (t_item.it_isincome): ItemKind in DB/LedgerCodes.h.
 
 namespace ItemDao {
 

@@ -3,6 +3,7 @@
 
 #include "DB/ItemFile.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/FreshKey.h"
 #include "DB/ItemDao.h"
 #include "DB/SMDao.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 static void InitDefaultItemsResource()
 {
@@ -90,6 +93,10 @@ bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
                 break;
             }
         }
+        AnnounceDataChange(DataKind::Category, kManyRows, replaceAll ? ChangeOp::Deleted : ChangeOp::Inserted);
+        if (std::any_of(entries.begin(), entries.end(),
+                        [](const ItemFile::Entry& e) { return e.what == ItemFile::Entry::AccountKind; }))
+            AnnounceDataChange(DataKind::AccountKind, kManyRows, ChangeOp::Inserted);
         tx.commit();
         return true;
     } catch (const SqlException& e) {
@@ -105,7 +112,9 @@ bool SetDefaultFeeItem()
                                         "and it_isincome=0 order by it_key"),
                          {QStringLiteral("수수료")}, key, true))
         return false;
-    return ExecDML(QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)"), SqlParams{key});
+    return Announced(ExecDML(QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)"),
+                             SqlParams{key}),
+                     DataKind::Setting, 2, ChangeOp::Updated);
 }
 
 bool ExportItemsToFile(const QString& path)
@@ -114,17 +123,12 @@ bool ExportItemsToFile(const QString& path)
         "select income, highkey, highname, lowname from itemview "
         "order by income, highorder, highkey, loworder, lowkey");
     QList<ItemFile::ExportRow> rows;
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            rows.append({q.getIntField(0), q.getIntField(1), q.getStringField(2, QString()),
-                         q.getStringField(3, QString())});
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
+    const bool read = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        rows.append({q.getIntField(0), q.getIntField(1), q.getStringField(2, QString()),
+                     q.getStringField(3, QString())});
+    });
+    if (!read)
         return false;
-    }
     bool any = false;
     for (const auto& r : rows)
         any |= !ItemFile::SectionLine(r.itemKind).isEmpty();

@@ -7,14 +7,18 @@
 // Reading and writing the text are pure functions here; the import into the
 // open ledger and the export from it are below them.
 
+#include "DB/LedgerCodes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 namespace ItemFile {
 
-// Kinds of categories, as stored in t_item.it_isincome.
-enum { KindExpense = 0, KindIncome = 1, KindTransfer = 2 };
+// Kinds of categories, as stored in t_item.it_isincome (ItemKind).
+inline constexpr int KindExpense = Code(ItemKind::Expense);
+inline constexpr int KindIncome = Code(ItemKind::Income);
+inline constexpr int KindTransfer = Code(ItemKind::Transfer);
 
 // One meaningful line of a category file, in file order.
 struct Entry {

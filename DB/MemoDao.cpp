@@ -1,5 +1,6 @@
 #include "DB/MemoDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/SMDao.h"
 
 namespace {
@@ -23,6 +24,7 @@ bool InsertMemo(int year, int month, int day, const QString& title, const QStrin
         return false;
     if (newKey)
         *newKey = key;
+    AnnounceDataChange(DataKind::Memo, key, ChangeOp::Inserted);
     return true;
 }
 
@@ -30,18 +32,11 @@ int LoadDayMemos(int year, int month, int day, std::vector<_tagMemoTitle>& out)
 {
     const QString sql = QStringLiteral("select pkey, title, tmemo from t_memo where tdate=?1 order by pkey");
     int n = 0;
-    try {
-        SqlQuery q = ExecQuery(sql, {DateText(year, month, day)});
-        while (!q.eof()) {
-            out.push_back({ q.getIntField(0, 0), q.getStringField(1) });
-            ++n;
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return 0;
-    }
-    return n;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {DateText(year, month, day)}, [&](const SqlQuery& q) {
+        out.push_back({ q.getIntField(0, 0), q.getStringField(1) });
+        ++n;
+    });
+    return ok ? n : 0;
 }
 
 bool LoadMemoList(const sorami::_tagDateRange& range, const QString& search, std::vector<MemoListRow>& out)
@@ -59,23 +54,15 @@ bool LoadMemoList(const sorami::_tagDateRange& range, const QString& search, std
                              "where instr(title, ?1) > 0 or instr(tmemo, ?1) > 0 order by tdate, pkey");
         params = { search };
     }
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        while (!q.eof()) {
-            MemoListRow r;
-            r.key = q.getIntField(0, 0);
-            r.title = q.getStringField(1);
-            r.date = q.getStringField(2);
-            if (r.date.isEmpty())
-                r.date = q.getStringField(3);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        MemoListRow r;
+        r.key = q.getIntField(0, 0);
+        r.title = q.getStringField(1);
+        r.date = q.getStringField(2);
+        if (r.date.isEmpty())
+            r.date = q.getStringField(3);
+        out.push_back(std::move(r));
+    });
 }
 
 int GetMemo(int key, QString& title, QString& text)
@@ -90,12 +77,14 @@ int GetMemo(int key, QString& title, QString& text)
 
 bool UpdateMemo(int key, const QString& title, const QString& text)
 {
-    return ExecDML(QStringLiteral("update t_memo set title=?1, tmemo=?2 where pkey=?3"), {title, text, key});
+    return Announced(ExecDML(QStringLiteral("update t_memo set title=?1, tmemo=?2 where pkey=?3"), {title, text, key}),
+                     DataKind::Memo, key, ChangeOp::Updated);
 }
 
 bool DeleteMemo(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_memo where pkey=?1"), SqlParams { key });
+    return Announced(ExecDML(QStringLiteral("delete from t_memo where pkey=?1"), SqlParams { key }),
+                     DataKind::Memo, key, ChangeOp::Deleted);
 }
 
 } // namespace MemoDao

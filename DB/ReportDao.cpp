@@ -1,5 +1,6 @@
 #include "DB/ReportDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/SMDao.h"
 #include "DB/TransferDao.h"
 #include "core/AppServices.h"
@@ -158,42 +159,41 @@ bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, in
                          "from t_transfer , itemview where t_date>=?1 and t_date<=?2 and t_low = lowkey and "
                          "t_type=?3 group by highkey) as mygroup, t_item where mygroup.highkey = t_item.it_key "
                          "order by t_item.it_order");
-    try {
-        SqlQuery q = ExecQuery(sql, {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay),
-                                     type});
-        if (q.eof())
-            return true;
-        double total = 0;
-        QString lastHigh;
-        bool first = true;
-        while (!q.eof()) {
-            const qint64 key = q.getInt64Field(0);
-            const double amount = q.getFloatField(byLow ? 3 : 2);
-            if (byLow) {
-                const QString high = q.getStringField(1);
-                const bool newRun = first || high != lastHigh;
-                list->AddRow({newRun ? high : QString(), q.getStringField(2), Money(amount)}, key);
-                lastHigh = high;
-            } else {
-                list->AddRow({q.getStringField(1), Money(amount)}, key);
-            }
-            first = false;
-            total += amount;
-            q.nextRow();
+    double total = 0;
+    QString lastHigh;
+    bool first = true;
+    const bool ok = ReadRows(kSource, __LINE__, sql,
+                             {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay), type},
+                             [&](const SqlQuery& q) {
+        const qint64 key = q.getInt64Field(0);
+        const double amount = q.getFloatField(byLow ? 3 : 2);
+        if (byLow) {
+            const QString high = q.getStringField(1);
+            const bool newRun = first || high != lastHigh;
+            list->AddRow({newRun ? high : QString(), q.getStringField(2), Money(amount)}, key);
+            lastHigh = high;
+        } else {
+            list->AddRow({q.getStringField(1), Money(amount)}, key);
         }
-        const int sumRow = list->AddRow({kSumRowText}, -1);
-        list->SetCell(sumRow, amountColumn, Money(total));
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
+        first = false;
+        total += amount;
+    });
+    if (!ok)
         return false;
-    }
+    if (first)
+        return true; // no rows: no sum row either
+    const int sumRow = list->AddRow({kSumRowText}, -1);
+    list->SetCell(sumRow, amountColumn, Money(total));
+    return true;
 }
 
 bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
 {
     ResetGrid(list);
-    const int kind = type == 0 ? 1 : type == 2 ? 2 : 0;
+    // Any type but income and transfer reports expense categories.
+    const ItemKind kind = type == TransferType::Income ? ItemKind::Income
+        : type == TransferType::Transfer              ? ItemKind::Transfer
+                                                      : ItemKind::Expense;
     if (byHigh) {
         list->AddColumn(QStringLiteral("분류"), false, 150);
     } else {
@@ -208,30 +208,24 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
     const QString itemSql = byHigh
         ? QStringLiteral("select it_key, it_name from t_item  where it_isincome=?1 and  it_highkey=-1 order by it_order")
         : QStringLiteral("select lowkey, highname, lowname from itemview where income=?1 order by highorder, loworder");
-    try {
-        SqlQuery q = ExecQuery(itemSql, {kind});
-        if (q.eof())
-            return true;
-        QString lastHigh;
-        bool first = true;
-        while (!q.eof()) {
-            const qint64 key = q.getInt64Field(0);
-            int row;
-            if (byHigh) {
-                row = list->AddRow({q.getStringField(1)}, key);
-            } else {
-                const QString high = q.getStringField(1);
-                row = list->AddRow({(first || high != lastHigh) ? high : QString(), q.getStringField(2)}, key);
-                lastHigh = high;
-            }
-            first = false;
-            if (!rowOfKey.contains(key))
-                rowOfKey.insert(key, row);
-            q.nextRow();
+    QString lastHigh;
+    bool first = true;
+    const bool itemsRead = ReadRows(kSource, __LINE__, itemSql, {kind}, [&](const SqlQuery& q) {
+        const qint64 key = q.getInt64Field(0);
+        int row;
+        if (byHigh) {
+            row = list->AddRow({q.getStringField(1)}, key);
+        } else {
+            const QString high = q.getStringField(1);
+            row = list->AddRow({(first || high != lastHigh) ? high : QString(), q.getStringField(2)}, key);
+            lastHigh = high;
         }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, itemSql, e);
-    }
+        first = false;
+        if (!rowOfKey.contains(key))
+            rowOfKey.insert(key, row);
+    });
+    if (itemsRead && first)
+        return true; // no category of the kind
 
     // All twelve months in one grouped query: each row falls in the month
     // whose bounds hold its date.
@@ -241,21 +235,15 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
         QStringLiteral(" as m, sum(t_money) from t_transfer, itemview where itemview.lowkey = t_transfer.t_low "
                        "and t_type=?14 and t_date>=?1 and t_date<?13 group by ") +
         keyColumn + QStringLiteral(", m");
-    try {
-        SqlParams params;
-        AppendBounds(params, bounds);
-        params.emplace_back(type);
-        SqlQuery q = ExecQuery(monthSql, params);
-        while (!q.eof()) {
-            const auto it = rowOfKey.constFind(q.getInt64Field(0));
-            const int m = q.getIntField(1);
-            if (it != rowOfKey.constEnd() && m >= 1 && m <= 12)
-                list->SetCell(*it, m0 + m - 1, Money(q.getFloatField(2)));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, monthSql, e);
-    }
+    SqlParams params;
+    AppendBounds(params, bounds);
+    params.emplace_back(type);
+    ReadRows(kSource, __LINE__, monthSql, params, [&](const SqlQuery& q) {
+        const auto it = rowOfKey.constFind(q.getInt64Field(0));
+        const int m = q.getIntField(1);
+        if (it != rowOfKey.constEnd() && m >= 1 && m <= 12)
+            list->SetCell(*it, m0 + m - 1, Money(q.getFloatField(2)));
+    });
 
     std::array<double, 12> columnTotals{};
     const int categoryRows = list->RowCount();
@@ -381,31 +369,24 @@ bool FillBalanceSheet(ReportGrid* list)
     const QString sql = QStringLiteral(
         "select a_kind, at_name, a_name, a_money, a_valuemoney, a_money_plus from t_account, t_acctype "
         "where t_account.a_kind = t_acctype.at_key order by at_order, a_key");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        if (q.eof())
-            return false;
-        while (!q.eof()) {
-            const double b = q.getFloatField(3), v = q.getFloatField(4), p = q.getFloatField(5);
-            if (b == 0 && v == 0 && p == 0) {
-                q.nextRow();
-                continue;
-            }
-            const bool isAsset = b > 0 || (b == 0 && v > 0) || (b == 0 && p > 0);
-            double value;
-            if (isAsset)
-                value = v > 0 ? v : b + p;
-            else
-                value = b != 0 ? -b : (p < 0 ? -p : 0);
-            GroupedHalf& h = isAsset ? assets : liabilities;
-            h.BeginRow(q.getIntField(0), [&] { return q.getStringField(1); });
-            h.EndRow(q.getStringField(2), value);
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
+    bool any = false;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        any = true;
+        const double b = q.getFloatField(3), v = q.getFloatField(4), p = q.getFloatField(5);
+        if (b == 0 && v == 0 && p == 0)
+            return;
+        const bool isAsset = b > 0 || (b == 0 && v > 0) || (b == 0 && p > 0);
+        double value;
+        if (isAsset)
+            value = v > 0 ? v : b + p;
+        else
+            value = b != 0 ? -b : (p < 0 ? -p : 0);
+        GroupedHalf& h = isAsset ? assets : liabilities;
+        h.BeginRow(q.getIntField(0), [&] { return q.getStringField(1); });
+        h.EndRow(q.getStringField(2), value);
+    });
+    if (!ok || !any)
         return false;
-    }
     // A last group whose subtotal is 0 or below gets no subtotal row.
     assets.Finish([](double subtotal) { return subtotal > 0; });
     liabilities.Finish([](double subtotal) { return subtotal > 0; });
@@ -500,33 +481,29 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
 
     GroupedHalf expense{list, 4, 6, 7};
-    try {
-        SqlQuery q = ExecQuery(sql, {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)});
-        if (q.eof())
-            return false;
-        while (!q.eof()) {
-            const qint64 key = q.getInt64Field(0);
-            expense.BeginRow(key, [&] { return byProperty ? GetPropertyName(int(key)) : q.getStringField(1); });
-            switch (kind) {
-            case Statement::Detail:
-            case Statement::PropertyDetail:
-                SetListCell(expense.row, 5, q.getStringField(2), list);
-                expense.EndRow(LowNameWithMemo(q.getStringField(3), q.getStringField(4)), q.getFloatField(5));
-                break;
-            case Statement::ItemSums:
-                expense.EndRow(q.getStringField(2), q.getFloatField(3));
-                break;
-            case Statement::PropertyItemSums:
-                SetListCell(expense.row, 5, q.getStringField(1), list);
-                expense.EndRow(q.getStringField(2), q.getFloatField(3));
-                break;
-            }
-            q.nextRow();
+    bool any = false;
+    const SqlParams range{DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)};
+    const bool ok = ReadRows(kSource, __LINE__, sql, range, [&](const SqlQuery& q) {
+        any = true;
+        const qint64 key = q.getInt64Field(0);
+        expense.BeginRow(key, [&] { return byProperty ? GetPropertyName(int(key)) : q.getStringField(1); });
+        switch (kind) {
+        case Statement::Detail:
+        case Statement::PropertyDetail:
+            SetListCell(expense.row, 5, q.getStringField(2), list);
+            expense.EndRow(LowNameWithMemo(q.getStringField(3), q.getStringField(4)), q.getFloatField(5));
+            break;
+        case Statement::ItemSums:
+            expense.EndRow(q.getStringField(2), q.getFloatField(3));
+            break;
+        case Statement::PropertyItemSums:
+            SetListCell(expense.row, 5, q.getStringField(1), list);
+            expense.EndRow(q.getStringField(2), q.getFloatField(3));
+            break;
         }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
+    });
+    if (!ok || !any)
         return false;
-    }
     expense.Finish([](double subtotal) { return subtotal != 0; });
     const double total = expense.total;
     const int t = std::max(nextRow, expense.row + 1);
@@ -552,20 +529,16 @@ bool FillIncomeDetail(int startYear, int startMonth, int startDay, int endYear, 
         "itemview on t_transfer.t_low = itemview.lowkey where income=1 and t_date>=?1 and t_date<=?2 order by "
         "highorder, t_date");
     GroupedHalf income{list, 0, 2, 3};
-    try {
-        SqlQuery q = ExecQuery(sql, {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)});
-        if (q.eof())
-            return false;
-        while (!q.eof()) {
-            income.BeginRow(q.getInt64Field(0), [&] { return q.getStringField(1); });
-            SetListCell(income.row, 1, q.getStringField(2), list);
-            income.EndRow(LowNameWithMemo(q.getStringField(3), q.getStringField(4)), q.getFloatField(5));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
+    bool any = false;
+    const SqlParams range{DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)};
+    const bool ok = ReadRows(kSource, __LINE__, sql, range, [&](const SqlQuery& q) {
+        any = true;
+        income.BeginRow(q.getInt64Field(0), [&] { return q.getStringField(1); });
+        SetListCell(income.row, 1, q.getStringField(2), list);
+        income.EndRow(LowNameWithMemo(q.getStringField(3), q.getStringField(4)), q.getFloatField(5));
+    });
+    if (!ok || !any)
         return false;
-    }
     income.Finish([](double subtotal) { return subtotal != 0; });
     nextRow = income.row + 1;
     incomeTotal = income.total;

@@ -1,5 +1,6 @@
 #include "DB/SMDao.h"
 
+#include "DB/DataChange.h"
 #include "core/AppServices.h"
 #include "core/SafeSave.h"
 #include "qpx/Config.h"
@@ -32,6 +33,11 @@ QString LogUrl() { return qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM
 SMDao::SMDao() : m_db(std::make_unique<SqlDB>())
 {
     m_db->setTransactionEndHandler([this] { FlushBoxes(); });
+    // Changes collected inside guards are announced once the outermost one
+    // has committed, and forgotten when it rolls back.
+    m_db->setGuardEndHandler([this](int depth, bool committed) {
+        DataChangeHub::Instance().guardEnded(depth, committed, m_db->inTransaction());
+    });
 }
 
 SMDao::~SMDao() = default;

@@ -734,6 +734,7 @@ void SqlDB::begin() { execDML(QStringLiteral("BEGIN IMMEDIATE")); }
 void SqlDB::commit()
 {
     execDML(QStringLiteral("COMMIT"));
+    notifyGuardEnd(0, true);
     notifyTransactionEnd();
 }
 
@@ -742,13 +743,21 @@ void SqlDB::rollback()
     try {
         execDML(QStringLiteral("ROLLBACK"));
     } catch (...) {
+        notifyGuardEnd(0, false);
         notifyTransactionEnd();
         throw;
     }
+    notifyGuardEnd(0, false);
     notifyTransactionEnd();
 }
 
 bool SqlDB::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+
+void SqlDB::notifyGuardEnd(int depth, bool committed)
+{
+    if (m_onGuardEnd)
+        m_onGuardEnd(depth, committed);
+}
 
 void SqlDB::notifyTransactionEnd()
 {
@@ -783,7 +792,7 @@ void SqlTransaction::commit()
         rollback();
         throw;
     }
-    finish();
+    finish(true);
 }
 
 void SqlTransaction::rollback()
@@ -798,7 +807,7 @@ void SqlTransaction::rollback()
                 m_db.execDML(QStringLiteral("ROLLBACK"));
         } catch (const SqlException&) {
         }
-        finish();
+        finish(false);
         return;
     }
     bool undone = false;
@@ -813,14 +822,19 @@ void SqlTransaction::rollback()
         } catch (const SqlException&) {
         }
     }
-    finish();
+    finish(false);
 }
 
-void SqlTransaction::finish()
+void SqlTransaction::finish(bool committed)
 {
     m_active = false;
+    const int depth = m_db.m_savepointDepth;
     if (m_db.m_savepointDepth > 0)
         --m_db.m_savepointDepth;
+    try {
+        m_db.notifyGuardEnd(depth, committed);
+    } catch (...) {
+    }
     try {
         m_db.notifyTransactionEnd();
     } catch (...) {

@@ -239,6 +239,15 @@ public:
     // Called whenever the outermost SqlTransaction of this connection has
     // ended (committed or rolled back), and after commit()/rollback().
     void setTransactionEndHandler(std::function<void()> handler) { m_onTransactionEnd = std::move(handler); }
+    // Called whenever a SqlTransaction guard has ended: depth is its nesting
+    // level (1 for the outermost guard), committed whether it was released
+    // rather than rolled back; after commit()/rollback() with depth 0.
+    void setGuardEndHandler(std::function<void(int depth, bool committed)> handler)
+    {
+        m_onGuardEnd = std::move(handler);
+    }
+    // Open SqlTransaction guards on this connection.
+    int savepointDepth() const { return m_savepointDepth; }
 
     sqlite3* handle() const { return m_db; }
 
@@ -248,11 +257,13 @@ private:
     sqlite3_stmt* compile(const QString& sql);
     sqlite3_stmt* prepareBound(const QString& sql, const SqlParams& params);
     void notifyTransactionEnd();
+    void notifyGuardEnd(int depth, bool committed);
 
     sqlite3* m_db = nullptr;
     int m_busyTimeoutMs = 60000;
     int m_savepointDepth = 0;
     std::function<void()> m_onTransactionEnd;
+    std::function<void(int, bool)> m_onGuardEnd;
 };
 
 // All-or-nothing guard. The outermost guard of a connection runs BEGIN
@@ -274,7 +285,7 @@ public:
     bool active() const { return m_active; }
 
 private:
-    void finish();
+    void finish(bool committed);
     SqlDB& m_db;
     QString m_name;
     bool m_active = false;

@@ -1,10 +1,10 @@
 #include "DB/TransferDao.h"
 
 #include "DB/DaoUtil.h"
+#include "DB/DataChange.h"
 #include "DB/ItemDao.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
-#include "DB/autocomp/ItemAutoComp.h"
 #include "core/AppServices.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -77,6 +77,7 @@ void Post(Writer& w, int account, double amount)
                           "a_valuemoney = case when a_valuemoney <> 0 then a_valuemoney + ?1 "
                           "else a_valuemoney end where a_key=?2"),
         {Money6(amount), account});
+    AnnounceDataChange(DataKind::Account, account, ChangeOp::Updated);
 }
 
 void PostRow(Writer& w, const _tagTransfer& row, double sign)
@@ -99,7 +100,7 @@ bool IsCreditCardIn(Writer& w, int account)
         GetDB()->ShowBox(QStringLiteral("Error 3"), QStringLiteral("소라미2"), sorami::MB_OK);
         return false;
     }
-    return q.getIntField(0, 0) == 2;
+    return q.getIntField(0, 0) == AccountTypeCode::CreditCard;
 }
 
 // The stored row of a key (date fields included); false when there is none.
@@ -141,7 +142,7 @@ bool Finite(const _tagTransfer& t)
 // Inserts one row and posts it; returns the new key. Throws SqlException.
 int InsertIn(Writer& w, _tagTransfer& t)
 {
-    if (t.type == TT_EXPENSE)
+    if (t.type == TransferType::Expense)
         t.card = IsCreditCardIn(w, t.from) ? 1 : 0;
     w.exec(QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, "
                           "t_ttype, t_halbu, t_halburate, t_fee, t_card, t_user) "
@@ -156,14 +157,8 @@ int InsertIn(Writer& w, _tagTransfer& t)
     stored.fee = 0;
     stored.money = Money6(t.money);
     PostRow(w, stored, 1.0);
+    AnnounceDataChange(DataKind::Transaction, static_cast<int>(id), ChangeOp::Inserted);
     return static_cast<int>(id);
-}
-
-void FeedAutoComp(const _tagTransfer& t, bool inserted)
-{
-    if (t.item < 0 || !sorami::bUseItemAutocomp.IsOn())
-        return;
-    AddItemAutoComp(t.item, t.memo, QString(), QString(), t.type, inserted, -1);
 }
 
 // Updates a stored row: reverses it, posts the record, rewrites the row.
@@ -183,6 +178,7 @@ bool UpdateIn(Writer& w, const _tagTransfer& t)
                           "t_card=?12 where t_key=?13"),
         {DateText(t.year, t.month, t.day), t.item, t.memo, t.from, t.to, now.money, t.type, t.property, t.halbu,
             t.halburate, now.fee, t.card ? 1 : 0, t.key});
+    AnnounceDataChange(DataKind::Transaction, t.key, ChangeOp::Updated);
     return true;
 }
 
@@ -190,6 +186,9 @@ void DeleteRowIn(Writer& w, int key)
 {
     w.exec(QStringLiteral("delete from t_transfer where t_key=?1"), {key});
     w.exec(QStringLiteral("delete from t_auto where a_halbukey=?1 and a_mode=1"), {key});
+    AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Deleted);
+    if (w.db.changes() > 0)
+        AnnounceDataChange(DataKind::Scheduled, kManyRows, ChangeOp::Deleted);
 }
 
 } // namespace
@@ -205,20 +204,20 @@ std::vector<Posting> RowPostings(const _tagTransfer& row, const std::function<in
         return l >= 0 ? l : k;
     };
     std::vector<Posting> out;
-    switch (row.type) {
-    case TT_INCOME: {
+    switch (TransferType(row.type)) {
+    case TransferType::Income: {
         const int a = linked(row.to);
         if (a >= 0)
             out.push_back({ a, row.money });
         break;
     }
-    case TT_EXPENSE: {
+    case TransferType::Expense: {
         const int a = linked(row.from);
         if (a >= 0)
             out.push_back({ a, -(row.money + row.fee) });
         break;
     }
-    case TT_TRANSFER:
+    case TransferType::Transfer:
         if (row.from >= 0)
             out.push_back({ row.from, -(row.money + row.fee) });
         if (row.to >= 0)
@@ -241,12 +240,12 @@ double EffectOn(const _tagTransfer& row, int account, const std::function<int(in
     };
     if (account < 0)
         return 0;
-    switch (row.type) {
-    case TT_INCOME:
+    switch (TransferType(row.type)) {
+    case TransferType::Income:
         return linked(row.to) == account ? row.money : 0;
-    case TT_EXPENSE:
+    case TransferType::Expense:
         return linked(row.from) == account ? -(row.money + row.fee) : 0;
-    case TT_TRANSFER:
+    case TransferType::Transfer:
         return (row.from == account ? -(row.money + row.fee) : 0) + (row.to == account ? row.money : 0);
     default:
         return 0;
@@ -255,9 +254,9 @@ double EffectOn(const _tagTransfer& row, int account, const std::function<int(in
 
 QString CheckRecord(const _tagTransfer& t)
 {
-    if (t.type < TT_INCOME || t.type > TT_TRANSFER)
+    if (t.type < Code(TransferType::Income) || t.type > Code(TransferType::Transfer))
         return QStringLiteral("unknown transaction type %1").arg(t.type);
-    if (t.type == TT_TRANSFER && (t.from < 0 || t.to < 0))
+    if (t.type == TransferType::Transfer && (t.from < 0 || t.to < 0))
         return QStringLiteral("a transfer needs both accounts");
     return QString();
 }
@@ -285,21 +284,19 @@ bool InsertTransfer(_tagTransfer& t)
     const double fee = Money6(t.fee);
     row.fee = 0;
     _tagTransfer feeRow;
-    bool hasFee = false;
     const bool ok = WriteAtomically(__LINE__, "TransferDao::InsertTransfer", [&](Writer& w) {
         row.key = InsertIn(w, row);
         if (fee > 0) {
-            hasFee = true;
             feeRow.year = t.year;
             feeRow.month = t.month;
             feeRow.day = t.day;
             feeRow.money = fee;
-            feeRow.type = TT_EXPENSE;
+            feeRow.type = Code(TransferType::Expense);
             feeRow.from = t.from;
             feeRow.memo = t.memo;
             feeRow.item = ItemDao::GetFeeItem();
             feeRow.card = 0;
-            feeRow.property = 2;
+            feeRow.property = Code(TransferProperty::Expense);
             if (feeRow.item >= 0) {
                 int property = -1;
                 int highKey = -1;
@@ -316,10 +313,6 @@ bool InsertTransfer(_tagTransfer& t)
     t.key = row.key;
     t.fee = 0;
     t.card = row.card;
-    FeedAutoComp(row, true);
-    if (hasFee)
-        FeedAutoComp(feeRow, true);
-    sorami::RequestStatusRefresh();
     return true;
 }
 
@@ -329,8 +322,6 @@ bool UpdateTransfer(_tagTransfer& t)
         return false;
     if (!WriteAtomically(__LINE__, "TransferDao::UpdateTransfer", [&](Writer& w) { return UpdateIn(w, t); }))
         return false;
-    FeedAutoComp(t, false);
-    sorami::RequestStatusRefresh();
     return true;
 }
 
@@ -344,10 +335,7 @@ bool DeleteTransfer(int key)
         DeleteRowIn(w, key);
         return true;
     });
-    if (!ok)
-        return false;
-    sorami::RequestStatusRefresh();
-    return true;
+    return ok;
 }
 
 bool DeleteRow(int key)
@@ -360,10 +348,10 @@ bool DeleteRow(int key)
 
 bool ConvertToTransfer(_tagTransfer& t)
 {
-    if (t.type != TT_INCOME && t.type != TT_EXPENSE)
+    if (t.type != TransferType::Income && t.type != TransferType::Expense)
         return false;
     _tagTransfer r = t;
-    if (r.type == TT_INCOME)
+    if (r.type == TransferType::Income)
         r.to = -1;
     else
         r.from = -1;
@@ -377,26 +365,31 @@ bool ConvertToTransfer(_tagTransfer& t)
     const bool ok = WriteAtomically(__LINE__, "TransferDao::ConvertToTransfer", [&](Writer& w) {
         if (!UpdateIn(w, r))
             return false;
-        w.exec(QStringLiteral("update t_transfer set t_type=?1, t_ttype=?2 where t_key=?3"), {TT_TRANSFER, 5, r.key});
+        w.exec(QStringLiteral("update t_transfer set t_type=?1, t_ttype=?2 where t_key=?3"), {TransferType::Transfer, TransferProperty::Transfer, r.key});
         return true;
     });
     if (!ok)
         return false;
     t = r;
-    t.type = TT_TRANSFER;
-    t.property = 5;
-    sorami::RequestStatusRefresh();
+    t.type = Code(TransferType::Transfer);
+    t.property = Code(TransferProperty::Transfer);
     return true;
 }
 
 bool SetColor(int key, int paletteIndex)
 {
-    return ExecDML(QStringLiteral("update t_transfer set t_col=?1 where t_key=?2"), {paletteIndex, key});
+    if (!ExecDML(QStringLiteral("update t_transfer set t_col=?1 where t_key=?2"), {paletteIndex, key}))
+        return false;
+    AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Updated);
+    return true;
 }
 
 bool SetItem(int key, int lowItem)
 {
-    return ExecDML(QStringLiteral("update t_transfer set t_low=?1 where t_key=?2"), {lowItem, key});
+    if (!ExecDML(QStringLiteral("update t_transfer set t_low=?1 where t_key=?2"), {lowItem, key}))
+        return false;
+    AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Updated);
+    return true;
 }
 
 } // namespace TransferDao
@@ -405,7 +398,7 @@ bool SetItem(int key, int lowItem)
 namespace {
 
 // The condition of each list filter; ?3 is the key or the search text.
-const char* const kFilterConditions[23] = {
+const char* const kFilterConditions[kTransListFilterCount] = {
     "",                                          // 0 all
     " and (t_type=0 or t_type=1)",               // 1 income and expense
     " and t_type=0",                             // 2 income
@@ -492,23 +485,23 @@ void ReadListRow(const SqlQuery& q, TransListRow& r, NameCache& names)
 
 void AddToTotals(const TransListRow& r, TransListTotals& s)
 {
-    if (r.type == TT_INCOME) {
+    if (r.type == TransferType::Income) {
         s.income += r.money;
-        if (r.property == 10)
+        if (r.property == TransferProperty::ExcludedIncome)
             s.excludedIncome += r.money;
-    } else if (r.type == TT_EXPENSE) {
+    } else if (r.type == TransferType::Expense) {
         s.expense += r.money;
         if (r.card)
             s.card += r.money;
-        switch (r.property) {
-        case 7: s.fixed += r.money; break;
-        case 4: s.oneOff += r.money; break;
-        case 3: s.mistake += r.money; break;
-        case 8: s.saving += r.money; break;
-        case 9: s.excludedExpense += r.money; break;
+        switch (TransferProperty(r.property)) {
+        case TransferProperty::Fixed: s.fixed += r.money; break;
+        case TransferProperty::OneOff: s.oneOff += r.money; break;
+        case TransferProperty::Mistake: s.mistake += r.money; break;
+        case TransferProperty::Saving: s.saving += r.money; break;
+        case TransferProperty::ExcludedExpense: s.excludedExpense += r.money; break;
         default: break;
         }
-    } else if (r.type == TT_TRANSFER && r.property == 6) {
+    } else if (r.type == TransferType::Transfer && r.property == TransferProperty::InvestTransfer) {
         s.investTransfer += r.money;
     }
 }
@@ -516,7 +509,7 @@ void AddToTotals(const TransListRow& r, TransListTotals& s)
 QString PropertyWithCard(const TransListRow& r)
 {
     QString p = sorami::GetTransferPropertyName(r.property);
-    if (r.type == TT_EXPENSE && r.card)
+    if (r.type == TransferType::Expense && r.card)
         p += QStringLiteral("(카드)");
     return p;
 }
@@ -537,7 +530,7 @@ namespace TransferDao {
 
 QString TransListSql(int filter)
 {
-    if (filter < 0 || filter > 22)
+    if (filter < 0 || filter >= kTransListFilterCount)
         return QString();
     return QLatin1String(kListColumns) + QLatin1String(kListJoins)
         + QStringLiteral(" where t_date >= ?1 and t_date <= ?2") + QLatin1String(kFilterConditions[filter])
@@ -598,30 +591,22 @@ bool GetTransfer(int key, _tagTransfer& out)
 bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
     int filter, const QString& text, int key, std::vector<TransListRow>& out, TransListTotals* totals)
 {
-    if (filter < 0 || filter > 22)
+    if (filter < 0 || filter >= kTransListFilterCount)
         return false;
     const QString sql = TransListSql(filter);
     SqlParams params { DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay) };
-    if (filter == TLF_ACCOUNT || filter == TLF_HIGH_ITEM || filter == TLF_LOW_ITEM)
+    if (filter == TransListFilter::Account || filter == TransListFilter::HighItem || filter == TransListFilter::LowItem)
         params.emplace_back(key);
-    else if (filter == TLF_MEMO)
+    else if (filter == TransListFilter::Memo)
         params.emplace_back(text);
-    try {
-        SqlQuery q = ExecQuery(sql, params);
-        NameCache names;
-        while (!q.eof()) {
-            TransListRow r;
-            ReadListRow(q, r, names);
-            if (totals)
-                AddToTotals(r, *totals);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    NameCache names;
+    return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        TransListRow r;
+        ReadListRow(q, r, names);
+        if (totals)
+            AddToTotals(r, *totals);
+        out.push_back(std::move(r));
+    });
 }
 
 bool LoadMonth(int year, int month, TransferCalMonth& data)
@@ -638,15 +623,13 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         data.cardExpense = sorami::FormatMoney(card.toDouble());
 
     QString sql = sqls[1];
-    try {
-        double sums[12] = {};
-        SqlQuery q = ExecQuery(sql, {from, to});
-        while (!q.eof()) {
-            const int p = q.getIntField(0, 0);
-            if (p >= 0 && p < 12)
-                sums[p] = q.getFloatField(1, 0);
-            q.nextRow();
-        }
+    double sums[12] = {};
+    const bool summed = ReadRows(kSource, __LINE__, sql, {from, to}, [&](const SqlQuery& q) {
+        const int p = q.getIntField(0, 0);
+        if (p >= 0 && p < 12)
+            sums[p] = q.getFloatField(1, 0);
+    });
+    if (summed) {
         const double income = sums[0] + sums[1];
         const double all = sums[2] + sums[3] + sums[4] + sums[7] + sums[8];
         data.fixedExpense = sorami::FormatMoney(sums[7]);
@@ -656,72 +639,52 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         data.investTransfer = sorami::FormatMoney(sums[6]);
         data.variableExpense = sorami::FormatMoney(all - sums[7] - sums[8]);
         data.savingExpense = sorami::FormatMoney(sums[8]);
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
     }
 
     sql = sqls[2];
-    try {
-        SqlQuery q = ExecQuery(sql, {from, to});
-        while (!q.eof()) {
-            const int day = q.getIntField(0, 0);
-            const int type = q.getIntField(1, -1);
-            const double sum = q.getFloatField(2, 0);
-            if (day >= 0 && day < 40) {
-                _tagCalDayData& d = data.days[day];
-                if (type == TT_INCOME)
-                    d.income += sum;
-                else if (type == TT_EXPENSE)
-                    d.expense += sum;
-                else if (type == TT_TRANSFER)
-                    d.transfer += sum;
-            }
-            q.nextRow();
+    ReadRows(kSource, __LINE__, sql, {from, to}, [&](const SqlQuery& q) {
+        const int day = q.getIntField(0, 0);
+        const int type = q.getIntField(1, -1);
+        const double sum = q.getFloatField(2, 0);
+        if (day >= 0 && day < 40) {
+            _tagCalDayData& d = data.days[day];
+            if (type == TransferType::Income)
+                d.income += sum;
+            else if (type == TransferType::Expense)
+                d.expense += sum;
+            else if (type == TransferType::Transfer)
+                d.transfer += sum;
         }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-    }
+    });
 
     sql = sqls[3];
-    try {
-        SqlQuery q = ExecQuery(sql, {from, to});
-        while (!q.eof()) {
-            const int day = q.getIntField(0, 0);
-            if (day >= 0 && day < 40) {
-                _tagCalDayData& d = data.days[day];
-                if (!d.memos.isEmpty())
-                    d.memos += QLatin1Char('\n');
-                d.memos += q.getStringField(1);
-            }
-            q.nextRow();
+    ReadRows(kSource, __LINE__, sql, {from, to}, [&](const SqlQuery& q) {
+        const int day = q.getIntField(0, 0);
+        if (day >= 0 && day < 40) {
+            _tagCalDayData& d = data.days[day];
+            if (!d.memos.isEmpty())
+                d.memos += QLatin1Char('\n');
+            d.memos += q.getStringField(1);
         }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-    }
+    });
     return true;
 }
 
 bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayListRow>& out)
 {
     const QString sql = DayListSql(incomePane);
-    try {
-        SqlQuery q = ExecQuery(sql, {DateText(year, month, day)});
-        while (!q.eof()) {
-            DayListRow r;
-            r.type = q.getIntField(0, 0);
-            r.highName = q.getStringField(1);
-            r.lowName = q.getStringField(2);
-            r.money = q.getFloatField(3, 0);
-            r.property = q.getIntField(4, 0);
-            r.memo = q.getStringField(5);
-            r.key = q.getIntField(6, 0);
-            r.card = q.getIntField(7, 0);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-    }
+    ReadRows(kSource, __LINE__, sql, {DateText(year, month, day)}, [&](const SqlQuery& q) {
+        DayListRow r;
+        r.type = q.getIntField(0, 0);
+        r.highName = q.getStringField(1);
+        r.lowName = q.getStringField(2);
+        r.money = q.getFloatField(3, 0);
+        r.property = q.getIntField(4, 0);
+        r.memo = q.getStringField(5);
+        r.key = q.getIntField(6, 0);
+        r.card = q.getIntField(7, 0);
+        out.push_back(std::move(r));
+    });
     return true;
 }
 
@@ -729,41 +692,33 @@ bool LoadAccountLedger(int account, const QString& startDate, const QString& end
     std::vector<AccountLedgerRow>& out)
 {
     const QString sql = AccountLedgerSql();
-    try {
-        SqlQuery q = ExecQuery(sql, {startDate, endDate, account});
-        double b = balance;
-        NameCache names;
-        while (!q.eof()) {
-            AccountLedgerRow r;
-            ReadListRow(q, r, names);
-            // a_check: -1 when NULL or empty text (as the link rule reads it).
-            r.fromCheck = q.fieldDataType(18) == 3 ? -1 : q.getIntField(18, -1);
-            r.toCheck = q.fieldDataType(19) == 3 ? -1 : q.getIntField(19, -1);
-            r.balance = b;
-            // Step back over the row by exactly what it did to the account.
-            _tagTransfer t;
-            t.type = r.type;
-            t.from = r.from;
-            t.to = r.to;
-            t.money = r.money;
-            t.fee = q.getFloatField(20, 0);
-            const auto link = [&](int k) { return k == r.from ? r.fromCheck : k == r.to ? r.toCheck : -1; };
-            b -= EffectOn(t, account, link);
-            out.push_back(std::move(r));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
-    return true;
+    double b = balance;
+    NameCache names;
+    return ReadRows(kSource, __LINE__, sql, {startDate, endDate, account}, [&](const SqlQuery& q) {
+        AccountLedgerRow r;
+        ReadListRow(q, r, names);
+        // a_check: -1 when NULL or empty text (as the link rule reads it).
+        r.fromCheck = q.fieldDataType(18) == 3 ? -1 : q.getIntField(18, -1);
+        r.toCheck = q.fieldDataType(19) == 3 ? -1 : q.getIntField(19, -1);
+        r.balance = b;
+        // Step back over the row by exactly what it did to the account.
+        _tagTransfer t;
+        t.type = r.type;
+        t.from = r.from;
+        t.to = r.to;
+        t.money = r.money;
+        t.fee = q.getFloatField(20, 0);
+        const auto link = [&](int k) { return k == r.from ? r.fromCheck : k == r.to ? r.toCheck : -1; };
+        b -= EffectOn(t, account, link);
+        out.push_back(std::move(r));
+    });
 }
 
 QStringList TransListRowTexts(const TransListRow& r)
 {
     const QString money = sorami::FormatMoney(r.money);
     return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
-        r.type == TT_EXPENSE ? money : QString(), r.type == TT_EXPENSE ? QString() : money, PropertyWithCard(r),
+        r.type == TransferType::Expense ? money : QString(), r.type == TransferType::Expense ? QString() : money, PropertyWithCard(r),
         r.fromName, r.toName, r.memo, r.userName };
 }
 
@@ -771,7 +726,7 @@ QStringList AccountLedgerRowTexts(const AccountLedgerRow& r)
 {
     const QString money = sorami::FormatMoney(r.money);
     return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
-        r.type == TT_EXPENSE ? money : QString(), r.type == TT_EXPENSE ? QString() : money,
+        r.type == TransferType::Expense ? money : QString(), r.type == TransferType::Expense ? QString() : money,
         sorami::FormatMoney(r.balance), PropertyWithCard(r), r.fromName, r.toName, r.memo, r.userName };
 }
 
@@ -779,7 +734,7 @@ QStringList DayListRowTexts(const DayListRow& r, bool incomePane)
 {
     const QString category = r.highName + QStringLiteral(" > ") + r.lowName;
     if (incomePane)
-        return { r.type == TT_INCOME ? QStringLiteral("수") : QStringLiteral("이"), category,
+        return { r.type == TransferType::Income ? QStringLiteral("수") : QStringLiteral("이"), category,
             sorami::FormatMoney(r.money), r.memo };
     QString p = sorami::GetTransferPropertyShortName(r.property);
     if (r.card)
@@ -798,14 +753,14 @@ int DayListSelection(int selectRow, int rowCount)
 
 QString GetPropertyName(int property)
 {
-    switch (property) {
-    case 2: return QStringLiteral("단순 지출");
-    case 3: return QStringLiteral("실수 지출");
-    case 4: return QStringLiteral("1회성 지출");
-    case 7: return QStringLiteral("고정 지출");
-    case 8: return QStringLiteral("저축/투자");
-    case 9: return QStringLiteral("지출 제외");
-    case 10: return QStringLiteral("수입 제외");
+    switch (TransferProperty(property)) {
+    case TransferProperty::Expense: return QStringLiteral("단순 지출");
+    case TransferProperty::Mistake: return QStringLiteral("실수 지출");
+    case TransferProperty::OneOff: return QStringLiteral("1회성 지출");
+    case TransferProperty::Fixed: return QStringLiteral("고정 지출");
+    case TransferProperty::Saving: return QStringLiteral("저축/투자");
+    case TransferProperty::ExcludedExpense: return QStringLiteral("지출 제외");
+    case TransferProperty::ExcludedIncome: return QStringLiteral("수입 제외");
     default: return QString();
     }
 }

@@ -17,6 +17,8 @@
 // So a_money of every account = its opening balance + the sum of the
 // effects (RowPostings) of the rows that name it.
 
+#include "DB/LedgerCodes.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -34,8 +36,8 @@ struct _tagTransfer {
     int from = -1;       // account the money leaves
     int to = -1;         // account the money enters
     double money = 0;
-    int type = -1;       // TransferType: 0 income, 1 expense, 2 transfer
-    int property = -1;   // TransferProperty
+    int type = -1;       // TransferType (DB/LedgerCodes.h)
+    int property = -1;   // TransferProperty (DB/LedgerCodes.h)
     int halbu = 0;       // installment months
     QString halburate;   // installment rate as typed
     double fee = 0;
@@ -44,35 +46,6 @@ struct _tagTransfer {
     int col = -1;        // highlight palette index (read only by GetTransfer)
 
     _tagTransfer();
-};
-
-// Transaction types and the filter codes of the transaction list.
-enum TransferType : int { TT_INCOME = 0, TT_EXPENSE = 1, TT_TRANSFER = 2 };
-
-enum TransListFilter : int {
-    TLF_ALL = 0,
-    TLF_INCOME_EXPENSE = 1,
-    TLF_INCOME = 2,
-    TLF_EXPENSE = 3,
-    TLF_FIXED = 4,
-    TLF_NOT_FIXED = 5,
-    TLF_CARD = 6,
-    TLF_ONE_OFF = 7,
-    TLF_MISTAKE = 8,
-    TLF_TRANSFER = 9,
-    TLF_UNCATEGORISED = 10,
-    TLF_ACCOUNT = 11,
-    TLF_BY_ITEM = 12,
-    TLF_HIGH_ITEM = 13,
-    TLF_LOW_ITEM = 14,
-    TLF_MEMO = 15,
-    TLF_BY_PROPERTY = 16,
-    TLF_SAVING = 17,
-    TLF_SIMPLE = 18,
-    TLF_INVEST_TRANSFER = 19,
-    TLF_EXCLUDED_EXPENSE = 20,
-    TLF_EXCLUDED_INCOME = 21,
-    TLF_DEBT_TRANSFER = 22,
 };
 
 // The ten sums the transaction list adds up; the caller zeroes them.

@@ -101,16 +101,6 @@ QString FindUserDbPath(const QString& userId)
     return path;
 }
 
-QString CanonicalUserId(const QString& userId)
-{
-    const QString path = FindUserDbPath(userId);
-    if (!QFileInfo::exists(path))
-        return userId;
-    QString name = QFileInfo(path).fileName();
-    name.chop(3);  // ".db"
-    return name;
-}
-
 QString FileExistsMessage()
 {
     return QStringLiteral("\n\n 파일이 이미 존재합니다. \n\n다른 사용자 아이디를 입력하십시요.");

@@ -23,10 +23,6 @@ bool IsValidUserId(const QString& userId, QString* reason = nullptr);
 // the path the file would have (SMDao::GetUserDbPath).
 QString FindUserDbPath(const QString& userId);
 
-// The user id as stored: the name of the existing ledger file without
-// ".db" (its own letter case), or the id as given when there is no file.
-QString CanonicalUserId(const QString& userId);
-
 // The message shown when a user's file cannot be made because the file
 // exists already (the path is put in front of it).
 QString FileExistsMessage();

@@ -1,5 +1,6 @@
 #include "DB/UsersDao.h"
 
+#include "DB/DaoUtil.h"
 #include "DB/FreshKey.h"
 #include "DB/SMDao.h"
 
@@ -16,57 +17,47 @@ namespace UsersDao {
 bool InsertUser(const QString& name, int& newKey)
 {
     const qint64 key = FreshKey::NextOrNone(FreshKey::CoUserSql());
-    return ExecDML(QStringLiteral("insert into t_users (pkey, name, lastindex) values (?1, ?2, -1)"),
-                   {key > 0 ? SqlValue(key) : SqlValue(), name}, newKey);
+    if (!ExecDML(QStringLiteral("insert into t_users (pkey, name, lastindex) values (?1, ?2, -1)"),
+                 {key > 0 ? SqlValue(key) : SqlValue(), name}, newKey))
+        return false;
+    AnnounceDataChange(DataKind::CoUser, newKey, ChangeOp::Inserted);
+    return true;
 }
 
 bool RenameUser(int key, const QString& name)
 {
-    return ExecDML(QStringLiteral("update t_users set name=?1 where pkey=?2"), {name, key});
+    return Announced(ExecDML(QStringLiteral("update t_users set name=?1 where pkey=?2"), {name, key}),
+                     DataKind::CoUser, key, ChangeOp::Updated);
 }
 
 bool DeleteUser(int key)
 {
-    return ExecDML(QStringLiteral("delete from t_users where pkey=?1"), SqlParams{key});
+    return Announced(ExecDML(QStringLiteral("delete from t_users where pkey=?1"), SqlParams{key}),
+                     DataKind::CoUser, key, ChangeOp::Deleted);
 }
 
 bool GetUser(int key, _tagUser& out)
 {
     const QString sql = QStringLiteral("select pkey, name, googlekey, lastindex from t_users where pkey=?1");
-    try {
-        SqlQuery q = ExecQuery(sql, {key});
-        if (q.eof())
-            return false;
+    return ReadFirstRow(kSource, __LINE__, sql, {key}, [&](const SqlQuery& q) {
         out.key = q.getIntField(0);
         out.name = q.getStringField(1, QString());
         out.mobileKey = q.getStringField(2, QString());
         out.lastIndex = q.getIntField(3);
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    });
 }
 
 bool LoadAllUsers(std::vector<_tagUser>& out)
 {
     const QString sql = QStringLiteral("select pkey, name, googlekey, lastindex from t_users order by pkey");
-    try {
-        SqlQuery q = ExecQuery(sql);
-        while (!q.eof()) {
-            _tagUser u;
-            u.key = q.getIntField(0);
-            u.name = q.getStringField(1, QString());
-            u.mobileKey = q.getStringField(2, QString());
-            u.lastIndex = q.getIntField(3);
-            out.push_back(u);
-            q.nextRow();
-        }
-        return true;
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, sql, e);
-        return false;
-    }
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        _tagUser u;
+        u.key = q.getIntField(0);
+        u.name = q.getStringField(1, QString());
+        u.mobileKey = q.getStringField(2, QString());
+        u.lastIndex = q.getIntField(3);
+        out.push_back(u);
+    });
 }
 
 bool GetMobileKey(int key, QString& mobileKey)
@@ -103,13 +94,15 @@ QString NewMobileKey()
 
 bool SetMobileKey(int key, const QString& mobileKey, int lastIndex)
 {
-    return ExecDML(QStringLiteral("update t_users set googlekey=?1, lastindex=?2 where pkey=?3"),
-                   {mobileKey, lastIndex, key});
+    return Announced(ExecDML(QStringLiteral("update t_users set googlekey=?1, lastindex=?2 where pkey=?3"),
+                             {mobileKey, lastIndex, key}),
+                     DataKind::CoUser, key, ChangeOp::Updated);
 }
 
 bool SetLastIndex(int key, int lastIndex)
 {
-    return ExecDML(QStringLiteral("update t_users set lastindex=?1 where pkey=?2"), {lastIndex, key});
+    return Announced(ExecDML(QStringLiteral("update t_users set lastindex=?1 where pkey=?2"), {lastIndex, key}),
+                     DataKind::CoUser, key, ChangeOp::Updated);
 }
 
 } // namespace UsersDao

@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/ChildView.h"
+#include "app/DataChangeHooks.h"
 #include "app/ShellBridge.h"
 #include "app/ShellRegistry.h"
 #include "app/StatusBarCtrlEx.h"
@@ -117,6 +118,7 @@ CMainFrame::CMainFrame()
         if (CMainFrame* f = CMainFrame::Instance())
             f->RequestStatusRefresh();
     });
+    ConnectDataChangeHooks(this);
 }
 
 CMainFrame::~CMainFrame()

@@ -92,9 +92,9 @@ std::vector<int> LowItems(int kind)
 Categories LoadCategories()
 {
     Categories c;
-    c.expense = LowItems(IK_EXPENSE);
-    c.income = LowItems(IK_INCOME);
-    c.transfer = LowItems(IK_TRANSFER);
+    c.expense = LowItems(Code(ItemKind::Expense));
+    c.income = LowItems(Code(ItemKind::Income));
+    c.transfer = LowItems(Code(ItemKind::Transfer));
     // A ledger made without the default category file gets a few of its own.
     const auto ensure = [](std::vector<int>& list, int kind, const QString& high, const QStringList& lows) {
         if (!list.empty())
@@ -109,10 +109,10 @@ Categories LoadCategories()
                 list.push_back(k);
         }
     };
-    ensure(c.expense, IK_EXPENSE, QStringLiteral("생활"),
+    ensure(c.expense, Code(ItemKind::Expense), QStringLiteral("생활"),
         { QStringLiteral("식비"), QStringLiteral("교통비"), QStringLiteral("통신비"), QStringLiteral("의료비") });
-    ensure(c.income, IK_INCOME, QStringLiteral("근로소득"), { QStringLiteral("급여"), QStringLiteral("상여") });
-    ensure(c.transfer, IK_TRANSFER, QStringLiteral("이체"), { QStringLiteral("저축"), QStringLiteral("카드대금") });
+    ensure(c.income, Code(ItemKind::Income), QStringLiteral("근로소득"), { QStringLiteral("급여"), QStringLiteral("상여") });
+    ensure(c.transfer, Code(ItemKind::Transfer), QStringLiteral("이체"), { QStringLiteral("저축"), QStringLiteral("카드대금") });
     return c;
 }
 
@@ -122,8 +122,8 @@ bool MakeAccounts(Accounts& a)
         const char* name;
         int type;
     };
-    const Kind kinds[] = { { "현금", ATC_GENERAL }, { "은행", ATC_BANK }, { "체크카드", ATC_CHECK_CARD },
-        { "신용카드", ATC_CREDIT_CARD }, { "투자", ATC_GENERAL }, { "저축", ATC_BANK } };
+    const Kind kinds[] = { { "현금", Code(AccountTypeCode::General) }, { "은행", Code(AccountTypeCode::Bank) }, { "체크카드", Code(AccountTypeCode::CheckCard) },
+        { "신용카드", Code(AccountTypeCode::CreditCard) }, { "투자", Code(AccountTypeCode::General) }, { "저축", Code(AccountTypeCode::Bank) } };
     int kindKeys[6];
     for (int i = 0; i < 6; ++i)
         if (!AccountTypeDao::InsertType(QString::fromUtf8(kinds[i].name), kinds[i].type, 100 + i, kindKeys[i]))

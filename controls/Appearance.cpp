@@ -153,15 +153,6 @@ void CFontManager::RegisterWindow(QWidget* window)
         SetWindowFont(window, true, m_font);
 }
 
-void CFontManager::RegisterWindowOnly(QWidget* window)
-{
-    if (!window)
-        return;
-    m_windows.emplace_back(window, false);
-    if (m_bCustom && m_hasFont)
-        SetWindowFont(window, false, m_font);
-}
-
 void CFontManager::ApplyFont(QWidget* window)
 {
     if (window && m_bCustom && m_hasFont)
@@ -200,14 +191,6 @@ bool CFontManager::GetCustomFont(QString& faceName, int& tenthsOfPoint) const
     faceName = m_strFontName;
     tenthsOfPoint = m_nFontSize;
     return m_bCustom && !m_strFontName.isEmpty() && m_nFontSize > 0;
-}
-
-bool CFontManager::CreateCustomFont(QFont& font) const
-{
-    if (!m_bCustom || !m_hasFont)
-        return false;
-    font = m_font;
-    return true;
 }
 
 void CFontManager::ReapplyAll()

@@ -39,14 +39,12 @@ public:
     CFontManager();
 
     void RegisterWindow(QWidget* window);
-    void RegisterWindowOnly(QWidget* window); // remembered without its controls
     void ApplyFont(QWidget* window);
     void SetCustomFont(const QString& faceName, int tenthsOfPoint);
     void ResetFont();
     bool GetCustomFont(QString& faceName, int& tenthsOfPoint) const;
     bool IsCustom() const { return m_bCustom; }
     const QFont* Font() const { return m_hasFont ? &m_font : nullptr; }
-    bool CreateCustomFont(QFont& font) const;
 
     // Applies a font to the window itself, or to its descendant controls of
     // the usual kinds (buttons, lists, tabs, labels, edits, combos, tool bars).

@@ -46,7 +46,6 @@ bool IRegistryStore::AddDword(quintptr root, const QString& subkey, const QStrin
 }
 
 void SetRegistryStore(IRegistryStore* store) { g_store = store; }
-IRegistryStore* GetRegistryStore() { return g_store; }
 
 void SetClickStatConfig(quintptr root, const QString& subkey, const QString& url)
 {

@@ -42,7 +42,6 @@ public:
 
 // Installs the store (not owned; null removes it).
 void SetRegistryStore(IRegistryStore* store);
-IRegistryStore* GetRegistryStore();
 
 // The root handle value the program passes for the current user's hive.
 inline constexpr quintptr kCurrentUserRoot = 0x80000001u;

@@ -510,7 +510,6 @@ QByteArray VersionForName(QString v)
 } // namespace
 
 void SetCrashDumpFolder(const QString& folder) { g_folderOverride = folder; }
-QString CrashDumpFolder() { return QString::fromUtf8(g_folder); }
 
 bool InstallCrashHandler(const QString& product, const QString& project, const QString& version,
                          const QString& dumpUrl, const QString& logUrl)

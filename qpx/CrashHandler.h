@@ -25,7 +25,6 @@ bool InstallCrashHandler(const QString& product, const QString& project, const Q
                          const QString& dumpUrl, const QString& logUrl);
 // Sets the folder for dump files (used when it exists at installation).
 void SetCrashDumpFolder(const QString& folder);
-QString CrashDumpFolder();
 
 // Shows the final message to the user: text and caption.
 using CrashMessageBox = std::function<void(const QString& text, const QString& caption)>;

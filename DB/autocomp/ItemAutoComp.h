@@ -59,5 +59,14 @@ QList<ItemAutoCompMatch> FindItemAutoComp(const QString& text, int type);
 bool MatchItemAutoComp(const QString& text, QString* highName, QString* lowName, int* key,
                        bool textsOnly);
 
+// Keeps the index in step with the ledger's announced changes (see
+// DB/DataChange.h) while the setting bUseItemAutocomp is on: a saved
+// transaction's memo is indexed under its category (split as for a new
+// transaction when it was inserted, as for a changed one when it was
+// updated), a new or changed low category is entered with its names and
+// words, a deleted category leaves the index, and an imported category file
+// reloads it. Subscribes once; later calls do nothing.
+void FollowDataChangesInItemAutoComp();
+
 // Read-only view of a map, for the screens and tests (null for other types).
 const ItemAutoCompMap* GetItemAutoCompMap(int type);

@@ -2,6 +2,8 @@
 
 #include "DB/autocomp/ItemAutoComp.h"
 
+#include "DB/DaoUtil.h"
+#include "DB/LedgerCodes.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 
@@ -23,37 +25,25 @@ bool LoadItemAutoComp(int type)
     }
 
     // The category kind that belongs to the transaction type.
-    const int itemKind = type == 0 ? 1 : type == 1 ? 0 : 2;
+    const ItemKind itemKind = ItemKindOf(TransferType(type));
     const QString categories = QStringLiteral(
         "select lowkey, highname, lowname, lowmemo, lowuse from itemview where income=?1 and highkey<>-1");
-    try {
-        SqlQuery q = ExecQuery(categories, {itemKind});
-        while (!q.eof()) {
-            AddItemAutoComp(q.getIntField(0), q.getStringField(3, QString()), q.getStringField(1, QString()),
-                            q.getStringField(2, QString()), type, true, q.getIntField(4));
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, categories, e);
-    }
+    ReadRows(kSource, __LINE__, categories, {itemKind}, [&](const SqlQuery& q) {
+        AddItemAutoComp(q.getIntField(0), q.getStringField(3, QString()), q.getStringField(1, QString()),
+                        q.getStringField(2, QString()), type, true, q.getIntField(4));
+    });
 
     const QDate cutoff = sorami::Today().addDays(-365);
     const QString memos = QStringLiteral(
         "select t_low, highname, lowname, t_memo from (select t_low, t_memo from t_transfer where t_date>?1 "
         "and t_low>=0 and t_type=?2 and length(t_memo) >0) as tr left outer join itemview "
         "on tr.t_low = itemview.lowkey");
-    try {
-        SqlQuery q = ExecQuery(memos, {cutoff, type});
-        while (!q.eof()) {
-            const QString memo = q.getStringField(3, QString());
-            if (!memo.contains(u'\r'))
-                AddItemAutoComp(q.getIntField(0), memo, q.getStringField(1, QString()),
-                                q.getStringField(2, QString()), type, false, -1);
-            q.nextRow();
-        }
-    } catch (const SqlException& e) {
-        ReportDbQueryError(kSource, __LINE__, memos, e);
-    }
+    ReadRows(kSource, __LINE__, memos, {cutoff, type}, [&](const SqlQuery& q) {
+        const QString memo = q.getStringField(3, QString());
+        if (!memo.contains(u'\r'))
+            AddItemAutoComp(q.getIntField(0), memo, q.getStringField(1, QString()),
+                            q.getStringField(2, QString()), type, false, -1);
+    });
     return true;
 }
 

@@ -35,22 +35,22 @@ protected:
 
 TEST_F(ItemDaoTest, InsertListAndUpdate)
 {
-    const int food = High(IK_EXPENSE, QStringLiteral("식'비"), 1);
-    const int car = High(IK_EXPENSE, QStringLiteral("차량"), 0);
-    const int pay = High(IK_INCOME, QStringLiteral("급여"), 0);
+    const int food = High(Code(ItemKind::Expense), QStringLiteral("식'비"), 1);
+    const int car = High(Code(ItemKind::Expense), QStringLiteral("차량"), 0);
+    const int pay = High(Code(ItemKind::Income), QStringLiteral("급여"), 0);
     int eat = -1;
-    ASSERT_TRUE(ItemDao::InsertItem(IK_EXPENSE, QStringLiteral("외식"), &eat, 0, food, 3, QStringLiteral("점심, 저녁")));
-    ASSERT_TRUE(ItemDao::InsertItem(IK_EXPENSE, QStringLiteral("간식"), nullptr, 1, food, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Expense), QStringLiteral("외식"), &eat, 0, food, 3, QStringLiteral("점심, 저녁")));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Expense), QStringLiteral("간식"), nullptr, 1, food, -1, QString()));
     EXPECT_EQ(Q(QStringLiteral("select it_highkey || '|' || it_isincome || '|' || it_order || '|' || it_flag || '|' || "
                                "it_use || '|' || it_prop || '|' || it_memo from t_item where it_key=?1"),
                 {eat}),
               QStringLiteral("%1|0|0|-1|0|3|점심, 저녁").arg(food));
 
     QList<ItemDao::ItemEntry> list;
-    ASSERT_TRUE(ItemDao::LoadItemList(IK_EXPENSE, -1, list));
+    ASSERT_TRUE(ItemDao::LoadItemList(Code(ItemKind::Expense), -1, list));
     EXPECT_EQ(Names(list), (QStringList{QStringLiteral("차량"), QStringLiteral("식'비")}));
     list.clear();
-    ASSERT_TRUE(ItemDao::LoadItemList(IK_EXPENSE, food, list));
+    ASSERT_TRUE(ItemDao::LoadItemList(Code(ItemKind::Expense), food, list));
     EXPECT_EQ(Names(list), (QStringList{QStringLiteral("외식"), QStringLiteral("간식")}));
     list.clear();
     ASSERT_TRUE(ItemDao::LoadChildList(-1, list));  // all high categories, expense kind first
@@ -71,10 +71,10 @@ TEST_F(ItemDaoTest, InsertListAndUpdate)
 
 TEST_F(ItemDaoTest, SortDeleteAndMoveAreAllOrNothing)
 {
-    const int food = High(IK_EXPENSE, QStringLiteral("식비"));
+    const int food = High(Code(ItemKind::Expense), QStringLiteral("식비"));
     int low[3];
     for (int i = 0; i < 3; ++i)
-        low[i] = Low(IK_EXPENSE, food, QStringLiteral("l%1").arg(i), 0);
+        low[i] = Low(Code(ItemKind::Expense), food, QStringLiteral("l%1").arg(i), 0);
     ASSERT_TRUE(Item_Sort({low[2], low[0], low[1]}));
     EXPECT_EQ(Rows(QStringLiteral("select it_name from t_item where it_highkey=?1 order by it_order"), {food}),
               (QStringList{"l2", "l0", "l1"}));
@@ -91,7 +91,7 @@ TEST_F(ItemDaoTest, SortDeleteAndMoveAreAllOrNothing)
     EXPECT_FALSE(ItemDao::DeleteItem(food, true));
     EXPECT_EQ(Q(QStringLiteral("select count(*) from t_item")), QStringLiteral("4"));
 
-    const int other = High(IK_EXPENSE, QStringLiteral("기타"));
+    const int other = High(Code(ItemKind::Expense), QStringLiteral("기타"));
     ASSERT_TRUE(ItemDao::MoveItem(low[0], other));
     EXPECT_EQ(Q(QStringLiteral("select it_highkey || '|' || it_order from t_item where it_key=?1"), {low[0]}),
               QStringLiteral("%1|1").arg(other));
@@ -112,8 +112,8 @@ TEST_F(ItemDaoTest, UseCountsAndDetails)
     int account = 0;
     ASSERT_TRUE(AccountDao::InsertAccount(account, acc));
 
-    const int food = High(IK_EXPENSE, QStringLiteral("식비"));
-    const int eat = Low(IK_EXPENSE, food, QStringLiteral("외식"));
+    const int food = High(Code(ItemKind::Expense), QStringLiteral("식비"));
+    const int eat = Low(Code(ItemKind::Expense), food, QStringLiteral("외식"));
     Exec(QStringLiteral("update t_item set it_use=NULL where it_key=?1"), {eat});
     ASSERT_TRUE(ItemDao::IncrementUse(eat, account, 2));
     ASSERT_TRUE(ItemDao::IncrementUse(eat, account, 3));
@@ -150,8 +150,8 @@ TEST_F(ItemDaoTest, UseCountsAndDetails)
 TEST_F(ItemDaoTest, FeeCategory)
 {
     EXPECT_EQ(ItemDao::GetFeeItem(), -1);
-    const int fin = High(IK_EXPENSE, QStringLiteral("금융"));
-    const int fee = Low(IK_EXPENSE, fin, QStringLiteral("수수료"));
+    const int fin = High(Code(ItemKind::Expense), QStringLiteral("금융"));
+    const int fee = Low(Code(ItemKind::Expense), fin, QStringLiteral("수수료"));
     ASSERT_TRUE(ItemDao::SetFeeItem(fee));
     EXPECT_EQ(ItemDao::GetFeeItem(), fee);
     ASSERT_TRUE(ItemDao::SetFeeItem(fee + 100));
@@ -161,25 +161,25 @@ TEST_F(ItemDaoTest, FeeCategory)
 
 TEST_F(ItemDaoTest, QuickPickData)
 {
-    const int a = High(IK_EXPENSE, QStringLiteral("A"), 1);
-    const int b = High(IK_EXPENSE, QStringLiteral("B"), 0);
+    const int a = High(Code(ItemKind::Expense), QStringLiteral("A"), 1);
+    const int b = High(Code(ItemKind::Expense), QStringLiteral("B"), 0);
     QList<int> lows;
     for (int i = 0; i < 20; ++i)
-        lows << Low(IK_EXPENSE, i % 2 ? a : b, QStringLiteral("x%1").arg(i, 2, 10, QChar(u'0')), i);
-    Low(IK_EXPENSE, a, QStringLiteral("unused"), 99);
+        lows << Low(Code(ItemKind::Expense), i % 2 ? a : b, QStringLiteral("x%1").arg(i, 2, 10, QChar(u'0')), i);
+    Low(Code(ItemKind::Expense), a, QStringLiteral("unused"), 99);
     for (int i = 0; i < 20; ++i)
         Exec(QStringLiteral("update t_item set it_use=?1 where it_key=?2"), {i + 1, lows[i]});
-    High(IK_EXPENSE, QStringLiteral("빈 대분류"), 2);  // without low categories: in no quick-pick list
+    High(Code(ItemKind::Expense), QStringLiteral("빈 대분류"), 2);  // without low categories: in no quick-pick list
 
     QList<ItemDao::UsedItem> top;
-    ASSERT_TRUE(ItemDao::LoadUsedItemsByUse(IK_EXPENSE, 15, top));
+    ASSERT_TRUE(ItemDao::LoadUsedItemsByUse(Code(ItemKind::Expense), 15, top));
     ASSERT_EQ(top.size(), 15);
     EXPECT_EQ(top[0].lowName, QStringLiteral("x19"));
     EXPECT_EQ(top[0].highName, QStringLiteral("A"));
     EXPECT_EQ(top[14].lowName, QStringLiteral("x05"));
 
     QList<ItemDao::UsedItem> grouped;
-    ASSERT_TRUE(ItemDao::LoadUsedItemsGrouped(IK_EXPENSE, grouped));
+    ASSERT_TRUE(ItemDao::LoadUsedItemsGrouped(Code(ItemKind::Expense), grouped));
     ASSERT_EQ(grouped.size(), 20);
     EXPECT_EQ(grouped[0].highKey, b);      // B has order 0
     EXPECT_EQ(grouped[0].lowName, QStringLiteral("x00"));
@@ -187,6 +187,6 @@ TEST_F(ItemDaoTest, QuickPickData)
     EXPECT_EQ(grouped[10].lowName, QStringLiteral("x01"));
 
     QList<ItemDao::UsedItem> none;
-    ASSERT_TRUE(ItemDao::LoadUsedItemsByUse(IK_INCOME, 15, none));
+    ASSERT_TRUE(ItemDao::LoadUsedItemsByUse(Code(ItemKind::Income), 15, none));
     EXPECT_TRUE(none.isEmpty());
 }

@@ -2,6 +2,9 @@
 // kind of account: after each operation every balance is its opening
 // balance plus the effects of the stored rows; an operation that fails at
 // any one of its statements leaves the file exactly as it was.
+//
+// The effects come from the test's own posting table below (checked case by
+// case against the rules first), never from the code under test.
 
 #include "DB/TransferDao.h"
 #include "DB/tests/DaoTestLedger.h"
@@ -9,9 +12,95 @@
 #include <sqlite3.h>
 
 #include <QMap>
+#include <map>
 #include <random>
 
 namespace {
+
+// --- The posting rules as the test states them ------------------------------
+// One line per side of a row that posts: which transaction type, which
+// account (the from or the to side), whether a check card posts to its bank
+// (the link rule), and what is posted (the amount, with or without the fee,
+// in or out).
+struct PostingLine {
+    int type;
+    bool fromSide;
+    bool followsLink;
+    int sign;
+    bool withFee;
+};
+const PostingLine kPostingTable[] = {
+    {0, false, true, +1, false},  // income: into the to account (or its bank)
+    {1, true, true, -1, true},    // expense: out of the from account (or its bank), fee included
+    {2, true, false, -1, true},   // transfer: out of the stored from account, fee included
+    {2, false, false, +1, false}, // transfer: into the stored to account
+};
+
+using Effects = std::map<int, double>; // account -> amount, no zero entries
+
+// What one stored row does to each account, by the table.
+Effects RowEffects(const _tagTransfer& row, int (*linkOf)(int))
+{
+    Effects out;
+    for (const PostingLine& line : kPostingTable) {
+        if (line.type != row.type)
+            continue;
+        int account = line.fromSide ? row.from : row.to;
+        if (account < 0)
+            continue;
+        if (line.followsLink && linkOf(account) >= 0)
+            account = linkOf(account);
+        out[account] += line.sign * (row.money + (line.withFee ? row.fee : 0));
+    }
+    std::erase_if(out, [](const auto& e) { return e.second == 0; });
+    return out;
+}
+
+int LinkOfCase(int k) { return k == 3 ? 2 : -1; } // card 3 is linked to bank 2
+
+// The table, case by case; the code under test must agree with every case.
+TEST(TransferDaoPostingTable, EachKindOfRowHasTheEffectsTheRulesGive)
+{
+    struct Case {
+        const char* what;
+        int type, from, to;
+        double money, fee;
+        Effects expected;
+    } cases[] = {
+        {"income", 0, -1, 1, 100, 0, {{1, 100}}},
+        {"income into a check card: its bank, the fee not counted", 0, 9, 3, 100, 5, {{2, 100}}},
+        {"expense with a fee", 1, 1, -1, 100, 5, {{1, -105}}},
+        {"expense from a check card: its bank", 1, 3, -1, 100, 0, {{2, -100}}},
+        {"transfer: the stored accounts, no link", 2, 3, 1, 100, 5, {{3, -105}, {1, 100}}},
+        {"transfer within one account: only the fee", 2, 1, 1, 100, 5, {{1, -5}}},
+        {"transfer without a from account", 2, -1, 1, 100, 0, {{1, 100}}},
+        {"income without an account", 0, -1, -1, 100, 0, {}},
+        {"expense without an account", 1, -1, -1, 100, 0, {}},
+        {"unknown type", 5, 1, 2, 100, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        _tagTransfer t;
+        t.type = c.type;
+        t.from = c.from;
+        t.to = c.to;
+        t.money = c.money;
+        t.fee = c.fee;
+        EXPECT_EQ(RowEffects(t, LinkOfCase), c.expected);
+
+        // The code under test: its postings and its per-account effect.
+        Effects posted;
+        for (const Posting& p : TransferDao::RowPostings(t, LinkOfCase))
+            posted[p.account] += p.amount;
+        std::erase_if(posted, [](const auto& e) { return e.second == 0; });
+        EXPECT_EQ(posted, c.expected);
+        for (int account = -1; account <= 9; ++account) {
+            const auto it = c.expected.find(account);
+            EXPECT_EQ(TransferDao::EffectOn(t, account, LinkOfCase), it == c.expected.end() ? 0.0 : it->second)
+                << "account " << account;
+        }
+    }
+}
 
 // Makes the n-th statement from now fail: a read through the progress
 // handler (an interrupt), a write through a temporary trigger that raises.
@@ -133,15 +222,16 @@ protected:
 
     void ExpectBalances(const QString& context)
     {
+        // Summed from the posting table, not from the code under test.
         const auto link = [](int k) { return k == Check ? int(Bank) : -1; };
-        const std::vector<_tagTransfer> rows = StoredRows();
+        Effects total;
+        for (const _tagTransfer& r : StoredRows())
+            for (const auto& [account, amount] : RowEffects(r, link))
+                total[account] += amount;
         for (auto it = m_opening.cbegin(); it != m_opening.cend(); ++it) {
-            double expected = it.value();
-            double valuation = 900000000.0;
-            for (const _tagTransfer& r : rows) {
-                expected += TransferDao::EffectOn(r, it.key(), link);
-                valuation += TransferDao::EffectOn(r, it.key(), link);
-            }
+            const double effect = total.count(it.key()) ? total.at(it.key()) : 0.0;
+            const double expected = it.value() + effect;
+            const double valuation = 900000000.0 + effect;
             const double actual = Q(QStringLiteral("select a_money from t_account where a_key=?1"), { it.key() }).toDouble();
             ASSERT_NEAR(actual, expected, 1e-6) << "account " << it.key() << " after " << context.toStdString();
             const double val = Q(QStringLiteral("select a_valuemoney from t_account where a_key=?1"), { it.key() }).toDouble();

@@ -2,6 +2,7 @@
 // conversion, the fee row, the card flag, refusals and all-or-nothing.
 
 #include "DB/TransferDao.h"
+#include "DB/DataChange.h"
 #include "DB/tests/DaoTestLedger.h"
 #include "DB/autocomp/ItemAutoComp.h"
 #include "core/AppServices.h"
@@ -27,12 +28,15 @@ protected:
         Exec(QStringLiteral("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name, it_prop) values "
                             "(20, -1, 0, 0, '금융', -1), (21, 20, 0, 0, '수수료', 7)"));
         Exec(QStringLiteral("insert into t_version values (2, '21')"));
-        sorami::SetStatusRefreshHandler([this] { ++m_refreshes; });
+        // Subscribers hear of every change once its transaction has committed;
+        // m_refreshes counts the announcements (each one refreshes the status bar).
+        m_changes = DataChangeSubscription([this](const DataChanges&) { ++m_refreshes; });
+        FollowDataChangesInItemAutoComp();
         ClearItemAutoComp();
     }
     void TearDown() override
     {
-        sorami::SetStatusRefreshHandler({});
+        m_changes.reset();
         DaoTestLedger::TearDown();
     }
 
@@ -66,6 +70,7 @@ protected:
     }
 
     int m_refreshes = 0;
+    DataChangeSubscription m_changes;
 };
 
 } // namespace
@@ -378,7 +383,7 @@ TEST_F(TransferDaoTest, SetColorAndSetItemTouchNoBalance)
     ASSERT_TRUE(TransferDao::SetItem(t.key, 20));
     EXPECT_EQ(Rows(QStringLiteral("select t_col, t_low from t_transfer")), (QStringList { "3|20" }));
     EXPECT_EQ(Money(Cash), -100);
-    EXPECT_EQ(m_refreshes, 0);
+    EXPECT_EQ(m_refreshes, 2); // each a change of the row, announced after its statement
 }
 
 TEST_F(TransferDaoTest, InABatchOnlyTheFailingEntryIsLeftOut)

@@ -36,12 +36,12 @@ TEST_F(ItemAutoCompLoad, CategoriesAndLastYearsMemos)
 {
     sorami::test::PinnedClock clock(QDate(2024, 6, 15));
     int food = 0, eat = 0, pay = 0, salary = 0, save = 0, deposit = 0;
-    ASSERT_TRUE(ItemDao::InsertItem(IK_EXPENSE, S(u"식비"), &food, 0, -1, -1, QString()));
-    ASSERT_TRUE(ItemDao::InsertItem(IK_EXPENSE, S(u"외식"), &eat, 0, food, -1, S(u"점심,회식")));
-    ASSERT_TRUE(ItemDao::InsertItem(IK_INCOME, S(u"주수입"), &pay, 0, -1, -1, QString()));
-    ASSERT_TRUE(ItemDao::InsertItem(IK_INCOME, S(u"급여"), &salary, 0, pay, -1, QString()));
-    ASSERT_TRUE(ItemDao::InsertItem(IK_TRANSFER, S(u"저축"), &save, 0, -1, -1, QString()));
-    ASSERT_TRUE(ItemDao::InsertItem(IK_TRANSFER, S(u"적금"), &deposit, 0, save, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Expense), S(u"식비"), &food, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Expense), S(u"외식"), &eat, 0, food, -1, S(u"점심,회식")));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Income), S(u"주수입"), &pay, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Income), S(u"급여"), &salary, 0, pay, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Transfer), S(u"저축"), &save, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Transfer), S(u"적금"), &deposit, 0, save, -1, QString()));
     Exec(QStringLiteral("update t_item set it_use=4 where it_key=?1"), {eat});
 
     Transfer("2024-06-01", eat, 1, S(u"김밥천국(강남)"));
@@ -97,8 +97,8 @@ TEST_F(ItemAutoCompLoad, CategoriesAndLastYearsMemos)
 TEST_F(ItemAutoCompLoad, AFailingQueryIsShownAndLoadingGoesOn)
 {
     int food = 0, eat = 0;
-    ASSERT_TRUE(ItemDao::InsertItem(IK_EXPENSE, S(u"식비"), &food, 0, -1, -1, QString()));
-    ASSERT_TRUE(ItemDao::InsertItem(IK_EXPENSE, S(u"외식"), &eat, 0, food, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Expense), S(u"식비"), &food, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Expense), S(u"외식"), &eat, 0, food, -1, QString()));
     Exec(QStringLiteral("drop table t_transfer"));
     EXPECT_TRUE(LoadItemAutoComp(1));
     ASSERT_EQ(m_boxes->count(), 1);

@@ -1,0 +1,57 @@
+#include "app/DataChangeHooks.h"
+
+#include "DB/DataChange.h"
+#include "DB/autocomp/ItemAutoComp.h"
+#include "app/ChildView.h"
+#include "app/MainFrame.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QPointer>
+
+namespace sorami::app {
+
+namespace {
+
+// Lives as a child of the frame: the subscription ends with it.
+class DataChangeHooks : public QObject {
+public:
+    explicit DataChangeHooks(CMainFrame* frame)
+        : QObject(frame), m_frame(frame), m_subscription([this](const DataChanges&) { OnChanges(); })
+    {
+        setObjectName(QStringLiteral("DataChangeHooks"));
+    }
+
+private:
+    void OnChanges()
+    {
+        if (!m_frame)
+            return;
+        m_frame->RequestStatusRefresh();
+        if (!QApplication::activeModalWidget() || m_panelReloadPending)
+            return;
+        m_panelReloadPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_panelReloadPending = false;
+                if (m_frame && m_frame->view())
+                    m_frame->view()->RefreshCurrentPanel();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<CMainFrame> m_frame;
+    DataChangeSubscription m_subscription;
+    bool m_panelReloadPending = false;
+};
+
+} // namespace
+
+void ConnectDataChangeHooks(CMainFrame* frame)
+{
+    FollowDataChangesInItemAutoComp();
+    new DataChangeHooks(frame);
+}
+
+} // namespace sorami::app
