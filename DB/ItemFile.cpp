@@ -7,6 +7,7 @@
 #include "DB/ItemDao.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
+#include "core/SafeSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -130,9 +131,13 @@ bool ExportItemsToFile(const QString& path)
     if (!any)
         return false;
 
+    // The old file is replaced only once every byte of the new one is on
+    // the disk: a full disk leaves it as it was.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(ItemFile::Write(rows)) < 0 || !f.commit()) {
-        Box(QStringLiteral("File open error!!"), sorami::MB_OK | sorami::MB_ICONERROR);
+    int err = 0;
+    if (!f.open(QIODevice::WriteOnly) || !sorami::WriteFully(f, ItemFile::Write(rows), &err) || !f.commit()) {
+        Box(sorami::IsDiskFullError(err) ? sorami::DiskFullMessage() : QStringLiteral("File open error!!"),
+            sorami::MB_OK | sorami::MB_ICONERROR);
         return false;
     }
     return true;

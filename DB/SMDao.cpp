@@ -1,11 +1,14 @@
 #include "DB/SMDao.h"
 
 #include "core/AppServices.h"
+#include "core/SafeSave.h"
 #include "qpx/Config.h"
 #include "qpx/Log.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sqlite3.h>
 
 #include <climits>
 #include <optional>
@@ -93,8 +96,27 @@ void SMDao::Close()
         SendDbErrorReport(kSMDaoSource, __LINE__,
                           QStringLiteral("%1%2").arg(e.errorMessage(), GetMissingFileHint()));
     }
-    if (!m_db->isOpen())
+    if (!m_db->isOpen()) {
+        m_lock.Release();
         FlushBoxes();
+    }
+}
+
+bool SMDao::LockLedger(const QString& path)
+{
+    switch (m_lock.Acquire(path)) {
+    case LedgerLock::Result::Locked:
+    case LedgerLock::Result::Unavailable: // no lock file can be made here: nothing can be written either
+        return true;
+    case LedgerLock::Result::Busy:
+        break;
+    }
+    m_lastError = QStringLiteral("%1 is open in another process").arg(path);
+    ShowBox(QStringLiteral("%1\n\n이 가계부 파일은 다른 소라미에서 이미 열려 있습니다.\n"
+                           "그 소라미를 닫은 뒤 다시 열어 주세요.")
+                .arg(path),
+            kAppCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
+    return false;
 }
 
 QString SMDao::GetMissingFileHint() const
@@ -234,10 +256,34 @@ void ReportDbQueryError(const QString& source, int line, const QString& sql, con
                      kAppCaption, sorami::MB_ICONINFORMATION);
 }
 
+bool IsDiskFull(const SqlException& e)
+{
+    const int code = e.errorCode() & 0xff;
+    if (code == SQLITE_FULL)
+        return true;
+    if (code != SQLITE_IOERR)
+        return false;
+    if (sorami::IsDiskFullError(int(e.lastError())))
+        return true;
+    sqlite3* db = GetDB()->Connection().handle();
+    return db && sorami::IsDiskFullError(sqlite3_system_errno(db));
+}
+
+bool ShowDiskFullBoxIfFull(const SqlException& e)
+{
+    if (!IsDiskFull(e))
+        return false;
+    GetDB()->ShowBox(sorami::DiskFullMessage(), kAppCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
+    return true;
+}
+
 void ReportDbWriteError(const QString& source, int line, const char* func, const QString& sql, const SqlException& e)
 {
     const QString hint = GetDB()->GetMissingFileHint();
     SendDbErrorReport(source, line, QStringLiteral("%1\n\n%2%3").arg(sql, e.errorMessage(), hint));
+    // A full disk is the user's to mend, not the developers': say it plainly.
+    if (ShowDiskFullBoxIfFull(e))
+        return;
     ShowDeveloperBox(source, line, func, QStringLiteral("\n\n%1\n\n%2%3").arg(sql, e.errorMessage(), hint));
 }
 

@@ -39,6 +39,7 @@
 // "Select Error: " box). Every SQL text that is reported or shown has its
 // password hashes and mobile keys blanked out (BlankSecrets).
 
+#include "DB/LedgerLock.h"
 #include "DB/SqlWrapper.h"
 
 #include <QList>
@@ -102,6 +103,11 @@ public:
     // once the outermost transaction has ended.
     void ShowBox(const QString& text, const QString& caption, unsigned type);
 
+    // The ledger lock of path (see DB/LedgerLock.h): true when this process
+    // may open it; false when another process has it open (the user has been
+    // told). Released by Close().
+    bool LockLedger(const QString& path);
+
 private:
     void FlushBoxes();
     struct PendingBox {
@@ -110,6 +116,7 @@ private:
         unsigned type;
     };
     std::unique_ptr<SqlDB> m_db;
+    LedgerLock m_lock;
     QString m_lastError;
     QString m_path;
     QList<PendingBox> m_pending;
@@ -155,9 +162,17 @@ bool QueryScalarText(const QString& sql, const SqlParams& params, QString& out, 
 // "DB처리중 에러발생!\n\n<sql>\n\n<message><hint>".
 void ReportDbQueryError(const QString& source, int line, const QString& sql, const SqlException& e);
 // The path of failed writes: error report, then the developer box with
-// detail "\n\n<sql>\n\n<message><hint>".
+// detail "\n\n<sql>\n\n<message><hint>" (the plain disk-full box instead
+// when the disk is full).
 void ReportDbWriteError(const QString& source, int line, const char* func, const QString& sql,
                         const SqlException& e);
+// Whether a failure is the disk (or the user's share of it) being full:
+// SQLITE_FULL, or an I/O error whose system error is ENOSPC, EDQUOT or EFBIG.
+bool IsDiskFull(const SqlException& e);
+// For a disk-full failure: shows the plain box "디스크 공간이 부족하여 저장하지
+// 못했습니다. ..." (once the outermost transaction has ended) and returns
+// true; anything else: false, nothing shown.
+bool ShowDiskFullBoxIfFull(const SqlException& e);
 // One error report to the logging URL, msg "[<user>, DB]:"; text is blanked.
 void SendDbErrorReport(const QString& source, int line, const QString& text);
 // The developer box: caption "개발팀 확인", system-modal, error icon.

@@ -28,9 +28,15 @@ bool RebuildAccountTable()
     DbTransaction tx;
     db.execDML(QStringLiteral("ALTER TABLE %1 RENAME TO %1_old").arg(QStringLiteral("t_account")));
     db.execDML(LedgerSchemaStatements().at(3));
-    const QString columns = GetColumnList(QStringLiteral("t_account_old"));
-    if (!columns.isEmpty()) {
-        const QStringList names = columns.split(QStringLiteral(", "));
+    // The column names come from the file: each goes into the SQL as one
+    // quoted identifier, whatever it holds. A column the current table does
+    // not have fails the step (the file stays as it was).
+    const QStringList names = GetColumnNames(QStringLiteral("t_account_old"));
+    if (!names.isEmpty()) {
+        QStringList quoted;
+        for (const QString& name : names)
+            quoted << QuoteSqlIdentifier(name);
+        const QString columns = quoted.join(QStringLiteral(", "));
         const QString sql = names.contains(QStringLiteral("a_order"))
                                 ? QStringLiteral("insert into t_account (%1) select %1 from t_account_old").arg(columns)
                                 : QStringLiteral("insert into t_account (%1, a_order) select %1, a_key from t_account_old")
@@ -52,8 +58,9 @@ bool RunAccountStep(const char* func)
     } catch (const SqlException& e) {
         // The guard has rolled the step back; the box waits for the
         // outermost transaction to end.
-        ShowDeveloperBox(kSource, __LINE__, func,
-                         QStringLiteral("\n\n%1()\n\n%2").arg(QString::fromUtf8(func), e.errorMessage()));
+        if (!ShowDiskFullBoxIfFull(e))
+            ShowDeveloperBox(kSource, __LINE__, func,
+                             QStringLiteral("\n\n%1()\n\n%2").arg(QString::fromUtf8(func), e.errorMessage()));
         return false;
     }
 }
@@ -132,16 +139,25 @@ void CreateLedgerSchema(SqlDB& db)
     tx.commit();
 }
 
-QString GetColumnList(const QString& table)
+QStringList GetColumnNames(const QString& table)
 {
     CheckIdentifier(table);
-    SqlQuery q = GetDB()->Connection().execQuery(QStringLiteral("select * from %1").arg(table));
+    SqlQuery q = GetDB()->Connection().execQuery(QStringLiteral("select * from %1").arg(QuoteSqlIdentifier(table)));
     if (q.eof())
-        return QString();
+        return {};
     QStringList names;
     for (int i = 0; i < q.numFields(); ++i)
         names << q.fieldName(i);
-    return names.join(QStringLiteral(", "));
+    return names;
+}
+
+QString GetColumnList(const QString& table) { return GetColumnNames(table).join(QStringLiteral(", ")); }
+
+QString QuoteSqlIdentifier(const QString& name)
+{
+    QString out = name;
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
 bool db_3_to_4() { return RunAccountStep("db_3_to_4"); }
@@ -157,8 +173,9 @@ bool db_5_to_6()
             QStringLiteral("create index if not exists tranfer_date_idx on t_transfer(t_date)"));
         return true;
     } catch (const SqlException& e) {
-        ShowDeveloperBox(kSource, __LINE__, "db_5_to_6",
-                         QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("db_5_to_6()"), e.errorMessage()));
+        if (!ShowDiskFullBoxIfFull(e))
+            ShowDeveloperBox(kSource, __LINE__, "db_5_to_6",
+                             QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("db_5_to_6()"), e.errorMessage()));
         return false;
     }
 }
@@ -213,8 +230,9 @@ bool SMDao::UpgradeDb()
     } catch (const SqlException& e) {
         ok = false;
         m_lastError = e.errorMessage();
-        ShowDeveloperBox(kSource, __LINE__, "SMDao::UpgradeDb",
-                         QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("SMDao::UpgradeDb()"), e.errorMessage()));
+        if (!ShowDiskFullBoxIfFull(e))
+            ShowDeveloperBox(kSource, __LINE__, "SMDao::UpgradeDb",
+                             QStringLiteral("\n\n%1\n\n%2").arg(QStringLiteral("SMDao::UpgradeDb()"), e.errorMessage()));
     }
     if (!ok)
         ShowBox(QStringLiteral("DB 파일을 버전 %1에서 %2(으)로 바꾸지 못했습니다.\n파일은 바뀌지 않았습니다.\n\n%3")

@@ -32,5 +32,11 @@ bool db_4_to_5();
 bool db_5_to_6();
 
 // Column names of a table joined by ", ", read from "select * from <table>";
-// empty when the table has no rows. Throws SqlException.
+// empty when the table has no rows. Throws SqlException. The names are the
+// file's own: put them into SQL only through QuoteSqlIdentifier.
 QString GetColumnList(const QString& table);
+// The same names one by one.
+QStringList GetColumnNames(const QString& table);
+
+// An identifier as SQL text: in double quotes, embedded double quotes doubled.
+QString QuoteSqlIdentifier(const QString& name);

@@ -725,7 +725,11 @@ void SqlDB::setBusyTimeout(int ms)
         sqlite3_busy_timeout(m_db, ms);
 }
 
-void SqlDB::begin() { execDML(QStringLiteral("BEGIN")); }
+// Write transactions take the file's write lock at once: a transaction that
+// read first and asked for the lock later could find another writer between
+// (SQLITE_BUSY without waiting, the write lost); this way it waits for the
+// busy timeout instead.
+void SqlDB::begin() { execDML(QStringLiteral("BEGIN IMMEDIATE")); }
 
 void SqlDB::commit()
 {
@@ -758,7 +762,9 @@ SqlTransaction::SqlTransaction(SqlDB& db) : m_db(db)
 {
     m_name = QStringLiteral("sorami_sp%1").arg(db.m_savepointDepth + 1);
     m_startedTransaction = !db.inTransaction();
-    db.execDML(QStringLiteral("SAVEPOINT ") + m_name);
+    // The outermost guard begins the transaction with the write lock (see
+    // begin()); inner guards are savepoints in it.
+    db.execDML(m_startedTransaction ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + m_name);
     ++db.m_savepointDepth;
     m_active = true;
 }
@@ -770,7 +776,7 @@ void SqlTransaction::commit()
     if (!m_active)
         THROW_SQL("SqlTransaction::commit", SQLWRAP_ERROR, "Transaction already ended");
     try {
-        m_db.execDML(QStringLiteral("RELEASE ") + m_name);
+        m_db.execDML(m_startedTransaction ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     } catch (const SqlException&) {
         // The outermost release is the commit; when it fails (full disk,
         // busy file) nothing of the transaction may stay.

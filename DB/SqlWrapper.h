@@ -19,10 +19,10 @@
 //     }
 //
 //     {
-//         SqlTransaction tx(db);      // SAVEPOINT; guards nest
+//         SqlTransaction tx(db);      // BEGIN IMMEDIATE (SAVEPOINT when nested)
 //         db.execDML(...);
 //         db.execDML(...);
-//         tx.commit();                // RELEASE; without it the scope end rolls back
+//         tx.commit();                // COMMIT (RELEASE); without it the scope end rolls back
 //     }
 //
 // Program SQL holds exactly one statement: a text with anything but blanks,
@@ -255,8 +255,11 @@ private:
     std::function<void()> m_onTransactionEnd;
 };
 
-// All-or-nothing guard: SAVEPOINT on construction, RELEASE on commit(),
-// ROLLBACK TO + RELEASE when it goes out of scope uncommitted. Guards nest;
+// All-or-nothing guard. The outermost guard of a connection runs BEGIN
+// IMMEDIATE (the file's write lock is taken at once, waiting up to the busy
+// timeout for another writer), COMMIT on commit() and ROLLBACK when it goes
+// out of scope uncommitted; a nested guard runs SAVEPOINT, RELEASE and
+// ROLLBACK TO + RELEASE. Guards nest;
 // an inner rollback undoes only the inner part. Construction and commit()
 // throw SqlException; rollback() and the destructor never throw.
 class SqlTransaction {

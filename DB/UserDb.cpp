@@ -39,6 +39,8 @@ void ReportOpenFailure(SMDao* dao, const SqlException& e, const QString& path, b
                       QStringLiteral("%1 (%2 Exists [%3]) mode=%4")
                           .arg(e.errorMessage(), path, QString::number(existsNow ? 1 : 0),
                                existed ? QStringLiteral("Login") : QStringLiteral("NewUser")));
+    if (ShowDiskFullBoxIfFull(e))
+        return;
     QString hint;
     if (!existed && !existsNow)
         hint = QStringLiteral("%1\n위치에 파일 쓰기 권한이 없습니다.\n데이타폴더를 변경하여 파일쓰기 권한이 있는 폴더로 지정하세요.")
@@ -120,6 +122,10 @@ QString FileExistsMessage()
 
 bool SMDao::_Open(const QString& path)
 {
+    if (m_db->isOpen())
+        Close();
+    if (!LockLedger(path))
+        return false;
     const bool existed = QFileInfo::exists(path);
     try {
         m_db->open(path);
@@ -128,6 +134,7 @@ bool SMDao::_Open(const QString& path)
         return true;
     } catch (const SqlException& e) {
         ReportOpenFailure(this, e, path, existed);
+        Close();
         return false;
     }
 }
@@ -162,6 +169,8 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
 
     if (m_db->isOpen())
         Close();
+    if (!LockLedger(path))
+        return false;
     try {
         m_db->open(path);
     } catch (const SqlException& e) {
@@ -170,6 +179,7 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
             m_db->close();
         } catch (const SqlException&) {
         }
+        m_lock.Release();
         if (QFileInfo::exists(path)) {
             RemoveLedgerFiles(path);
             ShowBox(kUnknownCreateFailure, kCaption, sorami::MB_OK);
@@ -227,6 +237,7 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
         } catch (const SqlException&) {
         }
         RemoveLedgerFiles(path);
+        m_lock.Release();
         ShowBox(failure, kCaption, sorami::MB_OK | sorami::MB_ICONERROR);
         return false;
     }

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,144 @@ bool CopyFilePrivately(const QString& src, const QString& dst, QString* error)
         return false;
     }
     out.setAutoRemove(false);
+    return true;
+}
+
+// A ledger's copy: made through SQLite's online backup from an open
+// connection on the source, so that a hot journal is rolled back first and a
+// writer in another process cannot tear the copy; checked with quick_check
+// and only then renamed over dst. A failed copy leaves dst as it was and no
+// temporary file behind. The copy is private to its owner.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    int open(const QString& path, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (m_db) {
+            sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_busy_timeout(m_db, 5000);
+        }
+        return rc;
+    }
+    int close()
+    {
+        int rc = SQLITE_OK;
+        if (m_db)
+            rc = sqlite3_close(m_db);
+        m_db = nullptr;
+        return rc;
+    }
+    QString message() const
+    {
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+    }
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+QString SqliteFailure(int rc, const QString& message)
+{
+    return QStringLiteral("%1 (%2)").arg(message, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo(src).isFile())
+        return fail(QStringLiteral("%1\n파일이 존재하지 않습니다.").arg(src));
+    Connection from;
+    int rc = from.open(src, SQLITE_OPEN_READWRITE);
+    if (rc != SQLITE_OK)
+        return fail(SqliteFailure(rc, from.message()));
+
+    QTemporaryFile out(QFileInfo(dst).absolutePath() + QStringLiteral("/.sorami-copy-XXXXXX"));
+    if (!out.open())
+        return fail(out.errorString());
+    const QString tmp = out.fileName();
+    out.close();
+    const auto removeTemporary = [&tmp] {
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(tmp + QLatin1String(suffix));
+    };
+    {
+        Connection to;
+        rc = to.open(tmp, SQLITE_OPEN_READWRITE);
+        if (rc != SQLITE_OK) {
+            const QString why = SqliteFailure(rc, to.message());
+            to.close();
+            removeTemporary();
+            return fail(why);
+        }
+        sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+        if (!backup) {
+            const QString why = to.message();
+            to.close();
+            removeTemporary();
+            return fail(why);
+        }
+        // A writer in another process may hold the file for a moment: wait
+        // for it (bounded), then copy every page in one step.
+        for (int attempt = 0;; ++attempt) {
+            rc = sqlite3_backup_step(backup, -1);
+            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && attempt < 100) {
+                sqlite3_sleep(100);
+                continue;
+            }
+            break;
+        }
+        const int finish = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE || finish != SQLITE_OK) {
+            const QString why = SqliteFailure(rc != SQLITE_DONE ? rc : finish, to.message());
+            to.close();
+            removeTemporary();
+            return fail(why);
+        }
+        // The copy is checked before it may replace anything.
+        QStringList problems;
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(to.handle(), "PRAGMA quick_check", -1, &check, nullptr);
+        while (rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW)
+            problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        const int checked = sqlite3_finalize(check);
+        if (rc != SQLITE_OK || checked != SQLITE_OK || problems != QStringList{QStringLiteral("ok")}) {
+            const QString why = problems.isEmpty() ? SqliteFailure(checked, to.message())
+                                                   : QStringLiteral("quick_check: %1").arg(problems.join(u'\n'));
+            to.close();
+            removeTemporary();
+            return fail(why);
+        }
+        rc = to.close();
+        if (rc != SQLITE_OK) {
+            removeTemporary();
+            return fail(SqliteFailure(rc, QStringLiteral("close")));
+        }
+    }
+    from.close();
+
+    // A journal left beside an earlier dst belongs to that file: it must not
+    // be played back into the copy.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(dst + QLatin1String(suffix));
+    const QByteArray tmpName = QFile::encodeName(tmp);
+    const QByteArray dstName = QFile::encodeName(dst);
+    if (::chmod(tmpName.constData(), 0600) != 0 || std::rename(tmpName.constData(), dstName.constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    out.setAutoRemove(false);
+    const int dir = ::open(QFile::encodeName(QFileInfo(dst).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 
@@ -187,7 +327,9 @@ QString CopyOldUserDb(const _tagUserDbFile& entry)
     const QString source = SMDao::GetUserDbPath(entry.userId, false);
     const QString target = SMDao::GetUserDbPath(entry.userId, true);
     sorami::MakePrivateFolder(QFileInfo(target).absolutePath());
-    CopyFilePrivately(source, target, nullptr);
+    QString error;
+    if (QFileInfo(source).isFile() && !CopyLedgerFile(source, target, &error))
+        SendDbErrorReport(kSource, __LINE__, QStringLiteral("copy %1 -> %2 failed: %3").arg(source, target, error));
     return target;
 }
 
@@ -227,7 +369,7 @@ int BackupUserDb()
     else if (!MakeFolderOneLevel(folder))
         error = QStringLiteral("%1\n폴더를 만들 수 없습니다.").arg(folder);
     else
-        copied = CopyFilePrivately(source, target, &error);
+        copied = CopyLedgerFile(source, target, &error);
 
     if (!copied) {
         SendDbErrorReport(kSource, __LINE__, QStringLiteral("backup %1 -> %2 failed: %3").arg(source, target, error));
@@ -306,7 +448,8 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
                          QStringLiteral(".db");
             }
         }
-        if (CopyFilePrivately(pair.source, target, nullptr)) {
+        const bool ledger = QFileInfo(pair.source).fileName() != QStringLiteral("Sorami.ini");
+        if (ledger ? CopyLedgerFile(pair.source, target, nullptr) : CopyFilePrivately(pair.source, target, nullptr)) {
             copiedSources << pair.source;
             continue;
         }

@@ -9,6 +9,11 @@
 //     if (entry.flag == 1) CopyOldUserDb(entry);    // before opening it
 //     BackupUserDb();                               // at exit
 //     MoveDataFolderFiles(oldFolder, newFolder);    // ledger closed first
+//
+// Every copy of a ledger goes through SQLite's online backup from an open
+// connection on the source (a hot journal is rolled back first; a writer in
+// another process cannot tear the copy), is checked with PRAGMA quick_check
+// and only then renamed into place: a failed copy leaves the target as it was.
 
 #include <QList>
 #include <QString>
@@ -39,8 +44,9 @@ QString CopyOldUserDb(const _tagUserDbFile& entry);
 
 // The exit-time backup: 0 when backups are off (bBackupMDB 0); otherwise
 // closes the ledger, copies the user's file to <backup folder>/<id>_YYYYMMDD.db
-// (today; replacing that day's copy), prunes the user's older copies and
-// returns 1. A failed copy is reported and shown, and deletes nothing.
+// (today; replacing that day's copy) and, only once that copy has passed its
+// check, prunes the user's older copies; returns 1. A failed copy is
+// reported and shown, and deletes nothing.
 int BackupUserDb();
 
 // Copies Sorami.ini, the ledger files and the backups from oldFolder into

@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 
+#include "core/SafeSave.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -120,15 +122,24 @@ bool IniDocument::Save(const QString& path) const
     const QFileDevice::Permissions perms =
         existed ? info.permissions() : (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly)) {
+        TellSaveFailed(path, 0, f.errorString());
         return false;
-    const QByteArray bytes = ToText().toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
+    }
+    // The old file is replaced only once every byte of the new one is on
+    // the disk: a full disk leaves it as it was.
+    int err = 0;
+    if (!WriteFully(f, ToText().toUtf8(), &err)) {
+        TellSaveFailed(path, err, f.errorString());
         return false;
     }
     f.setPermissions(perms);
-    return f.commit();
+    if (!f.commit()) {
+        TellSaveFailed(path, 0, f.errorString());
+        return false;
+    }
+    NoteSaved(path);
+    return true;
 }
 
 int IniDocument::FindSection(const QString& section) const { return qpx::IniFindSection(m_lines, section); }

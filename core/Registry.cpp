@@ -1,6 +1,7 @@
 #include "core/Registry.h"
 
 #include "core/DataFolder.h"
+#include "core/SafeSave.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -153,15 +154,24 @@ bool SaveTree(const QString& file, const Tree& tree)
 
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly)) {
+        TellSaveFailed(file, 0, f.errorString());
         return false;
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
+    }
+    // The old store is replaced only once every byte of the new one is on
+    // the disk: a full disk leaves it as it was.
+    int err = 0;
+    if (!WriteFully(f, QJsonDocument(root).toJson(QJsonDocument::Indented), &err)) {
+        TellSaveFailed(file, err, f.errorString());
         return false;
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return f.commit();
+    if (!f.commit()) {
+        TellSaveFailed(file, 0, f.errorString());
+        return false;
+    }
+    NoteSaved(file);
+    return true;
 }
 
 Tree Snapshot(const QString& file)

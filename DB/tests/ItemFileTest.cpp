@@ -5,7 +5,9 @@
 #include "DB/ItemFile.h"
 #include "DB/tests/DaoTestLedger.h"
 #include "DB/tests/DbTestUtil.h"
+#include "testsupport/ChildProcess.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -74,6 +76,24 @@ TEST_F(ItemFileTest, ExportThenImportGivesTheSameTree)
     Exec(QStringLiteral("delete from t_item"));
     EXPECT_FALSE(ItemDao::ExportItemsToFile(m_folder->file("none.txt")));
     EXPECT_FALSE(QFile::exists(m_folder->file("none.txt")));
+}
+
+// A full disk (a file-size limit in a child process) fails the export,
+// keeps the old file byte for byte and tells the user.
+TEST_F(ItemFileTest, ExportOnAFullDiskKeepsTheOldFile)
+{
+    ASSERT_TRUE(Item_Import(Write("in.txt", Utf16File(QStringLiteral("[지출]\n식비\n\t외식\n교통\n\t버스\n[수입]\n급여\n")))));
+    const QString out = Write("out.txt", QByteArray("an older export"));
+    const QString result = sorami::test::RunInChild(
+        [&] {
+            m_boxes->clear();
+            const bool ok = ItemDao::ExportItemsToFile(out);
+            return QStringLiteral("%1|%2").arg(ok ? "exported" : "refused", m_boxes->lastText());
+        },
+        32);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("refused|디스크 공간이 부족하여 저장하지 못했습니다."))) << result.toStdString();
+    EXPECT_EQ(dbtest::ReadBytes(out), QByteArray("an older export"));
+    EXPECT_EQ(QDir(m_folder->path()).entryList({"out.txt*"}, QDir::Files | QDir::Hidden), QStringList{"out.txt"});
 }
 
 TEST_F(ItemFileTest, ABadFileChangesNothingAndReplaceIsAllOrNothing)

@@ -1,6 +1,9 @@
 #include "DB/SMDao.h"
 #include "DbTestUtil.h"
+#include "core/SafeSave.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>
@@ -210,17 +213,56 @@ TEST_F(SMDaoTest, WritesWithoutAnOpenFileFailCleanly)
     EXPECT_THROW(DbTransaction(), SqlException);
 }
 
+// A ledger write on a full disk (for real: in a child process no file may
+// grow beyond the ledger's present size) fails, keeps the file whole and
+// tells the user plainly, without the developers' box.
 TEST_F(SMDaoTest, FullDiskWriteFailsAndLeavesTheFileWhole)
 {
-    QString pages;
-    ASSERT_TRUE(QueryScalarText(u"pragma page_count"_s, pages, false));
-    GetDB()->Connection().execDML(u"pragma max_page_count = "_s + pages);
+    dbtest::CloseLedger();
+    const QByteArray before = dbtest::ReadBytes(path);
+    const QString out = sorami::test::RunInChild(
+        [&] {
+            dbtest::OpenLedger(path);
+            bool failed = false;
+            for (int i = 0; i < 100 && !failed; ++i)
+                failed = !ExecDML(u"insert into t_memo (title) values (?)"_s, {QString(3000, u'z')});
+            int key = 0;
+            const bool keyed = ExecDML(u"insert into t_memo (title) values (?)"_s, {QString(3000, u'z')}, key);
+            dbtest::CloseLedger();
+            QStringList seen;
+            for (const auto& b : boxes.shown())
+                seen << b.caption + u':' + b.text;
+            return u"%1 %2|%3"_s.arg(failed ? "failed" : "written", keyed ? "written" : "failed", seen.join(u'|'));
+        },
+        before.size());
+    const QString plain = u"소라미2:"_s + sorami::DiskFullMessage();
+    EXPECT_EQ(out, u"failed failed|"_s + plain + u'|' + plain);
+    EXPECT_EQ(dbtest::ReadBytes(path), before);
+    dbtest::OpenLedger(path);
+}
+
+// The same on a disk that is really full (a small tmpfs): SQLite names it
+// SQLITE_FULL.
+TEST_F(SMDaoTest, FullTmpfsWriteShowsThePlainMessage)
+{
+    sorami::test::SmallDisk disk(256);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    dbtest::CloseLedger();
+    const QString small = disk.file(u"u.db"_s);
+    ASSERT_TRUE(QFile::copy(path, small));
+    dbtest::OpenLedger(small);
     bool failed = false;
-    for (int i = 0; i < 100 && !failed; ++i)
+    for (int i = 0; i < 200 && !failed; ++i)
         failed = !ExecDML(u"insert into t_memo (title) values (?)"_s, {QString(3000, u'z')});
     EXPECT_TRUE(failed);
+    EXPECT_EQ(GetDB()->GetLastError().contains(u"SQLITE_FULL"_s), true) << GetDB()->GetLastError().toStdString();
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().contains(u"SQLITE_FULL[13]"_s));
+    EXPECT_EQ(boxes.lastText(), sorami::DiskFullMessage());
+    EXPECT_EQ(boxes.shown().last().caption, u"소라미2"_s);
+    dbtest::CloseLedger();
+    EXPECT_EQ(dbtest::IntegrityCheck(small), u"ok"_s);
+    dbtest::OpenLedger(path);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "DB/SMDao.h"
 #include "DB/Schema.h"
 #include "DbTestUtil.h"
+#include "core/SafeSave.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
@@ -272,15 +274,26 @@ TEST_F(SchemaTest, FullDiskDuringUpgradeLeavesTheFileAsItWas)
         dbtest::Sqlite3(path, {u"begin;"_s + rows.join(u' ') + u"commit;"_s});
     }
     const QByteArray before = dbtest::ReadBytes(path);
-    dbtest::OpenLedger(path);
-    QString pages;
-    ASSERT_TRUE(QueryScalarText(u"pragma page_count"_s, pages, false));
-    GetDB()->Connection().execDML(u"pragma max_page_count = "_s + pages);
-    EXPECT_FALSE(GetDB()->UpgradeDb());
-    dbtest::CloseLedger();
+    // The disk is full for real: in a child process no file may grow beyond
+    // the ledger's present size (RLIMIT_FSIZE).
+    const QString out = sorami::test::RunInChild(
+        [&] {
+            dbtest::OpenLedger(path);
+            const bool upgraded = GetDB()->UpgradeDb();
+            dbtest::CloseLedger();
+            QStringList texts;
+            for (const auto& b : boxes.shown())
+                texts << b.text;
+            return u"%1|%2"_s.arg(upgraded ? "upgraded" : "refused", texts.join(u"|"_s));
+        },
+        before.size());
+    EXPECT_TRUE(out.startsWith(u"refused|"_s)) << out.toStdString();
+    // Told plainly, without the developers' box.
+    EXPECT_TRUE(out.contains(sorami::DiskFullMessage())) << out.toStdString();
+    EXPECT_FALSE(out.contains(u"Func:"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"파일은 바뀌지 않았습니다."_s)) << out.toStdString();
     EXPECT_EQ(dbtest::ReadBytes(path), before);
-    ASSERT_GE(boxes.count(), 1);
-    EXPECT_TRUE(boxes.shown().first().text.contains(u"SQLITE_FULL"_s));
+    EXPECT_FALSE(QFile::exists(path + u"-journal"_s));
 }
 
 TEST_F(SchemaTest, ReadOnlyFileFailsTheUpgradeUnchanged)
@@ -325,6 +338,52 @@ TEST_F(SchemaTest, ColumnListNeedsARow)
     ASSERT_TRUE(ExecDML(u"insert into t_users (name) values (?)"_s, {u"본인"_s}));
     EXPECT_EQ(GetColumnList(u"t_users"_s), u"pkey, name, googlekey, lastindex"_s);
     EXPECT_THROW(GetColumnList(u"t_users; drop table t_item"_s), SqlException);
+}
+
+TEST(QuoteSqlIdentifierTest, QuotesAndDoublesQuotes)
+{
+    EXPECT_EQ(QuoteSqlIdentifier(u"a_key"_s), u"\"a_key\""_s);
+    EXPECT_EQ(QuoteSqlIdentifier(u"a\"b\"\""_s), u"\"a\"\"b\"\"\"\"\""_s);
+    EXPECT_EQ(QuoteSqlIdentifier(QString()), u"\"\""_s);
+}
+
+// Column names are read from the file being upgraded: an old ledger whose
+// account table carries a column named like SQL cannot make the upgrade run
+// that SQL (here: replace every account with a forged one). The name stays
+// a name; the current table has no such column, so the upgrade is refused
+// and the file stays as it was.
+TEST_F(SchemaTest, HostileColumnNamesInAnOldFileStayNames)
+{
+    const QString forged = u"select 9, 1, 'forged', null, 0, 0, null, null, null, null, null, 1, null, -1, 1"_s;
+    const QString names[] = {
+        // spliced as it is
+        u"a_visible) "_s + forged + u", 1 --"_s,
+        // put in quotes without doubling the quote it holds
+        u"a_visible\") "_s + forged + u", 1 --"_s,
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = Fixture(4, u"hostile.db"_s);
+        QString escaped = name;
+        escaped.replace(u'"', u"\"\""_s);
+        int rc = -1;
+        dbtest::Sqlite3(path, {u"alter table t_account add column \"%1\" text"_s.arg(escaped)}, &rc);
+        ASSERT_EQ(rc, 0);
+        const QString accounts = Scalar(path, u"select * from t_account order by a_key"_s);
+        const QByteArray before = dbtest::ReadBytes(path);
+
+        boxes.clear();
+        dbtest::OpenLedger(path);
+        EXPECT_FALSE(GetDB()->UpgradeDb());
+        dbtest::CloseLedger();
+        EXPECT_EQ(Scalar(path, u"select * from t_account order by a_key"_s), accounts);
+        EXPECT_EQ(Scalar(path, u"select count(*) from t_account where a_name = 'forged'"_s), u"0"_s);
+        EXPECT_EQ(Scalar(path, u"select name from t_version where pkey=1"_s), u"4"_s);
+        EXPECT_EQ(dbtest::ReadBytes(path), before);
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(u"파일은 바뀌지 않았습니다."_s));
+        QFile::remove(path);
+    }
 }
 
 } // namespace

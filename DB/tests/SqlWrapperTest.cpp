@@ -1,10 +1,12 @@
 #include "DB/SqlWrapper.h"
 #include "DbTestUtil.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -282,21 +284,37 @@ TEST_F(SqlWrapperTest, CommittedDataIsSeenByAnotherConnection)
     EXPECT_EQ(dbtest::Sqlite3(path, {u"select s from t where k=7"_s}).trimmed(), u"seven"_s);
 }
 
+// A full disk, for real: in a child process every write beyond the ledger's
+// present size fails (RLIMIT_FSIZE), as on a disk with no room left.
 TEST_F(SqlWrapperTest, FullDiskFailsTheStatementAndKeepsTheFile)
 {
     db.execDML(u"insert into t (k, s) values (1, 'kept')"_s);
-    const QString pages = db.execScalarStr(u"pragma page_count"_s);
-    db.execDML(u"pragma max_page_count = "_s + pages);
-    const QString big(5000, u'x');
-    const SqlException e = Thrown([&] {
-        SqlTransaction tx(db);
-        for (int i = 2; i < 200; ++i)
-            db.execDML(u"insert into t (k, s) values (?, ?)"_s, {i, big});
-        tx.commit();
-    });
-    EXPECT_EQ(e.errorCode(), SQLITE_FULL);
-    EXPECT_TRUE(e.errorMessage().contains(u"SQLITE_FULL[13]"_s));
-    EXPECT_FALSE(db.inTransaction());
+    db.close();
+    const QByteArray before = dbtest::ReadBytes(path);
+    const QString out = sorami::test::RunInChild(
+        [&] {
+            SqlDB child;
+            child.open(path);
+            const QString big(5000, u'x');
+            const SqlException e = Thrown([&] {
+                SqlTransaction tx(child);
+                for (int i = 2; i < 200; ++i)
+                    child.execDML(u"insert into t (k, s) values (?, ?)"_s, {i, big});
+                tx.commit();
+            });
+            return u"%1 %2 %3 %4"_s.arg(SqlException::errorCodeAsString(e.errorCode()))
+                .arg(e.lastError())
+                .arg(child.inTransaction() ? "open" : "ended")
+                .arg(child.execScalarStr(u"select group_concat(s) from t"_s));
+        },
+        before.size());
+    // SQLite names a short write SQLITE_FULL and a refused one (EFBIG, as
+    // here) SQLITE_IOERR_WRITE.
+    EXPECT_TRUE(out == u"SQLITE_IOERR_WRITE %1 ended kept"_s.arg(EFBIG) || out.startsWith(u"SQLITE_FULL "_s))
+        << out.toStdString();
+    EXPECT_EQ(dbtest::ReadBytes(path), before);
+    EXPECT_FALSE(QFile::exists(path + u"-journal"_s));
+    db.open(path);
     EXPECT_EQ(db.execScalarStr(u"select group_concat(s) from t"_s), u"kept"_s);
 }
 

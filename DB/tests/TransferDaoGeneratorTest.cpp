@@ -1,5 +1,6 @@
 // The synthetic ledger of sorami-genledger, judged by the sqlite3 tool: the
-// file is sound and every balance is the sum of what its rows post to it.
+// file is sound and every balance is the sum of what its rows post to it,
+// also when the generator is killed in the middle of its writes.
 
 #include "DB/SMDao.h"
 #include "DB/tests/DbTestUtil.h"
@@ -7,9 +8,20 @@
 #include "core/DataFolder.h"
 #include "testsupport/TestEnv.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+QString BalancesOffSql();
+} // namespace
 
 TEST(TransferDaoGenerator, GeneratedLedgerBalancesAddUp)
 {
@@ -27,10 +39,87 @@ TEST(TransferDaoGenerator, GeneratedLedgerBalancesAddUp)
     EXPECT_TRUE(out.contains(QStringLiteral("3000 inserted"))) << out.toStdString();
     EXPECT_EQ(dbtest::IntegrityCheck(file), QStringLiteral("ok"));
 
-    // Opening balances are 0: each balance is the sum of the postings of the
-    // rows (incomes and expenses through the check-card link, transfers on
-    // their own accounts, fees with the money that leaves).
-    const QString sql = QStringLiteral(
+    EXPECT_EQ(dbtest::Sqlite3(file, { BalancesOffSql() }).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(dbtest::Sqlite3(file, { "select count(*) from t_account" }).trimmed(), QStringLiteral("7"));
+    EXPECT_EQ(dbtest::Sqlite3(file, { "select count(distinct t_type) from t_transfer" }).trimmed(), QStringLiteral("3"));
+    EXPECT_NE(dbtest::Sqlite3(file, { "select count(*) from t_auto where a_mode=1" }).trimmed(), QStringLiteral("0"));
+    EXPECT_NE(dbtest::Sqlite3(file, { "select count(*) from t_transfer where t_date < '2017-01-01'" }).trimmed(),
+        QStringLiteral("0"));
+}
+
+// Killed outright (SIGKILL) in the middle of its big writes, the generator
+// leaves a ledger that SQLite finds whole (its journal rolls the unfinished
+// batch back) and whose every balance is still the sum of its rows.
+TEST(TransferDaoGenerator, KilledMidWriteLeavesAWholeBalancedLedger)
+{
+    const QString tool = QStringLiteral(SORAMI_BINARY_DIR "/bin/sorami-genledger");
+    if (!QFileInfo::exists(tool))
+        GTEST_SKIP() << "sorami-genledger is not built";
+    // Kill points: once the ledger has grown past 1, 2 and 3 MB, each while
+    // a batch is being committed: its journal is hot (its header is written,
+    // the batch's pages are going into the file). Where that moment is too
+    // short to catch, any moment with a journal does.
+    static const QByteArray kHotJournal = QByteArray::fromHex("d9d505f920a163d7");
+    for (const qint64 grownPast : { 1 << 20, 2 << 20, 3 << 20 }) {
+        SCOPED_TRACE(grownPast);
+        sorami::test::TempFolder folder;
+        // The generator works in a private folder under the temporary
+        // folder: point that here to find the ledger it is writing.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), folder.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(tool, { "--out", folder.file(QStringLiteral("never.db")), "--transactions", "5000000", "--seed", "9" });
+        ASSERT_TRUE(p.waitForStarted());
+        QString ledger;
+        bool killed = false;
+        bool hot = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!killed && p.state() == QProcess::Running && clock.elapsed() < 60000) {
+            QThread::usleep(500);
+            if (ledger.isEmpty()) {
+                QDirIterator it(folder.path(), { QStringLiteral("genledger.db") }, QDir::Files, QDirIterator::Subdirectories);
+                if (it.hasNext())
+                    ledger = it.next();
+                continue;
+            }
+            if (QFileInfo(ledger).size() <= grownPast)
+                continue;
+            QFile journal(ledger + QStringLiteral("-journal"));
+            if (!journal.open(QIODevice::ReadOnly))
+                continue;
+            hot = journal.read(8) == kHotJournal;
+            if (hot || clock.elapsed() > 20000) {
+                ::kill(pid_t(p.processId()), SIGKILL);
+                killed = true;
+            }
+        }
+        ASSERT_TRUE(killed) << "the generator was not caught writing";
+        p.waitForFinished(10000);
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        ASSERT_FALSE(ledger.isEmpty());
+
+        // The sqlite3 tool plays a hot journal back before it checks.
+        EXPECT_EQ(dbtest::IntegrityCheck(ledger), QStringLiteral("ok"));
+        if (hot) {
+            EXPECT_FALSE(QFileInfo::exists(ledger + QStringLiteral("-journal")));
+        }
+        EXPECT_NE(dbtest::Sqlite3(ledger, { "select count(*) from t_transfer" }).trimmed(), QStringLiteral("0"));
+        EXPECT_EQ(dbtest::Sqlite3(ledger, { BalancesOffSql() }).trimmed(), QStringLiteral("0"));
+    }
+}
+
+namespace {
+
+// Accounts whose balance is not the sum of what the rows post to it (or
+// whose valuation does not follow it). Opening balances are 0: each balance
+// is the sum of the postings of the rows (incomes and expenses through the
+// check-card link, transfers on their own accounts, fees with the money that
+// leaves).
+QString BalancesOffSql()
+{
+    return QStringLiteral(
         "with lk as (select a_key k, case when a_check >= 0 then a_check else a_key end l from t_account), "
         "eff as (select (select l from lk where k=t_to) acc, t_money amt from t_transfer where t_type=0 "
         "union all select (select l from lk where k=t_from), -(t_money+t_fee) from t_transfer where t_type=1 "
@@ -38,13 +127,9 @@ TEST(TransferDaoGenerator, GeneratedLedgerBalancesAddUp)
         "union all select t_to, t_money from t_transfer where t_type=2) "
         "select count(*) from t_account where abs(a_money - coalesce((select sum(amt) from eff where acc=a_key), 0)) > 0.001 "
         "or (a_valuemoney <> 0 and abs(a_valuemoney - 10000000 - a_money) > 0.001)");
-    EXPECT_EQ(dbtest::Sqlite3(file, { sql }).trimmed(), QStringLiteral("0"));
-    EXPECT_EQ(dbtest::Sqlite3(file, { "select count(*) from t_account" }).trimmed(), QStringLiteral("7"));
-    EXPECT_EQ(dbtest::Sqlite3(file, { "select count(distinct t_type) from t_transfer" }).trimmed(), QStringLiteral("3"));
-    EXPECT_NE(dbtest::Sqlite3(file, { "select count(*) from t_auto where a_mode=1" }).trimmed(), QStringLiteral("0"));
-    EXPECT_NE(dbtest::Sqlite3(file, { "select count(*) from t_transfer where t_date < '2017-01-01'" }).trimmed(),
-        QStringLiteral("0"));
 }
+
+} // namespace
 
 TEST(TransferDaoGenerator, GeneratedLedgerOpensWithItsPassword)
 {

@@ -58,8 +58,10 @@ private:
             return 0; // a trigger's program, not a statement of its own
         s_pendingRead = s_pendingWrite = false;
         // The way back (ROLLBACK, ROLLBACK TO) is recovery, not a step of
-        // the operation: it is not made to fail.
-        if (text && qstrnicmp(text, "ROLLBACK", 8) == 0)
+        // the operation, and BEGIN only takes the write lock (its failure,
+        // a busy file, is met before anything is written): neither is made
+        // to fail.
+        if (text && (qstrnicmp(text, "ROLLBACK", 8) == 0 || qstrnicmp(text, "BEGIN", 5) == 0))
             return 0;
         if (s_countdown > 0 && --s_countdown == 0) {
             s_fired = true;

@@ -4,6 +4,7 @@
 #include "DbTestUtil.h"
 #include "core/DataFolder.h"
 #include "core/Settings.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
@@ -12,30 +13,42 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Writes beyond `bytes` fail (EFBIG) while the object lives: a full disk for
-// this process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+// The rows of a ledger as the sqlite3 tool dumps them (a copy made through
+// SQLite's backup differs from its source in the header's change counter).
+QString Dump(const QString& path) { return dbtest::Sqlite3(path, {u".dump"_s}); }
 
-private:
-    rlimit m_old{};
-};
+// Leaves the ledger at path (a table t of many pages) with a hot journal: a
+// child process changes and deletes committed rows and adds new ones in a
+// write transaction with a tiny page cache, so that the changed pages reach
+// the file itself, and is killed (SIGKILL) before it commits. Only the
+// journal beside the file still holds the committed state.
+void LeaveHotJournal(const QString& path)
+{
+    const QString out = sorami::test::RunInChild([&] {
+        SqlDB db;
+        db.open(path);
+        db.execDML(u"pragma cache_size = 2"_s);
+        db.begin();
+        db.execDML(u"update t set a = replace(a, 'committed', 'uncommitd')"_s);
+        db.execDML(u"delete from t where rowid % 3 = 0"_s);
+        db.execDML(u"insert into t (a) with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                   "select 'uncommitted ' || hex(randomblob(1000)) from n"_s);
+        ::kill(::getpid(), SIGKILL);
+        return u"not killed"_s;
+    });
+    ASSERT_EQ(out, u"<child died: signal 9>"_s);
+    ASSERT_GT(QFileInfo(path + u"-journal"_s).size(), 0);
+}
 
 class UserFilesTest : public ::testing::Test {
 protected:
@@ -125,7 +138,7 @@ TEST_F(UserFilesTest, OldFileIsCopiedIntoTheCurrentGeneration)
     MakeLedger(data + u"/UserDb_6/u.db"_s, u"stale"_s);
     const QString dest = CopyOldUserDb({u"u"_s, 1});
     EXPECT_EQ(dest, data + u"/UserDb_6/u.db"_s);
-    EXPECT_EQ(dbtest::ReadBytes(dest), dbtest::ReadBytes(data + u"/UserDb_5/u.db"_s));
+    EXPECT_EQ(Dump(dest), Dump(data + u"/UserDb_5/u.db"_s));
     EXPECT_EQ(QFileInfo(dest).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(dbtest::IntegrityCheck(dest), u"ok"_s);
     EXPECT_EQ(CopyOldUserDb({u"nobody"_s, 1}), data + u"/UserDb_6/nobody.db"_s);
@@ -156,7 +169,7 @@ TEST_F(UserFilesTest, BackupKeepsTheNewestCopiesOfThatUserOnly)
     expected.sort();
     EXPECT_EQ(Names(backups), expected);
     const QString copy = backups + u"/u_20240107.db"_s;
-    EXPECT_EQ(dbtest::ReadBytes(copy), dbtest::ReadBytes(ledger));
+    EXPECT_EQ(Dump(copy), Dump(ledger));
     EXPECT_EQ(QFileInfo(copy).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(dbtest::IntegrityCheck(copy), u"ok"_s);
     EXPECT_EQ(boxes.count(), 0);
@@ -201,14 +214,143 @@ TEST_F(UserFilesTest, FailedBackupIsReportedAndDeletesNothing)
     const QStringList before = Names(backups);
     sorami::test::PinnedClock clock(QDate(2024, 1, 7));
     g_CurrentUserId = u"u"_s;
-    {
-        FileSizeLimit full(8192); // the disk fills up during the copy
-        EXPECT_EQ(BackupUserDb(), 1);
-    }
+    // The disk fills up during the copy: in a child process no file may
+    // grow beyond 8 KiB.
+    const QString out = sorami::test::RunInChild(
+        [&] {
+            const int r = BackupUserDb();
+            return u"%1 %2|%3"_s.arg(r).arg(boxes.count()).arg(boxes.lastText());
+        },
+        8192);
     EXPECT_EQ(Names(backups), before); // no partial copy, no temporary file, nothing pruned
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().startsWith(u"백업 파일을 만들지 못했습니다.\n\n"_s + backups + u"/u_20240107.db"_s));
+    EXPECT_TRUE(out.startsWith(u"1 1|백업 파일을 만들지 못했습니다.\n\n"_s + backups + u"/u_20240107.db"_s)) << out.toStdString();
     EXPECT_EQ(dbtest::IntegrityCheck(ledger), u"ok"_s);
+}
+
+// A ledger left with a hot journal (a writer killed before it committed)
+// is copied as its last committed state, whole, by each of the three
+// copies: the exit backup, the data-folder move and the earlier
+// generation's copy.
+TEST_F(UserFilesTest, LedgerWithAHotJournalIsCopiedAsCommitted)
+{
+    sorami::test::PinnedClock clock(QDateTime(QDate(2024, 1, 7), QTime(9, 30)));
+    const QString target = folder.file(u"new"_s);
+    const struct {
+        const char* name;
+        QString ledger;
+        std::function<QString()> copy; // returns the copy's path
+    } cases[] = {
+        {"backup", data + u"/UserDb_6/u.db"_s,
+         [&] {
+             g_CurrentUserId = u"u"_s;
+             EXPECT_EQ(BackupUserDb(), 1);
+             return data + u"/BackupDb_6/u_20240107.db"_s;
+         }},
+        {"move", data + u"/UserDb_6/u.db"_s,
+         [&] {
+             EXPECT_TRUE(MoveDataFolderFiles(data, target));
+             return target + u"/UserDb_6/u.db"_s;
+         }},
+        {"earlier generation", data + u"/UserDb_5/u.db"_s, [&] { return CopyOldUserDb({u"u"_s, 1}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data).removeRecursively();
+        QDir(target).removeRecursively();
+        QDir().mkpath(data);
+        MakeLedger(c.ledger, u"committed"_s);
+        dbtest::Sqlite3(c.ledger, {u"insert into t (a) with recursive n(i) as (select 1 union all select i + 1 "
+                                   "from n where i < 300) select printf('committed %04d ', i) || hex(zeroblob(500)) "
+                                   "from n"_s});
+        const QString committed = Dump(c.ledger);
+        LeaveHotJournal(c.ledger);
+        boxes.clear();
+        const QString copy = c.copy();
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        EXPECT_EQ(dbtest::IntegrityCheck(copy), u"ok"_s);
+        EXPECT_EQ(Dump(copy), committed);
+        EXPECT_EQ(dbtest::Sqlite3(copy, {u"select count(*) from t where a like 'committed%'"_s}).trimmed(), u"301"_s);
+        EXPECT_FALSE(QFileInfo::exists(copy + u"-journal"_s));
+    }
+}
+
+// A backup taken while another process keeps writing the ledger is a
+// consistent copy; were it not, it would be reported and no older backup
+// pruned.
+TEST_F(UserFilesTest, BackupWhileAnotherProcessWritesIsWhole)
+{
+    const QString ledger = data + u"/UserDb_6/u.db"_s;
+    MakeLedger(ledger);
+    const QString backups = data + u"/BackupDb_6"_s;
+    for (int d = 1; d <= 6; ++d)
+        MakeLedger(backups + u"/u_2024010%1.db"_s.arg(d));
+    g_CurrentUserId = u"u"_s;
+
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Each transaction replaces every row: 200 rows of varying size.
+        SqlDB db;
+        db.open(ledger);
+        for (int round = 0; round < 150; ++round) {
+            try {
+                SqlTransaction tx(db);
+                db.execDML(u"delete from t"_s);
+                db.execDML(u"insert into t (a) with recursive n(i) as (select 1 union all select i + 1 from n "
+                           "where i < 200) select hex(randomblob(abs(random() % 2000))) from n"_s);
+                tx.commit();
+            } catch (const SqlException&) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    for (int day = 10; day < 16; ++day) {
+        sorami::test::PinnedClock clock(QDate(2024, 1, day));
+        const QStringList before = Names(backups);
+        boxes.clear();
+        EXPECT_EQ(BackupUserDb(), 1);
+        const QString copy = backups + u"/u_202401%1.db"_s.arg(day);
+        if (boxes.count() > 0) {
+            EXPECT_TRUE(boxes.lastText().startsWith(u"백업 파일을 만들지 못했습니다."_s));
+            EXPECT_EQ(Names(backups), before);
+            continue;
+        }
+        EXPECT_EQ(dbtest::IntegrityCheck(copy), u"ok"_s) << day;
+        const QString rows = dbtest::Sqlite3(copy, {u"select count(*) from t"_s}).trimmed();
+        EXPECT_TRUE(rows == u"1"_s || rows == u"200"_s) << rows.toStdString();
+    }
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A copy that fails its check (here: the ledger itself is damaged) is not
+// kept, is reported, and no older backup is pruned.
+TEST_F(UserFilesTest, BackupThatFailsItsCheckIsReportedAndPrunesNothing)
+{
+    const QString ledger = data + u"/UserDb_6/u.db"_s;
+    MakeLedger(ledger);
+    dbtest::Sqlite3(ledger, {u"create index t_a on t(a); insert into t (a) with recursive n(i) as (select 1 union all "
+                             "select i + 1 from n where i < 500) select 'row ' || i from n;"_s});
+    // Damage the index's last page: the table reads, the check does not pass.
+    QByteArray bytes = dbtest::ReadBytes(ledger);
+    ASSERT_GT(bytes.size(), 4 * 4096);
+    bytes.replace(bytes.size() - 4096 + 8, 200, QByteArray(200, '\x7f'));
+    dbtest::WriteBytes(ledger, bytes);
+    ASSERT_NE(dbtest::IntegrityCheck(ledger), u"ok"_s);
+
+    const QString backups = data + u"/BackupDb_6"_s;
+    for (int d = 1; d <= 6; ++d)
+        MakeLedger(backups + u"/u_2024010%1.db"_s.arg(d));
+    const QStringList before = Names(backups);
+    sorami::test::PinnedClock clock(QDate(2024, 1, 7));
+    g_CurrentUserId = u"u"_s;
+    EXPECT_EQ(BackupUserDb(), 1);
+    EXPECT_EQ(Names(backups), before);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"백업 파일을 만들지 못했습니다."_s));
+    EXPECT_TRUE(boxes.lastText().contains(u"quick_check"_s)) << boxes.lastText().toStdString();
 }
 
 TEST_F(UserFilesTest, BackupAfterTheDataFolderVanishedIsReported)

@@ -1,6 +1,9 @@
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "qpx/IniRead.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>
@@ -159,24 +162,35 @@ TEST(IniFile, LineBreaksCannotForgeKeys)
     EXPECT_EQ(IniReadString(file, "User", "sLastUser"), "bob  [Main]  bOneInstance=0");
 }
 
-TEST(IniFile, MissingFolderOrReadOnlyFileFails)
+TEST(IniFile, MissingFolderOrUnreadableFileFails)
 {
     test::TempFolder dir;
     EXPECT_FALSE(IniWriteString(dir.file("no/such/folder/x.ini"), "Main", "a", "1"));
-    const QString file = dir.file("ro.ini");
-    WriteBytes(file, "[Main]\na=1\n");
-    QFile::setPermissions(file, QFileDevice::ReadOwner);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (geteuid() != 0) { // permissions do not bind root
-        EXPECT_FALSE(IniWriteString(file, "Main", "a", "2"));
-        EXPECT_EQ(IniReadInt(file, "Main", "a", 0), 1);
-    }
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A file that exists but cannot be read is never replaced.
     const QString folderNamedIni = dir.file("folder.ini");
     QDir().mkpath(folderNamedIni);
     EXPECT_FALSE(IniWriteString(folderNamedIni, "Main", "a", "1"));
     EXPECT_TRUE(QFileInfo(folderNamedIni).isDir());
+}
+
+TEST(IniFile, ReadOnlyFolderFails)
+{
+    test::TempFolder dir;
+    const QString ro = dir.file("ro");
+    QDir().mkpath(ro);
+    const QString file = ro + "/ro.ini";
+    WriteBytes(file, "[Main]\na=1\n");
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // File modes do not bind root; the immutable flag does.
+    if (geteuid() == 0 && !test::MakeImmutable(ro)) {
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "running as root where folders cannot be made immutable";
+    }
+    EXPECT_FALSE(IniWriteString(file, "Main", "a", "2"));
+    test::MakeMutable(ro);
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadBytes(file), QByteArray("[Main]\na=1\n"));
 }
 
 TEST(IniFile, SectionHelpers)
@@ -327,4 +341,35 @@ TEST(IniFile, WritesFromThreadsAndProcessesLoseNothing)
     ASSERT_TRUE(doc.Load(file));
     EXPECT_EQ(doc.Keys("Main").size(), 60);
     EXPECT_EQ(doc.Keys("Child").size(), 40);
+}
+
+// A full disk (here: a file-size limit in a child process, so every write
+// beyond it fails for real) fails the write, keeps the old file byte for
+// byte and tells the user (once, until a write of that file succeeds).
+TEST(IniFile, FullDiskKeepsTheOldFileAndTellsTheUser)
+{
+    test::TempFolder dir;
+    const QString file = dir.file("Sorami.ini");
+    WriteBytes(file, "[Main]\r\nsDataPath=/home/me/가계부\r\nbOneInstance=1\r\n");
+    const QByteArray before = ReadBytes(file);
+    const QString big(3000, u'x'); // far beyond the limit, well within Qt's write buffer
+    const QString out = test::RunInChild(
+        [&] {
+            test::ScriptedMessageBox boxes;
+            const bool written = IniWriteString(file, "Main", "sNote", big);
+            const bool again = IniWriteString(file, "Main", "sNote2", big);
+            return QStringLiteral("%1 %2 %3|%4")
+                .arg(written ? "written" : "refused", again ? "written" : "refused")
+                .arg(boxes.count())
+                .arg(boxes.lastText());
+        },
+        1024);
+    EXPECT_TRUE(out.startsWith(u"refused refused 1|디스크 공간이 부족하여 저장하지 못했습니다."_qs)) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(file)) << out.toStdString();
+    EXPECT_EQ(ReadBytes(file), before);
+    // Nothing of the failed writes is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Sorami.ini"});
+    // Without the limit the same write goes through.
+    EXPECT_TRUE(IniWriteString(file, "Main", "sNote", big));
+    EXPECT_EQ(IniReadString(file, "Main", "sNote"), big);
 }

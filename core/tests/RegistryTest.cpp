@@ -1,5 +1,7 @@
 #include "core/DataFolder.h"
 #include "core/Registry.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
 #include <QCoreApplication>
@@ -143,4 +145,39 @@ TEST(Registry, ConcurrentIncrementsFromTwoProcessesLoseNothing)
     quint32 d = 0;
     EXPECT_TRUE(store.ReadDword("Software\\Sorami2\\ClickStat", "mnu.proc", d));
     EXPECT_EQ(d, 120u);
+}
+
+// A full disk (a file-size limit in a child process) fails the write, keeps
+// the old store byte for byte and tells the user; the next write that fits
+// goes through.
+TEST(Registry, FullDiskKeepsTheOldStoreAndTellsTheUser)
+{
+    test::TempFolder dir;
+    const QString file = dir.file("registry.json");
+    RegistryStore store(file);
+    ASSERT_TRUE(store.WriteString("Software\\Sorami2", "dataPath", "/home/me/가계부"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    const QString out = test::RunInChild(
+        [&] {
+            test::ScriptedMessageBox boxes;
+            const bool a = store.WriteString("Software\\Sorami2", "note", QString(3000, u'x'));
+            QFile now(file);
+            const bool same = now.open(QIODevice::ReadOnly) && now.readAll() == before;
+            const bool b = store.WriteDword("Software\\Sorami2", "log", 5);
+            quint32 d = 0;
+            const bool stillReads = store.ReadDword("Software\\Sorami2", "log", d);
+            return QStringLiteral("%1 %2 %3 %4 %5|%6")
+                .arg(a ? "written" : "refused", same ? "same" : "changed", b ? "written" : "refused",
+                     stillReads ? "found" : "absent")
+                .arg(boxes.count())
+                .arg(boxes.lastText());
+        },
+        before.size() + 200);
+    EXPECT_TRUE(out.startsWith(u"refused same written found 1|디스크 공간이 부족하여 저장하지 못했습니다."_qs)) << out.toStdString();
+    quint32 d = 0;
+    EXPECT_TRUE(store.ReadDword("Software\\Sorami2", "log", d));
+    EXPECT_EQ(d, 5u);
 }

@@ -1,5 +1,6 @@
 #include "platform/EnvironmentProbes.h"
 #include "platform/PlatformHelpers.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
 #include <QBuffer>
@@ -68,9 +69,13 @@ TEST(PlatformHelpers, FolderWritableLeavesNothing)
     const QString ro = dir.file("ro");
     QDir().mkpath(ro);
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (geteuid() != 0) { // permissions do not bind root
-        EXPECT_FALSE(IsFolderWritable(ro));
+    // File modes do not bind root; the immutable flag does.
+    if (geteuid() == 0 && !test::MakeImmutable(ro)) {
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "running as root where folders cannot be made immutable";
     }
+    EXPECT_FALSE(IsFolderWritable(ro));
+    test::MakeMutable(ro);
     EXPECT_TRUE(QDir(ro).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -110,8 +115,9 @@ TEST(EnvironmentProbes, LinuxAnswers)
     EXPECT_EQ(qpx::GetKernelRelease(), RunTool("uname", {"-r"}));
     EXPECT_EQ(qpx::GetMachineArch(), RunTool("uname", {"-m"}));
     const QString pretty = RunTool("sh", {"-c", ". /etc/os-release && printf %s \"$PRETTY_NAME\""});
-    if (!pretty.isEmpty())
+    if (!pretty.isEmpty()) {
         EXPECT_EQ(qpx::GetOsRelease(), pretty);
+    }
     const QString name = qpx::GetWindowsVersionName();
     EXPECT_TRUE(name.contains(qpx::GetKernelRelease()) && name.contains(qpx::GetMachineArch())) << name.toStdString();
     EXPECT_EQ(qpx::IsAdministrator(), RunTool("id", {"-u"}) == "0");
