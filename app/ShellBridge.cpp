@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 
 namespace sorami::app {
 
@@ -90,6 +91,12 @@ void ConfigureUpdateChecker()
 {
     if (::GetUpdateChecker().salt.isEmpty())
         ::GetUpdateChecker().salt = QString::fromLatin1(qpx::kDefaultUpdateSalt);
+    // A checked setup is handed to the desktop through the shell's "open"
+    // (never executed by the program). The installer's options mean nothing
+    // to the desktop's opener and are left out.
+    qpx::SetSetupOpener([](const QString& path, const QString&) {
+        return screens::Shell().OpenUrl(QUrl::fromLocalFile(path));
+    });
 }
 
 bool StartupUpdateCheck()

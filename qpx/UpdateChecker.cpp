@@ -288,14 +288,17 @@ bool UpdateChecker::DownloadUpdate(QString* outPath, bool fullSetup, IProgress* 
     }
     if (outPath)
         *outPath = path;
+    // A file that cannot be read or fails its digest is never kept.
     QByteArray digest;
     if (!HashFileWithSalt(&digest, SaltDigest(salt), path)) {
+        RemoveTempDownload(path);
         error = 5;
         return false;
     }
     const QString hex = DigestToHex(digest);
     const QString& expected = fullSetup ? setupHash : minorHash;
     if (expected.isEmpty() || hex != expected || salt.isEmpty()) {
+        RemoveTempDownload(path);
         error = fullSetup ? 9 : 8;
         return false;
     }
@@ -321,6 +324,9 @@ bool UpdateChecker::RunSetup(const QString& path, const QString& parameters)
     const QString& expected = m_validatedFull ? setupHash : minorHash;
     if (!HashFileWithSalt(&digest, SaltDigest(salt), path) || expected.isEmpty()
         || DigestToHex(digest) != expected) {
+        // Our own download, changed since it was checked: it goes.
+        RemoveTempDownload(path);
+        m_validatedPath.clear();
         error = invalid;
         return false;
     }

@@ -27,10 +27,12 @@ public:
     bool GetInstalledVersion(QString* version, bool fromIni);
     bool ReadServerVersion(const QString& url, QString* version);
     // Downloads the setup (fullSetup) or the patch into the temporary folder
-    // and validates its digest. outPath receives the file's path.
+    // and validates its digest. outPath receives the file's path; a file
+    // that fails its digest is deleted at once.
     bool DownloadUpdate(QString* outPath, bool fullSetup, IProgress* progress);
     // Hands the downloaded file to the desktop's opener, after checking that
-    // it is the file DownloadUpdate validated and that its digest still holds.
+    // it is the file DownloadUpdate validated and that its digest still holds
+    // (when it no longer does, the file is deleted).
     bool RunSetup(const QString& path, const QString& parameters);
     void ClearError() { error = 0; }
     QString GetErrorText() const;

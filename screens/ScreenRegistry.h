@@ -78,11 +78,12 @@ public:
     // and the current user id is set; false when the user left. Unset: the
     // program cannot start.
     std::function<bool(int fillIn)> login;
-    // The update download, given the release text and the two addresses;
-    // true when the setup was downloaded and started (the program then
-    // ends). Unset: the start-up goes on, and the update command says "not
-    // available yet".
-    std::function<bool(const QString& releaseText, const QString& infoUrl, const QString& setupUrl)> update;
+    // The update download, given the update check's version text
+    // ("최신버전:<version> (<date>)") and the two addresses (the release
+    // notes are the checker's own); true when the program is to end (the
+    // setup was handed over). Unset: the start-up goes on, and the update
+    // command says "not available yet".
+    std::function<bool(const QString& versionText, const QString& infoUrl, const QString& setupUrl)> update;
 
 private:
     QList<CommandRow> m_commands;

@@ -7,16 +7,20 @@
 
 namespace sorami::screens {
 
-void RegisterConsoleScreens(ScreenRegistry& registry); // screens/console/
-void RegisterLoginScreens(ScreenRegistry& registry);   // screens/login/
-void RegisterOptionScreens(ScreenRegistry& registry);  // screens/options/
-void RegisterPendingScreens(ScreenRegistry& registry); // screens/Pending.cpp
+void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
+void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
+void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
+void RegisterOptionScreens(ScreenRegistry& registry);    // screens/options/
+void RegisterUpdateScreens(ScreenRegistry& registry);    // screens/update/
+void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
 
 void RegisterAllScreens(ScreenRegistry& registry)
 {
     RegisterConsoleScreens(registry);
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);
+    RegisterFeedbackScreens(registry);
+    RegisterUpdateScreens(registry);
 
     // Last: the commands of screens that are not built yet fill in only
     // the ids that no feature registered.

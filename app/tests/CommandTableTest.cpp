@@ -193,7 +193,8 @@ TEST_F(ShellTest, ToolbarButtonsCarryThemeIconNamesAndTheirTexts)
         EXPECT_FALSE(row->icon.isEmpty());
         EXPECT_EQ(a->text(), row->text);
         EXPECT_EQ(a->toolTip(), row->text);
-        if (QIcon::hasThemeIcon(row->icon))
+        if (QIcon::hasThemeIcon(row->icon)) {
             EXPECT_FALSE(a->icon().isNull());
+        }
     }
 }

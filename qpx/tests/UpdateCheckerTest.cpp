@@ -294,6 +294,8 @@ TEST_F(UpdateTest, SetupIsDownloadedVerifiedAndOnlyThenOpened)
     EXPECT_FALSE(checker.RunSetup(path, QString()));
     EXPECT_EQ(checker.error, 9);
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(path)); // a changed setup is not kept
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
 
     // Another file than the one validated: refused.
     sorami::test::TempFolder dir;
@@ -333,6 +335,7 @@ TEST_F(UpdateTest, SetupFailures)
     EXPECT_FALSE(checker.DownloadUpdate(&path, true, nullptr));
     EXPECT_EQ(checker.error, 9);
     EXPECT_EQ(server.count(), before + 1);
+    EXPECT_FALSE(QFile::exists(path)); // refused files are deleted
     EXPECT_FALSE(checker.RunSetup(path, QString()));
     EXPECT_TRUE(opened.isEmpty());
 
@@ -345,6 +348,8 @@ TEST_F(UpdateTest, SetupFailures)
     EXPECT_FALSE(checker.DownloadUpdate(&path, false, nullptr));
     EXPECT_EQ(checker.error, 8);
     EXPECT_TRUE(path.endsWith(QStringLiteral("patch.bin")));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
 
     // A download that stops short fails with 5.
     RawServer shortReply("HTTP/1.0 200 OK\r\nContent-Length: 5000\r\n\r\n" + QByteArray(1000, 'S'));

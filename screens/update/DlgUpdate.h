@@ -1,0 +1,64 @@
+#pragma once
+// The update dialog: tells of a new version with its release notes and, on
+// request, downloads the full setup, has it checked and hands it to the
+// desktop. The caller ends the program when DoModal returns IDOK.
+//
+//   CDlgUpdate dlg(versionText, owner);   // "최신버전:2.3.0.91 (2026-12-01)"
+//   dlg.infoUrl = checker.infoUrl;
+//   dlg.setupUrl = checker.setupUrl;
+//   if (dlg.DoModal() == CDialog::IDOK) ... end the program
+
+#include "controls/Dialog.h"
+
+#include <QString>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace sorami::screens {
+
+class CDlgUpdate : public CDialog {
+    Q_OBJECT
+public:
+    enum State { Idle = 0, Downloading = 1, SetupStarted = 2, Failed = 3 };
+
+    CDlgUpdate(const QString& versionText, QWidget* parent = nullptr);
+    ~CDlgUpdate() override;
+
+    // The information page (details button) and the setup address, copied
+    // from the checker by the caller; the download itself takes the
+    // checker's own setup address.
+    QString infoUrl;
+    QString setupUrl;
+
+    int state() const { return m_state; }
+
+    // The release text as the notes show it: every two-character "\n"
+    // (backslash, letter n) becomes a line break.
+    static QString NotesText(const QString& releaseText);
+    // The address the details button opens: the information page, or the
+    // feedback board when it is empty; empty when neither is an http or
+    // https address.
+    static QString DetailsAddress(const QString& infoUrl);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void StartDownload();
+    void OnDetails();
+
+    QString m_versionText;
+    State m_state = Idle;
+    QLabel* m_label = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_details = nullptr;
+    QPushButton* m_update = nullptr;
+};
+
+} // namespace sorami::screens
