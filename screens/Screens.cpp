@@ -7,6 +7,7 @@
 
 namespace sorami::screens {
 
+void RegisterCalendarScreens(ScreenRegistry& registry); // screens/calendar/
 void RegisterConsoleScreens(ScreenRegistry& registry); // screens/console/
 void RegisterLoginScreens(ScreenRegistry& registry);   // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);  // screens/options/
@@ -14,6 +15,7 @@ void RegisterPendingScreens(ScreenRegistry& registry); // screens/Pending.cpp
 
 void RegisterAllScreens(ScreenRegistry& registry)
 {
+    RegisterCalendarScreens(registry);
     RegisterConsoleScreens(registry);
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);
