@@ -403,19 +403,6 @@ void CCalendarCtrl::PaintHeader(QPainter& p)
     p.save();
     p.setClipRect(inner);
 
-    // Title and the year and month digits.
-    const QString title = QString::asprintf("%4d", m_date.GetYear(kCalendarSolar)) + u"년 "_s +
-                          QString::asprintf("%02d", m_date.GetMonth(kCalendarSolar)) + u"월"_s;
-    p.setFont(m_titleFont);
-    p.setPen(pal.color(QPalette::ButtonText));
-    const QFontMetrics fm(m_titleFont);
-    const QRect tr = fm.boundingRect(band, Qt::AlignCenter | Qt::TextSingleLine, title);
-    p.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, title);
-    m_yearRect = QRect(tr.left(), tr.top(), fm.horizontalAdvance(u"0000"_s), tr.height()).adjusted(-2, -2, 2, 2);
-    m_monthRect = QRect(QPoint(tr.left() + fm.horizontalAdvance(u"0000년 "_s), tr.top()),
-                        QPoint(tr.right() - fm.horizontalAdvance(u"월"_s), tr.bottom()))
-                      .adjusted(-2, -2, 2, 2);
-
     // The month buttons at the right.
     const int bt = inner.top() + 1, bb = inner.bottom() - 1;
     const int right = inner.right() + 1;
@@ -437,7 +424,9 @@ void CCalendarCtrl::PaintHeader(QPainter& p)
         p.drawText(pressed ? r.translated(1, 1) : r, Qt::AlignCenter | Qt::TextSingleLine, captions[i]);
     }
 
-    // The two boxes of month totals at the left.
+    // The two boxes of month totals at the left (never over the buttons).
+    p.save();
+    p.setClipRect(QRect(QPoint(inner.left(), inner.top()), QPoint(m_prevRect.left() - 3, inner.bottom())));
     QString l1, a1, l2, a2;
     HeaderTexts(l1, a1, l2, a2);
     p.setFont(m_smallFont);
@@ -458,7 +447,27 @@ void CCalendarCtrl::PaintHeader(QPainter& p)
         return boxRight;
     };
     const int r1 = box(5, l1, a1, 3);
-    box(r1 + 5, l2, a2, 5);
+    const int r2 = box(r1 + 5, l2, a2, 5);
+    p.restore();
+    // Title and the year and month digits.
+    const QString title = QString::asprintf("%4d", m_date.GetYear(kCalendarSolar)) + u"년 "_s +
+                          QString::asprintf("%02d", m_date.GetMonth(kCalendarSolar)) + u"월"_s;
+    const QFontMetrics fm(m_titleFont);
+    // Centred in the band; when the total boxes or the buttons would cover
+    // it, centred in the room between them.
+    QRect titleArea = band;
+    if (fm.boundingRect(band, Qt::AlignCenter | Qt::TextSingleLine, title).left() <= r2 + 4 ||
+        fm.boundingRect(band, Qt::AlignCenter | Qt::TextSingleLine, title).right() >= m_prevRect.left() - 4)
+        titleArea = QRect(QPoint(r2 + 5, band.top()), QPoint(std::max(r2 + 5, m_prevRect.left() - 5), band.bottom()));
+    p.setFont(m_titleFont);
+    p.setPen(pal.color(QPalette::ButtonText));
+    const QRect tr = fm.boundingRect(titleArea, Qt::AlignCenter | Qt::TextSingleLine, title);
+    p.drawText(titleArea, Qt::AlignCenter | Qt::TextSingleLine, title);
+    m_yearRect = QRect(tr.left(), tr.top(), fm.horizontalAdvance(u"0000"_s), tr.height()).adjusted(-2, -2, 2, 2);
+    m_monthRect = QRect(QPoint(tr.left() + fm.horizontalAdvance(u"0000년 "_s), tr.top()),
+                        QPoint(tr.right() - fm.horizontalAdvance(u"월"_s), tr.bottom()))
+                      .adjusted(-2, -2, 2, 2);
+
     p.restore();
 }
 
