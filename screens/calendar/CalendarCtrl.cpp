@@ -932,7 +932,7 @@ void CCalendarCtrl::ShowNumberEdit(const QRect& r, int value, int kind, int min,
     m_numberEdit->minimum = min;
     m_numberEdit->maximum = max;
     m_numberEdit->setText(QString::number(value));
-    m_numberEdit->setGeometry(r.adjusted(0, 0, 8, 0));
+    m_numberEdit->setGeometry(r);
     m_numberEdit->show();
     m_numberEdit->raise();
     m_numberEdit->selectAll();

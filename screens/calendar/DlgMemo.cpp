@@ -165,7 +165,7 @@ CDlgMemoAdmin::CDlgMemoAdmin(QWidget* parent) : CResizingDialog(168, parent)
     SetId(m_end, 1028);
     m_end->setReadOnly(true);
     for (QLineEdit* e : {m_start, m_end})
-        e->setMaximumWidth(100);
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 16);
     QPushButton* pickStart = MakeButton(this, 1072, u".."_s);
     QPushButton* pickEnd = MakeButton(this, 1073, u".."_s);
     for (QPushButton* b : {pickStart, pickEnd})
@@ -251,7 +251,9 @@ CDlgMemoAdmin::CDlgMemoAdmin(QWidget* parent) : CResizingDialog(168, parent)
 bool CDlgMemoAdmin::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
-    m_list->InsertColumn(0, u"날짜"_s, LVCFMT_LEFT, 70);
+    // 70 pixels, or what a date needs in the font at hand.
+    m_list->InsertColumn(0, u"날짜"_s, LVCFMT_LEFT,
+                         std::max(70, m_list->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 14));
     m_list->InsertColumn(1, u"제목"_s, LVCFMT_LEFT, std::max(100, m_list->width() - 100));
     m_list->SetSortType(0, CDbListCtrl::SORT_DATE);
     OnThisMonth();
