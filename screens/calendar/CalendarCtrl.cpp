@@ -75,6 +75,13 @@ QPixmap MakeIcon(int kind)
 
 } // namespace
 
+QString LunarLabel(const CKoreanDate& date)
+{
+    if (!date.HasLunarDate() || date.GetDay(kCalendarLunar) % 5 != 1)
+        return {};
+    return u"%1.%2"_s.arg(date.GetMonth(kCalendarLunar)).arg(date.GetDay(kCalendarLunar));
+}
+
 QString FormatDayDataTip(double income, double expense, double transfer)
 {
     auto m = [](double v) { return v == 0 ? QString() : FormatMoney(v); };
@@ -524,8 +531,7 @@ void CCalendarCtrl::PaintDays(QPainter& p)
                 p.drawEllipse(nr.adjusted(-4, -4, 4, 2));
                 p.restore();
             }
-            if (m_showLunar && date.HasLunarDate() && date.GetDay(kCalendarLunar) % 5 == 1) {
-                const QString lunar = u"%1.%2"_s.arg(date.GetMonth(kCalendarLunar)).arg(date.GetDay(kCalendarLunar));
+            if (const QString lunar = m_showLunar ? LunarLabel(date) : QString(); !lunar.isEmpty()) {
                 const QRect lr(QPoint(nr.right() + 2, nr.top()), QPoint(inner.right() - 1, nr.bottom()));
                 p.setFont(m_labelFont);
                 p.setPen(textColour);

@@ -183,6 +183,10 @@ private:
     QPixmap m_icons[3];
 };
 
+// The lunar label of a day: "month.day" on lunar days 1, 6, 11, 16, 21 and
+// 26, empty on other days and outside the lunar table.
+QString LunarLabel(const CKoreanDate& date);
+
 // The entry tooltip text: "수입 %s\n지출 %s \n이체 %s", an amount of 0 empty.
 QString FormatDayDataTip(double income, double expense, double transfer);
 

@@ -138,6 +138,28 @@ TEST_F(CalendarPanel, DayNumbersAreColouredAsHolidaysSaturdaysAndBlueDays)
     EXPECT_EQ(names, u"a&b"_s);
 }
 
+TEST(CalendarLabels, LunarLabelsOnEveryFifthLunarDayInsideTheTable)
+{
+    // Every day of 2025: a label exactly on lunar days 1, 6, ..., 26.
+    CKoreanDate d(2025, 1, 1);
+    int labels = 0;
+    for (int i = 0; i < 365; ++i, d.AddSolar(0, 0, 1)) {
+        const QString l = LunarLabel(d);
+        const bool want = d.GetDay(kCalendarLunar) % 5 == 1;
+        ASSERT_EQ(!l.isEmpty(), want) << d.GetDay(kCalendarLunar);
+        if (want) {
+            ++labels;
+            EXPECT_EQ(l, u"%1.%2"_s.arg(d.GetMonth(kCalendarLunar)).arg(d.GetDay(kCalendarLunar)));
+        }
+    }
+    EXPECT_GT(labels, 60);
+    EXPECT_EQ(LunarLabel(CKoreanDate(2025, 1, 29)), u"1.1"_s); // 설날
+    // Outside the lunar table: none.
+    EXPECT_EQ(LunarLabel(CKoreanDate(2044, 3, 1)), QString());
+    EXPECT_EQ(LunarLabel(CKoreanDate(1800, 3, 1)), QString());
+    EXPECT_EQ(FormatDayDataTip(1000, 0, 25), u"수입 1,000\n지출  \n이체 25"_s);
+}
+
 TEST_F(CalendarPanel, KeysWheelAndHeaderButtonsMoveTheDate)
 {
     Open(QDate(2025, 3, 31));
