@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace sorami;
@@ -391,6 +392,21 @@ TEST_F(CalendarPanel, MemoMenuAddsAMemoAndTheCalendarShowsIt)
     int y = 0, m = 0, d = 0;
     EXPECT_TRUE(TakeMemoManagerDate(y, m, d));
     EXPECT_EQ(QDate(y, m, d), QDate(2025, 3, 12));
+
+    // The real menu: user texts as typed, a separator before the commands.
+    shell.popupMenu = {};
+    QStringList shown;
+    QTimer::singleShot(100, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        for (QAction* a : popup->actions())
+            shown << (a->isSeparator() ? u"-"_s : a->text());
+        popup->resize(popup->sizeHint());
+        test::CalendarTest::Shot(popup, u"memo-menu"_s);
+        popup->close();
+    });
+    QTest::mouseClick(cal(), Qt::RightButton, {}, c);
+    EXPECT_EQ(shown, (QStringList{u"a&&b <b>"_s, u"둘"_s, u"-"_s, u"메모 추가"_s, u"오늘날짜 메모 관리"_s}));
 }
 
 TEST_F(CalendarPanel, OneTimeTipOnTheFirstDoubleClickOfADayWithOneMemo)
