@@ -4,6 +4,7 @@
 #include "app/ShellRegistry.h"
 
 #include <QCursor>
+#include <algorithm>
 #include <QResizeEvent>
 
 namespace sorami::app {
@@ -23,15 +24,13 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("59648"));
     setAutoFillBackground(true);
     // The panels the screens registered; until a screen is built its panel
-    // is an empty page with its title (the calendar: the shell's frame).
+    // is an empty page with its title.
     static const char* const names[PanelCount] = {
-        "CDlgItem", nullptr, "CDlgAccountKind", "CDlgAccount", "CDlgTransList", "CDlgReport", "CDlgFeedback", "CDlgBuget",
+        "CDlgItem", "CPanelCal", "CDlgAccountKind", "CDlgAccount", "CDlgTransList", "CDlgReport", "CDlgFeedback", "CDlgBuget",
     };
     for (int i = 0; i < PanelCount; ++i) {
         if (auto p = ShellRegistry().MakePanel(i))
             m_panels[i] = std::move(p);
-        else if (i == PanelCalendar)
-            m_panels[i] = std::make_unique<CPanelCal>();
         else
             m_panels[i] = std::make_unique<CEmptyPanel>(PanelTitle(i), QString::fromLatin1(names[i]));
     }
@@ -49,7 +48,7 @@ CPanel* CChildView::panel(int index) const
     return (index >= 0 && index < PanelCount) ? m_panels[index].get() : nullptr;
 }
 
-CPanelCal* CChildView::calendarPanel() const { return static_cast<CPanelCal*>(m_panels[PanelCalendar].get()); }
+CPanel* CChildView::calendarPanel() const { return m_panels[PanelCalendar].get(); }
 
 bool CChildView::ShowPanel(int index)
 {
@@ -104,10 +103,20 @@ void CChildView::OnCalendarSplitterDrag() { OnCalendarSplitterDragAt(mapFromGlob
 
 void CChildView::OnCalendarSplitterDragAt(int cursorX)
 {
-    CPanelCal* cal = calendarPanel();
-    cal->sideWidth = width() - cursorX;
-    bridge::WriteIniInt(QStringLiteral("main"), QStringLiteral("LastPos"), cal->sideWidth);
-    cal->Resize(width(), height());
+    // The side width stays within 0 .. width - 20, so that the edge can
+    // always be grabbed again.
+    const int side = std::clamp(width() - cursorX, 0, std::max(0, width() - 20));
+    bridge::WriteIniInt(QStringLiteral("main"), QStringLiteral("LastPos"), side);
+    calendarPanel()->SetSplitterWidth(side);
+}
+
+bool CChildView::event(QEvent* event)
+{
+    if (event->type() == screens::kSplitterDragEvent) {
+        OnCalendarSplitterDrag();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 } // namespace sorami::app

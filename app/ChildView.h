@@ -42,10 +42,11 @@ public:
     int currentIndex() const { return m_currentIndex; }
     CPanel* currentPanel() const { return m_current; }
     CPanel* panel(int index) const;
-    CPanelCal* calendarPanel() const;
+    CPanel* calendarPanel() const;
 
-    // The calendar tells the view that its right edge is being dragged: the
-    // side panes get the width from the pointer to the view's right edge.
+    // The calendar tells the view that its right edge is being dragged
+    // (kSplitterDragEvent): the side panes get the width from the pointer
+    // to the view's right edge, kept within 0 .. width - 20.
     void OnCalendarSplitterDrag();
     void OnCalendarSplitterDragAt(int cursorX);
 
@@ -54,6 +55,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     std::array<std::unique_ptr<CPanel>, PanelCount> m_panels;

@@ -4,12 +4,18 @@
 // A screen registers a factory for its panel index (screens/ScreenRegistry.h);
 // the shell's view makes the panel on first use.
 
+#include <QEvent>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <type_traits>
 
 namespace sorami::screens {
+
+// Posted by a panel to the view (its parent) while the user drags the
+// edge between the panel's main window and its side windows; the view
+// works out the side width from the pointer and hands it to the panel.
+inline constexpr QEvent::Type kSplitterDragEvent = QEvent::Type(QEvent::User + 1);
 
 class CPanel {
 public:
@@ -33,6 +39,9 @@ public:
     // Destroys the panel's windows; the next show creates them again. Used
     // when the user logs out, so that no screen keeps another user's data.
     virtual void Destroy() { created = false; }
+    // The width of the panel's side windows, set by the view's splitter;
+    // false for a panel without side windows.
+    virtual bool SetSplitterWidth(int) { return false; }
 
     void SetSize(int cx, int cy)
     {

@@ -28,9 +28,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
         // 거래
         {.id = cmd::AutoTransList, .text = u"예약 거래 관리"_s},
         {.id = cmd::Installments, .text = u"할부 거래 내역"_s, .counterKey = u"mnu.halbu"_s},
-        // 부가기능
-        {.id = cmd::DayInfo, .text = u"나의 기념일 입력"_s, .counterKey = u"mnu.dayinfo"_s},
-        {.id = cmd::MemoAdmin, .text = u"메모 관리"_s, .counterKey = u"mnu.memo"_s},
         // The entry dialog: it opens again after each save for as long as
         // the user goes on writing; then the current panel reloads.
         {.id = cmd::WriteExpense, .text = u"     ↙ 지출 쓰기 ↙ "_s, .handler = NotAvailable(u"지출 쓰기"_s)},
@@ -40,8 +37,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
         {.id = cmd::MultiWrite, .text = u"가계부 쓰기"_s, .counterKey = u"mnu.multiwrite"_s, .icon = u"document-new"_s},
         {.id = cmd::PanelItems, .text = u"항목코드"_s, .counterKey = u"mnu.graph"_s, .icon = u"format-indent-more"_s,
          .panel = 0},
-        {.id = cmd::PanelCalendar, .text = u"캘린더 쓰기"_s, .counterKey = u"mnu.cal"_s, .icon = u"x-office-calendar"_s,
-         .panel = 1},
         {.id = cmd::PanelAccountKinds, .text = u"계좌코드"_s, .counterKey = u"mnu.accountkind"_s, .icon = u"folder"_s,
          .panel = 2},
         {.id = cmd::PanelAccounts, .text = u"계좌현황"_s, .counterKey = u"mnu.account"_s,

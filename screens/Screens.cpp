@@ -7,6 +7,7 @@
 
 namespace sorami::screens {
 
+void RegisterCalendarScreens(ScreenRegistry& registry);  // screens/calendar/
 void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
 void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
@@ -16,6 +17,7 @@ void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
 
 void RegisterAllScreens(ScreenRegistry& registry)
 {
+    RegisterCalendarScreens(registry);
     RegisterConsoleScreens(registry);
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);

@@ -48,8 +48,15 @@ bool ShellContext::PickFolder(QWidget* owner, const QString& caption, QString& f
 int ShellContext::PopupMenu(QWidget* owner, const QStringList& texts)
 {
     QMenu menu(owner);
-    for (int i = 0; i < texts.size(); ++i)
-        menu.addAction(texts[i])->setData(i);
+    for (int i = 0; i < texts.size(); ++i) {
+        if (texts[i].isEmpty()) {
+            menu.addSeparator();
+            continue;
+        }
+        // User texts show as typed: "&" is no mnemonic here.
+        QString text = texts[i];
+        menu.addAction(text.replace(u'&', QStringLiteral("&&")))->setData(i);
+    }
     QAction* picked = menu.exec(QCursor::pos());
     return picked ? picked->data().toInt() : -1;
 }

@@ -50,7 +50,8 @@ public:
     // (folder unchanged) when cancelled.
     virtual bool PickFolder(QWidget* owner, const QString& caption, QString& folder);
     // A popup menu at the mouse position: the index of the picked text, or
-    // -1 when nothing was picked.
+    // -1 when nothing was picked. An empty text is a separator; texts show
+    // as they are ("&" is no mnemonic).
     virtual int PopupMenu(QWidget* owner, const QStringList& texts);
     // Says plainly that a screen is not available in this build:
     // "<what> 화면은 이 버전에서 아직 사용할 수 없습니다."

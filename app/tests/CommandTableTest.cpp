@@ -40,8 +40,8 @@ const QList<Row>& ExpectedRows()
         {32824, u"오늘 예약거래 입력창 열기"_s, u"mnu.autotransfer"_s, -1, true},
         {32813, u"할부 거래 내역"_s, u"mnu.halbu"_s, -1, false},
         // 부가기능
-        {32797, u"나의 기념일 입력"_s, u"mnu.dayinfo"_s, -1, false},
-        {32803, u"메모 관리"_s, u"mnu.memo"_s, -1, false},
+        {32797, u"나의 기념일 입력"_s, u"mnu.dayinfo"_s, -1, true},
+        {32803, u"메모 관리"_s, u"mnu.memo"_s, -1, true},
         {32827, u"데이타 폴더 열기"_s, u"mnu.opendbfolder"_s, -1, true},
         {32831, u"데이타 폴더 변경하기"_s, u"mnu.changedbfolder"_s, -1, true},
         {32806, u"항목 내보내기"_s, u"mnu.itemexport"_s, -1, true},

@@ -4,6 +4,9 @@
 #include "ShellFixture.h"
 
 #include "app/Panel.h"
+#include "screens/calendar/CalendarCtrl.h"
+#include "screens/calendar/IncomeWnd.h"
+#include "screens/calendar/PanelCal.h"
 #include "core/IniFile.h"
 #include "core/DataFolder.h"
 
@@ -137,7 +140,7 @@ TEST_F(ShellTest, CalendarPanelLaysOutTheSidePanes)
 {
     app::CChildView view;
     view.resize(800, 100);
-    app::CPanelCal cal;
+    screens::calendar::CPanelCal cal;
     EXPECT_EQ(cal.sideWidth, 300);
     cal.Create(&view);
     cal.Resize(800, 100);
@@ -154,19 +157,29 @@ TEST_F(ShellTest, CalendarPanelLaysOutTheSidePanes)
     EXPECT_EQ(cal.sideWidth, 280); // now wide enough
 }
 
-TEST_F(ShellTest, CalendarSplitterDragStoresTheWidthAndANegativeOneReadsBackAsZero)
+TEST_F(ShellTest, CalendarSplitterDragStoresTheWidthWithinTheView)
 {
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
     app::CChildView* v = f->view();
     v->ShowPanel(1);
+    auto* cal = dynamic_cast<screens::calendar::CPanelCal*>(v->calendarPanel());
+    ASSERT_NE(cal, nullptr);
     const int w = v->width();
     v->OnCalendarSplitterDragAt(w - 250);
-    EXPECT_EQ(v->calendarPanel()->sideWidth, 250);
+    EXPECT_EQ(cal->sideWidth, 250);
     EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, 0), 250);
-    v->OnCalendarSplitterDragAt(w + 40); // beyond the right edge
-    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, 0), -40);
-    app::CPanelCal fresh;
+    // Beyond the right edge the panes vanish (0); beyond the left edge the
+    // calendar keeps 20 pixels, so the edge can be grabbed again.
+    v->OnCalendarSplitterDragAt(w + 40);
+    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, 0), 0);
+    EXPECT_EQ(cal->sideWidth, 0);
+    v->OnCalendarSplitterDragAt(-30);
+    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, 0), w - 20);
+    EXPECT_EQ(cal->sideWidth, w - 20);
+    // A stored negative width reads back as 0.
+    IniWriteString(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, u"-40"_s);
+    screens::calendar::CPanelCal fresh;
     EXPECT_EQ(fresh.sideWidth, 0);
     IniWriteString(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, u"300"_s);
 }

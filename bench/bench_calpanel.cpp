@@ -1,0 +1,182 @@
+// The calendar panel on a 100,000-transaction ledger made by
+// sorami-genledger, with a memo on every day of March 2025:
+//  (a) the bare month and day-list statements through sqlite3;
+//  (b) the data source reloading the month and both day panes;
+//  (c) a full repaint of the calendar at 1600 x 1000;
+//  (d) a month switch by Page Down (reload, panes, repaint).
+// Targets: (b) <= 1.3 x (a); (c) < 16 ms; (d) < 50 ms. Ratios printed.
+//
+// The ledger is a copy of $SORAMI_BENCH_LEDGER when set, else made in the
+// temporary folder.
+
+#include "screens/calendar/CalData.h"
+#include "screens/calendar/CalendarCtrl.h"
+#include "screens/calendar/PanelCal.h"
+
+#include "DB/MemoDao.h"
+#include "DB/SMDao.h"
+#include "DB/TransferDao.h"
+#include "calendar/DayInfo.h"
+#include "core/AppServices.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+using namespace sorami;
+using namespace sorami::screens::calendar;
+
+namespace {
+
+sqlite3* g_raw = nullptr;
+QWidget* g_view = nullptr;
+CPanelCal* g_panel = nullptr;
+
+qint64 RawRun(const QString& sql, const QList<QByteArray>& params)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(g_raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        std::abort();
+    for (int i = 0; i < params.size(); ++i)
+        sqlite3_bind_text(st, i + 1, params[i].constData(), int(params[i].size()), SQLITE_TRANSIENT);
+    qint64 sum = 0;
+    QString keep;
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < cols; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+                keep = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, c)),
+                                          sqlite3_column_bytes16(st, c) / 2);
+                sum += keep.size();
+            } else {
+                sum += sqlite3_column_int64(st, c);
+            }
+        }
+    sqlite3_finalize(st);
+    return sum;
+}
+
+void RawMonthAndDay()
+{
+    qint64 sum = 0;
+    for (const QString& sql : TransferDao::MonthSql())
+        sum += RawRun(sql, {"2025-03-01", "2025-04-01"});
+    sum += RawRun(TransferDao::DayListSql(true), {"2025-03-12"});
+    sum += RawRun(TransferDao::DayListSql(false), {"2025-03-12"});
+    benchmark::DoNotOptimize(sum);
+}
+
+void SourceReload()
+{
+    g_panel->dataSource()->OnDateChanged(CKoreanDate(2025, 3, 12), true, -1, -1);
+}
+
+void Repaint() { g_panel->calendar()->repaint(); }
+
+void PageDown()
+{
+    static bool forward = true;
+    QKeyEvent key(QEvent::KeyPress, forward ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::NoModifier);
+    forward = !forward;
+    QApplication::sendEvent(g_panel->calendar(), &key);
+    g_panel->calendar()->repaint();
+}
+
+template <void (*F)()>
+void BM(benchmark::State& state)
+{
+    for (auto _ : state)
+        F();
+}
+
+// Best of several runs, in milliseconds.
+template <void (*F)()>
+double Best(int runs = 30)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        F();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+bool PrepareLedger(const QString& path)
+{
+    const QString shared = qEnvironmentVariable("SORAMI_BENCH_LEDGER");
+    if (!shared.isEmpty()) {
+        if (!QFile::copy(shared, path))
+            return false;
+    } else {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sorami-genledger"),
+                {QStringLiteral("--out"), path, QStringLiteral("--transactions"), QStringLiteral("100000"),
+                 QStringLiteral("--seed"), QStringLiteral("1")});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0)
+            return false;
+    }
+    GetDB()->Connection().open(path);
+    GetDB()->SetPath(path);
+    for (int d = 1; d <= 31; ++d)
+        MemoDao::InsertMemo(2025, 3, d, QStringLiteral("메모 %1").arg(d), QStringLiteral("본문"));
+    return sqlite3_open_v2(path.toUtf8().constData(), &g_raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString p = home.path() + QLatin1Char('/') + QString::fromLatin1(var).toLower();
+        QDir().mkpath(p);
+        qputenv(var, QFile::encodeName(p));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!PrepareLedger(home.filePath(QStringLiteral("ledger.db")))) {
+        std::fprintf(stderr, "no ledger to measure\n");
+        return 1;
+    }
+    SetNowOverride(QDateTime(QDate(2025, 3, 12), QTime(10, 0)));
+    LoadBuiltinDayInfo();
+    QWidget view;
+    view.resize(1900, 1000);
+    CPanelCal panel;
+    panel.sideWidth = 300;
+    panel.Create(&view);
+    panel.SetSize(1900, 1000);
+    view.show();
+    g_view = &view;
+    g_panel = &panel;
+    QApplication::processEvents();
+
+    benchmark::RegisterBenchmark("a_month_and_day_sql_sqlite3", &BM<RawMonthAndDay>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("b_source_reload_and_panes", &BM<SourceReload>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("c_repaint_1600x1000", &BM<Repaint>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("d_page_down", &BM<PageDown>)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+
+    const double a = Best<RawMonthAndDay>(), b = Best<SourceReload>(), c = Best<Repaint>(), d = Best<PageDown>();
+    std::printf("\nbest of 30 (calendar %dx%d)\n", panel.calendar()->width(), panel.calendar()->height());
+    std::printf("(a) sqlite3 %.3f ms\n(b) reload  %.3f ms  ratio b/a %.2f  %s (<= 1.3)\n", a, b, b / a,
+                b / a <= 1.3 ? "met" : "MISSED");
+    std::printf("(c) repaint %.3f ms  %s (< 16 ms)\n(d) page down %.3f ms  %s (< 50 ms)\n", c,
+                c < 16 ? "met" : "MISSED", d, d < 50 ? "met" : "MISSED");
+    panel.Destroy();
+    sqlite3_close(g_raw);
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The user's anniversaries: CDlgDayInfo lists them with the days left and
+// adds, edits and deletes rows through CDlgDayInfoAdd.
+
+#include "DB/DayInfoDao.h"
+#include "controls/ResizingDialog.h"
+
+class CDbListCtrl;
+class QCheckBox;
+class QLineEdit;
+
+namespace sorami::screens::calendar {
+
+class CDlgDayInfoAdd : public CDialog {
+    Q_OBJECT
+public:
+    explicit CDlgDayInfoAdd(QWidget* parent = nullptr);
+    // A new record: key -1, blue flag on. Filled by the caller for an
+    // existing row, read back after IDOK.
+    _tagDayInfoRow row{-1, 0, 0, true, false, {}};
+
+    void OnSave();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override { OnSave(); }
+
+private:
+    QLineEdit* m_month;
+    QLineEdit* m_day;
+    QCheckBox* m_blue;
+    QCheckBox* m_lunar;
+    QLineEdit* m_name;
+};
+
+// Whether the month and day can be an anniversary: month 1-12, a solar
+// day the month has in some year (February 29 at most), a lunar day up to 30.
+bool IsValidAnniversary(int month, int day, bool lunar);
+
+class CDlgDayInfo : public CResizingDialog {
+    Q_OBJECT
+public:
+    explicit CDlgDayInfo(QWidget* parent = nullptr);
+    CDbListCtrl* list() const { return m_list; }
+
+    void OnAdd();
+    void OnEdit();
+    void OnDelete();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {} // Enter does nothing
+
+private:
+    void WriteRow(int row, const _tagDayInfoRow& r);
+    CDbListCtrl* m_list;
+};
+
+} // namespace sorami::screens::calendar

@@ -1,0 +1,47 @@
+#pragma once
+// The calendar panel: the month calendar at the left and the selected day's
+// income pane (top third) and spending pane at the right, sideWidth pixels
+// wide. The panel owns the calendar's data source, so a logout (which
+// destroys the panels) leaves nothing of the last user's month behind.
+
+#include "screens/Panel.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace sorami::screens::calendar {
+
+class CCalendarCtrl;
+class CIncomeWnd;
+class CTransferCalData;
+
+class CPanelCal : public CPanel {
+public:
+    CPanelCal();
+    ~CPanelCal() override;
+    void Create(QWidget* parent) override;
+    void Resize(int cx, int cy) override;
+    void Show() override;
+    void Hide() override;
+    // Reloads the month and the panes (NotifyDateChanged).
+    void Refresh() override;
+    QWidget* GetWnd() override;
+    void Destroy() override;
+    bool SetSplitterWidth(int width) override;
+
+    int sideWidth = 300;
+    CIncomeWnd* incomePane() const;
+    CIncomeWnd* spendingPane() const;
+    CCalendarCtrl* calendar() const;
+    CTransferCalData* dataSource() const { return m_data.get(); }
+    int refreshCount() const { return m_refreshCount; }
+
+private:
+    QPointer<CIncomeWnd> m_income;
+    QPointer<CIncomeWnd> m_spending;
+    QPointer<CCalendarCtrl> m_calendar;
+    std::unique_ptr<CTransferCalData> m_data;
+    int m_refreshCount = 0;
+};
+
+} // namespace sorami::screens::calendar

@@ -1,0 +1,579 @@
+// The month calendar driven as a user would: layout, colours, keys, wheel,
+// header buttons, the year/month edit, the data source, memo menu and tip,
+// the day panes, and screenshots.
+
+#include "CalendarFixture.h"
+
+#include "screens/calendar/CalData.h"
+#include "screens/calendar/CalendarCtrl.h"
+#include "screens/calendar/DlgMemo.h"
+#include "screens/calendar/IncomeWnd.h"
+#include "screens/calendar/PanelCal.h"
+
+#include "DB/MemoDao.h"
+#include "controls/DbListCtrl.h"
+#include "core/AppServices.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace sorami;
+using namespace sorami::screens::calendar;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class CalendarPanel : public test::CalendarTest {
+protected:
+    void Open(const QDate& today, QSize size = QSize(1200, 800))
+    {
+        panel.reset();
+        view.reset();
+        clock.reset();
+        clock = std::make_unique<test::PinnedClock>(QDateTime(today, QTime(10, 0)));
+        view = std::make_unique<QWidget>();
+        view->resize(size);
+        panel = std::make_unique<CPanelCal>();
+        panel->Create(view.get());
+        panel->SetSize(size.width(), size.height());
+        view->show();
+        QApplication::processEvents();
+        cal()->UpdateLayout();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        view.reset();
+        clock.reset();
+        test::CalendarTest::TearDown();
+    }
+    CCalendarCtrl* cal() const { return panel->calendar(); }
+    QString Date() const
+    {
+        const CKoreanDate d = cal()->GetDate();
+        return u"%1-%2-%3"_s.arg(d.GetYear(1)).arg(d.GetMonth(1)).arg(d.GetDay(1));
+    }
+    QPoint CellCentre(int row, int col) const { return cal()->Cell(row, col).cellRect.center(); }
+    QPoint CellOfDay(int day) const
+    {
+        for (int r = 0; r < cal()->WeekRows(); ++r)
+            for (int c = 0; c < 7; ++c) {
+                const CKoreanDate d = cal()->CellDate(r, c);
+                if (d.GetMonth(1) == cal()->GetDate().GetMonth(1) && d.GetDay(1) == day)
+                    return QPoint(c, r);
+            }
+        return QPoint(-1, -1);
+    }
+    // Whether a pixel of exactly that colour is in the day number's area.
+    bool NumberHasColour(int day, QRgb rgb)
+    {
+        const QPoint cr = CellOfDay(day);
+        const QRect cell = cal()->Cell(cr.y(), cr.x()).cellRect;
+        const QImage img = cal()->grab().toImage();
+        const QRect area(cell.topLeft() + QPoint(2, 2), QSize(24, 18));
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == rgb)
+                    return true;
+        return false;
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(cal(), Qt::Key(key), mods); }
+
+    std::unique_ptr<test::PinnedClock> clock;
+    std::unique_ptr<QWidget> view;
+    std::unique_ptr<CPanelCal> panel;
+};
+
+TEST_F(CalendarPanel, WeekRowsAndGridFollowTheMonth)
+{
+    struct Case {
+        QDate day;
+        int rows;
+    };
+    for (const Case& c : {Case{QDate(2026, 2, 10), 4}, Case{QDate(2025, 3, 15), 6}, Case{QDate(2025, 4, 1), 5}}) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        Open(c.day);
+        EXPECT_EQ(cal()->WeekRows(), c.rows);
+        // Columns share the width, the remainder going to the left ones.
+        const auto& cols = cal()->ColumnEdges();
+        EXPECT_EQ(cols[0], 0);
+        EXPECT_EQ(cols[7], cal()->width());
+        for (int i = 0; i < 7; ++i)
+            EXPECT_LE(std::abs((cols[i + 1] - cols[i]) - cal()->width() / 7), 1);
+        const auto& rows = cal()->RowEdges();
+        EXPECT_EQ(rows[0], cal()->HeaderHeight() + cal()->WeekdayRowHeight());
+        EXPECT_EQ(rows[c.rows], cal()->height());
+        // Grid lines hit no cell; cell centres hit their cell.
+        EXPECT_EQ(cal()->HitTest(cols[3], rows[1] + 5), QPoint(-1, -1));
+        EXPECT_EQ(cal()->HitTest(cols[3] + 5, rows[1]), QPoint(-1, -1));
+        EXPECT_EQ(cal()->HitTest(CellCentre(1, 3).x(), CellCentre(1, 3).y()), QPoint(3, 1));
+        // The first cell is the Sunday on or before the 1st.
+        const CKoreanDate first = cal()->CellDate(0, 0);
+        EXPECT_EQ(first.GetWeekday(), 1);
+        EXPECT_LE(first.GetDayNumber(), CKoreanDate(c.day.year(), c.day.month(), 1).GetDayNumber());
+    }
+}
+
+TEST_F(CalendarPanel, DayNumbersAreColouredAsHolidaysSaturdaysAndBlueDays)
+{
+    Exec(u"insert into t_dayinfo (tmonth, tday, isholi, islunar, name) values (3, 12, 1, 0, 'a&b')"_s);
+    Exec(u"insert into t_dayinfo (tmonth, tday, isholi, islunar, name) values (3, 3, 1, 0, '생일')"_s);
+    Open(QDate(2025, 3, 20));
+    cal()->clearFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(NumberHasColour(1, CCalendarCtrl::kHolidayText)) << "3.1절, a Saturday, is red";
+    EXPECT_FALSE(NumberHasColour(1, CCalendarCtrl::kSaturdayText));
+    EXPECT_TRUE(NumberHasColour(8, CCalendarCtrl::kSaturdayText));
+    EXPECT_TRUE(NumberHasColour(9, CCalendarCtrl::kHolidayText)); // a Sunday
+    EXPECT_TRUE(NumberHasColour(12, CCalendarCtrl::kBlueDayText));
+    EXPECT_TRUE(NumberHasColour(11, CCalendarCtrl::kWeekdayText));
+    // The user's blue day on a public holiday stays red (3.3 is no holiday: blue).
+    EXPECT_TRUE(NumberHasColour(3, CCalendarCtrl::kBlueDayText));
+    QString names;
+    EXPECT_TRUE(cal()->CellDate(CellOfDay(12).y(), CellOfDay(12).x()).GetDayName(names));
+    EXPECT_EQ(names, u"a&b"_s);
+}
+
+TEST(CalendarLabels, LunarLabelsOnEveryFifthLunarDayInsideTheTable)
+{
+    // Every day of 2025: a label exactly on lunar days 1, 6, ..., 26.
+    CKoreanDate d(2025, 1, 1);
+    int labels = 0;
+    for (int i = 0; i < 365; ++i, d.AddSolar(0, 0, 1)) {
+        const QString l = LunarLabel(d);
+        const bool want = d.GetDay(kCalendarLunar) % 5 == 1;
+        ASSERT_EQ(!l.isEmpty(), want) << d.GetDay(kCalendarLunar);
+        if (want) {
+            ++labels;
+            EXPECT_EQ(l, u"%1.%2"_s.arg(d.GetMonth(kCalendarLunar)).arg(d.GetDay(kCalendarLunar)));
+        }
+    }
+    EXPECT_GT(labels, 60);
+    EXPECT_EQ(LunarLabel(CKoreanDate(2025, 1, 29)), u"1.1"_s); // 설날
+    // Outside the lunar table: none.
+    EXPECT_EQ(LunarLabel(CKoreanDate(2044, 3, 1)), QString());
+    EXPECT_EQ(LunarLabel(CKoreanDate(1800, 3, 1)), QString());
+    EXPECT_EQ(FormatDayDataTip(1000, 0, 25), u"수입 1,000\n지출  \n이체 25"_s);
+}
+
+TEST_F(CalendarPanel, KeysWheelAndHeaderButtonsMoveTheDate)
+{
+    Open(QDate(2025, 3, 31));
+    EXPECT_TRUE(cal()->EntryMode()); // after creation: today, entry mode on
+    EXPECT_EQ(Date(), u"2025-3-31"_s);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(cal()->EntryMode());
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(Date(), u"2025-2-28"_s);
+    cal()->SetDate(2024, 2, 29);
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(Date(), u"2023-2-28"_s);
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(Date(), u"2024-2-28"_s);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Date(), u"2024-2-29"_s);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Date(), u"2024-3-7"_s);
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Date(), u"2024-2-28"_s);
+
+    // The wheel moves whole months.
+    QWheelEvent down(QPointF(100, 300), cal()->mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(cal(), &down);
+    EXPECT_EQ(Date(), u"2024-3-28"_s);
+
+    // Header buttons act on release over them; a press released elsewhere does nothing.
+    const QPoint next = cal()->NextButtonRect().center();
+    const QPoint prev = cal()->PrevButtonRect().center();
+    QTest::mouseClick(cal(), Qt::LeftButton, {}, next);
+    EXPECT_EQ(Date(), u"2024-4-28"_s);
+    QTest::mousePress(cal(), Qt::LeftButton, {}, next);
+    QTest::mouseRelease(cal(), Qt::LeftButton, {}, QPoint(5, cal()->height() - 5));
+    EXPECT_EQ(Date(), u"2024-4-28"_s);
+    QTest::mousePress(cal(), Qt::LeftButton, {}, next);
+    QTest::mouseRelease(cal(), Qt::LeftButton, {}, prev);
+    EXPECT_EQ(Date(), u"2024-3-28"_s);
+    QTest::mouseClick(cal(), Qt::LeftButton, {}, cal()->TodayButtonRect().center());
+    EXPECT_EQ(Date(), u"2025-3-31"_s);
+
+    // A year of 2 or less cannot be reached.
+    cal()->SetDate(3, 1, 15);
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(Date(), u"3-1-15"_s);
+}
+
+TEST_F(CalendarPanel, ClickOnAGreyDayMovesTheMonthAndReloads)
+{
+    Open(QDate(2025, 3, 10));
+    Key(Qt::Key_Escape);
+    const int reloads = panel->dataSource()->reloadCount();
+    // Within the month: no reload.
+    QTest::mouseClick(cal(), Qt::LeftButton, {}, CellCentre(2, 3));
+    EXPECT_EQ(Date(), u"2025-3-12"_s);
+    EXPECT_EQ(panel->dataSource()->reloadCount(), reloads);
+    // The last row holds grey days of April.
+    QTest::mouseClick(cal(), Qt::LeftButton, {}, CellCentre(5, 2));
+    EXPECT_EQ(Date(), u"2025-4-1"_s);
+    EXPECT_EQ(panel->dataSource()->loadedMonth(), 4);
+    EXPECT_EQ(panel->dataSource()->reloadCount(), reloads + 1);
+    // Grid lines change nothing.
+    QTest::mouseClick(cal(), Qt::LeftButton, {}, QPoint(cal()->ColumnEdges()[2], CellCentre(1, 1).y()));
+    EXPECT_EQ(Date(), u"2025-4-1"_s);
+}
+
+TEST_F(CalendarPanel, YearAndMonthEditCorrectAndApply)
+{
+    Open(QDate(2025, 1, 31));
+    QTest::mouseClick(cal(), Qt::LeftButton, {}, cal()->MonthRect().center());
+    CCalNumberEdit* e = cal()->NumberEdit();
+    ASSERT_TRUE(e->isVisible());
+    EXPECT_EQ(e->text(), u"1"_s);
+    struct Case {
+        QString typed;
+        QString after;
+    };
+    for (const Case& c : {Case{u"13"_s, u"12"_s}, Case{u"0"_s, u"1"_s}}) {
+        e->setText(c.typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(e->text(), c.after);
+        EXPECT_EQ(Date(), u"2025-1-31"_s);
+    }
+    QTest::keyClick(e, Qt::Key_Up);
+    EXPECT_EQ(e->text(), u"2"_s);
+    QTest::keyClick(e, Qt::Key_A); // swallowed
+    EXPECT_EQ(e->text(), u"2"_s);
+    test::CalendarTest::Shot(cal(), u"year-month-edit"_s);
+    QTest::keyClick(e, Qt::Key_Return);
+    // 31 January to February: the month's last day.
+    EXPECT_EQ(Date(), u"2025-2-28"_s);
+    EXPECT_FALSE(e->isVisible());
+
+    QTest::mouseClick(cal(), Qt::LeftButton, {}, cal()->YearRect().center());
+    ASSERT_TRUE(e->isVisible());
+    e->setText(u"2"_s);
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(e->text(), u"3"_s);
+    e->clear();
+    QTest::keyClick(e, Qt::Key_Up); // value 0: nothing
+    EXPECT_EQ(e->text(), u""_s);
+    e->setText(u"2024"_s);
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(Date(), u"2025-2-28"_s);
+}
+
+TEST_F(CalendarPanel, DaySumsAndMonthTotalsEqualTheLedger)
+{
+    AddRow(u"2025-03-03"_s, 0, 0, 250000);
+    AddRow(u"2025-03-03"_s, 1, 2, 12000.5, u"점심"_s);
+    AddRow(u"2025-03-03"_s, 1, 9, 3000); // counts on the day only
+    AddRow(u"2025-03-14"_s, 1, 7, 500000);
+    AddRow(u"2025-03-14"_s, 1, 8, 100000);
+    AddRow(u"2025-03-14"_s, 1, 3, 40000, u"카드"_s, 1);
+    AddRow(u"2025-03-20"_s, 2, 6, 70000);
+    AddRow(u"2025-03-21"_s, 1, 2, 500);
+    AddRow(u"2025-03-21"_s, 0, 1, -500); // sums to 0 with the next
+    AddRow(u"2025-04-01"_s, 1, 2, 999);
+    MemoDao::InsertMemo(2025, 3, 25, u"메모만"_s, u"x"_s);
+    Open(QDate(2025, 3, 10));
+    CTransferCalData* data = panel->dataSource();
+    const QString sums = Sqlite(m_path, u"select cast(substr(t_date,9,2) as integer), t_type, sum(t_money) from "
+                                        u"t_transfer where t_date between '2025-03-01' and '2025-03-31' "
+                                        u"group by 1, 2 order by 1, 2"_s);
+    for (const QString& line : sums.split(u'\n')) {
+        const QStringList f = line.split(u'|');
+        ASSERT_EQ(f.size(), 3) << line.toStdString();
+        const _tagCalDayData& d = data->MonthTotals()->days[f[0].toInt()];
+        const double v = f[2].toDouble();
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_DOUBLE_EQ(f[1] == u"0"_s ? d.income : f[1] == u"1"_s ? d.expense : d.transfer, v);
+    }
+    auto total = [&](const QString& where) {
+        return FormatMoney(Sqlite(m_path, u"select coalesce(sum(t_money),0) from t_transfer where t_date between "
+                                          u"'2025-03-01' and '2025-03-31' and "_s + where)
+                               .toDouble());
+    };
+    const TransferCalMonth* m = data->MonthTotals();
+    EXPECT_EQ(m->income, total(u"t_type=0 and t_ttype in (0,1)"_s));
+    EXPECT_EQ(m->allExpense, total(u"t_type=1 and t_ttype in (2,3,4,7,8)"_s));
+    EXPECT_EQ(m->fixedExpense, total(u"t_type=1 and t_ttype=7"_s));
+    EXPECT_EQ(m->savingExpense, total(u"t_type=1 and t_ttype=8"_s));
+    EXPECT_EQ(m->investTransfer, total(u"t_type=2 and t_ttype=6"_s));
+    EXPECT_EQ(m->cardExpense, total(u"t_type=1 and t_card=1"_s));
+    EXPECT_EQ(m->nonFixedExpense, total(u"t_type=1 and t_ttype in (2,3,4,8)"_s));
+    EXPECT_EQ(m->variableExpense, total(u"t_type=1 and t_ttype in (2,3,4)"_s));
+
+    // Entries: a day summing to 0 without memo has none; a memo-only day has one.
+    const QPoint d21 = CellOfDay(21), d25 = CellOfDay(25), d3 = CellOfDay(3);
+    EXPECT_EQ(cal()->Cell(d21.y(), d21.x()).entryCount, 1); // 500 expense, -500 income: not 0 each
+    EXPECT_EQ(cal()->Cell(d25.y(), d25.x()).entryCount, 1);
+    EXPECT_EQ(cal()->Cell(d3.y(), d3.x()).entryCount, 1);
+    // Neighbouring months' days carry no entry.
+    EXPECT_EQ(cal()->Cell(5, 2).entryCount, 0);
+
+    // The header modes.
+    struct Mode {
+        int mode;
+        QString label2;
+        QString last2;
+    };
+    for (const Mode& c : {Mode{0, u"전체지출-고정지출:"_s, m->nonFixedExpense},
+                          Mode{1, u"전체지출-고정지출-저축/투자성 지출:"_s, m->variableExpense},
+                          Mode{2, u"전체수입-전체지출:"_s,
+                               FormatMoney(ParseDouble(m->income) - ParseDouble(m->allExpense))},
+                          Mode{7, u"전체지출-고정지출:"_s, m->nonFixedExpense}}) {
+        iCalMode.Set(c.mode);
+        QString l1, a1, l2, a2;
+        cal()->HeaderTexts(l1, a1, l2, a2);
+        EXPECT_TRUE(l2.endsWith(c.label2)) << c.mode;
+        EXPECT_EQ(a2.split(u'\n').last(), c.last2) << c.mode;
+        cal()->update();
+        Shot(panel->calendar()->window(), u"march-2025-mode-%1"_s.arg(c.mode));
+    }
+    EXPECT_TRUE(FormatMoney(ParseDouble(m->income) - ParseDouble(m->allExpense)).startsWith(u'-'));
+    iCalMode.Set(0);
+}
+
+TEST_F(CalendarPanel, LowCellShowsTheEntryScrollBar)
+{
+    AddRow(u"2025-03-12"_s, 1, 2, 1000);
+    MemoDao::InsertMemo(2025, 3, 12, u"하나"_s, u""_s);
+    Open(QDate(2025, 3, 12), QSize(700, 330));
+    const QPoint p = CellOfDay(12);
+    const CalendarCell& cell = cal()->Cell(p.y(), p.x());
+    ASSERT_EQ(cell.entryCount, 1);
+    EXPECT_LT(cell.entryRect.height(), CCalendarCtrl::kEntryHeight);
+    EXPECT_EQ(cell.scrollShown, 1);
+    EXPECT_EQ(cell.scrollRect.width(), 6);
+    Shot(view.get(), u"low-window"_s);
+}
+
+TEST_F(CalendarPanel, MemoMenuAddsAMemoAndTheCalendarShowsIt)
+{
+    Open(QDate(2025, 3, 10));
+    QStringList menu;
+    shell.popupMenu = [&](QWidget*, const QStringList& texts) {
+        menu = texts;
+        return int(texts.indexOf(u"메모 추가"_s));
+    };
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CDlgMemo*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->findChild<QWidget*>(u"1100"_s)->property("text").toString(), u"2025년 3월 12일 메모 추가"_s);
+        dlg->findChild<QLineEdit*>(u"1101"_s)->setText(u"a&b <b>"_s);
+        dlg->findChild<QPlainTextEdit*>(u"1093"_s)->setPlainText(u"첫줄\n둘째줄"_s);
+        test::CalendarTest::Shot(dlg, u"memo-dialog"_s);
+        QTest::mouseClick(dlg->findChild<QWidget*>(u"1"_s), Qt::LeftButton);
+    });
+    const QPoint c = CellCentre(2, 3); // 12 March
+    QTest::mouseClick(cal(), Qt::RightButton, {}, c);
+    EXPECT_EQ(Date(), u"2025-3-12"_s);
+    EXPECT_EQ(menu, QStringList{u"메모 추가"_s});
+    QTest::qWait(50);
+    EXPECT_EQ(Sqlite(m_path, u"select title || '|' || replace(tmemo, char(13, 10), '<CRLF>') from t_memo"_s),
+              u"a&b <b>|첫줄<CRLF>둘째줄"_s);
+    EXPECT_EQ(panel->dataSource()->MonthTotals()->days[12].memos, u"a&b <b>"_s);
+
+    // With memos the menu lists them, a separator, add and manage.
+    MemoDao::InsertMemo(2025, 3, 12, u"둘"_s, u""_s);
+    shell.popupMenu = [&](QWidget*, const QStringList& texts) {
+        menu = texts;
+        return int(texts.indexOf(u"오늘날짜 메모 관리"_s));
+    };
+    QTest::mouseClick(cal(), Qt::RightButton, {}, c);
+    EXPECT_EQ(menu, (QStringList{u"a&b <b>"_s, u"둘"_s, QString(), u"메모 추가"_s, u"오늘날짜 메모 관리"_s}));
+    int y = 0, m = 0, d = 0;
+    EXPECT_TRUE(TakeMemoManagerDate(y, m, d));
+    EXPECT_EQ(QDate(y, m, d), QDate(2025, 3, 12));
+
+    // The real menu: user texts as typed, a separator before the commands.
+    shell.popupMenu = {};
+    QStringList shown;
+    QTimer::singleShot(100, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        for (QAction* a : popup->actions())
+            shown << (a->isSeparator() ? u"-"_s : a->text());
+        popup->resize(popup->sizeHint());
+        test::CalendarTest::Shot(popup, u"memo-menu"_s);
+        popup->close();
+    });
+    QTest::mouseClick(cal(), Qt::RightButton, {}, c);
+    EXPECT_EQ(shown, (QStringList{u"a&&b <b>"_s, u"둘"_s, u"-"_s, u"메모 추가"_s, u"오늘날짜 메모 관리"_s}));
+}
+
+TEST_F(CalendarPanel, OneTimeTipOnTheFirstDoubleClickOfADayWithOneMemo)
+{
+    MemoDao::InsertMemo(2025, 3, 12, u"하나"_s, u"본문"_s);
+    Open(QDate(2025, 3, 12));
+    const QPoint head = cal()->Cell(2, 3).headerRect.center();
+    int opened = 0;
+    auto cancelMemo = [&] {
+        OnNextModal([&](QWidget* w) {
+            ++opened;
+            auto* dlg = qobject_cast<CDlgMemo*>(w);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->windowTitle(), u"메모 수정"_s);
+            EXPECT_EQ(dlg->findChild<QPlainTextEdit*>(u"1093"_s)->toPlainText(), u"본문"_s);
+            dlg->reject();
+        });
+    };
+    boxes.answer(IDCANCEL);
+    cancelMemo();
+    QTest::mouseDClick(cal(), Qt::LeftButton, {}, head);
+    QTest::qWait(30);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"여러개의 메모를 추가하려면"_s));
+    EXPECT_EQ(GetAppRegInt(u"notice_memoadd"_s, 0), 0u);
+    boxes.answer(IDOK);
+    cancelMemo();
+    QTest::mouseDClick(cal(), Qt::LeftButton, {}, head);
+    QTest::qWait(30);
+    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_EQ(GetAppRegInt(u"notice_memoadd"_s, 0), 1u);
+    cancelMemo();
+    QTest::mouseDClick(cal(), Qt::LeftButton, {}, head);
+    QTest::qWait(30);
+    EXPECT_EQ(boxes.count(), 2); // not again
+    EXPECT_EQ(opened, 3);
+}
+
+TEST_F(CalendarPanel, DoubleClickBelowTheDayAsksForANewExpense)
+{
+    Open(QDate(2025, 3, 12));
+    QTest::mouseDClick(cal(), Qt::LeftButton, {}, cal()->Cell(2, 3).cellRect.bottomLeft() + QPoint(20, -10));
+    EXPECT_EQ(notAvailable, QStringList{u"지출 쓰기"_s});
+    // With the entry dialog: a new expense on that day.
+    screens::TransferEntryRequest seen;
+    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+        seen = r;
+        return false;
+    });
+    const QPoint below17 = cal()->Cell(3, 1).cellRect.bottomLeft() + QPoint(20, -10);
+    QTest::mouseClick(cal(), Qt::LeftButton, {}, below17);
+    QTest::mouseDClick(cal(), Qt::LeftButton, {}, below17);
+    EXPECT_EQ(seen.type, 1);
+    EXPECT_EQ(QDate(seen.year, seen.month, seen.day), QDate(2025, 3, 17));
+}
+
+TEST_F(CalendarPanel, PanesListTheDayAndDeleteCopyAndWriteAgain)
+{
+    AddRow(u"2025-03-12"_s, 0, 0, 1000, u"월급"_s);
+    AddRow(u"2025-03-12"_s, 2, 6, 2000, u"이체"_s);
+    AddRow(u"2025-03-12"_s, 1, 2, 3000, u"점심"_s);
+    AddRow(u"2025-03-12"_s, 1, 7, 4000, u"월세"_s);
+    Exec(u"update t_transfer set t_halbu = 3, t_halburate = '5.5' where t_memo = '점심'"_s);
+    Open(QDate(2025, 3, 20));
+    cal()->SetDate(2025, 3, 12);
+    CDbListCtrl* inc = panel->incomePane()->list();
+    CDbListCtrl* sp = panel->spendingPane()->list();
+    ASSERT_EQ(inc->GetItemCount(), 2);
+    EXPECT_EQ(inc->GetItemText(0, 0), u"수"_s);
+    EXPECT_EQ(inc->GetItemText(1, 0), u"이"_s);
+    ASSERT_EQ(sp->GetItemCount(), 2);
+    EXPECT_EQ(sp->GetSelectedRows(), QList<int>{1}); // the last row
+    Shot(view.get(), u"panes"_s);
+
+    // Edit: the type follows the first column.
+    QList<int> types;
+    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+        types << r.type;
+        return false;
+    });
+    inc->SelectRow(0, true);
+    panel->incomePane()->action(CIncomeWnd::cmdEdit)->trigger();
+    inc->SelectRow(1, true);
+    panel->incomePane()->action(CIncomeWnd::cmdEdit)->trigger();
+    panel->spendingPane()->action(CIncomeWnd::cmdEdit)->trigger();
+    EXPECT_EQ(types, (QList<int>{0, 2, 1}));
+
+    // Delete the last spending row: the new last row is selected after the reload.
+    sp->SelectRow(1, true);
+    boxes.answer(IDYES);
+    panel->spendingPane()->action(CIncomeWnd::cmdDelete)->trigger();
+    EXPECT_TRUE(boxes.lastText().endsWith(u"정말로 삭제하겠습니까?"_s));
+    QTest::qWait(20);
+    ASSERT_EQ(sp->GetItemCount(), 1);
+    EXPECT_EQ(sp->GetSelectedRows(), QList<int>{0});
+    EXPECT_EQ(Sqlite(m_path, u"select count(*) from t_transfer where t_memo = '월세'"_s), u"0"_s);
+
+    // Nothing selected: the plain message.
+    sp->ClearSelection();
+    boxes.clear();
+    panel->spendingPane()->action(CIncomeWnd::cmdDelete)->trigger();
+    EXPECT_EQ(boxes.lastText(), u"항목이 선택되지 않았습니다.."_s);
+
+    // Copy to today: same values, today's date, no installments.
+    sp->SelectRow(0, true);
+    QStringList menu;
+    shell.popupMenu = [&](QWidget*, const QStringList& texts) {
+        menu = texts;
+        return 0;
+    };
+    panel->spendingPane()->OnListRClick();
+    ASSERT_EQ(menu.size(), 1);
+    EXPECT_TRUE(menu[0].startsWith(u"[ 점심 / "_s));
+    EXPECT_TRUE(menu[0].endsWith(u" / 3,000 ] 오늘 거래로 입력하기"_s));
+    EXPECT_EQ(Sqlite(m_path, u"select t_date||'|'||t_type||'|'||t_ttype||'|'||t_money||'|'||t_halbu||'|'||"
+                             u"coalesce(t_halburate,'') from t_transfer where t_memo='점심' order by t_key"_s),
+              u"2025-03-12|1|2|3000.0|3|5.5\n2025-03-20|1|2|3000.0|0|"_s);
+
+    // Writing again: the calendar follows the dialog's date, Ctrl ends the series.
+    int rounds = 0;
+    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+        ++rounds;
+        r.goOn = true;
+        r.day = 12 + rounds;
+        ctrlDown = rounds == 2;
+        return true;
+    });
+    panel->incomePane()->action(CIncomeWnd::cmdIncome)->trigger();
+    EXPECT_EQ(rounds, 2);
+    EXPECT_EQ(Date(), u"2025-3-14"_s);
+    ctrlDown = false;
+
+    // Several expenses: "not available yet" until the dialog lands.
+    notAvailable.clear();
+    panel->spendingPane()->action(CIncomeWnd::cmdMulti)->trigger();
+    EXPECT_EQ(notAvailable, QStringList{u"멀티지출"_s});
+}
+
+TEST_F(CalendarPanel, LogoutDestroysTheSourceAndANewPanelShowsTheNewLedger)
+{
+    AddRow(u"2025-03-12"_s, 1, 2, 3000);
+    Open(QDate(2025, 3, 12));
+    EXPECT_EQ(panel->dataSource()->MonthTotals()->days[12].expense, 3000);
+    panel->Destroy();
+    EXPECT_EQ(panel->dataSource(), nullptr);
+    EXPECT_EQ(panel->calendar(), nullptr);
+    Exec(u"delete from t_transfer"_s);
+    panel->Create(view.get());
+    EXPECT_EQ(panel->dataSource()->MonthTotals()->days[12].expense, 0);
+}
+
+TEST_F(CalendarPanel, ScreenshotsOfMonths)
+{
+    AddRow(u"2025-10-06"_s, 1, 2, 52000, u"송편"_s);
+    Exec(u"insert into t_dayinfo (tmonth, tday, isholi, islunar, name) values (10, 15, 1, 0, '결혼기념일')"_s);
+    MemoDao::InsertMemo(2025, 10, 6, u"추석 장보기"_s, u""_s);
+    Open(QDate(2025, 10, 6), QSize(1600, 1000));
+    Key(Qt::Key_Escape);
+    Shot(view.get(), u"october-2025-chuseok"_s);
+    cal()->SetDate(2026, 2, 10);
+    cal()->UpdateLayout();
+    EXPECT_EQ(cal()->WeekRows(), 4);
+    Shot(view.get(), u"february-2026"_s);
+    // Lunar labels stop where the lunar table stops.
+    cal()->SetDate(2044, 3, 10);
+    EXPECT_FALSE(cal()->GetDate().HasLunarDate());
+    Shot(view.get(), u"march-2044-no-lunar"_s);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// Shared set-up of the calendar tests: a fresh ledger file opened as the
+// program's connection, a pinned clock, scripted boxes, menus and pickers,
+// answers to modal dialogs and screenshots under the build folder.
+
+#include "screens/EntryHooks.h"
+#include "screens/login/LoginServices.h"
+#include "screens/tests/ScriptedShellContext.h"
+
+#include "DB/DayInfoDao.h"
+#include "DB/SMDao.h"
+#include "DB/Schema.h"
+#include "calendar/DayInfo.h"
+#include "core/DataFolder.h"
+#include "core/Registry.h"
+#include "core/Settings.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+namespace sorami::test {
+
+class CalendarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::make_unique<TempFolder>();
+        SetDataFolder(m_folder->path());
+        ResetAllSettingsForTesting();
+        m_path = m_folder->file(QStringLiteral("ledger.db"));
+        GetDB()->Close();
+        GetDB()->Connection().open(m_path);
+        CreateLedgerSchema(GetDB()->Connection());
+        GetDB()->SetPath(m_path);
+        LoadBuiltinDayInfo();
+        app::GetLoginUiServices() = app::LoginUiServices{};
+        app::GetLoginUiServices().ctrlDown = [this] { return ctrlDown; };
+        screens::SetTransferEntryHook({});
+        screens::SetOutgoingsHook({});
+        shell.notAvailableYet = [this](const QString& what) { notAvailable << what; };
+    }
+
+    void TearDown() override
+    {
+        screens::SetTransferEntryHook({});
+        screens::SetOutgoingsHook({});
+        app::GetLoginUiServices() = app::LoginUiServices{};
+        GetDB()->Close();
+        EXPECT_EQ(Sqlite(m_path, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+        SetDataFolder(QString());
+        ResetAllSettingsForTesting();
+        m_folder.reset();
+    }
+
+    static void Exec(const QString& sql) { GetDB()->Connection().execDML(sql); }
+
+    // A transaction straight into the table: type 0 income, 1 expense, 2 transfer.
+    static void AddRow(const QString& date, int type, int property, double money, const QString& memo = QString(),
+                       int card = 0)
+    {
+        GetDB()->Connection().execDML(
+            QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype, "
+                           "t_halbu, t_halburate, t_fee, t_card) values (?1, -1, ?2, -1, -1, ?3, ?4, ?5, 0, '', 0, ?6)"),
+            {date, memo, money, type, property, card});
+    }
+
+    static QString Sqlite(const QString& file, const QString& sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {file, sql});
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // Runs fn on the next modal dialog that comes up.
+    static void OnNextModal(std::function<void(QWidget*)> fn)
+    {
+        auto* timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, fn, tries] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w || ++*tries > 200) {
+                timer->stop();
+                timer->deleteLater();
+                if (w)
+                    fn(w);
+            }
+        });
+        timer->start(20);
+    }
+
+    static void Shot(QWidget* w, const QString& name)
+    {
+        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots/calendar");
+        QDir().mkpath(dir);
+        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    }
+
+    std::unique_ptr<TempFolder> m_folder;
+    QString m_path;
+    ScriptedMessageBox boxes;
+    ScriptedShellContext<> shell;
+    QStringList notAvailable;
+    bool ctrlDown = false;
+};
+
+} // namespace sorami::test
