@@ -4,6 +4,8 @@
 // fills them in main(); tests fill them with scripted versions. A seam that
 // nobody filled answers as "not available yet", so the shell runs on its own.
 
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -54,5 +56,22 @@ bool PickFile(QWidget* owner, bool save, const QString& filter, QString& path);
 // of the picked entry, or -1 when nothing was picked. Replaced by tests.
 void SetPopupMenuHandler(std::function<int(QWidget* owner, const QStringList& texts)> handler);
 int ShowPopupMenu(QWidget* owner, const QStringList& texts);
+
+// One entry of a popup menu with headers and columns (the quick category
+// menu, the move-to menu).
+struct PopupMenuEntry {
+    QString text;
+    int id = 0;               // what a pick returns; 0 for entries that cannot be picked
+    bool grayed = false;      // shown disabled (headers)
+    bool highlighted = false; // shown in bold (headers)
+    bool columnBreak = false; // starts a new column
+};
+
+// Shows the entries at a screen point (left and top aligned) and returns the
+// id of the picked entry, 0 when nothing (or a grayed entry) was picked.
+// Replaced by tests.
+using PopupMenuExHandler = std::function<int(QWidget* owner, const QList<PopupMenuEntry>& entries, const QPoint& at)>;
+void SetPopupMenuExHandler(PopupMenuExHandler handler);
+int ShowPopupMenuAt(QWidget* owner, const QList<PopupMenuEntry>& entries, const QPoint& at);
 
 } // namespace sorami::app
