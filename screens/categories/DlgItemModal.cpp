@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace sorami;
+
 QString LastItemKey(int kind)
 {
     return QStringLiteral("lastitem%1").arg(kind);
