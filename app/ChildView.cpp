@@ -1,6 +1,7 @@
 #include "app/ChildView.h"
 
 #include "app/ShellBridge.h"
+#include "app/ShellRegistry.h"
 
 #include <QCursor>
 #include <QResizeEvent>
@@ -21,13 +22,15 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("59648"));
     setAutoFillBackground(true);
-    // The screens of the ledger, reports and web services plug in here as
-    // they are built; until then each panel is an empty page with its title.
+    // The panels the screens registered; until a screen is built its panel
+    // is an empty page with its title (the calendar: the shell's frame).
     static const char* const names[PanelCount] = {
         "CDlgItem", nullptr, "CDlgAccountKind", "CDlgAccount", "CDlgTransList", "CDlgReport", "CDlgFeedback", "CDlgBuget",
     };
     for (int i = 0; i < PanelCount; ++i) {
-        if (i == PanelCalendar)
+        if (auto p = ShellRegistry().MakePanel(i))
+            m_panels[i] = std::move(p);
+        else if (i == PanelCalendar)
             m_panels[i] = std::make_unique<CPanelCal>();
         else
             m_panels[i] = std::make_unique<CEmptyPanel>(PanelTitle(i), QString::fromLatin1(names[i]));

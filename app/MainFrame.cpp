@@ -2,12 +2,13 @@
 
 #include "app/AboutDlg.h"
 #include "app/ChildView.h"
-#include "app/CommandIds.h"
 #include "app/ShellBridge.h"
-#include "screens/ShellServices.h"
+#include "app/ShellRegistry.h"
 #include "app/StatusBarCtrlEx.h"
 #include "controls/Appearance.h"
 #include "core/AppServices.h"
+#include "screens/CommandIds.h"
+#include "screens/ShellContext.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -35,67 +37,36 @@ CMainFrame* g_mainFrame = nullptr;
 
 const QString kCaption = QStringLiteral("소라미2");
 
-struct ItemDef {
-    int id; // 0: separator
-    const char16_t* text;
-};
+namespace cmd = screens::cmd;
+using screens::Shell;
 
-struct PopupDef {
+// Where the commands go: the menus in order (0: a separator), the
+// top-level items after them, the toolbar's buttons, and the commands
+// reached by accelerator or from other windows. Texts, counters and what
+// each command does come from the screen registry.
+struct PopupLayout {
     const char16_t* title;
-    std::initializer_list<ItemDef> items;
+    std::initializer_list<int> ids;
 };
 
-// Usage counter of each command that counts its use.
-QString CounterKey(int id)
-{
-    switch (id) {
-    case cmd::CoUsers: return QStringLiteral("mnu.users");
-    case cmd::SelectCoUser: return QStringLiteral("mnu.selectuser");
-    case cmd::ChangePassword: return QStringLiteral("mnu.changepass");
-    case cmd::Logout: return QStringLiteral("mnu.logout");
-    case cmd::AutoTransToday: return QStringLiteral("mnu.autotransfer");
-    case cmd::Installments: return QStringLiteral("mnu.halbu");
-    case cmd::DayInfo: return QStringLiteral("mnu.dayinfo");
-    case cmd::MemoAdmin: return QStringLiteral("mnu.memo");
-    case cmd::OpenDataFolder: return QStringLiteral("mnu.opendbfolder");
-    case cmd::ChangeDataFolder: return QStringLiteral("mnu.changedbfolder");
-    case cmd::ItemExport: return QStringLiteral("mnu.itemexport");
-    case cmd::ItemImport: return QStringLiteral("mnu.itemimport");
-    case cmd::CheckUpdate: return QStringLiteral("mnu.autoupdate");
-    case cmd::Help: return QStringLiteral("mnu.help");
-    case cmd::UpdateHistory: return QStringLiteral("mnu.devhistory");
-    case cmd::MultiWrite: return QStringLiteral("mnu.multiwrite");
-    case cmd::PanelItems: return QStringLiteral("mnu.graph");
-    case cmd::PanelCalendar: return QStringLiteral("mnu.cal");
-    case cmd::PanelAccountKinds: return QStringLiteral("mnu.accountkind");
-    case cmd::PanelAccounts: return QStringLiteral("mnu.account");
-    case cmd::PanelGrid: return QStringLiteral("mnu.grid");
-    case cmd::PanelReport: return QStringLiteral("mnu.report");
-    case cmd::PanelBudget: return QStringLiteral("mnu.buget");
-    case cmd::Feedback: return QStringLiteral("mnu.feedback");
-    case cmd::MobileImport: return QStringLiteral("mnu.mobile");
-    case cmd::ExcelImport: return QStringLiteral("mnu.excelimport");
-    case cmd::Options: return QStringLiteral("mnu.option");
-    case cmd::SqlTest: return QStringLiteral("mnu.test");
-    default: return {};
-    }
-}
+const PopupLayout kMenus[] = {
+    {u"사용자", {cmd::CoUsers, cmd::SelectCoUser, 0, cmd::ChangePassword, cmd::Logout, cmd::AppExit}},
+    {u"거래", {cmd::AutoTransList, cmd::AutoTransToday, cmd::Installments}},
+    {u"부가기능",
+     {cmd::DayInfo, cmd::MemoAdmin, cmd::OpenDataFolder, cmd::ChangeDataFolder, 0, cmd::ItemExport, cmd::ItemImport}},
+    {u"보기", {cmd::ViewToolbar, cmd::ViewStatusBar}},
+    {u"도움말", {cmd::AppAbout, cmd::CheckUpdate, cmd::Help, cmd::UpdateHistory}},
+};
 
-// The panel that a panel command shows; -1 for other commands.
-int PanelOfCommand(int id)
-{
-    switch (id) {
-    case cmd::PanelItems: return CChildView::PanelItems;
-    case cmd::PanelCalendar: return CChildView::PanelCalendar;
-    case cmd::PanelAccountKinds: return CChildView::PanelAccountKinds;
-    case cmd::PanelAccounts: return CChildView::PanelAccounts;
-    case cmd::PanelGrid: return CChildView::PanelTransList;
-    case cmd::PanelReport: return CChildView::PanelReport;
-    case cmd::PanelBudget: return CChildView::PanelBudget;
-    case cmd::Feedback: return CChildView::PanelFeedback;
-    default: return -1;
-    }
-}
+const int kTopLevelItems[] = {cmd::WriteExpense, cmd::WriteIncome, cmd::WriteTransfer};
+
+const int kToolbarButtons[] = {
+    cmd::MultiWrite,  cmd::PanelItems,   cmd::PanelAccountKinds, cmd::PanelAccounts,
+    cmd::PanelCalendar, cmd::PanelGrid,  cmd::PanelBudget,       cmd::PanelReport,
+    cmd::MobileImport, cmd::ExcelImport, cmd::Options,           cmd::Feedback,
+};
+
+const int kWindowCommands[] = {cmd::SqlTest, cmd::FilePrint, cmd::Customize};
 
 } // namespace
 
@@ -156,9 +127,12 @@ CMainFrame::~CMainFrame()
     }
 }
 
-QAction* CMainFrame::MakeAction(int id, const QString& text)
+QAction* CMainFrame::MakeAction(int id)
 {
-    auto* a = new QAction(text, this);
+    const screens::CommandRow* row = ShellRegistry().FindCommand(id);
+    if (!row)
+        qWarning("main frame: command %d has no registered row", id);
+    auto* a = new QAction(row ? row->text : QString(), this);
     a->setObjectName(QString::number(id));
     m_actions.insert(id, a);
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -167,64 +141,33 @@ QAction* CMainFrame::MakeAction(int id, const QString& text)
 
 void CMainFrame::CreateMenus()
 {
-    const PopupDef popups[] = {
-        {u"사용자",
-         {{cmd::CoUsers, u"함께 쓰기 관리"},
-          {cmd::SelectCoUser, u"함께 쓰는 사용자 선택"},
-          {0, nullptr},
-          {cmd::ChangePassword, u"비밀번호 변경"},
-          {cmd::Logout, u"로그아웃"},
-          {cmd::AppExit, u"소라미 종료"}}},
-        {u"거래",
-         {{cmd::AutoTransList, u"예약 거래 관리"},
-          {cmd::AutoTransToday, u"오늘 예약거래 입력창 열기"},
-          {cmd::Installments, u"할부 거래 내역"}}},
-        {u"부가기능",
-         {{cmd::DayInfo, u"나의 기념일 입력"},
-          {cmd::MemoAdmin, u"메모 관리"},
-          {cmd::OpenDataFolder, u"데이타 폴더 열기"},
-          {cmd::ChangeDataFolder, u"데이타 폴더 변경하기"},
-          {0, nullptr},
-          {cmd::ItemExport, u"항목 내보내기"},
-          {cmd::ItemImport, u"항목 가져오기"}}},
-        {u"보기", {{cmd::ViewToolbar, u"도구 모음"}, {cmd::ViewStatusBar, u"상태 표시줄"}}},
-        {u"도움말",
-         {{cmd::AppAbout, u"소라미란?"},
-          {cmd::CheckUpdate, u"최신버전 확인하기"},
-          {cmd::Help, u"소라미 온라인 도움말"},
-          {cmd::UpdateHistory, u"소라미 업데이트  내역 보기"}}},
-    };
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("59419")); // the menu bar's own id
-    for (const PopupDef& p : popups) {
+    for (const PopupLayout& p : kMenus) {
         QMenu* menu = bar->addMenu(QString::fromUtf16(p.title));
         menu->setObjectName(QString::fromUtf16(p.title));
-        for (const ItemDef& item : p.items) {
-            if (item.id == 0)
+        for (int id : p.ids) {
+            if (id == 0)
                 menu->addSeparator();
             else
-                menu->addAction(MakeAction(item.id, QString::fromUtf16(item.text)));
+                menu->addAction(MakeAction(id));
         }
     }
-    bar->addAction(MakeAction(cmd::WriteExpense, QStringLiteral("     ↙ 지출 쓰기 ↙ ")));
-    bar->addAction(MakeAction(cmd::WriteIncome, QStringLiteral("  ↑ 수입 쓰기 ↑ ")));
-    bar->addAction(MakeAction(cmd::WriteTransfer, QStringLiteral("  〓 이체 쓰기  ")));
+    for (int id : kTopLevelItems)
+        bar->addAction(MakeAction(id));
 
     action(cmd::ViewToolbar)->setCheckable(true);
     action(cmd::ViewToolbar)->setChecked(true);
     action(cmd::ViewStatusBar)->setCheckable(true);
     action(cmd::ViewStatusBar)->setChecked(true);
 
-    // Commands reached by accelerator or from other windows.
-    QAction* sql = MakeAction(cmd::SqlTest, QStringLiteral("SQL Test"));
-    sql->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T));
-    addAction(sql);
-    addAction(MakeAction(cmd::FilePrint, QStringLiteral("인쇄")));
-    addAction(MakeAction(cmd::Customize, QStringLiteral("사용자 지정...")));
+    for (int id : kWindowCommands)
+        addAction(MakeAction(id));
+    action(cmd::SqlTest)->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T));
 
     m_lookGroup = new QActionGroup(this);
     for (int id = cmd::LookFirst; id <= cmd::LookLast; ++id) {
-        QAction* a = MakeAction(id, QStringLiteral("Look %1").arg(id));
+        QAction* a = MakeAction(id);
         a->setCheckable(true);
         m_lookGroup->addAction(a);
         addAction(a);
@@ -233,21 +176,21 @@ void CMainFrame::CreateMenus()
 
 void CMainFrame::CreateToolBar()
 {
-    const ItemDef buttons[] = {
-        {cmd::MultiWrite, u"가계부 쓰기"},   {cmd::PanelItems, u"항목코드"},       {cmd::PanelAccountKinds, u"계좌코드"},
-        {cmd::PanelAccounts, u"계좌현황"},   {cmd::PanelCalendar, u"캘린더 쓰기"}, {cmd::PanelGrid, u"그리드 쓰기"},
-        {cmd::PanelBudget, u"예결산"},       {cmd::PanelReport, u"리포트 차트"},   {cmd::MobileImport, u"휴대폰 가져오기"},
-        {cmd::ExcelImport, u"엑셀 가져오기"}, {cmd::Options, u"옵션"},             {cmd::Feedback, u"피드백"},
-    };
     m_toolBar = new QToolBar(QStringLiteral("툴바"), this);
     m_toolBar->setObjectName(QStringLiteral("59392"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Icons from the desktop's icon theme, the texts beside them (or as
+    // tool tips only, as the customise dialog says).
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
-    for (const ItemDef& b : buttons) {
-        QAction* a = MakeAction(b.id, QString::fromUtf16(b.text));
-        a->setToolTip(QString::fromUtf16(b.text));
-        if (PanelOfCommand(b.id) >= 0)
-            a->setCheckable(true);
+    for (int id : kToolbarButtons) {
+        QAction* a = MakeAction(id);
+        a->setToolTip(a->text());
+        if (const screens::CommandRow* row = ShellRegistry().FindCommand(id)) {
+            if (!row->icon.isEmpty())
+                a->setIcon(QIcon::fromTheme(row->icon));
+            if (row->panel >= 0)
+                a->setCheckable(true);
+        }
         m_toolBar->addAction(a);
     }
     connect(m_toolBar, &QToolBar::visibilityChanged, this,
@@ -315,14 +258,22 @@ void CMainFrame::focusInEvent(QFocusEvent* event)
     m_view->setFocus();
 }
 
+bool CMainFrame::ShowPanel(int index)
+{
+    const bool shown = m_view->ShowPanel(index);
+    UpdatePanelChecks();
+    return shown;
+}
+
 void CMainFrame::UpdatePanelChecks()
 {
     const int current = m_view->currentIndex();
-    for (int id : {cmd::PanelItems, cmd::PanelCalendar, cmd::PanelAccountKinds, cmd::PanelAccounts, cmd::PanelGrid,
-                   cmd::PanelReport, cmd::PanelBudget, cmd::Feedback}) {
-        QAction* a = action(id);
+    for (const screens::CommandRow& row : ShellRegistry().Commands()) {
+        QAction* a = row.panel >= 0 ? action(row.id) : nullptr;
+        if (!a)
+            continue;
         a->setCheckable(true);
-        a->setChecked(PanelOfCommand(id) == current);
+        a->setChecked(row.panel == current);
     }
 }
 
@@ -360,98 +311,122 @@ void CMainFrame::SetLook(int id, bool store)
 
 void CMainFrame::OnCommand(int id)
 {
-    const QString counter = CounterKey(id);
-    if (!counter.isEmpty())
-        bridge::CountUse(counter);
-
-    const int panel = PanelOfCommand(id);
-    if (panel >= 0 && id != cmd::Feedback) {
-        m_view->ShowPanel(panel);
-        UpdatePanelChecks();
+    const screens::CommandRow* row = ShellRegistry().FindCommand(id);
+    if (!row) {
+        qWarning("main frame: no command %d", id);
         return;
     }
-    if (id >= cmd::LookFirst && id <= cmd::LookLast) {
-        SetLook(id, true);
+    if (!row->counterKey.isEmpty())
+        bridge::CountUse(row->counterKey);
+    if (row->handler) {
+        // A copy: the handler may replace the registry's rows.
+        const screens::CommandHandler handler = row->handler;
+        handler(Shell());
         return;
     }
-
-    switch (id) {
-    case cmd::CoUsers:
-        if (auto& f = GetShellDialogs().coUsers)
-            f();
-        else
-            ShowNotAvailableYet(QStringLiteral("함께 쓰기 관리"));
-        break;
-    case cmd::SelectCoUser: SelectCoUser(); break;
-    case cmd::ChangePassword:
-        if (auto& f = GetShellDialogs().changePassword)
-            f();
-        else
-            ShowNotAvailableYet(QStringLiteral("비밀번호 변경"));
-        break;
-    case cmd::Logout: LogoutAndLogin(); break;
-    case cmd::AppExit: close(); break;
-    case cmd::AutoTransList: ShowNotAvailableYet(QStringLiteral("예약 거래 관리")); break;
-    case cmd::AutoTransToday: OpenDueTransactions(true); break;
-    case cmd::Installments: ShowNotAvailableYet(QStringLiteral("할부 거래 내역")); break;
-    case cmd::DayInfo: ShowNotAvailableYet(QStringLiteral("나의 기념일 입력")); break;
-    case cmd::MemoAdmin: ShowNotAvailableYet(QStringLiteral("메모 관리")); break;
-    case cmd::OpenDataFolder: OpenDataFolder(); break;
-    case cmd::ChangeDataFolder: ChangeDataFolder(); break;
-    case cmd::ItemExport: bridge::ExportItems(this); break;
-    case cmd::ItemImport:
-        if (bridge::ImportItems(this))
-            m_view->RefreshCurrentPanel();
-        break;
-    case cmd::ViewToolbar: m_toolBar->setVisible(!m_toolBar->isVisible());
-        action(cmd::ViewToolbar)->setChecked(m_toolBar->isVisible());
-        break;
-    case cmd::ViewStatusBar: m_statusBar->setVisible(!m_statusBar->isVisible());
-        action(cmd::ViewStatusBar)->setChecked(m_statusBar->isVisible());
-        break;
-    case cmd::AppAbout: {
-        CAboutDlg dlg(nullptr);
-        dlg.exec();
-        break;
+    if (row->panel >= 0) {
+        ShowPanel(row->panel);
+        return;
     }
-    case cmd::CheckUpdate: CheckUpdate(); break;
-    case cmd::Help: ShowHelpPage(); break;
-    case cmd::UpdateHistory: ShowUpdateHistory(); break;
-    case cmd::WriteExpense: EntryLoop(1); break;
-    case cmd::WriteIncome: EntryLoop(0); break;
-    case cmd::WriteTransfer: EntryLoop(2); break;
-    case cmd::MultiWrite: ShowNotAvailableYet(QStringLiteral("가계부 쓰기")); break;
-    case cmd::Feedback: OpenFeedbackBoard(); break;
-    case cmd::MobileImport: MobileImport(); break;
-    case cmd::ExcelImport: ExcelImport(); break;
-    case cmd::Options:
-        if (auto& f = GetShellDialogs().options) {
-            if (f())
-                m_view->RefreshCurrentPanel();
-        } else {
-            ShowNotAvailableYet(QStringLiteral("옵션"));
-        }
-        break;
-    case cmd::SqlTest: bridge::ShowSqlConsole(nullptr); break;
-    case cmd::FilePrint: FilePrint(); break;
-    case cmd::Customize: Customize(); break;
-    default: break;
-    }
+    Shell().NotAvailableYet(row->text);
 }
 
-void CMainFrame::EntryLoop(int type)
+void RegisterShellCommands(screens::ScreenRegistry& registry)
 {
-    // The entry dialog opens again after each save for as long as the user
-    // goes on writing; then the current panel reloads.
-    static const char16_t* const names[] = {u"수입 쓰기", u"지출 쓰기", u"이체 쓰기"};
-    ShowNotAvailableYet(QString::fromUtf16(names[type]));
+    using namespace Qt::Literals::StringLiterals;
+    // The frame's own commands run on the main frame of the process.
+    const auto on = [](void (CMainFrame::*flow)()) {
+        return [flow](screens::ShellContext&) {
+            if (CMainFrame* f = CMainFrame::Instance())
+                (f->*flow)();
+        };
+    };
+    const screens::CommandRow rows[] = {
+        // 사용자
+        {.id = cmd::SelectCoUser, .text = u"함께 쓰는 사용자 선택"_s, .counterKey = u"mnu.selectuser"_s,
+         .handler = on(&CMainFrame::SelectCoUser)},
+        {.id = cmd::Logout, .text = u"로그아웃"_s, .counterKey = u"mnu.logout"_s,
+         .handler = on(&CMainFrame::LogoutAndLogin)},
+        {.id = cmd::AppExit, .text = u"소라미 종료"_s, .handler = on(&CMainFrame::Exit)},
+        // 거래
+        {.id = cmd::AutoTransToday, .text = u"오늘 예약거래 입력창 열기"_s, .counterKey = u"mnu.autotransfer"_s,
+         .handler = on(&CMainFrame::OpenDueTransactionsCommand)},
+        // 부가기능
+        {.id = cmd::OpenDataFolder, .text = u"데이타 폴더 열기"_s, .counterKey = u"mnu.opendbfolder"_s,
+         .handler = on(&CMainFrame::OpenDataFolder)},
+        {.id = cmd::ChangeDataFolder, .text = u"데이타 폴더 변경하기"_s, .counterKey = u"mnu.changedbfolder"_s,
+         .handler = on(&CMainFrame::ChangeDataFolder)},
+        {.id = cmd::ItemExport, .text = u"항목 내보내기"_s, .counterKey = u"mnu.itemexport"_s,
+         .handler = on(&CMainFrame::ExportItems)},
+        {.id = cmd::ItemImport, .text = u"항목 가져오기"_s, .counterKey = u"mnu.itemimport"_s,
+         .handler = on(&CMainFrame::ImportItems)},
+        // 보기
+        {.id = cmd::ViewToolbar, .text = u"도구 모음"_s, .handler = on(&CMainFrame::ToggleToolBar)},
+        {.id = cmd::ViewStatusBar, .text = u"상태 표시줄"_s, .handler = on(&CMainFrame::ToggleStatusBar)},
+        // 도움말
+        {.id = cmd::AppAbout, .text = u"소라미란?"_s, .handler = on(&CMainFrame::ShowAbout)},
+        {.id = cmd::CheckUpdate, .text = u"최신버전 확인하기"_s, .counterKey = u"mnu.autoupdate"_s,
+         .handler = on(&CMainFrame::CheckUpdate)},
+        {.id = cmd::Help, .text = u"소라미 온라인 도움말"_s, .counterKey = u"mnu.help"_s,
+         .handler = on(&CMainFrame::ShowHelpPage)},
+        {.id = cmd::UpdateHistory, .text = u"소라미 업데이트  내역 보기"_s, .counterKey = u"mnu.devhistory"_s,
+         .handler = on(&CMainFrame::ShowUpdateHistory)},
+        // toolbar
+        {.id = cmd::MobileImport, .text = u"휴대폰 가져오기"_s, .counterKey = u"mnu.mobile"_s, .icon = u"phone"_s,
+         .handler = on(&CMainFrame::MobileImport)},
+        // The feedback button is checked while panel 6 shows; the command
+        // opens the feedback board on the web.
+        {.id = cmd::Feedback, .text = u"피드백"_s, .counterKey = u"mnu.feedback"_s, .icon = u"mail-message-new"_s,
+         .panel = 6, .handler = on(&CMainFrame::OpenFeedbackBoard)},
+        // others
+        {.id = cmd::FilePrint, .text = u"인쇄"_s, .handler = on(&CMainFrame::FilePrint)},
+        {.id = cmd::Customize, .text = u"사용자 지정..."_s, .handler = on(&CMainFrame::Customize)},
+    };
+    for (const screens::CommandRow& row : rows)
+        registry.AddCommand(row);
+    for (int id = cmd::LookFirst; id <= cmd::LookLast; ++id) {
+        registry.AddCommand({.id = id, .text = u"Look %1"_s.arg(id), .handler = [id](screens::ShellContext&) {
+                                 if (CMainFrame* f = CMainFrame::Instance())
+                                     f->SetLook(id, true);
+                             }});
+    }
 }
+
+void CMainFrame::Exit() { close(); }
+
+void CMainFrame::ToggleToolBar()
+{
+    m_toolBar->setVisible(!m_toolBar->isVisible());
+    action(cmd::ViewToolbar)->setChecked(m_toolBar->isVisible());
+}
+
+void CMainFrame::ToggleStatusBar()
+{
+    m_statusBar->setVisible(!m_statusBar->isVisible());
+    action(cmd::ViewStatusBar)->setChecked(m_statusBar->isVisible());
+}
+
+void CMainFrame::ShowAbout()
+{
+    CAboutDlg dlg(nullptr);
+    dlg.exec();
+}
+
+void CMainFrame::ExportItems() { bridge::ExportItems(this); }
+
+void CMainFrame::ImportItems()
+{
+    if (bridge::ImportItems(this))
+        m_view->RefreshCurrentPanel();
+}
+
+void CMainFrame::OpenDueTransactionsCommand() { OpenDueTransactions(true); }
 
 void CMainFrame::OpenDueTransactions(bool fromCommand)
 {
     const int due = bridge::DueAutoRowCount();
     if (due > 0) {
-        ShowNotAvailableYet(QStringLiteral("오늘 예약거래 입력"));
+        Shell().NotAvailableYet(QStringLiteral("오늘 예약거래 입력"));
         return;
     }
     if (fromCommand)
@@ -474,7 +449,7 @@ void CMainFrame::LogoutAndLogin()
     m_statusBar->Clear();
     UpdateTitle(QString());
 
-    auto& login = GetShellDialogs().login;
+    const auto login = ShellRegistry().login;
     const bool ok = login ? login(0) : false;
     if (!ok) {
         OnCommand(cmd::AppExit);
@@ -496,7 +471,7 @@ void CMainFrame::SelectCoUser()
     if (users.size() == 1) {
         if (ShowMessageBox(QStringLiteral("함께 쓰는 사용자가 1명만 등록되어 있습니다.\n\n함께쓰는 사용자 관리에서 추가하세요."),
                            kCaption, MB_OKCANCEL) == IDOK)
-            QMetaObject::invokeMethod(this, [this] { OnCommand(cmd::CoUsers); }, Qt::QueuedConnection);
+            Shell().PostCommand(cmd::CoUsers);
         return;
     }
     if (users.isEmpty())
@@ -504,7 +479,7 @@ void CMainFrame::SelectCoUser()
     QStringList names;
     for (const auto& u : users)
         names << u.name;
-    const int picked = ShowPopupMenu(this, names);
+    const int picked = Shell().PopupMenu(this, names);
     if (picked < 0 || picked >= users.size())
         return;
     bridge::SetCurrentCoUser(users[picked].key);
@@ -527,26 +502,19 @@ void CMainFrame::MobileImport()
     if (withKey.isEmpty()) {
         if (ShowMessageBox(QStringLiteral("[사용자 > 함께쓰기 관리]에서 모바일 키를 등록하고,\n\n휴대폰에서 저장을 한 후 가져오기를 합니다."),
                            kCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
-            QMetaObject::invokeMethod(this, [this] { OnCommand(cmd::CoUsers); }, Qt::QueuedConnection);
+            Shell().PostCommand(cmd::CoUsers);
         return;
     }
     int chosen = 0;
     if (withKey.size() > 1) {
-        chosen = ShowPopupMenu(this, texts);
+        chosen = Shell().PopupMenu(this, texts);
         if (chosen < 0 || chosen >= withKey.size())
             return;
     }
     Q_UNUSED(chosen);
     // Fetching the phone entries and the several-expenses dialog that
     // shows them belong to screens that this build does not have yet.
-    ShowNotAvailableYet(QStringLiteral("휴대폰 가져오기"));
-}
-
-void CMainFrame::ExcelImport()
-{
-    // Reading a workbook and the column-mapping dialog are not part of this
-    // build yet; say so before asking for a file.
-    ShowNotAvailableYet(QStringLiteral("엑셀 가져오기"));
+    Shell().NotAvailableYet(QStringLiteral("휴대폰 가져오기"));
 }
 
 void CMainFrame::CheckUpdate()
@@ -555,7 +523,7 @@ void CMainFrame::CheckUpdate()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void CMainFrame::OpenDataFolder() { ShellOpen(QUrl::fromLocalFile(bridge::UserDbFolder())); }
+void CMainFrame::OpenDataFolder() { Shell().OpenUrl(QUrl::fromLocalFile(bridge::UserDbFolder())); }
 
 void CMainFrame::ChangeDataFolder()
 {
@@ -566,7 +534,7 @@ void CMainFrame::ChangeDataFolder()
     }
     const QString oldFolder = bridge::DataFolder();
     QString newFolder = oldFolder;
-    if (!PickFolder(this, QStringLiteral("데이타 폴더를 지정하세요"), newFolder) || newFolder == oldFolder)
+    if (!Shell().PickFolder(this, QStringLiteral("데이타 폴더를 지정하세요"), newFolder) || newFolder == oldFolder)
         return;
     if (!bridge::IsFolderWritable(newFolder)) {
         ShowMessageBox(newFolder + QStringLiteral("\n\n폴더는 데이타저장이 되지 않는 폴더이므로 파일 쓰기가 가능한 폴더로 다시 지정하세요."),
@@ -596,7 +564,11 @@ void CMainFrame::ChangeDataFolder()
 void CMainFrame::ShowHelpPage()
 {
     if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
-        bridge::ShowSqlConsole(nullptr);
+        // The SQL console, without counting a use of it.
+        if (const screens::CommandRow* row = ShellRegistry().FindCommand(cmd::SqlTest); row && row->handler) {
+            const screens::CommandHandler handler = row->handler;
+            handler(Shell());
+        }
         return;
     }
     const QString url = bridge::ServerUrl(QStringLiteral("sorami/help/index.htm"));
@@ -604,7 +576,7 @@ void CMainFrame::ShowHelpPage()
         ShowMessageBox(QStringLiteral("웹 서버 주소가 설정되어 있지 않습니다."), kCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    ShellOpen(QUrl(url));
+    Shell().OpenUrl(QUrl(url));
 }
 
 void CMainFrame::OpenFeedbackBoard()
@@ -614,12 +586,12 @@ void CMainFrame::OpenFeedbackBoard()
         ShowMessageBox(QStringLiteral("웹 서버 주소가 설정되어 있지 않습니다."), kCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    ShellOpen(QUrl(url));
+    Shell().OpenUrl(QUrl(url));
 }
 
 void CMainFrame::ShowUpdateHistory()
 {
-    ShellOpen(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/UpdateHistory.txt")));
+    Shell().OpenUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/UpdateHistory.txt")));
 }
 
 void CMainFrame::FilePrint()
@@ -662,7 +634,7 @@ void CMainFrame::Customize()
         return;
     for (auto& [box, a] : boxes)
         a->setVisible(box->isChecked());
-    m_toolBar->setToolButtonStyle(labels->isChecked() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    m_toolBar->setToolButtonStyle(labels->isChecked() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }
 
 QRect CMainFrame::ClampToScreens(const QRect& clientRect, const QMargins& frame)

@@ -11,6 +11,10 @@ class QActionGroup;
 class QTimer;
 class QToolBar;
 
+namespace sorami::screens {
+class ScreenRegistry;
+}
+
 namespace sorami::app {
 
 class CChildView;
@@ -34,8 +38,12 @@ public:
     // Asks for the current panel to reload (handled from the event loop).
     void PostPanelRefresh();
 
-    // Runs a command of the menus, toolbar or accelerators.
+    // Runs a command of the menus, toolbar or accelerators, as its row in
+    // the screen registry says: counts its use, then runs its handler or
+    // shows its panel; a command with neither is "not available yet".
     void OnCommand(int id);
+    // Shows the panel of that index and checks its command.
+    bool ShowPanel(int index);
 
     // Placement from section "LastPos" of Sorami.ini, clamped to the
     // screens that exist now; shows the frame.
@@ -69,19 +77,25 @@ protected:
 private:
     void CreateMenus();
     void CreateToolBar();
-    QAction* MakeAction(int id, const QString& text);
+    QAction* MakeAction(int id);
     void OnTimer(int id);
     void OnStatusRefreshMessage();
     void SetLook(int id, bool store);
     void UpdatePanelChecks();
 
-    // Command flows.
-    void EntryLoop(int type);
+    // The shell's own command flows (RegisterShellCommands).
+    friend void RegisterShellCommands(screens::ScreenRegistry& registry);
     void LogoutAndLogin();
+    void Exit();
     void SelectCoUser();
     void MobileImport();
-    void ExcelImport();
     void CheckUpdate();
+    void ToggleToolBar();
+    void ToggleStatusBar();
+    void ShowAbout();
+    void ExportItems();
+    void ImportItems();
+    void OpenDueTransactionsCommand();
     void ChangeDataFolder();
     void OpenDataFolder();
     void OpenDueTransactions(bool fromCommand);

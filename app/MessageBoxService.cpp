@@ -1,5 +1,6 @@
 #include "app/MessageBoxService.h"
 
+#include "app/FrameContext.h"
 #include "core/Registry.h"
 #include "qpx/ClickStat.h"
 
@@ -90,6 +91,8 @@ void InstallAppServices()
     SetMessageBoxService(&service);
     static CounterRegistry registry;
     qpx::SetRegistryStore(&registry);
+    static CFrameContext shell;
+    screens::SetShellContext(&shell);
 }
 
 } // namespace sorami::app

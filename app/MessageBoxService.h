@@ -11,8 +11,8 @@ public:
 };
 
 // Installs the services the lower layers use: message boxes and the store
-// of the usage counters. (The status-bar refresh request is hooked by the
-// main frame while it exists.)
+// of the usage counters; and the shell's context for the screens. (The
+// status-bar refresh request is hooked by the main frame while it exists.)
 void InstallAppServices();
 
 } // namespace sorami::app

@@ -1,7 +1,9 @@
 #include "app/ShellBridge.h"
 
 #include "app/AboutDlg.h"
-#include "screens/ShellServices.h"
+#include "app/ShellRegistry.h"
+#include "controls/UiServices.h"
+#include "screens/ShellContext.h"
 #include "core/AppServices.h"
 #include "core/DataFolder.h"
 #include "core/Registry.h"
@@ -10,7 +12,6 @@
 #include "qpx/Config.h"
 #include "qpx/CrashHandler.h"
 #include "qpx/UpdateChecker.h"
-#include "controls/SmallDialogs.h"
 #include "DB/AccountDao.h"
 #include "DB/AutoDao.h"
 #include "DB/ItemFile.h"
@@ -98,7 +99,7 @@ bool StartupUpdateCheck()
     bool major = false;
     if (!checker.CheckForUpdate(qpx::ServerUrl(QStringLiteral("sm2/version.ini")), false, &text, &major))
         return false;
-    auto& update = GetShellDialogs().update;
+    const auto update = ShellRegistry().update;
     // Without the download dialog the start-up goes on, as when the user
     // closes it without installing.
     return update && update(text, checker.infoUrl, checker.setupUrl);
@@ -186,23 +187,18 @@ void SetDataPath(const QString& folder) { SetAppRegString(QStringLiteral("dataPa
 void ExportItems(QWidget* owner)
 {
     ShowMessageBox(ItemDao::ExportIntroText(), QStringLiteral("소라미2"), MB_OK | MB_ICONINFORMATION);
-    QString path;
-    if (!PickFile(owner, true, QString(), path))
+    const QString path = ui::PickSaveFile(owner, QString(), QString(), QString());
+    if (path.isEmpty())
         return;
     ItemDao::ExportItemsToFile(path);
 }
 
 bool ImportItems(QWidget* owner)
 {
-    QString path;
-    if (!PickFile(owner, false, QString(), path))
+    const QString path = ui::PickOpenFile(owner, QString(), QString(), QString());
+    if (path.isEmpty())
         return false;
     return ItemDao::ImportItemsFromFile(path);
-}
-void ShowSqlConsole(QWidget* owner)
-{
-    CDlgTest dlg(owner);
-    dlg.DoModal();
 }
 bool CheckForUpdateCommand(QWidget*)
 {
@@ -212,9 +208,9 @@ bool CheckForUpdateCommand(QWidget*)
     bool major = false;
     const bool newer = checker.CheckForUpdate(qpx::ServerUrl(QStringLiteral("sm2/version.ini")), false, &text, &major);
     if (newer) {
-        auto& update = GetShellDialogs().update;
+        const auto update = ShellRegistry().update;
         if (!update) {
-            ShowNotAvailableYet(QStringLiteral("업데이트 내려받기"));
+            screens::Shell().NotAvailableYet(QStringLiteral("업데이트 내려받기"));
             return false;
         }
         return update(text, checker.infoUrl, checker.setupUrl);

@@ -107,7 +107,6 @@ QString ServerUrl(const QString& path);
 // Commands whose work lies in other parts of the program.
 void ExportItems(QWidget* owner);
 bool ImportItems(QWidget* owner);
-void ShowSqlConsole(QWidget* owner);
 // True when the setup was started and the program is to end.
 bool CheckForUpdateCommand(QWidget* owner);
 

@@ -2,7 +2,8 @@
 
 #include "app/MainFrame.h"
 #include "app/ShellBridge.h"
-#include "screens/ShellServices.h"
+#include "app/ShellRegistry.h"
+#include "screens/ShellContext.h"
 #include "core/AppServices.h"
 
 #include <QDir>
@@ -104,9 +105,9 @@ bool CSoramiApp::InitInstance()
     DailyCount();
 
     // 16. Login.
-    auto& login = GetShellDialogs().login;
+    const auto login = ShellRegistry().login;
     if (!login) {
-        ShowNotAvailableYet(QStringLiteral("로그인"));
+        screens::Shell().NotAvailableYet(QStringLiteral("로그인"));
         return false;
     }
     if (!login(1))

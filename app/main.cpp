@@ -1,6 +1,4 @@
-#include "screens/login/LoginDialogs.h"
 #include "app/MessageBoxService.h"
-#include "screens/ShellServices.h"
 #include "app/SoramiApp.h"
 #include "core/AppServices.h"
 #include "qpx/CrashHandler.h"
@@ -20,7 +18,6 @@ int main(int argc, char** argv)
         }))
         return 0;
 
-    sorami::app::InstallLoginDialogs();
     sorami::app::CSoramiApp& theApp = sorami::app::TheApp();
     if (!theApp.InitInstance())
         return theApp.ExitInstance();

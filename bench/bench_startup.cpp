@@ -11,10 +11,9 @@
 
 #include "DB/SMDao.h"
 #include "screens/login/DlgLogin.h"
-#include "screens/login/LoginDialogs.h"
 #include "app/MessageBoxService.h"
 #include "core/Crypto.h"
-#include "screens/ShellServices.h"
+#include "app/ShellRegistry.h"
 #include "app/SoramiApp.h"
 #include "core/AppServices.h"
 
@@ -72,8 +71,7 @@ int RunChild(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorami2"));
     sorami::app::InstallAppServices();
-    sorami::app::InstallLoginDialogs();
-    sorami::app::GetShellDialogs().login = ShowLoginAndStop;
+    sorami::app::ShellRegistry().login = ShowLoginAndStop;
     sorami::app::CSoramiApp& theApp = sorami::app::TheApp();
     theApp.installCrashHandler = true;
     const bool started = theApp.InitInstance();
@@ -99,7 +97,7 @@ BENCHMARK(BM_StartupToLoginWindow)->Unit(benchmark::kMillisecond)->Iterations(10
 void BM_StartupInProcess(benchmark::State& state)
 {
     int calls = 0;
-    sorami::app::GetShellDialogs().login = [&calls](int) {
+    sorami::app::ShellRegistry().login = [&calls](int) {
         ++calls;
         return false;
     };

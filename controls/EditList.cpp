@@ -1,6 +1,5 @@
 #include "controls/EditList.h"
 
-#include "DB/ItemDao.h"
 #include "controls/Glue.h"
 
 #include <QAbstractItemView>
@@ -259,10 +258,6 @@ CEditList::CEditList(QWidget* parent) : CListCtrl(parent)
     m_timer.setInterval(50);
     connect(&m_timer, &QTimer::timeout, this, &CEditList::OnTimer);
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int) { CommitPendingEdit(); });
-    m_lookup = [](int key, EditListCategory& c) {
-        return ItemDao::GetItem(key, &c.highKey, &c.highName, &c.name, &c.accountKey, &c.property, nullptr,
-                                &c.accountName, &c.accountKindName, &c.accountBalance);
-    };
 }
 
 CEditList::~CEditList()

@@ -137,7 +137,8 @@ public:
     void SetColumnKindCallback(std::function<int(int)> callback) { m_pfnColumnKind = std::move(callback); }
     int ColumnKind(int column) const { return m_pfnColumnKind ? m_pfnColumnKind(column) : KIND_TEXT; }
     void SetOwner(IEditListOwner* owner) { m_owner = owner; }
-    // Looks a category up; by default through the category data access.
+    // Looks a category up by key; the screen that holds the grid installs
+    // it (screens/entry/CategoryLookup.h). Without one nothing is found.
     void SetCategoryLookup(std::function<bool(int key, EditListCategory& out)> lookup) { m_lookup = std::move(lookup); }
 
     // The choice lists 0 to 3 (texts and their data values, parallel).

@@ -1,5 +1,6 @@
 #pragma once
-// CMyListCtrl: the grid of the monthly budget panel. Only the columns
+// CMyListCtrl: an amount grid edited in place (the monthly budget panel
+// fills it; the grid knows nothing of budgets or the ledger). Only the columns
 // flagged editable can be typed into, through one reusable amount editor
 // (CMyEdit) that moves from cell to cell: Tab and Shift+Tab walk the
 // editable cells, Enter writes and closes, Escape closes without writing.

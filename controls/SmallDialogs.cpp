@@ -1,9 +1,6 @@
 #include "controls/SmallDialogs.h"
 
-#include "DB/DaoUtil.h"
-#include "DB/SMDao.h"
 #include "controls/Glue.h"
-#include "controls/ListCtrl.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -182,86 +179,4 @@ void ShowHelp(int topic)
     dlg.TextEdit()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     dlg.show();
     dlg.raise();
-}
-
-// ------------------------------------------------------- SQL console
-
-bool FillListFromQuery(const QString& sql, CListCtrl* list)
-{
-    if (!list)
-        return false;
-    QueryTable table;
-    if (!FetchQueryTable(sql, table) || table.columns.isEmpty())
-        return false;
-    const int n = int(table.columns.size());
-    const int width = std::max(20, (list->width() - 15) / n);
-    for (int c = 0; c < n; ++c)
-        list->InsertColumn(c, table.columns[c], LVCFMT_LEFT, width);
-    list->DeleteAllItems();
-    for (const QStringList& row : table.rows) {
-        const int r = list->InsertItem(list->GetItemCount(), row.value(0));
-        for (int c = 1; c < n; ++c)
-            list->SetItemText(r, c, row.value(c));
-    }
-    return true;
-}
-
-CDlgTest::CDlgTest(QWidget* parent) : CDialog(parent)
-{
-    setWindowTitle(QStringLiteral("Test sql"));
-    m_sql = new QPlainTextEdit(this);
-    SetId(m_sql, 1026);
-    m_sql->setTabChangesFocus(true);
-    m_list = new CListCtrl(this);
-    SetId(m_list, 1027);
-    QPushButton* run = Button(this, QStringLiteral("실행"), IDOK);
-    QPushButton* select = Button(this, QStringLiteral("Select"), 3);
-    QPushButton* cancel = Button(this, QStringLiteral("취소"), IDCANCEL);
-    resize(640, 440);
-    m_sql->setGeometry(8, 8, 520, 110);
-    run->setGeometry(540, 8, 92, 28);
-    select->setGeometry(540, 42, 92, 28);
-    cancel->setGeometry(540, 76, 92, 28);
-    m_list->setGeometry(8, 126, 624, 306);
-    connect(run, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(select, &QPushButton::clicked, this, [this] { OnSelect(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-}
-
-bool CDlgTest::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    m_list->SetGridLines(true);
-    m_sql->setFocus();
-    return true;
-}
-
-QString CDlgTest::Flatten(const QString& text)
-{
-    QString t = text;
-    t.remove(u'\r');
-    t.replace(u'\n', u' ');
-    return t;
-}
-
-void CDlgTest::OnOK()
-{
-    // The console's job is to run what the user types; a failure is shown by
-    // the file layer with SQLite's message.
-    if (ExecDML(Flatten(m_sql->toPlainText())))
-        sorami::ui::AppBox(QStringLiteral("Success!!"));
-}
-
-void CDlgTest::OnSelect()
-{
-    const QString sql = Flatten(m_sql->toPlainText());
-    const QRect where = m_list->geometry();
-    delete m_list;
-    m_list = new CListCtrl(this);
-    SetId(m_list, 1027);
-    m_list->setGeometry(where);
-    m_list->SetGridLines(false);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->show();
-    FillListFromQuery(sql, m_list);
 }

@@ -1,13 +1,11 @@
 #pragma once
 // Small dialogs several screens share: CDlgInput (one line of text, for a
-// name or a password), the help window (ShowHelp), and CDlgTest, the SQL
-// console that runs what the user types on the open ledger file.
+// name or a password) and the help window (ShowHelp).
 
 #include "controls/Dialog.h"
 
 #include <QString>
 
-class CListCtrl;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -56,26 +54,3 @@ CDlgHelp& GetHelpDialog();
 // blank line; empty for any other topic.
 QString GetHelpText(int topic);
 void ShowHelp(int topic);
-
-class CDlgTest : public CDialog {
-    Q_OBJECT
-public:
-    explicit CDlgTest(QWidget* parent = nullptr);
-    QPlainTextEdit* SqlEdit() const { return m_sql; }
-    CListCtrl* List() const { return m_list; }
-    // The text as one line: CRs dropped, LFs turned into blanks.
-    static QString Flatten(const QString& text);
-
-protected:
-    bool OnInitDialog() override;
-    void OnOK() override;  // "실행": runs the statement
-    void OnSelect();       // "Select": shows the query's rows
-
-private:
-    QPlainTextEdit* m_sql;
-    CListCtrl* m_list;
-};
-
-// Shows any query's columns and rows in a list (columns of equal width,
-// named after the result's columns). False when the query has no row.
-bool FillListFromQuery(const QString& sql, CListCtrl* list);

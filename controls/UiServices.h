@@ -1,7 +1,8 @@
 #pragma once
 // File and colour pickers as replaceable services, so that tests answer
-// them without a dialog. (Folder picker, popup menus and the desktop's
-// "open" are the shell's: app/ShellServices.h.)
+// them without a dialog. This is the program's one file picker. (Folder
+// picker, popup menus and the desktop's "open" are the shell's context:
+// screens/ShellContext.h.)
 
 #include "controls/WinColor.h"
 

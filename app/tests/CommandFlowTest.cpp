@@ -18,7 +18,7 @@ TEST_F(ShellTest, CoUserSelectionWithOneCoUserPointsToTheManagement)
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
     int managed = 0;
-    app::GetShellDialogs().coUsers = [&] { ++managed; };
+    app::ShellRegistry().FindCommand(32826)->handler = [&](screens::ShellContext&) { ++managed; };
     boxes.answer(IDOK);
     f->action(32836)->trigger();
     ASSERT_EQ(boxes.count(), 1);
@@ -30,10 +30,10 @@ TEST_F(ShellTest, CoUserSelectionWithOneCoUserPointsToTheManagement)
     int key = 0;
     ASSERT_TRUE(UsersDao::InsertUser(u"엄마"_s, key));
     QStringList offered;
-    app::SetPopupMenuHandler([&](QWidget*, const QStringList& texts) {
+    shell.popupMenu = [&](QWidget*, const QStringList& texts) {
         offered = texts;
         return 1;
-    });
+    };
     boxes.clear();
     f->action(32836)->trigger();
     EXPECT_EQ(boxes.count(), 0);
@@ -71,14 +71,14 @@ TEST_F(ShellTest, DataFolderChangeRefusesTheSameOrAnUnwritableFolderAndMovesOnYe
     ASSERT_NE(f, nullptr);
     const QString oldFolder = GetDataFilePath();
     QString pick;
-    app::SetFolderPicker([&](QWidget*, const QString& caption, QString& folder) {
+    shell.pickFolder = [&](QWidget*, const QString& caption, QString& folder) {
         EXPECT_EQ(caption, u"데이타 폴더를 지정하세요"_s);
         EXPECT_EQ(folder, oldFolder);
         if (pick.isEmpty())
             return false;
         folder = pick;
         return true;
-    });
+    };
 
     // Cancel, and the same folder again: nothing happens.
     f->action(32831)->trigger();

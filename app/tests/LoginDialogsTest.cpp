@@ -2,10 +2,10 @@
 // login dialog, and the main frame's commands open the password, co-user and
 // options dialogs.
 
-#include "screens/login/LoginDialogs.h"
 #include "screens/login/tests/LoginTestFixture.h"
 
-#include "app/CommandIds.h"
+#include "app/ShellRegistry.h"
+#include "screens/CommandIds.h"
 #include "screens/login/DlgChangePass.h"
 #include "screens/login/DlgLogin.h"
 #include "screens/options/DlgOption.h"
@@ -27,15 +27,13 @@ protected:
         LoginDialogTest::SetUp();
         ReleaseSingleInstance();
         TheApp().installCrashHandler = false;
-        GetShellDialogs() = ShellDialogs{};
-        InstallLoginDialogs();
+        ResetShellRegistry(); // the program's own dialogs
     }
     void TearDown() override
     {
         if (CMainFrame* f = TheApp().mainFrame())
             f->close();
         TheApp().ExitInstance();
-        GetShellDialogs() = ShellDialogs{};
         ReleaseSingleInstance();
         LoginDialogTest::TearDown();
     }
@@ -62,9 +60,9 @@ TEST_F(LoginDialogsTest, StartUpLogsInThroughTheDialogAndCommandsOpenTheOthers)
     const struct {
         int command;
         const char* className;
-    } commands[] = {{cmd::ChangePassword, "sorami::app::CDlgChangePass"},
-                    {cmd::CoUsers, "sorami::app::CDlgUsers"},
-                    {cmd::Options, "sorami::app::CDlgOption"}};
+    } commands[] = {{screens::cmd::ChangePassword, "sorami::app::CDlgChangePass"},
+                    {screens::cmd::CoUsers, "sorami::app::CDlgUsers"},
+                    {screens::cmd::Options, "sorami::app::CDlgOption"}};
     for (const auto& c : commands) {
         SCOPED_TRACE(c.className);
         QString seen;

@@ -3,9 +3,11 @@
 // boxes, and a started program whose main frame the test drives.
 
 #include "app/ChildView.h"
+#include "app/FrameContext.h"
 #include "app/MainFrame.h"
-#include "screens/ShellServices.h"
+#include "app/ShellRegistry.h"
 #include "app/SoramiApp.h"
+#include "screens/tests/ScriptedShellContext.h"
 #include "DB/SMDao.h"
 #include "core/Crypto.h"
 #include "testsupport/ScriptedMessageBox.h"
@@ -33,9 +35,8 @@ protected:
         // Each test keeps books of its own.
         static int sequence = 0;
         userId = QStringLiteral("tester%1").arg(++sequence);
-        auto& d = app::GetShellDialogs();
-        d = app::ShellDialogs{};
-        d.login = [this](int fillIn) {
+        app::ResetShellRegistry();
+        app::ShellRegistry().login = [this](int fillIn) {
             loginCalls.append(fillIn);
             return loginAnswer ? loginAnswer(fillIn) : OpenLedger(userId);
         };
@@ -48,10 +49,7 @@ protected:
         if (app::CMainFrame* f = app::TheApp().mainFrame())
             f->close();
         app::TheApp().ExitInstance();
-        app::GetShellDialogs() = app::ShellDialogs{};
-        app::SetShellOpenHandler(nullptr);
-        app::SetFolderPicker(nullptr);
-        app::SetPopupMenuHandler(nullptr);
+        app::ResetShellRegistry();
         app::ReleaseSingleInstance();
     }
 
@@ -82,6 +80,8 @@ protected:
 
     QString userId;
     ScriptedMessageBox boxes;
+    // The shell's context with scripted pickers and menus.
+    ScriptedShellContext<app::CFrameContext> shell;
     QList<int> loginCalls;
     std::function<bool(int)> loginAnswer;
 };

@@ -12,7 +12,6 @@
 #include "screens/login/DlgLogin.h"
 #include "screens/login/DlgNewUser.h"
 #include "screens/options/DlgOption.h"
-#include "screens/login/LoginDialogs.h"
 #include "app/StatusBarCtrlEx.h"
 #include "core/Registry.h"
 #include "core/Settings.h"
@@ -74,7 +73,7 @@ void Click(QWidget* dialog, int id)
 
 TEST_F(ShellTest, TourAsAUser)
 {
-    app::InstallLoginDialogs(); // the program's own login
+    app::ResetShellRegistry(); // the program's own login
     // A data folder of its own, as on a first start.
     TempFolder data;
     SetAppRegString(u"dataPath"_s, data.path());

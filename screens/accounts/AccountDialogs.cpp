@@ -1,5 +1,6 @@
 #include "screens/accounts/AccountDialogs.h"
 
+#include "screens/ShellContext.h"
 #include "screens/common/Fillers.h"
 
 #include "DB/AccountDao.h"
@@ -55,7 +56,7 @@ void CAccountShowDlg::OnOK()
         if (m_list->item(i)->checkState() == Qt::Checked)
             any |= AccountDao::SetVisible(ListWidgetData(m_list, i), true);
     if (any)
-        RequestStatusRefresh();
+        screens::Shell().RequestStatusRefresh();
     EndDialog(IDOK);
 }
 
@@ -117,6 +118,6 @@ void CDlgCheck::OnOK()
     if (!AccountDao::ChangeCheckAccount(m_card, bank))
         return;
     if (bank != current)
-        RequestStatusRefresh();
+        screens::Shell().RequestStatusRefresh();
     EndDialog(IDOK);
 }

@@ -1,6 +1,6 @@
 #include "screens/accounts/DlgAccount.h"
 
-#include "screens/ShellServices.h"
+#include "screens/ShellContext.h"
 #include "screens/accounts/AccountDialogs.h"
 #include "screens/accounts/DlgAccountKind.h"
 #include "screens/common/Fillers.h"
@@ -153,12 +153,12 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
     connect(made[1029], &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(made[1030], &QPushButton::clicked, this, [this] { OnModify(); });
     connect(made[1031], &QPushButton::clicked, this, [this] { OnDelete(); });
-    connect(made[1032], &QPushButton::clicked, this, [] { app::ShowNotAvailableYet(QStringLiteral("인쇄")); });
-    connect(made[1046], &QPushButton::clicked, this, [] { app::ShowNotAvailableYet(QStringLiteral("내보내기")); });
+    connect(made[1032], &QPushButton::clicked, this, [] { screens::Shell().NotAvailableYet(QStringLiteral("인쇄")); });
+    connect(made[1046], &QPushButton::clicked, this, [] { screens::Shell().NotAvailableYet(QStringLiteral("내보내기")); });
     connect(made[1068], &QPushButton::clicked, this, [this] { OnHide(); });
     connect(made[1139], &QPushButton::clicked, this, [this] {
         if (GetSelectedRow(m_list, false) >= 0)
-            app::ShowNotAvailableYet(QStringLiteral("잔고 추적하기"));
+            screens::Shell().NotAvailableYet(QStringLiteral("잔고 추적하기"));
     });
     connect(m_up, &QPushButton::clicked, this, [this] { OnMove(true); });
     connect(m_down, &QPushButton::clicked, this, [this] { OnMove(false); });
@@ -308,7 +308,7 @@ void CDlgAccount::OnAdd()
     SetRowTexts(row, a);
     SelectListRow(m_list, row, true);
     UpdateTotals();
-    RequestStatusRefresh();
+    screens::Shell().RequestStatusRefresh();
 }
 
 void CDlgAccount::OnModify()
@@ -331,7 +331,7 @@ void CDlgAccount::OnModify()
     if (AccountDao::GetAccount(key, now))
         ShowAccount(now);
     UpdateTotals();
-    RequestStatusRefresh();
+    screens::Shell().RequestStatusRefresh();
 }
 
 void CDlgAccount::OnDelete()
@@ -364,7 +364,7 @@ void CDlgAccount::OnDelete()
     if (count > 0 && next >= 0)
         SelectListRow(m_list, next, true);
     UpdateTotals();
-    RequestStatusRefresh();
+    screens::Shell().RequestStatusRefresh();
 }
 
 void CDlgAccount::OnMove(bool up)
@@ -403,7 +403,7 @@ void CDlgAccount::OnHide()
         m_list->DeleteItem(row);
         if (row - 1 >= 0)
             SelectListRow(m_list, row - 1, true);
-        RequestStatusRefresh();
+        screens::Shell().RequestStatusRefresh();
     }
     UpdateTotals();
 }

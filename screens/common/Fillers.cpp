@@ -1,6 +1,6 @@
 #include "screens/common/Fillers.h"
 
-#include "screens/ShellServices.h"
+#include "screens/ShellContext.h"
 #include "screens/categories/DlgItemModal.h"
 
 #include "DB/AccountDao.h"
@@ -200,7 +200,7 @@ bool ShowQuickItemMenu(int* key, int kind, const QPoint& at, QWidget* owner)
     if (!LoadUsedItemsGrouped(kind, grouped))
         return false;
 
-    using sorami::app::PopupMenuEntry;
+    using sorami::screens::PopupMenuEntry;
     QList<PopupMenuEntry> entries;
     entries.append({QStringLiteral("사용횟수 순으로"), 0, true, true, false});
     int counter = 0;
@@ -231,7 +231,7 @@ bool ShowQuickItemMenu(int* key, int kind, const QPoint& at, QWidget* owner)
             text = QStringLiteral("&") + QChar(letter++) + u' ' + u.lowName;
         add({text, u.lowKey + 1, false, false, false});
     }
-    const int picked = sorami::app::ShowPopupMenuAt(owner, entries, at);
+    const int picked = sorami::screens::Shell().PopupMenuAt(owner, entries, at);
     if (picked <= 0)
         return false;
     if (key)
@@ -244,7 +244,7 @@ bool ShowMoveMenu(int lowKey, int highKey, int kind, QWidget* owner)
     QList<ItemEntry> highs;
     if (!LoadItemList(kind, -1, highs))
         return false;
-    QList<sorami::app::PopupMenuEntry> entries;
+    QList<sorami::screens::PopupMenuEntry> entries;
     QList<int> keys;
     for (const ItemEntry& h : highs) {
         if (h.key == highKey)
@@ -257,7 +257,7 @@ bool ShowMoveMenu(int lowKey, int highKey, int kind, QWidget* owner)
     }
     if (entries.isEmpty())
         return false;
-    const int picked = sorami::app::ShowPopupMenuAt(owner, entries, QCursor::pos());
+    const int picked = sorami::screens::Shell().PopupMenuAt(owner, entries, QCursor::pos());
     if (picked <= 0 || picked > keys.size())
         return false;
     return MoveItem(lowKey, keys[picked - 1]);

@@ -4,7 +4,7 @@
 #include "controls/Appearance.h"
 #include "screens/login/DlgNewUser.h"
 #include "screens/login/LoginServices.h"
-#include "screens/ShellServices.h"
+#include "screens/ShellContext.h"
 #include "DB/SMDao.h"
 #include "DB/UserDb.h"
 #include "core/Crypto.h"
@@ -237,14 +237,14 @@ void CDlgLogin::OnOldDb()
 {
     // Bringing over a first-generation file needs its migration, which this
     // build does not have.
-    ShowNotAvailableYet(QStringLiteral("소라미1 DB이전"));
+    screens::Shell().NotAvailableYet(QStringLiteral("소라미1 DB이전"));
 }
 
 void CDlgLogin::OnChangeDataFolder()
 {
     const QString current = GetDataFilePath();
     QString folder = current;
-    if (!PickFolder(this, QStringLiteral("데이타 폴더를 지정하세요"), folder))
+    if (!screens::Shell().PickFolder(this, QStringLiteral("데이타 폴더를 지정하세요"), folder))
         return;
     if (folder == current) {
         AppMessageBox(QStringLiteral("현재 지정된 폴더와 같습니다."));
@@ -275,6 +275,6 @@ void CDlgLogin::OnUsbGuide()
         MB_OK | MB_ICONINFORMATION);
 }
 
-void CDlgLogin::OnOpenFolder() { ShellOpen(QUrl::fromLocalFile(SMDao::GetUserDbFolder(true))); }
+void CDlgLogin::OnOpenFolder() { screens::Shell().OpenUrl(QUrl::fromLocalFile(SMDao::GetUserDbFolder(true))); }
 
 } // namespace sorami::app

@@ -1,7 +1,7 @@
 #include "screens/login/LoginServices.h"
 
 #include "core/AppServices.h"
-#include "screens/ShellServices.h"
+#include "screens/ShellContext.h"
 #include "DB/ItemDao.h"
 #include "qpx/Config.h"
 #include "qpx/MobileRequest.h"
@@ -79,7 +79,7 @@ bool ChooseExpenseCategory(QWidget* owner, int& lowKey)
                        QStringLiteral("소라미2"), MB_OK);
         return false;
     }
-    const int picked = ShowPopupMenu(owner, texts);
+    const int picked = screens::Shell().PopupMenu(owner, texts);
     if (picked < 0 || picked >= keys.size())
         return false;
     lowKey = keys[picked];

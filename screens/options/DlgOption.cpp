@@ -5,7 +5,7 @@
 
 #include "screens/login/LoginServices.h"
 #include "DB/autocomp/ItemAutoComp.h"
-#include "screens/ShellServices.h"
+#include "screens/ShellContext.h"
 #include "DB/AccountDao.h"
 #include "DB/ItemDao.h"
 #include "core/AppServices.h"
@@ -363,7 +363,7 @@ void CDlgOption::OnFeeItem()
 void CDlgOption::OnBackupFolder()
 {
     QString folder = backupFolder.Get();
-    if (!PickFolder(this, QStringLiteral("프로그램 종료시 db를 백업할 폴더를 지정하세요"), folder))
+    if (!screens::Shell().PickFolder(this, QStringLiteral("프로그램 종료시 db를 백업할 폴더를 지정하세요"), folder))
         return;
     m_backupLabel->setText(folder);
 }
@@ -373,7 +373,7 @@ void CDlgOption::OnOpenBackupFolder()
     // The stored folder, not the one chosen but not yet confirmed.
     const QString folder = backupFolder.Get();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        ShellOpen(QUrl::fromLocalFile(folder));
+        screens::Shell().OpenUrl(QUrl::fromLocalFile(folder));
 }
 
 void CDlgOption::OnPalette()

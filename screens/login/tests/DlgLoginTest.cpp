@@ -245,14 +245,14 @@ TEST_F(DlgLoginTest, DataFolderChangeMovesTheFilesAndRefusesBadChoices)
     test::TempFolder target;
     QList<QString> answers{before, QStringLiteral("/proc"), target.path()};
     int asked = 0;
-    SetFolderPicker([&](QWidget*, const QString& caption, QString& folder) {
+    shell.pickFolder = [&](QWidget*, const QString& caption, QString& folder) {
         EXPECT_EQ(caption, QStringLiteral("데이타 폴더를 지정하세요"));
         EXPECT_EQ(folder, GetDataFilePath()); // starts at the current folder
         if (asked >= answers.size())
             return false;
         folder = answers[asked++];
         return true;
-    });
+    };
     CDlgLogin dlg(1);
     dlg.show();
     Click(dlg, 1068);
@@ -291,10 +291,10 @@ TEST_F(DlgLoginTest, InformingButtons)
 {
     ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
     QList<QUrl> opened;
-    SetShellOpenHandler([&](const QUrl& url) {
+    shell.openUrl = [&](const QUrl& url) {
         opened.append(url);
         return true;
-    });
+    };
     CDlgLogin dlg(1);
     dlg.show();
     Click(dlg, 1067);

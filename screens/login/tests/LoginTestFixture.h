@@ -4,7 +4,7 @@
 // answers to nested modal dialogs, and screenshots under the build folder.
 
 #include "screens/login/LoginServices.h"
-#include "screens/ShellServices.h"
+#include "screens/tests/ScriptedShellContext.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
 #include "core/Crypto.h"
@@ -43,9 +43,6 @@ protected:
     {
         GetDB()->Close();
         app::GetLoginUiServices() = app::LoginUiServices{};
-        app::SetFolderPicker(nullptr);
-        app::SetShellOpenHandler(nullptr);
-        app::SetPopupMenuHandler(nullptr);
         SetProgramFolderForTesting(QString());
         SetDataFolder(QString());
         ResetAllSettingsForTesting();
@@ -108,6 +105,8 @@ protected:
     }
 
     ScriptedMessageBox boxes;
+    // Pickers, menus and the desktop's "open", answered by the test.
+    ScriptedShellContext<> shell;
 };
 
 } // namespace sorami::test

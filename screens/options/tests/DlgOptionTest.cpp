@@ -140,12 +140,12 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
 {
     test::TempFolder chosen;
     const QString before = backupFolder.Get();
-    SetFolderPicker([&](QWidget*, const QString& caption, QString& folder) {
+    shell.pickFolder = [&](QWidget*, const QString& caption, QString& folder) {
         EXPECT_EQ(caption, QStringLiteral("프로그램 종료시 db를 백업할 폴더를 지정하세요"));
         EXPECT_EQ(folder, before);
         folder = chosen.path();
         return true;
-    });
+    };
     GetLoginUiServices().chooseFont = [](QWidget*, QString& name, int& size) {
         name = QStringLiteral("NanumGothic");
         size = 120;
@@ -241,14 +241,14 @@ TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderNotTheUnconfirmedOne)
     test::TempFolder stored;
     backupFolder.Set(stored.path());
     QList<QUrl> opened;
-    SetShellOpenHandler([&](const QUrl& url) {
+    shell.openUrl = [&](const QUrl& url) {
         opened.append(url);
         return true;
-    });
-    SetFolderPicker([](QWidget*, const QString&, QString& folder) {
+    };
+    shell.pickFolder = [](QWidget*, const QString&, QString& folder) {
         folder = QStringLiteral("/somewhere/else");
         return true;
-    });
+    };
     CDlgOption dlg;
     dlg.show();
     Click(dlg, 1068);

@@ -1,4 +1,4 @@
-#include "screens/ShellServices.h"
+#include "screens/ShellContext.h"
 
 #include "core/AppServices.h"
 
@@ -9,21 +9,21 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace sorami::app {
+namespace sorami::screens {
 
 namespace {
-std::function<bool(const QUrl&)> g_shellOpen;
-std::function<bool(QWidget*, const QString&, QString&)> g_folderPicker;
-std::function<int(QWidget*, const QStringList&)> g_popupMenu;
-std::function<bool(QWidget*, bool, const QString&, QString&)> g_filePicker;
-PopupMenuExHandler g_popupMenuEx;
+ShellContext* g_context = nullptr;
+
+ShellContext& BuiltIn()
+{
+    static ShellContext context;
+    return context;
+}
 
 // A menu laid out in columns: a popup frame with one column of flat buttons
 // per column of entries. Runs its own event loop until a pick or a click
@@ -103,36 +103,24 @@ private:
 };
 } // namespace
 
-ShellDialogs& GetShellDialogs()
+ShellContext::~ShellContext()
 {
-    static ShellDialogs dialogs;
-    return dialogs;
+    if (g_context == this)
+        g_context = nullptr;
 }
 
-void ShowNotAvailableYet(const QString& what)
-{
-    ShowMessageBox(QStringLiteral("%1 화면은 이 버전에서 아직 사용할 수 없습니다.").arg(what),
-                   QStringLiteral("소라미2"), MB_OK | MB_ICONINFORMATION);
-}
+QWidget* ShellContext::MainWindow() { return nullptr; }
+bool ShellContext::ShowPanel(int) { return false; }
+int ShellContext::CurrentPanelIndex() { return -1; }
+CPanel* ShellContext::CurrentPanel() { return nullptr; }
+void ShellContext::PostPanelRefresh() {}
+void ShellContext::RequestStatusRefresh() { sorami::RequestStatusRefresh(); }
+void ShellContext::PostCommand(int) {}
 
-void SetShellOpenHandler(std::function<bool(const QUrl&)> handler) { g_shellOpen = std::move(handler); }
+bool ShellContext::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
-bool ShellOpen(const QUrl& url)
+bool ShellContext::PickFolder(QWidget* owner, const QString& caption, QString& folder)
 {
-    if (g_shellOpen)
-        return g_shellOpen(url);
-    return QDesktopServices::openUrl(url);
-}
-
-void SetFolderPicker(std::function<bool(QWidget*, const QString&, QString&)> picker)
-{
-    g_folderPicker = std::move(picker);
-}
-
-bool PickFolder(QWidget* owner, const QString& caption, QString& folder)
-{
-    if (g_folderPicker)
-        return g_folderPicker(owner, caption, folder);
     const QString chosen = QFileDialog::getExistingDirectory(owner, caption, folder);
     if (chosen.isEmpty())
         return false;
@@ -140,32 +128,8 @@ bool PickFolder(QWidget* owner, const QString& caption, QString& folder)
     return true;
 }
 
-void SetFilePicker(std::function<bool(QWidget*, bool, const QString&, QString&)> picker)
+int ShellContext::PopupMenu(QWidget* owner, const QStringList& texts)
 {
-    g_filePicker = std::move(picker);
-}
-
-bool PickFile(QWidget* owner, bool save, const QString& filter, QString& path)
-{
-    if (g_filePicker)
-        return g_filePicker(owner, save, filter, path);
-    const QString chosen = save ? QFileDialog::getSaveFileName(owner, QString(), path, filter)
-                                : QFileDialog::getOpenFileName(owner, QString(), path, filter);
-    if (chosen.isEmpty())
-        return false;
-    path = chosen;
-    return true;
-}
-
-void SetPopupMenuHandler(std::function<int(QWidget*, const QStringList&)> handler)
-{
-    g_popupMenu = std::move(handler);
-}
-
-int ShowPopupMenu(QWidget* owner, const QStringList& texts)
-{
-    if (g_popupMenu)
-        return g_popupMenu(owner, texts);
     QMenu menu(owner);
     for (int i = 0; i < texts.size(); ++i)
         menu.addAction(texts[i])->setData(i);
@@ -173,12 +137,8 @@ int ShowPopupMenu(QWidget* owner, const QStringList& texts)
     return picked ? picked->data().toInt() : -1;
 }
 
-void SetPopupMenuExHandler(PopupMenuExHandler handler) { g_popupMenuEx = std::move(handler); }
-
-int ShowPopupMenuAt(QWidget* owner, const QList<PopupMenuEntry>& entries, const QPoint& at)
+int ShellContext::PopupMenuAt(QWidget* owner, const QList<PopupMenuEntry>& entries, const QPoint& at)
 {
-    if (g_popupMenuEx)
-        return g_popupMenuEx(owner, entries, at);
     if (entries.isEmpty())
         return 0;
     bool columns = false;
@@ -203,4 +163,18 @@ int ShowPopupMenuAt(QWidget* owner, const QList<PopupMenuEntry>& entries, const 
     return picked ? picked->data().toInt() : 0;
 }
 
-} // namespace sorami::app
+void ShellContext::NotAvailableYet(const QString& what)
+{
+    ShowMessageBox(QStringLiteral("%1 화면은 이 버전에서 아직 사용할 수 없습니다.").arg(what),
+                   QStringLiteral("소라미2"), MB_OK | MB_ICONINFORMATION);
+}
+
+ShellContext& Shell() { return g_context ? *g_context : BuiltIn(); }
+
+void SetShellContext(ShellContext* context) { g_context = context; }
+
+ScopedShellContext::ScopedShellContext(ShellContext& context) : m_previous(g_context) { g_context = &context; }
+
+ScopedShellContext::~ScopedShellContext() { g_context = m_previous; }
+
+} // namespace sorami::screens

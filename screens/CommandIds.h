@@ -1,8 +1,9 @@
 #pragma once
 // Command ids of the main frame's menus, toolbar and accelerators. Each
-// action carries its id as its objectName.
+// action carries its id as its objectName; screens register their commands
+// under these ids (screens/ScreenRegistry.h).
 
-namespace sorami::app::cmd {
+namespace sorami::screens::cmd {
 
 enum : int {
     // 사용자
@@ -56,4 +57,4 @@ enum : int {
     LookLast = 197,
 };
 
-} // namespace sorami::app::cmd
+} // namespace sorami::screens::cmd

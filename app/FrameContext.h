@@ -1,0 +1,22 @@
+#pragma once
+// The shell's context for the screens: the main frame's panels, status bar
+// and commands, over the desktop services of the built-in context. The
+// program installs it at start-up (InstallAppServices); before the main
+// frame exists its frame services do nothing.
+
+#include "screens/ShellContext.h"
+
+namespace sorami::app {
+
+class CFrameContext : public screens::ShellContext {
+public:
+    QWidget* MainWindow() override;
+    bool ShowPanel(int index) override;
+    int CurrentPanelIndex() override;
+    screens::CPanel* CurrentPanel() override;
+    void PostPanelRefresh() override;
+    void RequestStatusRefresh() override;
+    void PostCommand(int id) override;
+};
+
+} // namespace sorami::app

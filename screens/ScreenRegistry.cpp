@@ -1,0 +1,54 @@
+#include "screens/ScreenRegistry.h"
+
+#include "screens/Panel.h"
+
+#include <QDebug>
+
+namespace sorami::screens {
+
+bool ScreenRegistry::AddCommand(CommandRow row)
+{
+    if (row.id == 0 || FindCommand(row.id)) {
+        qWarning("screen registry: command %d refused (registered twice or no id)", row.id);
+        m_refused.append(row.id);
+        return false;
+    }
+    m_commands.append(std::move(row));
+    return true;
+}
+
+bool ScreenRegistry::AddPanel(int index, PanelFactory factory)
+{
+    if (index < 0 || index >= kPanelCount || m_panels[index] || !factory) {
+        qWarning("screen registry: panel %d refused (out of range, registered twice or empty)", index);
+        m_refused.append(index);
+        return false;
+    }
+    m_panels[index] = std::move(factory);
+    return true;
+}
+
+const CommandRow* ScreenRegistry::FindCommand(int id) const
+{
+    for (const CommandRow& row : m_commands) {
+        if (row.id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+CommandRow* ScreenRegistry::FindCommand(int id)
+{
+    return const_cast<CommandRow*>(std::as_const(*this).FindCommand(id));
+}
+
+bool ScreenRegistry::HasPanel(int index) const { return index >= 0 && index < kPanelCount && m_panels[index]; }
+
+std::unique_ptr<CPanel> ScreenRegistry::MakePanel(int index) const
+{
+    if (!HasPanel(index))
+        return nullptr;
+    return m_panels[index]();
+}
+
+} // namespace sorami::screens
