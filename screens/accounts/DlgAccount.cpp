@@ -52,13 +52,15 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
         m_totals[i] = new QLineEdit(this);
         SetId(m_totals[i], totalIds[i]);
         m_totals[i]->setReadOnly(true);
-        m_totals[i]->setMinimumWidth(130);
+        m_totals[i]->setMinimumWidth(m_totals[i]->fontMetrics().horizontalAdvance(QStringLiteral("자본: 000,000,000")) / 2);
         top->addWidget(m_totals[i], 1);
     }
     QPushButton* help = MakeButton(this, 1067, QStringLiteral("? (도움말)"));
     QPushButton* hidden = MakeButton(this, 1069, QStringLiteral("숨긴 계좌"));
     m_up = MakeButton(this, 1047, QStringLiteral("↑"));
     m_down = MakeButton(this, 1048, QStringLiteral("↓"));
+    m_up->setMaximumWidth(40);
+    m_down->setMaximumWidth(40);
     top->addWidget(help);
     top->addWidget(hidden);
     top->addWidget(m_up);
@@ -125,7 +127,7 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
     m_memo = new QPlainTextEdit(this);
     SetId(m_memo, 1019);
     m_memo->setTabChangesFocus(true);
-    m_memo->setMinimumWidth(160);
+    m_memo->setMinimumWidth(100);
     m_memo->setMaximumHeight(4 * m_memo->fontMetrics().height() + 24);
     form->addWidget(m_memo, 1, 6, 3, 1);
     for (int c : {1, 3, 5})

@@ -75,8 +75,16 @@ TEST_F(DlgAccountTest, AddPutsTheAccountAtTheBottomSelectedWithAllColumns)
     EXPECT_FALSE(dlg.GetDlgItem(1113)->isEnabled());
     EXPECT_EQ(dlg.Item<QLineEdit>(1044)->text(), QStringLiteral("월급통장"));
     Shot(&dlg, QStringLiteral("DlgAccount"));
-    dlg.resize(700, 420);
-    Shot(&dlg, QStringLiteral("DlgAccount_small"));
+    {
+        // As a page of a small main window.
+        QWidget host;
+        host.resize(760, 440);
+        CDlgAccount page(&host);
+        page.setGeometry(host.rect());
+        host.show();
+        QCoreApplication::processEvents();
+        Shot(&host, QStringLiteral("DlgAccount_small"));
+    }
     EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money || '|' || a_memo || '|' || a_order from t_account "
                                  "order by a_key desc limit 1")),
               QStringLiteral("체크'카드|-12500.0|첫줄\n둘째줄|1"));
