@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -177,7 +178,8 @@ void CNacWnd::Pick(int row)
 
 bool CNacWnd::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!isVisible())
+    // Widget events only: a press also passes as an event of its window.
+    if (!isVisible() || !watched->isWidgetType())
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -210,6 +212,9 @@ bool CNacWnd::eventFilter(QObject* watched, QEvent* event)
             Pick(row);
         }
         HidePopup();
+        // The click went nowhere: the typing goes on where it was.
+        if (m_target && !m_target->hasFocus())
+            m_target->setFocus(Qt::OtherFocusReason);
         return true;
     }
     default:
@@ -276,8 +281,19 @@ void CEdit_Auto::keyReleaseEvent(QKeyEvent* event)
 
 void CEdit_Auto::focusOutEvent(QFocusEvent* event)
 {
-    if (CNacWnd* p = CNacWnd::Existing(); p && p->Target() == this)
-        p->HidePopup();
+    if (CNacWnd* p = CNacWnd::Existing(); p && p->Target() == this) {
+        if (event->reason() == Qt::MouseFocusReason && p->isVisible()) {
+            // A click moves the focus before the click itself arrives: the
+            // popup catches that click first (it only closes the popup, and
+            // the focus comes back here).
+            QTimer::singleShot(0, p, [p, self = QPointer<CEdit_Auto>(this)] {
+                if (self && p->Target() == self && !self->hasFocus())
+                    p->HidePopup();
+            });
+        } else {
+            p->HidePopup();
+        }
+    }
     QLineEdit::focusOutEvent(event);
 }
 
