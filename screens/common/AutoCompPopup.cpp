@@ -39,6 +39,7 @@ CNacWnd::CNacWnd() : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt:
     m_list->setObjectName(QStringLiteral("101"));
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_list->setUniformItemSizes(true);
     layout->addWidget(m_list);
     // Lives as long as the application.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
@@ -89,18 +90,22 @@ bool CNacWnd::Search(const QString& text)
     const QList<ItemAutoCompMatch> matches = FindItemAutoComp(text, transactionType);
     if (matches.isEmpty())
         return false;
-    m_list->clear();
+    QStringList lines;
+    lines.reserve(matches.size());
+    m_keys.clear();
+    m_keys.reserve(matches.size());
     for (const ItemAutoCompMatch& m : matches) {
-        auto* item = new QListWidgetItem(m.text(), m_list);
-        item->setData(Qt::UserRole, m.key);
+        lines.append(m.text());
+        m_keys.append(m.key);
     }
+    m_list->clear();
+    m_list->addItems(lines);
     return true;
 }
 
 void CNacWnd::ShowPopup()
 {
-    show();
-    raise();
+    show(); // a tool-tip window: always above the others
     if (!m_filtering) {
         qApp->installEventFilter(this);
         m_filtering = true;
@@ -165,7 +170,7 @@ void CNacWnd::Pick(int row)
 {
     if (row < 0 || row >= m_list->count())
         return;
-    const int key = m_list->item(row)->data(Qt::UserRole).toInt();
+    const int key = m_keys.value(row, -1);
     // Delivered after the event that picked has been handled.
     QMetaObject::invokeMethod(
         this,

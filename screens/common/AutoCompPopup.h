@@ -59,6 +59,7 @@ private:
     void MoveSelection(bool down);
 
     QListWidget* m_list;
+    QList<int> m_keys; // the category key of each line
     QPointer<QLineEdit> m_target;
     PickHandler m_onPick;
     QString m_lastText;
