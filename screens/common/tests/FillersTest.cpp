@@ -50,8 +50,9 @@ protected:
         a.money = money;
         int key = -1;
         EXPECT_TRUE(AccountDao::InsertAccount(key, a));
-        if (!visible)
+        if (!visible) {
             EXPECT_TRUE(AccountDao::SetVisible(key, false));
+        }
         return key;
     }
 };
