@@ -209,6 +209,12 @@ QMenu* CMainFrame::createPopupMenu()
 
 void CMainFrame::UpdateTitle(const QString& suffix)
 {
+    // The user id lives on after the ledger is closed (the exit backup needs
+    // it): while no ledger is open, nobody is logged in and none is named.
+    if (!bridge::LedgerOpen()) {
+        setWindowTitle(kCaption);
+        return;
+    }
     setWindowTitle(kCaption + QStringLiteral(" - ") + bridge::CurrentUserId() + QStringLiteral("  ") + suffix);
 }
 
@@ -523,7 +529,7 @@ void CMainFrame::CheckUpdate()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void CMainFrame::OpenDataFolder() { Shell().OpenUrl(QUrl::fromLocalFile(bridge::UserDbFolder())); }
+void CMainFrame::OpenDataFolder() { screens::OpenDataFolderOrTell(bridge::UserDbFolder()); }
 
 void CMainFrame::ChangeDataFolder()
 {
@@ -591,7 +597,16 @@ void CMainFrame::OpenFeedbackBoard()
 
 void CMainFrame::ShowUpdateHistory()
 {
-    Shell().OpenUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/UpdateHistory.txt")));
+    const QString file = bridge::UpdateHistoryPath();
+    if (file.isEmpty()) {
+        ShowMessageBox(QStringLiteral("업데이트 내역 파일(UpdateHistory.txt)을 찾을 수 없습니다.\n\n프로그램을 다시 설치하면 함께 설치됩니다."),
+                       kCaption, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!Shell().OpenUrl(QUrl::fromLocalFile(file)))
+        ShowMessageBox(QStringLiteral("업데이트 내역 파일을 열 수 없습니다.\n\n") + file
+                           + QStringLiteral("\n\n텍스트 파일을 여는 프로그램이 없거나 실행되지 않았습니다."),
+                       kCaption, MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::FilePrint()

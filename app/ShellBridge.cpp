@@ -226,5 +226,16 @@ bool CheckForUpdateCommand(QWidget*)
     return false;
 }
 
+QString UpdateHistoryPath()
+{
+    const QString name = QStringLiteral("UpdateHistory.txt");
+    for (const QString& candidate :
+         {GetProgramFilePath(name), GetProgramFilePath(QStringLiteral(SORAMI_DATA_FROM_BIN "/") + name)}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    }
+    return {};
+}
+
 } // namespace bridge
 } // namespace sorami::app

@@ -110,4 +110,9 @@ bool ImportItems(QWidget* owner);
 // True when the setup was started and the program is to end.
 bool CheckForUpdateCommand(QWidget* owner);
 
+// The release notes shipped with the program: UpdateHistory.txt beside the
+// program, else in the data folder of the installation (share/sorami2 beside
+// bin/); empty when neither exists.
+QString UpdateHistoryPath();
+
 } // namespace sorami::app::bridge

@@ -6,8 +6,11 @@
 #include "screens/ShellContext.h"
 #include "core/AppServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -64,6 +67,22 @@ void ReleaseSingleInstance()
     }
 }
 
+bool LoadQtTranslations()
+{
+    // The program speaks Korean whatever the machine's locale.
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
+}
+
 QString BuildEnvironmentText()
 {
     const bridge::Environment env = bridge::ProbeEnvironment();
@@ -77,6 +96,9 @@ QString BuildEnvironmentText()
 
 bool CSoramiApp::InitInstance()
 {
+    // 0. Qt's own dialogs in Korean.
+    LoadQtTranslations();
+
     // 1-2. Probes and the environment text of error reports.
     bridge::SetEnvironmentText(BuildEnvironmentText());
 

@@ -50,6 +50,11 @@ QString SingleInstanceLockPath(const QString& name);
 // Gives the lock back (tests only).
 void ReleaseSingleInstance();
 
+// Loads Qt's own Korean texts (standard buttons, the colour, font, file and
+// folder pickers) from Qt's translations folder; once per process. False
+// when the translation is not installed (Qt's English texts then stay).
+bool LoadQtTranslations();
+
 // The environment text that tags error reports.
 QString BuildEnvironmentText();
 

@@ -2,10 +2,13 @@
 
 #include "app/ShellBridge.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 
 namespace sorami::app {
 
@@ -54,11 +57,49 @@ void CStatusBarCtrlEx::Layout()
 {
     if (!m_box1)
         return;
+    // The shown panes are packed from the right: the second box, the first
+    // box, the summary, with their designed widths (500 and 250 each) and the
+    // designed 100 pixels at the right end when there is room. When there is
+    // not, the space is given back in this order, so that no pane ever covers
+    // another: the summary's room beyond its text, the right end, the boxes
+    // down to kMinBox each, then the boxes and last the summary's text.
+    constexpr int kSummary = 500, kBox = 250, kRightEnd = 100, kMinBox = 100;
+    constexpr int kGapBeforeBox1 = 1, kGapBeforeBox2 = 5;
     const int w = width();
     const int h = height();
-    m_summary->setGeometry(qMax(0, w - 1106), 0, 500, h);
-    m_box1->setGeometry(w - 605, 0, 250, h);
-    m_box2->setGeometry(w - 350, 0, 250, h);
+    const bool show1 = !m_box1->isHidden();
+    const bool show2 = !m_box2->isHidden();
+    const int boxes = int(show1) + int(show2);
+    const int gaps = (show1 ? kGapBeforeBox1 : 0) + (show2 ? kGapBeforeBox2 : 0);
+    // The summary paints in the default GUI font with a little air around.
+    const int textWidth = QFontMetrics(QApplication::font()).horizontalAdvance(m_summary->text()) + 16;
+
+    int summaryW = kSummary, boxW = kBox, rightEnd = kRightEnd;
+    int excess = summaryW + boxes * boxW + gaps + rightEnd - w;
+    // Takes up to (value - floor) from each of count values of one kind.
+    auto give = [&excess](int& value, int floor, int count) {
+        if (excess <= 0 || count == 0 || value <= floor)
+            return;
+        const int each = qMin(value - floor, (excess + count - 1) / count);
+        value -= each;
+        excess -= each * count;
+    };
+    give(summaryW, qMin(textWidth, kSummary), 1);
+    give(rightEnd, 0, 1);
+    give(boxW, kMinBox, boxes);
+    give(boxW, 0, boxes);
+    give(summaryW, 0, 1);
+
+    int right = w - rightEnd;
+    if (show2) {
+        m_box2->setGeometry(qMax(0, right - boxW), 0, boxW, h);
+        right -= boxW + kGapBeforeBox2;
+    }
+    if (show1) {
+        m_box1->setGeometry(qMax(0, right - boxW), 0, boxW, h);
+        right -= boxW + kGapBeforeBox1;
+    }
+    m_summary->setGeometry(qMax(0, right - summaryW), 0, summaryW, h);
     // The boxes and the summary sit above the message pane.
     m_summary->raise();
     m_box1->raise();
@@ -72,6 +113,7 @@ void CStatusBarCtrlEx::Clear()
     m_box2->clear();
     m_box1->hide();
     m_box2->hide();
+    Layout();
 }
 
 void CStatusBarCtrlEx::Refresh()
@@ -83,14 +125,23 @@ void CStatusBarCtrlEx::Refresh()
     const int key2 = bridge::BalanceAccount2();
     m_box1->setVisible(key1 >= 0);
     m_box2->setVisible(key2 >= 0);
+    // The text's width and the boxes shown decide the places.
+    Layout();
     if (key1 < 0 && key2 < 0)
         return;
     const QList<bridge::AccountLine> lines = bridge::AccountLines();
     for (QComboBox* box : {m_box1, m_box2}) {
         box->clear();
-        for (const auto& line : lines)
+        int widest = 0;
+        const QFontMetrics metrics(box->font());
+        for (const auto& line : lines) {
             box->addItem(line.text, line.key);
+            widest = qMax(widest, metrics.horizontalAdvance(line.text));
+        }
         box->setCurrentIndex(-1);
+        // On a narrow window the box is narrower than its lines: its list
+        // still opens wide enough to read them.
+        box->view()->setMinimumWidth(widest + 2 * box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     }
     if (key1 >= 0)
         m_box1->setCurrentIndex(m_box1->findData(key1));

@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Sorami2"));
     QApplication::setQuitOnLastWindowClosed(false);
     sorami::app::InstallAppServices();
+    sorami::app::LoadQtTranslations();
 
     // Started again by the crash handler: upload the dump, tell the user, end.
     if (qpx::HandleCrashUploadArgument(argc, argv, [](const QString& text, const QString& caption) {

@@ -1,13 +1,20 @@
-// sorami-genledger --out FILE --transactions N [--seed S] [--ops M]
+// sorami-genledger --out FILE --transactions N [--seed S] [--ops M] [--password P]
 //
 // Builds a synthetic ledger file through the program's own data access: a
-// new user with an empty password, accounts of every kind (cash, bank, a
+// new user with the password P (empty when not given), accounts of every kind (cash, bank, a
 // check card linked to the bank, a credit card, an account with a
 // valuation, savings; opening balances 0), N transactions spread over ten
 // years (incomes, expenses with and without fees and installments,
 // transfers, Korean memos), then M random updates, deletes and conversions.
 // The work happens in a private temporary home, so nothing of the user's
-// own data or settings is touched; the finished file is moved to FILE.
+// own data or settings is touched; the finished file is moved to FILE (its
+// folder is made when missing).
+//
+// To log in with it from the login window, make it as <id>.db in the
+// ledger folder of a data folder (UserDb_6) with a password, e.g.
+//     sorami-genledger --out ~/.local/share/Sorami2/UserDb_6/demo.db \
+//         --transactions 20000 --password demo1234
+// and log in as "demo" with "demo1234".
 
 #include "DB/AccountDao.h"
 #include "DB/AccountTypeDao.h"
@@ -38,11 +45,12 @@ struct Options {
     long long transactions = -1;
     unsigned seed = 1;
     long long ops = 0;
+    QString password;
 };
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr, "sorami-genledger: %s\nusage: sorami-genledger --out FILE --transactions N [--seed S] [--ops M]\n",
+    std::fprintf(stderr, "sorami-genledger: %s\nusage: sorami-genledger --out FILE --transactions N [--seed S] [--ops M] [--password P]\n",
         why);
     return 2;
 }
@@ -228,7 +236,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (i + 1 >= argc)
-            return Usage("missing value");
+            return Usage("missing value (after --out, --transactions, --seed, --ops or --password)");
         long long v = 0;
         if (a == "--out")
             o.out = QString::fromLocal8Bit(argv[++i]);
@@ -238,6 +246,8 @@ int main(int argc, char** argv)
             o.seed = unsigned(v);
         else if (a == "--ops" && ParseNumber(argv[++i], v))
             o.ops = v;
+        else if (a == "--password")
+            o.password = QString::fromLocal8Bit(argv[++i]);
         else
             return Usage("bad argument");
     }
@@ -255,7 +265,7 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
 
-    if (!GetDB()->CreateUserDb(QStringLiteral("genledger"), sorami::HashPassword(QString()), false)) {
+    if (!GetDB()->CreateUserDb(QStringLiteral("genledger"), sorami::HashPassword(o.password), false)) {
         std::fprintf(stderr, "sorami-genledger: the user's ledger file could not be made\n");
         return 1;
     }
@@ -330,6 +340,7 @@ int main(int argc, char** argv)
     QueryScalarText(QStringLiteral("select count(*) from t_transfer"), count, false);
     GetDB()->Close();
 
+    QDir().mkpath(QFileInfo(o.out).absolutePath());
     QFile::remove(o.out);
     if (!QFile::rename(made, o.out) && !(QFile::copy(made, o.out) && QFile::remove(made))) {
         std::fprintf(stderr, "sorami-genledger: cannot write %s\n", qPrintable(o.out));

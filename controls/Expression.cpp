@@ -96,6 +96,8 @@ struct Parser {
                     return CExpression::OK;
                 }
             }
+            if (t == T_OPEN)
+                return CExpression::ERR_SYNTAX; // a "(" never closed
             const int k = Arity(t);
             if (int(operands.size()) < k)
                 return CExpression::ERR_SYNTAX;
@@ -134,16 +136,15 @@ struct Parser {
                 if (ch == u'0' && i + 1 < len && (text[i + 1] == u'x' || text[i + 1] == u'X'))
                     return CExpression::ERR_SYNTAX; // hexadecimal is not read
                 QByteArray run;
-                bool dot = false, stopped = false;
+                bool dot = false;
                 qsizetype j = i;
                 for (; j < len && ((text[j] >= u'0' && text[j] <= u'9') || text[j] == u'.'); ++j) {
                     if (text[j] == u'.') {
                         if (dot)
-                            stopped = true;
+                            return CExpression::ERR_SYNTAX; // "1.2.3" is no number
                         dot = true;
                     }
-                    if (!stopped)
-                        run.append(char(text[j].unicode()));
+                    run.append(char(text[j].unicode()));
                 }
                 auto* node = new ExprNode;
                 node->kind = CExpression::KIND_CONST;
@@ -201,6 +202,13 @@ struct Parser {
                 code = prevOperand ? T_ADD : T_PLUS1;
             else if (code == T_NEG || code == T_SUB)
                 code = prevOperand ? T_SUB : T_NEG;
+            // Each token where it can stand: "(" and the one-operand
+            // operators begin an operand, so they cannot follow one ("3(4",
+            // "1 ! 2"); ")" and the two-operand operators need one before
+            // them ("()", "(1+)", "*2").
+            const bool startsOperand = code == T_OPEN || (code >= 0 && code <= 3);
+            if (startsOperand ? prevOperand : !prevOperand)
+                return CExpression::ERR_SYNTAX;
             if (code != T_OPEN) {
                 const int r = reduce(code);
                 if (r != CExpression::OK)
@@ -410,8 +418,13 @@ namespace {
 
 QString ConstText(double v, bool hex)
 {
-    if (hex)
-        return QStringLiteral("0x%1").arg(qulonglong(qint64(v)), 0, 16);
+    // Hexadecimal shows the integer part in 64-bit two's complement; a value
+    // with no such integer (infinite, not a number, or beyond 64 bits) is
+    // shown in decimal instead of being converted (that conversion is
+    // undefined).
+    constexpr double kTwo63 = 9223372036854775808.0;
+    if (hex && std::isfinite(v) && v >= -kTwo63 && v < kTwo63)
+        return QStringLiteral("0x%1").arg(qulonglong(qint64(std::trunc(v))), 0, 16);
     return QString::asprintf("%f", v);
 }
 

@@ -281,18 +281,64 @@ QByteArray UserSecret()
 
 } // namespace detail
 
-QByteArray MakeMachineKey(const QString& keyText)
+namespace {
+QByteArray KeyFromSecret(const QString& keyText, const QByteArray& secret)
 {
     QByteArray key(32, '\0');
     const QByteArray k = Utf16Le(keyText.left(32));
     for (int i = 0; i < 32 && i < k.size(); ++i)
         key[i] = char(key[i] ^ k[i]);
-    QByteArray secret = detail::UserSecret();
-    if (secret.isEmpty())
-        secret = Utf16Le(QString::number(MachineKeyFallback()).left(32));
     for (int i = 0; i < 32 && i < secret.size(); ++i)
         key[i] = char(key[i] ^ secret[i]);
     return key;
+}
+
+// The text of a decrypted block run: UTF-16LE, one zero terminator, then
+// zeros up to the block EncryptWithMachineKey pads to. Anything else was not
+// made under this key: false.
+bool PlainText(const QByteArray& plain, QString& out)
+{
+    out.clear();
+    qsizetype end = -1;
+    for (qsizetype i = 0; i + 1 < plain.size(); i += 2) {
+        const char16_t c = char16_t(uchar(plain[i]) | (uchar(plain[i + 1]) << 8));
+        if (c == 0) {
+            end = i;
+            break;
+        }
+        out.append(QChar(c));
+    }
+    if (end < 0 || plain.size() != ((end + 2) / 16 + 1) * 16)
+        return false;
+    for (qsizetype i = end; i < plain.size(); ++i)
+        if (plain[i] != 0)
+            return false;
+    return true;
+}
+
+bool Decrypt(const QByteArray& key, const QString& hexText, QString& out)
+{
+    out.clear();
+    QByteArray bytes, plain;
+    if (key.isEmpty() || hexText.isEmpty() || !HexToBytes(hexText, bytes, 1024)
+        || !AesCryptBuffer(false, key, bytes, plain) || !PlainText(plain, out)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool UserSecretAvailable() { return !detail::UserSecret().isEmpty(); }
+
+QByteArray MakeMachineKey(const QString& keyText)
+{
+    // Never a key built into the program: without this user's secret there
+    // is no key, and nothing is remembered.
+    const QByteArray secret = detail::UserSecret();
+    if (secret.isEmpty())
+        return {};
+    return KeyFromSecret(keyText, secret);
 }
 
 QString EncryptWithMachineKey(const QString& keyText, const QString& plainText)
@@ -303,28 +349,31 @@ QString EncryptWithMachineKey(const QString& keyText, const QString& plainText)
     if (padded > 1024)
         return {};
     m.append(padded - m.size(), '\0');
+    const QByteArray key = MakeMachineKey(keyText);
     QByteArray cipher;
-    if (!AesCryptBuffer(true, MakeMachineKey(keyText), m, cipher))
+    if (key.isEmpty() || !AesCryptBuffer(true, key, m, cipher))
         return {};
     return BytesToHex(cipher);
 }
 
 QString DecryptWithMachineKey(const QString& keyText, const QString& hexText)
 {
-    QByteArray bytes;
-    if (!HexToBytes(hexText, bytes, 1024))
-        return {};
-    QByteArray plain;
-    if (!AesCryptBuffer(false, MakeMachineKey(keyText), bytes, plain))
-        return {};
     QString out;
-    for (qsizetype i = 0; i + 1 < plain.size(); i += 2) {
-        const char16_t c = char16_t(uchar(plain[i]) | (uchar(plain[i + 1]) << 8));
-        if (c == 0)
-            break;
-        out.append(QChar(c));
-    }
+    Decrypt(MakeMachineKey(keyText), hexText, out);
     return out;
 }
+
+bool IsFallbackProtected(const QString& keyText, const QString& hexText)
+{
+    QString ignored;
+    return Decrypt(detail::FallbackKey(keyText), hexText, ignored);
+}
+
+namespace detail {
+QByteArray FallbackKey(const QString& keyText)
+{
+    return KeyFromSecret(keyText, Utf16Le(QString::number(MachineKeyFallback()).left(32)));
+}
+} // namespace detail
 
 } // namespace sorami

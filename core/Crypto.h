@@ -3,9 +3,10 @@
 //
 // SHA-256 and AES come from OpenSSL. The hash construction (DeriveKey) is the
 // program's own and must never change: the ledger files store its results.
-// The fixed prefix and salts of the hashes and the fallback of the remembered
-// password's key are settings of Sorami.ini [Main] whose defaults are the
-// built-in values, so stored hashes keep matching.
+// The fixed prefix and salts of the hashes are settings of Sorami.ini [Main]
+// whose defaults are the built-in values, so stored hashes keep matching. The
+// old fallback of the remembered password's key is a setting too, used only
+// to recognise (and drop) values that older builds protected with it.
 
 #include <QByteArray>
 #include <QString>
@@ -52,12 +53,20 @@ bool HexToBytes(const QString& hex, QByteArray& bytes, int capacity);
 
 // The remembered password: AES-256 under a key made from keyText (the user
 // id) and a random secret of this user (config folder "machine.key", 0600,
-// made on first use). Encrypt gives hexadecimal text, or an empty text on
-// failure (also for texts longer than 510 characters); Decrypt the text back,
-// or an empty text.
+// made on first use). Without that secret there is no key (MakeMachineKey
+// gives an empty array): Encrypt then fails and Decrypt reads nothing.
+// Encrypt gives hexadecimal text, or an empty text on failure (also for texts
+// longer than 510 characters); Decrypt the text back, or an empty text when
+// the text was not made under this key.
 QString EncryptWithMachineKey(const QString& keyText, const QString& plainText);
 QString DecryptWithMachineKey(const QString& keyText, const QString& hexText);
 QByteArray MakeMachineKey(const QString& keyText);
+// Whether this user's secret can be read or made.
+bool UserSecretAvailable();
+// Whether hexText was made under the old fallback key (the setting
+// "machineKeyFallback" in place of the secret), which Sorami.ini alone
+// unlocks: such a value is never used, only recognised to be removed.
+bool IsFallbackProtected(const QString& keyText, const QString& hexText);
 
 namespace detail {
 // One SHA-256 compression of block (64 bytes) into state (32 bytes), the
@@ -66,6 +75,8 @@ void Sha256CompressLe(unsigned char state[32], const unsigned char block[64]);
 // The per-user secret (32 bytes), made when missing; empty when it can be
 // neither read nor made.
 QByteArray UserSecret();
+// The key older builds used when the secret could not be made.
+QByteArray FallbackKey(const QString& keyText);
 } // namespace detail
 
 } // namespace sorami

@@ -6,44 +6,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
-#include <QStringDecoder>
 
-#include <iconv.h>
 #include <limits>
 
 namespace sorami {
 
 namespace {
-
-QString DecodeCp949(const QByteArray& bytes)
-{
-    iconv_t cd = iconv_open("UTF-16LE", "CP949");
-    if (cd == iconv_t(-1))
-        return QString::fromUtf8(bytes);
-    QByteArray out;
-    out.resize(bytes.size() * 2 + 16);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char* dst = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &outLeft) == size_t(-1)) {
-            if (errno == E2BIG)
-                break; // cannot happen: every byte gives at most one unit
-            // A byte that is not CP949: keep going with a replacement mark.
-            ++in;
-            --inLeft;
-            if (outLeft >= 2) {
-                *dst++ = char(0xFD);
-                *dst++ = char(0xFF);
-                outLeft -= 2;
-            }
-        }
-    }
-    iconv_close(cd);
-    out.resize(out.size() - qsizetype(outLeft));
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(out.constData()), out.size() / 2);
-}
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -66,8 +34,6 @@ QString OneLine(const QString& s)
     return t;
 }
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 // Serialises read-change-write cycles on one file between processes.
 class FileLock {
 public:
@@ -89,30 +55,11 @@ private:
 
 } // namespace
 
-QString DecodeIniBytes(const QByteArray& bytes)
-{
-    if (bytes.startsWith("\xFF\xFE"))
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(QStringConverter::Utf16BE);
-        return dec.decode(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return DecodeCp949(bytes);
-}
+// Reading is the shared reader's (qpx/IniRead): the program, the update
+// check and the installer plug-in read every file alike.
+QString DecodeIniBytes(const QByteArray& bytes) { return qpx::DecodeIniBytes(bytes); }
 
-QString UnquoteIniValue(const QString& raw)
-{
-    QString v = TrimBlanks(raw);
-    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
-    return v;
-}
+QString UnquoteIniValue(const QString& raw) { return qpx::UnquoteIniValue(raw); }
 
 int LeadingInt(QStringView text)
 {
@@ -139,47 +86,9 @@ int LeadingInt(QStringView text)
     return int(value);
 }
 
-IniDocument::Line IniDocument::ParseLine(const QString& text)
-{
-    Line line;
-    line.text = text;
-    const QString t = TrimBlanks(text);
-    if (t.isEmpty() || t.startsWith(u';'))
-        return line;
-    if (t.startsWith(u'[')) {
-        const qsizetype close = t.indexOf(u']');
-        if (close > 0) {
-            line.kind = Line::Section;
-            line.name = TrimBlanks(QStringView(t).mid(1, close - 1));
-        }
-        return line;
-    }
-    const qsizetype eq = t.indexOf(u'=');
-    if (eq > 0) {
-        const QString key = TrimBlanks(QStringView(t).left(eq));
-        if (!key.isEmpty()) {
-            line.kind = Line::Key;
-            line.name = key;
-        }
-    }
-    return line;
-}
+IniDocument::Line IniDocument::ParseLine(const QString& text) { return qpx::ParseIniLine(text); }
 
-void IniDocument::SetText(const QString& text)
-{
-    m_lines.clear();
-    m_eol = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    if (text.isEmpty())
-        return;
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normal.replace(u'\r', u'\n');
-    QStringList parts = normal.split(u'\n');
-    if (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast(); // the line end of the last line
-    for (const QString& p : parts)
-        m_lines.append(ParseLine(p));
-}
+void IniDocument::SetText(const QString& text) { m_lines = qpx::ParseIniText(text, &m_eol); }
 
 bool IniDocument::Load(const QString& path)
 {
@@ -222,30 +131,11 @@ bool IniDocument::Save(const QString& path) const
     return f.commit();
 }
 
-int IniDocument::FindSection(const QString& section) const
-{
-    for (int i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == Line::Section && SameName(m_lines[i].name, section))
-            return i;
-    return -1;
-}
+int IniDocument::FindSection(const QString& section) const { return qpx::IniFindSection(m_lines, section); }
 
-int IniDocument::SectionEnd(int header) const
-{
-    int i = header + 1;
-    while (i < m_lines.size() && m_lines[i].kind != Line::Section)
-        ++i;
-    return i;
-}
+int IniDocument::SectionEnd(int header) const { return qpx::IniSectionEnd(m_lines, header); }
 
-int IniDocument::FindKey(int header, const QString& key) const
-{
-    const int end = SectionEnd(header);
-    for (int i = header + 1; i < end; ++i)
-        if (m_lines[i].kind == Line::Key && SameName(m_lines[i].name, key))
-            return i;
-    return -1;
-}
+int IniDocument::FindKey(int header, const QString& key) const { return qpx::IniFindKey(m_lines, header, key); }
 
 bool IniDocument::HasSection(const QString& section) const { return FindSection(section) >= 0; }
 
@@ -257,18 +147,7 @@ bool IniDocument::HasKey(const QString& section, const QString& key) const
 
 QString IniDocument::Value(const QString& section, const QString& key, const QString& def, bool* found) const
 {
-    if (found)
-        *found = false;
-    const int h = FindSection(section);
-    if (h < 0)
-        return def;
-    const int k = FindKey(h, TrimBlanks(key));
-    if (k < 0)
-        return def;
-    if (found)
-        *found = true;
-    const QString& text = m_lines[k].text;
-    return UnquoteIniValue(text.mid(text.indexOf(u'=') + 1));
+    return qpx::IniLookup(m_lines, section, key, def, found);
 }
 
 int IniDocument::IntValue(const QString& section, const QString& key, int def) const

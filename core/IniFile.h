@@ -1,12 +1,15 @@
 #pragma once
 // The ini engine: reads and writes ini files the way the Windows profile
 // functions do, so that files written by the earlier program and files edited
-// by hand read back the same.
+// by hand read back the same. Reading is done by the shared reader of
+// qpx/IniRead.h (also used by the installer plug-in), so every reader of a
+// file sees the same values.
 //
 // - Sections and keys are case-insensitive ("Main" and "main" are one
 //   section); the first of duplicate sections or keys wins.
 // - Blanks around keys and values are dropped; one pair of matching quotes
 //   ("..." or '...') around a value is stripped on reading.
+// - Lines end with CR LF, LF or a lone CR.
 // - Lines starting with ";" are comments; comments, blank lines, unknown
 //   lines and the order of everything are kept when the file is rewritten.
 // - Files are read as UTF-16LE/BE with a byte-order mark, UTF-8 (with or
@@ -16,6 +19,8 @@
 //   lock file so that two processes do not lose each other's changes.
 // - A line break inside a written key or value would split the line and
 //   could forge other keys: it is written as a blank.
+
+#include "qpx/IniRead.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,11 +62,7 @@ public:
     QStringList Sections() const;
 
 private:
-    struct Line {
-        QString text;
-        enum Kind { Other, Section, Key } kind = Other;
-        QString name; // section name or key name, trimmed
-    };
+    using Line = qpx::IniLine; // text, kind (other, section, key), trimmed name
     static Line ParseLine(const QString& text);
     int FindSection(const QString& section) const; // index of header line, -1
     int SectionEnd(int header) const;              // index after the last line of the section

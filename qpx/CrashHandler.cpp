@@ -378,9 +378,23 @@ void OnCrashSignal(int sig, siginfo_t* info, void* context)
         path.Add("_");
         path.AddDec(v);
     }
-    path.Add(".dmp");
-
-    const int fd = open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Always a new file, never through a link: a name that is taken (a
+    // dump of the same second, or something planted there) moves on to
+    // "_1.dmp", "_2.dmp", ...
+    const size_t base = path.n;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        path.n = base;
+        path.buf[base] = 0;
+        if (attempt > 0) {
+            path.Add("_");
+            path.AddDec(attempt);
+        }
+        path.Add(".dmp");
+        fd = open(g_dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST && errno != ELOOP)
+            break;
+    }
     if (fd < 0)
         DieWithDefault(sig); // no dump: nothing else happens
 

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace qpx {
 
 namespace {
@@ -346,46 +348,46 @@ QString DownloadName(const QString& url)
     return name;
 }
 
-bool RemoveIfPresent(const QString& path)
-{
-    QFileInfo fi(path);
-    if (!fi.exists() && !fi.isSymLink())
-        return true;
-    if (fi.isDir())
-        return false;
-    return QFile::remove(path);
-}
+constexpr const char* kDownloadFolderPrefix = "sorami-download-";
 } // namespace
 
-QString TempDownloadPath(const QString& url)
+QString DownloadFileName(const QString& url) { return DownloadName(url); }
+
+QString MakePrivateDownloadFolder()
 {
-    const QString folder = QDir::tempPath();
-    const QString name = DownloadName(url);
-    QString candidate = QDir(folder).filePath(name);
-    if (RemoveIfPresent(candidate))
-        return candidate;
-    const int dot = name.lastIndexOf(u'.');
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString ext = dot > 0 ? name.mid(dot + 1) : QString();
-    for (int n = 0; n < 100; ++n) {
-        candidate = QDir(folder).filePath(QStringLiteral("%1[%2].%3").arg(base).arg(n).arg(ext));
-        if (RemoveIfPresent(candidate))
-            break;
-    }
-    return candidate;
+    // mkdtemp: a new folder (never an existing one or a link), mode 0700,
+    // with a name nobody can guess ahead.
+    QByteArray tmpl = QFile::encodeName(QDir(QDir::tempPath()).filePath(QString::fromLatin1(kDownloadFolderPrefix)))
+                      + "XXXXXX";
+    if (!::mkdtemp(tmpl.data()))
+        return {};
+    return QFile::decodeName(tmpl);
 }
 
 bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath, qint64 maxBytes)
 {
     if (!HttpClient::CrackUrl(url, nullptr, nullptr, nullptr))
         return false;
-    const QString candidate = TempDownloadPath(url);
-    const std::atomic<bool> cancel{false};
-    if (!DownloadFile(url, progress, candidate, &cancel, maxBytes))
+    const QString folder = MakePrivateDownloadFolder();
+    if (folder.isEmpty())
         return false;
+    const QString path = QDir(folder).filePath(DownloadName(url));
+    const std::atomic<bool> cancel{false};
+    if (!DownloadFile(url, progress, path, &cancel, maxBytes)) {
+        QDir().rmdir(folder);
+        return false;
+    }
     if (outPath)
-        *outPath = candidate;
+        *outPath = path;
     return true;
+}
+
+void RemoveTempDownload(const QString& path)
+{
+    const QFileInfo fi(path);
+    QFile::remove(path);
+    if (fi.dir().dirName().startsWith(QLatin1String(kDownloadFolderPrefix)))
+        QDir().rmdir(fi.absolutePath()); // only when empty
 }
 
 // ---------------------------------------------------------------------------

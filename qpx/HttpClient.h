@@ -97,13 +97,17 @@ public:
 bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
                   const std::atomic<bool>* cancel, qint64 maxBytes = -1);
 
-// Downloads url into a free name in the temporary folder (the last part of
-// the URL path, unsafe characters replaced by "_", "[n]" added before the
-// extension while a file of that name cannot be removed). outPath receives
-// the full path on success.
+// Downloads url into a new private folder (mode 0700, a name nobody can
+// guess ahead) in the temporary folder, under the last part of the URL path
+// (unsafe characters replaced by "_"). outPath receives the full path on
+// success; on failure nothing is left behind.
 bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath, qint64 maxBytes = -1);
-// The candidate path DownloadToTempFile would use for url (for tests and callers).
-QString TempDownloadPath(const QString& url);
+// The file name DownloadToTempFile gives the download of url.
+QString DownloadFileName(const QString& url);
+// A new private folder for one download; empty when none can be made.
+QString MakePrivateDownloadFolder();
+// Removes a file DownloadToTempFile made, and its folder once empty.
+void RemoveTempDownload(const QString& path);
 
 // Posts filePath and the text fields as one multipart/form-data form.
 // An empty fileName sends the file's own name. False, and nothing sent,

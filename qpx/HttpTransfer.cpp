@@ -173,7 +173,10 @@ Outcome Perform(const Transfer& t)
         curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeout) * 5);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, t.post ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A secure request stays secure: an https address never follows a
+    // redirect to plain http (curl then ends with the redirect's status).
+    const bool secure = t.url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, std::max(1024L, t.pieceBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &ctx);

@@ -79,6 +79,8 @@ bool CallHttpRequest(_tagHttpRequestError* error, const QString& url, QByteArray
             step = 6;
         else if (o.status != 200)
             step = 7;
+        else if (o.stage != qpx::detail::Outcome::Done)
+            step = 8; // the body was cut short (by the connection or the size cap)
         break;
     }
     if (step != 0) {

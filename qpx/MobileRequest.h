@@ -9,14 +9,15 @@
 
 struct _tagHttpRequestOption {
     int timeoutSeconds = 60;
-    int maxBytes = 0; // 0 = no limit
+    int maxBytes = 0; // a body that would reach it fails the request; 0 = no limit
     QString referrer;
     QString userAgent = QStringLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
     QString headers; // extra request headers, each line ended by CR LF
 };
 
 // Why a request failed. step: 1 opening, 2 connecting, 4 opening the request,
-// 5 sending, 6 reading the status, 7 status not 200. lastError is the
+// 5 sending, 6 reading the status, 7 status not 200, 8 reading the body (cut
+// short by the connection, or as large as maxBytes). lastError is the
 // transfer library's error number of the failing step.
 struct _tagHttpRequestError {
     quint32 lastError = 0;
@@ -25,8 +26,8 @@ struct _tagHttpRequestError {
 };
 
 // With body (not null) a form POST of body's bytes up to its first zero byte,
-// otherwise a GET. True when status 200 came back; the body is then appended
-// to response. False when the URL cannot be split (error untouched) or a
+// otherwise a GET. True when status 200 came back and the whole body was
+// read; the body is then appended to response (never a part of it). False when the URL cannot be split (error untouched) or a
 // step fails (error filled). An empty URL (no service address configured)
 // sends nothing and fails at once as step 2, the connection.
 bool CallHttpRequest(_tagHttpRequestError* error, const QString& url, QByteArray* response,

@@ -236,7 +236,7 @@ bool UpdateChecker::ReadServerVersion(const QString& url, QString* version)
         if (f.open(QIODevice::ReadOnly))
             bytes = f.read(kMaxVersionFileBytes);
     }
-    QFile::remove(file);
+    RemoveTempDownload(file);
     const QString ini = DecodeIniBytes(bytes);
     const QString sec = QStringLiteral("version");
     auto val = [&](const char* key, int chars) {

@@ -1,6 +1,7 @@
 #include "screens/ShellContext.h"
 
 #include "core/AppServices.h"
+#include "core/Utility.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -170,6 +171,14 @@ void ShellContext::NotAvailableYet(const QString& what)
 }
 
 ShellContext& Shell() { return g_context ? *g_context : BuiltIn(); }
+
+void OpenDataFolderOrTell(const QString& folder)
+{
+    if (!Shell().OpenUrl(QUrl::fromLocalFile(folder)))
+        AppMessageBox(QStringLiteral("데이타 폴더를 열 수 없습니다.\n\n") + folder
+                          + QStringLiteral("\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."),
+                      MB_OK | MB_ICONWARNING);
+}
 
 void SetShellContext(ShellContext* context) { g_context = context; }
 

@@ -72,6 +72,10 @@ public:
     virtual void NotAvailableYet(const QString& what);
 };
 
+// Opens a data folder with the desktop's opener; when nothing opens it,
+// says so and names the folder, so the user can open it by hand.
+void OpenDataFolderOrTell(const QString& folder);
+
 // The installed context, or the built-in one.
 ShellContext& Shell();
 // Installs a context (not owned); null puts the built-in one back.

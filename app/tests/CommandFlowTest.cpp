@@ -117,3 +117,79 @@ TEST_F(ShellTest, DataFolderChangeRefusesTheSameOrAnUnwritableFolderAndMovesOnYe
     app::TheApp().ExitInstance();
     SetAppRegString(u"dataPath"_s, QString());
 }
+
+TEST_F(ShellTest, UpdateHistoryIsShippedAndFound)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QList<QUrl> opened;
+    bool openerWorks = true;
+    shell.openUrl = [&](const QUrl& url) {
+        opened.append(url);
+        return openerWorks;
+    };
+
+    // The built program has its notes beside it: Korean text.
+    const QString beside = QCoreApplication::applicationDirPath() + u"/UpdateHistory.txt"_s;
+    QFile shipped(beside);
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << beside.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(shipped.readAll()).contains(u"소라미2 업데이트 내역"_s));
+    f->action(32817)->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.last().toLocalFile(), beside);
+    EXPECT_EQ(boxes.count(), 0);
+
+    // An installed program finds them in its data folder (share/sorami2).
+    TempFolder install;
+    ASSERT_TRUE(QDir().mkpath(install.file(u"bin"_s)));
+    ASSERT_TRUE(QDir().mkpath(install.file(u"share/sorami2"_s)));
+    ASSERT_TRUE(QFile::copy(beside, install.file(u"share/sorami2/UpdateHistory.txt"_s)));
+    SetProgramFolderForTesting(install.file(u"bin"_s));
+    f->action(32817)->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QFileInfo(opened.last().toLocalFile()).canonicalFilePath(),
+              QFileInfo(install.file(u"share/sorami2/UpdateHistory.txt"_s)).canonicalFilePath());
+    EXPECT_EQ(boxes.count(), 0);
+
+    // No opener for the file: the user is told, with the file.
+    openerWorks = false;
+    f->action(32817)->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"업데이트 내역 파일을 열 수 없습니다.\n\n"_s)) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(u"UpdateHistory.txt"_s));
+
+    // No file at all: the user is told, and nothing is opened.
+    openerWorks = true;
+    QFile::remove(install.file(u"share/sorami2/UpdateHistory.txt"_s));
+    boxes.clear();
+    opened.clear();
+    f->action(32817)->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), u"업데이트 내역 파일(UpdateHistory.txt)을 찾을 수 없습니다.\n\n프로그램을 다시 설치하면 함께 설치됩니다."_s);
+    SetProgramFolderForTesting(QString());
+}
+
+TEST_F(ShellTest, DataFolderOpenFailureIsReported)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QList<QUrl> opened;
+    bool openerWorks = true;
+    shell.openUrl = [&](const QUrl& url) {
+        opened.append(url);
+        return openerWorks;
+    };
+    const QString folder = SMDao::GetUserDbFolder(true);
+    f->action(32827)->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.last().toLocalFile(), folder);
+    EXPECT_EQ(boxes.count(), 0);
+
+    openerWorks = false;
+    f->action(32827)->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(),
+              u"데이타 폴더를 열 수 없습니다.\n\n"_s + folder
+                  + u"\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."_s);
+}

@@ -45,6 +45,9 @@ app::CEmptyPanelPage* Page(app::CChildView* v, int index)
 
 TEST_F(ShellTest, ShowPanelCreatesOnceAndReloadsOnLaterShows)
 {
+    // No last panel: timer 101 shows nothing even if it fires before the
+    // test stops it.
+    IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
     app::CChildView* v = f->view();
@@ -176,7 +179,8 @@ TEST_F(ShellTest, Timer101ShowsTheLastPanel)
         IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, QString::number(stored));
         app::CMainFrame* f = Start();
         ASSERT_NE(f, nullptr);
-        EXPECT_TRUE(f->timer(101)->isActive());
+        // The timer may already have fired while the window was being shown
+        // on a loaded machine; what matters is its interval and its effect.
         EXPECT_EQ(f->timer(101)->interval(), 50);
         EXPECT_EQ(f->timer(102)->interval(), 500);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive(); }, 10000));

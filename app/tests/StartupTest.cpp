@@ -10,7 +10,12 @@
 #include "core/Registry.h"
 #include "core/Settings.h"
 
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -144,6 +149,25 @@ TEST_F(ShellTest, WithOneInstanceOffSeveralCopiesStart)
     bOneInstance.ResetForTesting();
 }
 
+TEST_F(ShellTest, QtsOwnDialogsSpeakKoreanAfterStartUp)
+{
+    ASSERT_NE(Start(), nullptr);
+    // Standard buttons, and the texts of Qt's own pickers, come from Qt's
+    // Korean translation.
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), u"취소"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), u"확인"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), u"저장"_s);
+    QColorDialog colors;
+    EXPECT_NE(colors.windowTitle(), u"Select Color"_s) << colors.windowTitle().toStdString();
+    // Qt's own file picker, for the eye.
+    QFileDialog files(nullptr, QString(), TestHome());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.show();
+    QDir().mkpath(QStringLiteral(SORAMI_BINARY_DIR "/screenshots"));
+    files.grab().save(QStringLiteral(SORAMI_BINARY_DIR "/screenshots/qt-filedialog-ko.png"));
+}
+
 TEST_F(ShellTest, DailyCountIsRecordedOncePerDay)
 {
     PinnedClock clock(QDate(2024, 3, 5));
@@ -188,6 +212,25 @@ TEST_F(ShellTest, LogoutClosesPanelsAndLoginAgainRearmsTheTimers)
     EXPECT_EQ(f->view()->currentIndex(), 4); // back on the panel of before
     EXPECT_NE(f->view()->panel(4)->GetWnd(), nullptr);
     EXPECT_TRUE(f->isVisible());
+}
+
+TEST_F(ShellTest, TitleNamesNobodyWhileLoggedOutAndTheNewUserAfter)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), u"소라미2 - "_s + userId + u"  "_s);
+    const QString leaving = userId;
+    const QString next = userId + u"b"_s;
+    QString titleAtLogin;
+    loginAnswer = [&](int) {
+        titleAtLogin = f->windowTitle();
+        return OpenLedger(next);
+    };
+    f->action(32815)->trigger();
+    // While the login dialog is up, nobody is logged in.
+    EXPECT_EQ(titleAtLogin, u"소라미2"_s);
+    EXPECT_FALSE(titleAtLogin.contains(leaving));
+    EXPECT_EQ(f->windowTitle(), u"소라미2 - "_s + next + u"  "_s);
 }
 
 TEST_F(ShellTest, CancelledLoginAfterLogoutEndsTheProgram)

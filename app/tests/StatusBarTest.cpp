@@ -9,7 +9,10 @@
 #include "app/StatusBarCtrlEx.h"
 #include "core/Settings.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
 #include <QProcess>
 
 using namespace sorami;
@@ -107,6 +110,79 @@ TEST_F(ShellTest, BalanceBoxesFollowTheirSettings)
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar->firstBox()->isVisible());
     EXPECT_EQ(bar->firstBox()->currentIndex(), -1);
+    iJango1.Set(-1);
+    iJango2.Set(-1);
+}
+
+TEST_F(ShellTest, StatusBarPanesNeverCoverEachOther)
+{
+    // Large period sums make the longest summary a user meets.
+    PinnedClock clock(QDate(2024, 12, 10));
+    WriteIniInt(u"Main"_s, u"bBasisDay"_s, 1);
+    bBasisDay.ResetForTesting();
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    const int account = FirstAccountKey();
+    ASSERT_GE(account, 0);
+    ASSERT_TRUE(Post(0, 0, account, 123456789, QDate(2024, 12, 2)));
+    ASSERT_TRUE(Post(1, 7, account, 12345678, QDate(2024, 12, 3)));
+    ASSERT_TRUE(Post(1, 2, account, 98765432, QDate(2024, 12, 4)));
+    f->showNormal();
+    app::CStatusBarCtrlEx* bar = f->statusBarEx();
+
+    struct Setting {
+        int jango1, jango2;
+    };
+    const Setting settings[] = {{account, account}, {-1, account}, {account, -1}, {-1, -1}};
+    for (const Setting& s : settings) {
+        iJango1.Set(s.jango1);
+        iJango2.Set(s.jango2);
+        f->RequestStatusRefresh();
+        QCoreApplication::processEvents();
+        const QString text = bar->summary()->text();
+        ASSERT_TRUE(text.startsWith(u"12/1~12/31 수입(123,456,789)"_s)) << text.toStdString();
+        const int textWidth = QFontMetrics(QApplication::font()).horizontalAdvance(text);
+        // Every width of the bar; at a few, the whole window takes the width.
+        for (int w = 600; w <= 1920; ++w) {
+            const bool frame = w % 200 == 0;
+            if (frame) {
+                f->resize(w, 700);
+                QCoreApplication::processEvents();
+            } else {
+                bar->resize(w, bar->height()); // lays out at once
+            }
+            ASSERT_EQ(bar->width(), w);
+            QList<QWidget*> panes{bar->summary()};
+            for (QComboBox* box : {bar->firstBox(), bar->secondBox()})
+                if (box->isVisible())
+                    panes.append(box);
+            ASSERT_EQ(panes.size(), 1 + (s.jango1 >= 0) + (s.jango2 >= 0));
+            const QString where = u"width %1, settings %2/%3"_s.arg(w).arg(s.jango1).arg(s.jango2);
+            for (QWidget* p : panes) {
+                EXPECT_TRUE(bar->rect().contains(p->geometry())) << where.toStdString() << " " << p->objectName().toStdString();
+                EXPECT_GE(p->width(), 60) << where.toStdString() << " " << p->objectName().toStdString();
+            }
+            for (int i = 0; i < panes.size(); ++i)
+                for (int j = i + 1; j < panes.size(); ++j)
+                    EXPECT_FALSE(panes[i]->geometry().intersects(panes[j]->geometry()))
+                        << where.toStdString() << ": " << panes[i]->objectName().toStdString() << " and "
+                        << panes[j]->objectName().toStdString();
+            // All three sums can be read.
+            EXPECT_GE(bar->summary()->width(), textWidth) << where.toStdString();
+            if (HasFailure())
+                return;
+            if (frame && s.jango1 >= 0 && s.jango2 >= 0 && (w == 600 || w == 1600)) {
+                QDir().mkpath(QStringLiteral(SORAMI_BINARY_DIR "/screenshots"));
+                f->grab().save(QStringLiteral(SORAMI_BINARY_DIR "/screenshots/statusbar-%1.png").arg(w));
+            }
+        }
+        // A narrowed box still drops down its lines in full.
+        for (QComboBox* box : {bar->firstBox(), bar->secondBox()}) {
+            if (box->isVisible()) {
+                EXPECT_GE(box->view()->minimumWidth(), QFontMetrics(box->font()).horizontalAdvance(box->currentText()));
+            }
+        }
+    }
     iJango1.Set(-1);
     iJango2.Set(-1);
 }

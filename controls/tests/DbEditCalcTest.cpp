@@ -118,6 +118,9 @@ TEST_F(EditFixture, CalculatorFromKeypadMultiply)
          "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
          "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
          "9999999999999999*10", Qt::Key_Return, "6,000"},
+        // Malformed input confirms nothing (it used to give 2 and 1.2).
+        {"1?2:3(4", Qt::Key_Return, "6,000"},
+        {"1.2.3", Qt::Key_Return, "6,000"},
         {"1,200*3", Qt::Key_Escape, "6,000"},
         {"1,200*3", Qt::Key_Return, "3,600"},
     };
@@ -131,7 +134,7 @@ TEST_F(EditFixture, CalculatorFromKeypadMultiply)
             QTest::keyClicks(dlg->Edit(), QString::fromLatin1(s.typed));
             if (shots++ == 0)
                 ctltest::SaveShot(dlg, QStringLiteral("CDlgCalc"));
-            if (QByteArray(s.typed) == "10/0") {
+            if (QByteArray(s.typed) == "10/0" || QByteArray(s.typed) == "1?2:3(4" || QByteArray(s.typed) == "1.2.3") {
                 EXPECT_EQ(dlg->ResultLabel()->text(), QStringLiteral("Error"));
             }
             if (QByteArray(s.typed).startsWith("600")) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -47,7 +48,28 @@ TEST(Expression, TableOfCases)
         {"1<<3", 0, -4, 0},
         {"5&3", 0, -4, 0},
         {"!1", 0, -4, 0},
-        {"1.5.5", 0, 0, 1.5},
+        // Malformed input is an error, never a value that looks right.
+        {"1.5.5", -2, -7, 0},
+        {"1.2.3", -2, -7, 0},
+        {"1?2:3(4", -2, -7, 0},
+        {"0?2:3(4", -2, -7, 0},
+        {"3(4)", -2, -7, 0},
+        {"(1)(2)", -2, -7, 0},
+        {"(1)2", -2, -7, 0},
+        {"(2", -2, -7, 0},
+        {"1 ? 2 : (3", -2, -7, 0},
+        {"0 && (1", -2, -7, 0},
+        {"()", -2, -7, 0},
+        {"2*()", -2, -7, 0},
+        {"(1+)", -2, -7, 0},
+        {"*2", -2, -7, 0},
+        {"1 ! 2", -2, -7, 0},
+        {"1 ~", -2, -7, 0},
+        {"? 1 : 2", -2, -7, 0},
+        {"1.", 0, 0, 1},
+        {".5", -3, -7, 0},
+        {"((1+2))*-(3)", 0, 0, -9},
+        {"1 ? (2) : (3)", 0, 0, 2},
         {"1 : 2", -2, -7, 0},
         {"2 <= 2", 0, 0, 1},
         {"3 != 3", 0, 0, 0},
@@ -63,8 +85,9 @@ TEST(Expression, TableOfCases)
         double vars[26] = {};
         double v = -999;
         EXPECT_EQ(e.Evaluate(v, vars), c.eval);
-        if (c.eval == 0)
+        if (c.eval == 0) {
             EXPECT_DOUBLE_EQ(v, c.value);
+        }
     }
 }
 
@@ -121,6 +144,27 @@ TEST(Expression, CopyConstantAndPrinting)
     CExpression c(2.5);
     ASSERT_EQ(c.Evaluate(v), 0);
     EXPECT_EQ(v, 2.5);
+    EXPECT_EQ(a.ToString(true), QStringLiteral("(0x1+0x2)*0x3"));
+    // Hexadecimal printing: the integer part in 64-bit two's complement;
+    // what has none (infinite, not a number, beyond 64 bits) in decimal.
+    const struct {
+        double value;
+        const char* text;
+    } hex[] = {
+        {255.9, "0xff"},
+        {-1, "0xffffffffffffffff"},
+        {-9223372036854775808.0, "0x8000000000000000"},
+        {9223372036854775807.0, "9223372036854775808.000000"},
+        {1e300, nullptr},
+        {-1e19, "-10000000000000000000.000000"},
+        {INFINITY, "inf"},
+        {-INFINITY, "-inf"},
+    };
+    for (const auto& h : hex) {
+        const QString t = CExpression(h.value).ToString(true);
+        EXPECT_EQ(t, h.text ? QString::fromLatin1(h.text) : QString::asprintf("%f", h.value)) << h.value;
+    }
+    EXPECT_TRUE(CExpression(NAN).ToString(true).contains(QStringLiteral("nan")));
     int r = 1;
     EXPECT_EQ(CExpression::Calculate(QStringLiteral("10/0"), nullptr, &r), 0);
     EXPECT_EQ(r, -5);
@@ -145,13 +189,26 @@ TEST(Expression, SeededFuzz)
         double v1 = 0, v2 = 0;
         const int r1 = e.Evaluate(v1, vars);
         ASSERT_GE(r1, -7);
-        if (p != 0)
+        if (p != 0) {
             ASSERT_EQ(r1, -7);
+        }
         double vars2[26] = {};
         const int r2 = e.Evaluate(v2, vars2);
         ASSERT_EQ(r1, r2);
-        if (r1 == 0 && !std::isnan(v1))
+        if (r1 == 0 && !std::isnan(v1)) {
             ASSERT_EQ(v1, v2);
+        }
+        if (p == 0) {
+            // Whatever parses is well formed: printed back it parses again
+            // (a "(" taken in as an operand would print as an open one),
+            // in both printing modes without undefined conversions.
+            CExpression again;
+            ASSERT_EQ(again.Parse(e.ToString()), 0) << s.toStdString() << " -> " << e.ToString().toStdString();
+            (void)e.ToString(true);
+            // A run of digits holds at most one dot.
+            ASSERT_FALSE(QRegularExpression(QStringLiteral("[0-9]*\\.[0-9]*\\.")).match(s).hasMatch())
+                << s.toStdString();
+        }
     }
     // Long inputs are linear, not quadratic or worse.
     QString longText;

@@ -155,20 +155,50 @@ TEST(Crypto, RememberedPasswordLimits)
     EXPECT_EQ(DecryptWithMachineKey("u", EncryptWithMachineKey("u", QString(510, u'a'))), QString(510, u'a'));
 }
 
-TEST(Crypto, FallbackWhenNoSecretCanBeMade)
+namespace {
+// A remembered password as older builds stored it when no secret could be
+// made: encrypted under the fallback key that Sorami.ini's setting gives.
+QString FallbackCipher(const QString& id, const QString& password)
 {
-    // A file where the config folder should be: no secret can be made, the
-    // fallback setting keys the cipher (still round-trips).
-    const QString folder = GetConfigFolder();
+    QByteArray m;
+    for (QChar c : password)
+        m.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    m.append(2, '\0');
+    m.append((m.size() / 16 + 1) * 16 - m.size(), '\0');
+    QByteArray cipher;
+    EXPECT_TRUE(AesCryptBuffer(true, detail::FallbackKey(id), m, cipher));
+    return BytesToHex(cipher);
+}
+} // namespace
+
+TEST(Crypto, NothingIsRememberedWithoutTheUserSecret)
+{
+    // A folder named like the secret: it can be neither read nor made.
     const QString secret = GetConfigFilePath("machine.key");
     QFile::remove(secret);
-    QDir().mkpath(secret); // a folder named like the secret: unreadable as a file
+    ASSERT_TRUE(QDir().mkpath(secret));
     EXPECT_TRUE(detail::UserSecret().isEmpty());
-    const QString c = EncryptWithMachineKey("u", "pw");
-    EXPECT_EQ(DecryptWithMachineKey("u", c), "pw");
-    WriteIniInt("Main", "machineKeyFallback", 12345);
-    EXPECT_NE(DecryptWithMachineKey("u", c), "pw");
-    DeleteIniKey("Main", "machineKeyFallback");
-    QDir(secret).removeRecursively();
-    (void)folder;
+    EXPECT_FALSE(UserSecretAvailable());
+    EXPECT_TRUE(MakeMachineKey("u").isEmpty());
+    EXPECT_EQ(EncryptWithMachineKey("u", "pw"), ""); // no key built into the program stands in
+
+    // What older builds stored under the fallback is not read back, with or
+    // without the secret, but it is recognised.
+    const QString old = FallbackCipher("u", "pw");
+    EXPECT_EQ(DecryptWithMachineKey("u", old), "");
+    EXPECT_TRUE(IsFallbackProtected("u", old));
+    ASSERT_TRUE(QDir(secret).removeRecursively());
+    ASSERT_TRUE(UserSecretAvailable());
+    EXPECT_EQ(DecryptWithMachineKey("u", old), "");
+    EXPECT_TRUE(IsFallbackProtected("u", old));
+    EXPECT_TRUE(IsFallbackProtected("u", FallbackCipher("u", "")));
+
+    // A value made under the secret is not taken for one, nor is junk.
+    const QString good = EncryptWithMachineKey("u", "pw");
+    EXPECT_EQ(DecryptWithMachineKey("u", good), "pw");
+    EXPECT_FALSE(IsFallbackProtected("u", good));
+    EXPECT_FALSE(IsFallbackProtected("u", ""));
+    EXPECT_FALSE(IsFallbackProtected("u", QString(32, u'0')));
+    // Text decrypted under a wrong key is refused, not returned as garbage.
+    EXPECT_EQ(DecryptWithMachineKey("v", good), "");
 }

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 #include "core/Settings.h"
+#include "qpx/IniRead.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>
@@ -223,6 +224,69 @@ TEST(IniFile, DecodesEncodings)
     EXPECT_EQ(UnquoteIniValue("\"x'"), "\"x'");
     EXPECT_EQ(UnquoteIniValue("\"\""), "");
     EXPECT_EQ(UnquoteIniValue("\""), "\"");
+}
+
+// The program's ini engine and the shared reader the installer plug-in and
+// the update check use read every file alike: stray carriage returns, line
+// ends, marks, quotes, duplicates and encodings included.
+TEST(IniFile, OneReaderForTheProgramAndThePlugin)
+{
+    struct Query {
+        const char* section;
+        const char* key;
+        const char* value; // nullptr: missing
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<Query> queries;
+    };
+    const QByteArray cp949 = QByteArray("[Main]\r\nsLastUser=\xC8\xAB\xB1\xE6\xB5\xBF\r\n");
+    const Case cases[] = {
+        {"stray CR in LF file",
+         "[Main]\nserverAddress=http://a\r\nkey2=v\rkey3=w\n[Other]\rk=1\n",
+         {{"Main", "serverAddress", "http://a"}, {"Main", "key2", "v"}, {"Main", "key3", "w"}, {"Other", "k", "1"},
+          {"Main", "k", nullptr}}},
+        {"CR line ends only", "[Main]\rserverAddress=http://b\r\r[x]\ry=2\r",
+         {{"Main", "serverAddress", "http://b"}, {"X", "Y", "2"}}},
+        {"CR before a quote", "[Main]\nq=\"quoted\"\r\nr='x'\r\n",
+         {{"Main", "q", "quoted"}, {"Main", "r", "x"}}},
+        {"CRLF with UTF-8 mark", "\xEF\xBB\xBF[Main]\r\nname = \xED\x99\x8D \r\n",
+         {{"main", "NAME", "홍"}}},
+        {"UTF-16LE with mark", Utf16LeWithBom(QStringLiteral("[Main]\r\nserverAddress=http://c\r\nu=\"가\"\r\n")),
+         {{"Main", "serverAddress", "http://c"}, {"Main", "u", "가"}}},
+        {"CP949", cp949, {{"Main", "sLastUser", "홍길동"}}},
+        {"quotes",
+         "[Q]\nk1=\"a b\"\nk2='c'\nk3=\"x'\nk4=\"\"\nk5=\" spaced \"\nk6=\"\nk7= \t\"t\" \t\n",
+         {{"Q", "k1", "a b"}, {"Q", "k2", "c"}, {"Q", "k3", "\"x'"}, {"Q", "k4", ""}, {"Q", "k5", " spaced "},
+          {"Q", "k6", "\""}, {"Q", "k7", "t"}}},
+        {"duplicates",
+         "[Main]\nA=1\na=2\n[other]\nb=3\n[MAIN]\nA=9\nlate=yes\n",
+         {{"main", "a", "1"}, {"Main", "late", nullptr}, {"OTHER", "B", "3"}}},
+        {"odd lines",
+         "[Main\nk=1\n[S]\n=v\n;c=1\n  ; d=2\nnot a key\n\tt\t=\tv\t\n[ spaced ]\nz=0\n",
+         {{"Main", "k", nullptr}, {"S", "", nullptr}, {"S", ";c", nullptr}, {"S", "c", nullptr}, {"S", "t", "v"},
+          {"spaced", "z", "0"}}},
+    };
+    test::TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.file(QStringLiteral("tricky.ini"));
+        WriteBytes(file, c.bytes);
+        IniDocument doc;
+        ASSERT_TRUE(doc.Load(file));
+        const QString text = qpx::DecodeIniBytes(c.bytes);
+        for (const Query& q : c.queries) {
+            SCOPED_TRACE(std::string(q.section) + "/" + q.key);
+            const QString missing = QStringLiteral("<missing>");
+            const QString want = q.value ? QString::fromUtf8(q.value) : missing;
+            const QString s = QString::fromUtf8(q.section), k = QString::fromUtf8(q.key);
+            EXPECT_EQ(IniReadString(file, s, k, missing), want);        // the program
+            EXPECT_EQ(doc.Value(s, k, missing), want);
+            EXPECT_EQ(qpx::ReadIniValue(file, s, k, missing), want);    // the plug-in
+            EXPECT_EQ(qpx::IniTextValue(text, s, k, missing), want);    // the update check
+        }
+    }
 }
 
 TEST(IniFile, WritesFromThreadsAndProcessesLoseNothing)

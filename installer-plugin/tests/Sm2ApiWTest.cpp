@@ -276,6 +276,25 @@ TEST_F(SendClickStatTest, PostsTheCounterWithCountOne)
     EXPECT_EQ(server.requests()[2].body, std::string(259, 'n') + "=1");
 }
 
+// The plug-in reads Sorami.ini as the program does, stray carriage returns
+// included: here the file's lines end with a lone CR, and a later [main]
+// section (which the program never reads) names another server.
+TEST_F(SendClickStatTest, ReadsTheAddressAsTheProgramDoes)
+{
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Sorami2")));
+    {
+        QFile f(data.file(QStringLiteral("Sorami2/Sorami.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Main]\rServerAddress = \"%1\"\r[main]\rserverAddress=http://127.0.0.1:%2/\r")
+                    .arg(server.base())
+                    .arg(ClosedPort())
+                    .toUtf8());
+    }
+    RunHost({kLibrary, QStringLiteral("SendClickStat"), QStringLiteral("setup.start")});
+    ASSERT_EQ(server.count(), 1u);
+    EXPECT_EQ(server.requests()[0].body, "setup.start=1");
+}
+
 TEST_F(SendClickStatTest, NothingIsSentWithoutAnAddressOrServer)
 {
     qint64 ms = 0;

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sys/personality.h>
+
 using namespace qpxtest;
 
 namespace {
@@ -70,6 +72,8 @@ protected:
         env.insert(QStringLiteral("TMPDIR"), home.file(QStringLiteral("tmp")));
         env.insert(QStringLiteral("QPX_TEST_BOX_FILE"), boxFile());
         p.setProcessEnvironment(env);
+        if (fixedAddresses)
+            p.setChildProcessModifier([] { personality(ADDR_NO_RANDOMIZE); });
         p.start(kChild, {mode, dumpUrl.isEmpty() ? QStringLiteral("-") : dumpUrl,
                          logUrl.isEmpty() ? QStringLiteral("-") : logUrl, QStringLiteral("-")});
         ASSERT_TRUE(p.waitForFinished(20000));
@@ -95,6 +99,7 @@ protected:
     sorami::test::TempFolder home;
     TestHttpServer server;
     bool uploadFails = false;
+    bool fixedAddresses = false; // the child's code always at the same address
     QString caption, box;
 };
 
@@ -249,3 +254,52 @@ TEST_F(CrashTest, CrashOutsideEveryModule)
 }
 
 } // namespace
+
+// The dump is always a new file: a link planted at its name (the name is
+// predictable from the version, the address and the time) is neither
+// followed nor replaced; the dump takes the next free name instead.
+TEST_F(CrashTest, DumpNeverWritesThroughALinkAtItsName)
+{
+    fixedAddresses = true;
+    const QString desktop = home.file(QStringLiteral("Desktop"));
+    RunChild(QStringLiteral("segv"), QString(), QString());
+    QStringList dumps = Dumps(desktop);
+    ASSERT_EQ(dumps.size(), 1);
+    const QRegularExpression re(QStringLiteral("^(.*\\)_in_qpx_crash_child)_\\d+_\\d+_\\d+_\\d+_\\d+\\.dmp$"));
+    const auto m = re.match(dumps[0]);
+    ASSERT_TRUE(m.hasMatch()) << dumps[0].toStdString();
+    QFile::remove(desktop + u'/' + dumps[0]);
+
+    // Links at every name the next crash can take in the coming minute.
+    const QString victim = home.file(QStringLiteral("victim.txt"));
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("keep me");
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = -1; i < 60; ++i) {
+        const QDateTime t = now.addSecs(i);
+        const QString name = QStringLiteral("%1_%2_%3_%4_%5_%6.dmp")
+                                 .arg(m.captured(1))
+                                 .arg(t.date().month())
+                                 .arg(t.date().day())
+                                 .arg(t.time().hour())
+                                 .arg(t.time().minute())
+                                 .arg(t.time().second());
+        ASSERT_TRUE(QFile::link(victim, desktop + u'/' + name));
+    }
+    QFile::remove(boxFile());
+    RunChild(QStringLiteral("segv"), QString(), QString());
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("keep me"));
+    QStringList made;
+    for (const QFileInfo& fi : QDir(desktop).entryInfoList({QStringLiteral("*.dmp")}, QDir::Files | QDir::System))
+        if (!fi.isSymLink())
+            made << fi.fileName();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made[0].endsWith(QStringLiteral("_1.dmp"))) << made[0].toStdString();
+    EXPECT_EQ(sorami::test::FileMode(desktop + u'/' + made[0]), 0600);
+    EXPECT_TRUE(box.contains(made[0]));
+}

@@ -1,5 +1,6 @@
 #include "qpx/Config.h"
 #include "qpx/HttpClient.h"
+#include "qpx/MobileRequest.h"
 #include "qpx/tests/TestServer.h"
 #include "testsupport/TestEnv.h"
 
@@ -259,6 +260,64 @@ TEST(HttpClientHttps, RequestOverTls)
     EXPECT_EQ(reqs[0].body, "a=1");
 }
 
+// An https address never follows a redirect onto plain http (a man in the
+// middle would otherwise read and answer in the clear); https to https and
+// http to http still follow.
+TEST(HttpClientHttps, RedirectFromHttpsToHttpIsRefused)
+{
+    qpx::SetDefaultTimeoutSeconds(5);
+    sorami::test::TempFolder dir;
+    QString cert, key;
+    ASSERT_TRUE(MakeCertificate(dir.path(), &cert, &key));
+    TestHttpServer plain;
+    ASSERT_TRUE(plain.Start());
+    plain.SetHandler([](const httplib::Request&, httplib::Response& res) { res.set_content("clear", "text/plain"); });
+    TestHttpServer tls(cert, key);
+    ASSERT_TRUE(tls.Start());
+    tls.SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/down")
+            res.set_redirect(S(plain.url(QStringLiteral("clear"))));
+        else if (req.path == "/same")
+            res.set_redirect(S(tls.url(QStringLiteral("final"))));
+        else
+            res.set_content("secure", "text/plain");
+    });
+    plain.SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/hop")
+            res.set_redirect(S(plain.url(QStringLiteral("clear"))));
+        else
+            res.set_content("clear", "text/plain");
+    });
+    qpx::SetCaFile(cert);
+
+    qpx::HttpClient get(tls.url(QStringLiteral("down")));
+    EXPECT_FALSE(get.Request(nullptr, nullptr));
+    EXPECT_EQ(get.error.code, qpx::HttpClient::ErrorNot2XX_OK);
+    EXPECT_TRUE(get.body.isEmpty());
+
+    const QString path = dir.file(QStringLiteral("dl.bin"));
+    EXPECT_FALSE(qpx::DownloadFile(tls.url(QStringLiteral("down")), nullptr, path, nullptr));
+    EXPECT_FALSE(QFile::exists(path));
+
+    _tagHttpRequestError err;
+    QByteArray response;
+    EXPECT_FALSE(CallHttpRequest(&err, tls.url(QStringLiteral("down")), &response, nullptr, nullptr));
+    EXPECT_EQ(err.step, 7);
+    EXPECT_TRUE(response.isEmpty());
+    EXPECT_EQ(plain.count(), 0u); // nothing ever reached the plain server
+
+    qpx::HttpClient same(tls.url(QStringLiteral("same")));
+    EXPECT_TRUE(same.Request(nullptr, nullptr)) << same.error.name.toStdString();
+    EXPECT_EQ(same.body, QByteArray("secure"));
+    EXPECT_TRUE(qpx::DownloadFile(tls.url(QStringLiteral("same")), nullptr, path, nullptr));
+    qpx::SetCaFile(QString());
+
+    qpx::HttpClient hop(plain.url(QStringLiteral("hop")));
+    EXPECT_TRUE(hop.Request(nullptr, nullptr)) << hop.error.name.toStdString();
+    EXPECT_EQ(hop.body, QByteArray("clear"));
+    qpx::SetDefaultTimeoutSeconds(qpx::kDefaultTimeoutSeconds);
+}
+
 // --- downloads --------------------------------------------------------------
 
 class RecordingProgress : public qpx::IProgress {
@@ -352,30 +411,54 @@ TEST_F(HttpClientTest, DownloadFailuresLeaveNoFile)
     EXPECT_EQ(QFileInfo(path).size(), 0);
 }
 
-TEST_F(HttpClientTest, DownloadToTempFileNames)
+TEST_F(HttpClientTest, DownloadToTempFileGoesToAPrivateFolderOfItsOwn)
 {
     const QString temp = QDir::tempPath();
-    EXPECT_EQ(qpx::TempDownloadPath(server.url(QStringLiteral("dl/a:b.exe"))), temp + QStringLiteral("/a_b.exe"));
-    // A name that cannot be freed (here: a folder) moves on to name[n].ext.
-    ASSERT_TRUE(QDir(temp).mkpath(QStringLiteral("setup.exe")));
-    ASSERT_TRUE(QDir(temp).mkpath(QStringLiteral("data")));
-    EXPECT_EQ(qpx::TempDownloadPath(server.url(QStringLiteral("dl/setup.exe"))),
-              temp + QStringLiteral("/setup[0].exe"));
-    ASSERT_TRUE(QDir(temp).mkpath(QStringLiteral("setup[0].exe")));
-    EXPECT_EQ(qpx::TempDownloadPath(server.url(QStringLiteral("dl/setup.exe"))),
-              temp + QStringLiteral("/setup[1].exe"));
-    EXPECT_EQ(qpx::TempDownloadPath(server.url(QStringLiteral("dl/data"))), temp + QStringLiteral("/data[0]."));
+    EXPECT_EQ(qpx::DownloadFileName(server.url(QStringLiteral("dl/a:b.exe"))), QStringLiteral("a_b.exe"));
+    EXPECT_EQ(qpx::DownloadFileName(server.url(QStringLiteral("dl/"))), QStringLiteral("download"));
 
-    QString out;
-    ASSERT_TRUE(qpx::DownloadToTempFile(nullptr, server.url(QStringLiteral("dl/setup.exe")), &out));
-    EXPECT_EQ(out, temp + QStringLiteral("/setup[1].exe"));
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("OK"));
-    QDir(temp + QStringLiteral("/setup.exe")).removeRecursively();
-    QDir(temp + QStringLiteral("/setup[0].exe")).removeRecursively();
-    QDir(temp + QStringLiteral("/data")).removeRecursively();
-    QFile::remove(out);
+    // Another user's link at the name a download would have had in the
+    // shared temporary folder is neither followed nor written.
+    sorami::test::TempFolder dir;
+    const QString victim = dir.file(QStringLiteral("victim"));
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("keep");
+    }
+    ASSERT_TRUE(QFile::link(victim, temp + QStringLiteral("/setup.exe")));
+
+    QString first, second;
+    ASSERT_TRUE(qpx::DownloadToTempFile(nullptr, server.url(QStringLiteral("dl/setup.exe")), &first));
+    ASSERT_TRUE(qpx::DownloadToTempFile(nullptr, server.url(QStringLiteral("dl/setup.exe")), &second));
+    for (const QString& out : {first, second}) {
+        const QFileInfo fi(out);
+        EXPECT_EQ(fi.fileName(), QStringLiteral("setup.exe"));
+        EXPECT_FALSE(fi.isSymLink());
+        EXPECT_EQ(QFileInfo(fi.absolutePath()).absolutePath(), QFileInfo(temp).absoluteFilePath());
+        EXPECT_EQ(sorami::test::FileMode(fi.absolutePath()), 0700) << out.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("OK"));
+    }
+    EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath()); // a new folder each time
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("keep"));
+    QFile::remove(temp + QStringLiteral("/setup.exe"));
+
+    // Removing a download takes its folder with it; a failed download
+    // leaves no folder behind.
+    const QStringList before = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    qpx::RemoveTempDownload(first);
+    qpx::RemoveTempDownload(second);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(first).absolutePath()));
+    EXPECT_EQ(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before.size() - 2);
+    server.SetHandler([](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    QString none;
+    EXPECT_FALSE(qpx::DownloadToTempFile(nullptr, server.url(QStringLiteral("dl/setup.exe")), &none));
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before.size() - 2);
 }
 
 // --- multipart upload -------------------------------------------------------

@@ -103,7 +103,10 @@ TEST_F(MobileRequestTest, BodyLimit)
     _tagHttpRequestOption opt;
     opt.maxBytes = 100;
     QByteArray response;
-    EXPECT_TRUE(CallHttpRequest(&err, server.url(QStringLiteral("l")), &response, nullptr, &opt));
+    // A reply larger than the cap is cut short: a failure, nothing returned.
+    EXPECT_FALSE(CallHttpRequest(&err, server.url(QStringLiteral("l")), &response, nullptr, &opt));
+    EXPECT_EQ(err.step, 8);
+    EXPECT_EQ(err.httpStatus, 200);
     EXPECT_TRUE(response.isEmpty());
     opt.maxBytes = 1000;
     EXPECT_TRUE(CallHttpRequest(&err, server.url(QStringLiteral("l")), &response, nullptr, &opt));
@@ -122,6 +125,9 @@ TEST(MobileRequestFailures, StepByStep)
         {"no reply", "", true, 5},
         {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", false, 6},
         {"status 404", "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n", false, 7},
+        {"body cut by the connection", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"lastIn", false, 8},
+        {"chunks cut by the connection", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n{\"lastIndex\":", false, 8},
+        {"headers then silence", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nab", true, 8},
     };
     for (const Case& k : cases) {
         RawServer raw(k.reply, k.hang);
@@ -135,6 +141,7 @@ TEST(MobileRequestFailures, StepByStep)
         t.start();
         EXPECT_FALSE(CallHttpRequest(&err, raw.url(QStringLiteral("m")), &response, &body, &opt)) << k.name;
         EXPECT_EQ(err.step, k.step) << k.name;
+        EXPECT_TRUE(response.isEmpty()) << k.name; // never a part of a reply
         EXPECT_LT(t.elapsed(), 8000) << k.name;
         if (k.step == 7) {
             EXPECT_EQ(err.httpStatus, 404);
@@ -148,11 +155,12 @@ TEST(MobileRequestFailures, StepByStep)
     EXPECT_EQ(err.step, 2);
     EXPECT_NE(err.lastError, 0u);
 
-    // A reply cut short still returns what came.
+    // A GET cut short fails as well.
     RawServer cut("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"lastIn");
     ASSERT_TRUE(cut.Start());
-    EXPECT_TRUE(CallHttpRequest(&err, cut.url(QStringLiteral("m")), &response, nullptr, nullptr));
-    EXPECT_EQ(response, QByteArray("{\"lastIn"));
+    EXPECT_FALSE(CallHttpRequest(&err, cut.url(QStringLiteral("m")), &response, nullptr, nullptr));
+    EXPECT_EQ(err.step, 8);
+    EXPECT_TRUE(response.isEmpty());
 }
 
 TEST(MobileRequestHttps, SecureRequest)

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace qpxtest;
@@ -127,7 +128,10 @@ protected:
     QString VersionUrl() const { return server.url(QStringLiteral("sm2/version.ini")); }
     bool TempHasVersionFile() const
     {
-        return !QDir(QDir::tempPath()).entryList({QStringLiteral("version*.ini")}, QDir::Files).isEmpty();
+        // Neither the file nor the private folder it was fetched into.
+        const QDir temp(QDir::tempPath());
+        return !temp.entryList({QStringLiteral("version*.ini")}, QDir::Files).isEmpty()
+               || !temp.entryList({QStringLiteral("sorami-download-*")}, QDir::Dirs).isEmpty();
     }
 
     TestHttpServer server;
@@ -220,6 +224,20 @@ TEST_F(UpdateTest, BadVersionFiles)
         EXPECT_EQ(checker.error, k.error) << k.name;
         EXPECT_FALSE(TempHasVersionFile()) << k.name;
     }
+    // A version file cut short (by the connection) is never read as a
+    // shorter file: it would lose its digest line and still name a version.
+    for (const QByteArray& reply :
+         {QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 400\r\n\r\n[version]\r\nversion=9.9.9.9\r\n"),
+          QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "1a\r\n[version]\r\nversion=9.9.9.9\r\n\r\n40\r\nversionHash=")}) {
+        RawServer cut(reply);
+        ASSERT_TRUE(cut.Start());
+        checker.ClearError();
+        EXPECT_FALSE(checker.CheckForUpdate(cut.url(QStringLiteral("sm2/version.ini")), false, nullptr, nullptr));
+        EXPECT_EQ(checker.error, 2);
+        EXPECT_TRUE(checker.serverVersion.isEmpty());
+        EXPECT_FALSE(TempHasVersionFile());
+    }
     checker.ClearError();
     EXPECT_FALSE(checker.CheckForUpdate(QStringLiteral("http://127.0.0.1:%1/sm2/version.ini").arg(ClosedPort()), false,
                                         nullptr, nullptr));
@@ -258,7 +276,9 @@ TEST_F(UpdateTest, SetupIsDownloadedVerifiedAndOnlyThenOpened)
     ASSERT_TRUE(checker.CheckForUpdate(VersionUrl(), false, nullptr, nullptr));
     QString path;
     ASSERT_TRUE(checker.DownloadUpdate(&path, true, nullptr)) << checker.error;
-    EXPECT_EQ(path, QDir::tempPath() + QStringLiteral("/sorami_setup.exe"));
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("sorami_setup.exe"));
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(sorami::test::FileMode(QFileInfo(path).absolutePath()), 0700); // a private folder of its own
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), setup);

@@ -164,8 +164,13 @@ bool CDlgLogin::OnInitDialog()
         const QString id = i >= 0 ? m_entries[i].userId : QString();
         // The id names a key of Sorami.ini: only ids that are safe as one.
         const QString remembered = UserDb::IsValidUserId(id) ? GetIniString(QStringLiteral("User"), id) : QString();
-        if (!remembered.isEmpty() && m_fillIn) {
-            m_password->setText(DecryptWithMachineKey(id, remembered));
+        const QString password = remembered.isEmpty() ? QString() : DecryptWithMachineKey(id, remembered);
+        if (!remembered.isEmpty() && password.isEmpty() && IsFallbackProtected(id, remembered)) {
+            // Protected by a key that Sorami.ini alone gives away: never
+            // used, and removed so the file no longer carries it.
+            DeleteIniKey(QStringLiteral("User"), id);
+        } else if (!password.isEmpty() && m_fillIn) {
+            m_password->setText(password);
             m_remember->setChecked(true);
             if (bLoginFillin.Get() != 1 && !IsCtrlDown())
                 m_timer->start();
@@ -184,14 +189,21 @@ bool CDlgLogin::OnInitDialog()
 
 void CDlgLogin::OnOK()
 {
+    // Say what is missing rather than ignore the click.
     const int i = m_combo->currentIndex();
-    if (i < 0 || i >= m_entries.size())
+    if (i < 0 || i >= m_entries.size() || m_entries[i].userId.isEmpty()) {
+        AppMessageBox(QStringLiteral("아이디를 선택하세요.\n\n사용자가 없으면 [새 사용자]를 눌러 만드세요."));
+        m_combo->setFocus();
         return;
+    }
     const _tagUserDbFile entry = m_entries[i];
     const QString id = entry.userId;
     const QString password = m_password->text();
-    if (id.isEmpty() || password.isEmpty())
+    if (password.isEmpty()) {
+        AppMessageBox(QStringLiteral("비밀번호를 입력하세요."));
+        m_password->setFocus();
         return;
+    }
 
     QString copied;
     if (entry.flag == 1)
@@ -217,8 +229,17 @@ void CDlgLogin::OnOK()
     WriteIniString(QStringLiteral("LastPos"), QStringLiteral("sLastUser"), id);
     if (m_remember->isChecked()) {
         const QString enc = EncryptWithMachineKey(id, password);
-        if (!enc.isEmpty())
+        if (!enc.isEmpty()) {
             WriteIniString(QStringLiteral("User"), id, enc);
+        } else {
+            DeleteIniKey(QStringLiteral("User"), id);
+            if (!UserSecretAvailable())
+                AppMessageBox(QStringLiteral("비밀번호를 기억하지 못했습니다.\n\n"
+                                             "비밀번호를 보호하는 사용자 비밀키 파일을 만들거나 읽을 수 없습니다:\n%1\n\n"
+                                             "이 파일을 만들 수 있게 될 때까지 로그인할 때마다 비밀번호를 입력하세요.")
+                                  .arg(GetConfigFilePath(QStringLiteral("machine.key"))),
+                              MB_ICONWARNING);
+        }
     } else {
         DeleteIniKey(QStringLiteral("User"), id);
     }
@@ -264,17 +285,30 @@ void CDlgLogin::OnChangeDataFolder()
 
 void CDlgLogin::OnUsbGuide()
 {
+    // The guide of this system: a program installed for everyone lives in a
+    // folder that users cannot write, so the data is kept in the user's own
+    // folder; USB mode keeps it beside the program instead.
+    QString program = GetProgramFilePath();
+    if (program.isEmpty())
+        program = QStringLiteral("실행 파일 Sorami가 있는 폴더");
     AppMessageBox(
         QStringLiteral(
-            "윈도우 비스타부터는 C:\\Program files 폴더 하위에 데이타를 저장하려면 관리자권한이 필요합니다. 소라미는 사용자 "
-            "권한으로 실행되므로 데이타폴더를 별도로 지정하여 관리하지만, USB에 담아서 사용할 경우 데이타 폴더를 소라미 "
-            "설치폴더 아래로 고정하여 사용하여야 합니다.\n\n0. 데이타폴더 열기를 하여 데이타 파일을 백업 해 둡니다.\n\n1. "
-            "소라미2 설치폴더(c:\\Program Files\\Sorami2)를 USB에 복사합니다.\n\n2. USB에 복사된 폴더에서 USBMode.ini 파일을 "
-            "열어서 USBMode=1 로 수정후 저장합니다.\n\n3. USB모드로 사용할 경우 데이타의 USB의 소라미2 폴더 하위에 저장이 "
-            "됩니다.\n\n4. 데이타 폴더열기를 하여 백업해둔 데이타 파일을 복사합니다. 그리고 소라미 다시 시작..."),
+            "리눅스에서는 프로그램이 설치된 폴더(/usr/bin 등)에 사용자 권한으로 데이타를 저장할 수 없습니다. 소라미는 "
+            "데이타를 사용자의 폴더(처음에는 ~/.local/share/Sorami2, [데이타폴더 변경]으로 바꿀 수 있음)에 저장하지만, "
+            "USB에 담아서 사용할 경우 데이타 폴더를 USB에 복사한 소라미2 프로그램 폴더 아래로 고정하여 사용하여야 합니다.\n\n"
+            "0. [..](데이타 폴더 열기)를 눌러 데이타 파일(.db)을 백업 해 둡니다.\n\n"
+            "1. 소라미2 프로그램 폴더(%1)를 USB에 복사합니다.\n\n"
+            "2. USB에 복사된 폴더에 USBMode.ini 파일을 만들고(이미 있으면 열어서) 다음 두 줄을 적어 저장합니다.\n"
+            "[Main]\nUSBMode=1\n\n"
+            "3. USB모드로 사용할 경우 데이타는 USB의 소라미2 폴더 하위에 저장됩니다.\n\n"
+            "4. USB의 소라미2를 실행하고 [..](데이타 폴더 열기)를 눌러 백업해둔 데이타 파일을 복사합니다. 그리고 소라미 다시 "
+            "시작...\n\n"
+            "※ USB의 Sorami 파일에 실행 권한이 있어야 하고(FAT으로 포맷된 USB에서는 실행되지 않을 수 있습니다), "
+            "USB를 꽂아 쓰는 PC에도 소라미2가 쓰는 Qt 6 패키지가 설치되어 있어야 합니다.")
+            .arg(program),
         MB_OK | MB_ICONINFORMATION);
 }
 
-void CDlgLogin::OnOpenFolder() { screens::Shell().OpenUrl(QUrl::fromLocalFile(SMDao::GetUserDbFolder(true))); }
+void CDlgLogin::OnOpenFolder() { screens::OpenDataFolderOrTell(SMDao::GetUserDbFolder(true)); }
 
 } // namespace sorami::app

@@ -86,7 +86,11 @@ CDlgUsers::CDlgUsers(QWidget* parent) : CDialog(parent)
     connect(make, &QPushButton::clicked, this, [this] { OnMakeKey(); });
     connect(check, &QPushButton::clicked, this, [this] { OnCheckKey(); });
     connect(close, &QPushButton::clicked, this, [this] { OnOK(); });
+    // A mouse press makes the row current first and selects it afterwards;
+    // the arrow keys do both at once. Following the selection as well keeps
+    // the label, the key and the delete button right after a click.
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
 }
 
 bool CDlgUsers::OnInitDialog()

@@ -75,11 +75,57 @@ TEST_F(DlgLoginTest, WrongPasswordIsRefusedAndTheFieldEmptied)
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(GetDB()->IsOpen());
 
-    // An empty password does nothing at all.
+    // An empty password is asked for, not silently ignored.
+    boxes.clear();
+    Click(dlg, CDialog::IDOK);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("비밀번호를 입력하세요."));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(GetDB()->IsOpen());
+}
+
+TEST_F(DlgLoginTest, MissingIdOrPasswordIsNamed)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    CDlgLogin dlg(1);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+
+    // No id chosen (the list is empty or nothing is selected): the id is
+    // named first, whatever the password.
+    struct Case {
+        bool idChosen;
+        QString password;
+        QString message;
+    };
+    const QString noId = QStringLiteral("아이디를 선택하세요.\n\n사용자가 없으면 [새 사용자]를 눌러 만드세요.");
+    const QString noPassword = QStringLiteral("비밀번호를 입력하세요.");
+    const Case cases[] = {
+        {false, QString(), noId},
+        {false, QStringLiteral("pass1"), noId},
+        {true, QString(), noPassword},
+    };
+    for (const Case& c : cases) {
+        Combo(dlg)->setCurrentIndex(c.idChosen ? 0 : -1);
+        Password(dlg)->setText(c.password);
+        boxes.clear();
+        Click(dlg, CDialog::IDOK);
+        EXPECT_EQ(boxes.count(), 1) << c.message.toStdString();
+        EXPECT_EQ(boxes.lastText(), c.message);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_FALSE(GetDB()->IsOpen());
+    }
+    // The field that is missing gets the focus.
+    QTRY_VERIFY(Password(dlg)->hasFocus());
+
+    // Both given: the login goes ahead.
+    Combo(dlg)->setCurrentIndex(0);
+    Password(dlg)->setText(QStringLiteral("pass1"));
     boxes.clear();
     Click(dlg, CDialog::IDOK);
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
+    EXPECT_TRUE(GetDB()->IsOpen());
 }
 
 TEST_F(DlgLoginTest, RememberedPasswordIsStoredEncryptedAndRemovedWhenNotTicked)
@@ -115,6 +161,51 @@ TEST_F(DlgLoginTest, RememberedPasswordIsStoredEncryptedAndRemovedWhenNotTicked)
         Click(dlg, CDialog::IDOK);
         ASSERT_EQ(dlg.result(), int(CDialog::IDOK));
     }
+    EXPECT_TRUE(IniText().isEmpty());
+}
+
+TEST_F(DlgLoginTest, WithoutTheUserSecretThePasswordIsNotRememberedAndTheUserIsTold)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("s3cret-pw")));
+    // A folder where the secret should be: it can be neither read nor made.
+    const QString secret = GetConfigFilePath(QStringLiteral("machine.key"));
+    QFile::remove(secret);
+    ASSERT_TRUE(QDir().mkpath(secret));
+    {
+        CDlgLogin dlg(1);
+        dlg.show();
+        QTest::keyClicks(Password(dlg), QStringLiteral("s3cret-pw"));
+        Remember(dlg)->setChecked(true);
+        Click(dlg, CDialog::IDOK);
+        ASSERT_EQ(dlg.result(), int(CDialog::IDOK)); // the login itself goes on
+    }
+    EXPECT_TRUE(IniText().isEmpty());
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("비밀번호를 기억하지 못했습니다.")));
+    EXPECT_TRUE(boxes.lastText().contains(secret));
+    QDir(secret).removeRecursively();
+}
+
+TEST_F(DlgLoginTest, ValueUnderTheOldFallbackKeyIsNeitherUsedNorKept)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pw1234")));
+    // What an older build stored when it could not make the secret: the
+    // key came from Sorami.ini alone.
+    QByteArray m;
+    for (QChar c : QStringLiteral("pw1234"))
+        m.append(char(c.unicode())).append('\0');
+    m.append(2, '\0');
+    m.append((m.size() / 16 + 1) * 16 - m.size(), '\0');
+    QByteArray cipher;
+    ASSERT_TRUE(AesCryptBuffer(true, detail::FallbackKey(QStringLiteral("alice")), m, cipher));
+    WriteIniString(QStringLiteral("User"), QStringLiteral("alice"), BytesToHex(cipher));
+    ASSERT_TRUE(UserSecretAvailable());
+
+    bLoginFillin.Set(0);
+    CDlgLogin dlg(1);
+    dlg.show();
+    EXPECT_TRUE(Password(dlg)->text().isEmpty());
+    EXPECT_FALSE(Remember(dlg)->isChecked());
+    EXPECT_FALSE(dlg.autoLoginTimer()->isActive());
     EXPECT_TRUE(IniText().isEmpty());
 }
 
@@ -291,19 +382,41 @@ TEST_F(DlgLoginTest, InformingButtons)
 {
     ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
     QList<QUrl> opened;
+    bool openerWorks = true;
     shell.openUrl = [&](const QUrl& url) {
         opened.append(url);
-        return true;
+        return openerWorks;
     };
     CDlgLogin dlg(1);
     dlg.show();
     Click(dlg, 1067);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("아직 사용할 수 없습니다")));
+    // The USB guide speaks of this system: the program's real folder, the
+    // USBMode.ini to put beside it, the data kept beside it; no Windows
+    // folders.
+    test::TempFolder program;
+    SetProgramFolderForTesting(program.path());
     Click(dlg, 1139);
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("윈도우 비스타부터는")));
+    const QString guide = boxes.lastText();
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_ICONINFORMATION));
+    EXPECT_TRUE(guide.contains(program.path())) << guide.toStdString();
+    EXPECT_TRUE(guide.contains(QStringLiteral("USBMode.ini")));
+    EXPECT_TRUE(guide.contains(QStringLiteral("[Main]\nUSBMode=1")));
+    EXPECT_TRUE(guide.contains(QStringLiteral("~/.local/share/Sorami2")));
+    for (const char* windows : {"C:\\", "c:\\", "Program Files", "윈도우", "비스타"})
+        EXPECT_FALSE(guide.contains(QString::fromUtf8(windows), Qt::CaseInsensitive)) << windows;
+    SetProgramFolderForTesting(QString());
+    const int shown = boxes.count();
     Click(dlg, 1142);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), SMDao::GetUserDbFolder(true));
+    EXPECT_EQ(boxes.count(), shown);
+    // No program opens folders: the user is told which folder to open.
+    openerWorks = false;
+    Click(dlg, 1142);
+    ASSERT_EQ(boxes.count(), shown + 1);
+    EXPECT_EQ(boxes.lastText(),
+              QStringLiteral("데이타 폴더를 열 수 없습니다.\n\n") + SMDao::GetUserDbFolder(true)
+                  + QStringLiteral("\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."));
     EXPECT_FALSE(GetDB()->IsOpen());
 }

@@ -81,6 +81,48 @@ TEST_F(DlgUsersTest, FirstCoUserSelectedAndNotDeletable)
     EXPECT_EQ(Db(QStringLiteral("select count(*) from t_users")), QStringLiteral("3"));
 }
 
+TEST_F(DlgUsersTest, MouseSelectionShowsTheKeyLabelAndEnablesDelete)
+{
+    // A mouse press makes the row current before it selects it: the label,
+    // the key and the delete button must follow the selection, as with the
+    // arrow keys.
+    ASSERT_TRUE(UsersDao::SetMobileKey(2, QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), 5));
+    CDlgUsers dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QListWidget* list = List(dlg);
+    auto clickRow = [&](int row) {
+        const QRect r = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    };
+
+    clickRow(1);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(dlg.Item<QLabel>(1129)->text(), QStringLiteral("배우자 님의 모바일 키:"));
+    EXPECT_EQ(KeyEdit(dlg)->text(), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    EXPECT_TRUE(KeyEdit(dlg)->isReadOnly());
+    EXPECT_TRUE(dlg.GetDlgItem(1126)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(1128)->isEnabled());
+    Shot(&dlg, QStringLiteral("DlgUsers-clicked"));
+
+    clickRow(2);
+    EXPECT_EQ(dlg.Item<QLabel>(1129)->text(), QStringLiteral("O'Brien 님의 모바일 키:"));
+    EXPECT_TRUE(KeyEdit(dlg)->text().isEmpty());
+    EXPECT_FALSE(KeyEdit(dlg)->isReadOnly());
+    EXPECT_TRUE(dlg.GetDlgItem(1126)->isEnabled());
+
+    clickRow(0);
+    EXPECT_EQ(dlg.Item<QLabel>(1129)->text(), QStringLiteral("본인 님의 모바일 키:"));
+    EXPECT_FALSE(dlg.GetDlgItem(1126)->isEnabled());
+
+    // The delete button that the click enabled deletes the clicked co-user.
+    clickRow(2);
+    boxes.answer(IDYES);
+    Click(dlg, 1126);
+    EXPECT_EQ(Db(QStringLiteral("select count(*) from t_users where name='O''Brien'")), QStringLiteral("0"));
+    Shot(&dlg, QStringLiteral("DlgUsers-mouse"));
+}
+
 TEST_F(DlgUsersTest, AddAndRenameStoreTheNameAsTypedAndRefuseEmptyOnes)
 {
     CDlgUsers dlg;

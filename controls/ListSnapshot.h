@@ -1,0 +1,53 @@
+#pragma once
+// ListSnapshot: what a report list shows, taken at one moment, for printing
+// and export. Columns come in their on-screen order (a column the user
+// dragged elsewhere comes where it stands; a hidden column has width 0),
+// each with its caption, width in pixels and format (LVCFMT_*); every row
+// keeps its texts and its item data (-1 marks a sums or separator row,
+// which is an ordinary row here).
+//
+// Taking a snapshot is cheap: the rows share their texts with the list
+// (no text is copied), so even a list of 100,000 rows is taken in a few
+// milliseconds, and later changes of the list do not reach the snapshot.
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class CListCtrl;
+
+class ListSnapshot {
+public:
+    struct Column {
+        QString caption;
+        int width = 0;    // pixels on screen
+        int format = 0;   // LVCFMT_LEFT, LVCFMT_RIGHT or LVCFMT_CENTER
+        int source = 0;   // the list's own column index
+    };
+    struct Row {
+        QList<QString> cells; // by the list's own column index
+        qintptr data = 0;
+    };
+
+    ListSnapshot() = default;
+    // Everything the list holds (also rows not yet shown by its view).
+    static ListSnapshot FromList(const CListCtrl* list);
+
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty() || m_columns.isEmpty(); }
+    const Column& column(int col) const { return m_columns[col]; }
+    const QList<Column>& columns() const { return m_columns; }
+    // The text of a row in an on-screen column; empty out of range.
+    QString text(int row, int col) const;
+    qintptr itemData(int row) const;
+
+    // For tests and for lists that are not CListCtrls.
+    void addColumn(const QString& caption, int width, int format);
+    void addRow(const QList<QString>& cells, qintptr data = 0);
+
+private:
+    QList<Column> m_columns;
+    std::vector<Row> m_rows;
+};

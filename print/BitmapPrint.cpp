@@ -1,0 +1,78 @@
+#include "print/BitmapPrint.h"
+
+#include "print/PrintPreview.h"
+#include "print/PrintService.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <memory>
+
+BitmapPlacement PlaceBitmap(const QRect& rectDraw, int fontHeight, const QSize& bitmap)
+{
+    BitmapPlacement p;
+    p.areaLeft = rectDraw.left();
+    p.areaTop = rectDraw.top();
+    p.areaRight = rectDraw.left() + rectDraw.width();
+    p.areaBottom = rectDraw.top() + rectDraw.height();
+    p.areaTop += p.areaBottom / 48;
+    p.areaLeft += 200;
+    p.areaRight -= 200;
+    const int h = fontHeight;
+    p.areaTop += h + 2 * (h / 4);
+    if (bitmap.width() > 0 && bitmap.height() > 0) {
+        const int w = int(p.areaRight * 0.85);
+        // Never a line of no height, however wide the picture.
+        const int height = std::max<qint64>(1, qint64(w) * bitmap.height() / bitmap.width());
+        const int x = (p.areaRight + p.areaLeft) / 2 - w / 2;
+        if (w > 0)
+            p.picture = QRect(x, p.areaTop, w, height);
+    }
+    return p;
+}
+
+CBitmapPrint::CBitmapPrint(const QImage& bitmap, bool preview) : m_bitmap(bitmap), bPreview(preview) {}
+CBitmapPrint::~CBitmapPrint() = default;
+
+bool CBitmapPrint::OnPreparePrinting(CPrintInfo* info, bool noDialog, bool setup)
+{
+    // The page count stays unknown: one page prints.
+    info->SetMinPage(1);
+    if (!bPreview)
+        return CPrinterJob::OnPreparePrinting(info, noDialog, setup);
+    DoPrintPreview();
+    return false;
+}
+
+void CBitmapPrint::OnPrint(QPainter* dc, CPrintInfo* info)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(24);
+    const int h = QFontMetrics(font, dc->device()).height();
+    const BitmapPlacement place = PlaceBitmap(info->rectDraw, h, m_bitmap.size());
+    if (!place.picture.isEmpty()) {
+        dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        dc->drawImage(place.picture, m_bitmap);
+    }
+}
+
+CBitmapPrint* PreviewBitmap(const QImage& bitmap)
+{
+    sorami::print::IPrintService& service = sorami::print::GetPrintService();
+    service.PageSetup(service.Printer(), sorami::print::MainWindow());
+    auto job = std::make_unique<CBitmapPrint>(bitmap, true);
+    job->PrintWithSetup();
+    if (job->IsPreviewing() && job->PreviewFrame()) {
+        CBitmapPrint* raw = job.get();
+        job->PreviewFrame()->AdoptJob(std::move(job));
+        return raw;
+    }
+    return nullptr;
+}
+
+bool PrintBitmap(const QImage& bitmap)
+{
+    CBitmapPrint job(bitmap, false);
+    return job.Print();
+}

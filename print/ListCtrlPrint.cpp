@@ -1,0 +1,399 @@
+#include "print/ListCtrlPrint.h"
+
+#include "controls/ListCtrl.h"
+#include "core/AppServices.h"
+#include "core/FormatString.h"
+#include "core/Registry.h"
+#include "print/ListPrintSetup.h"
+#include "print/PrintPreview.h"
+#include "print/PrintService.h"
+
+#include <QFontMetrics>
+#include <QLine>
+#include <QPaintDevice>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using sorami::FormatString;
+
+const char* const CListCtrlPrint::kRefusal =
+    "여백이나 글꼴이 너무 커서 한 페이지에 한 줄도 인쇄할 수 없습니다.";
+
+namespace {
+
+QString Section() { return QString::fromLatin1(sorami::print::kPrintSection); }
+
+int Flags(int format)
+{
+    if (format & LVCFMT_CENTER)
+        return Qt::AlignHCenter;
+    if (format & LVCFMT_RIGHT)
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+// The longest beginning of a text that fits a width.
+QString Fit(const QFontMetrics& fm, const QString& text, int width)
+{
+    if (width <= 0)
+        return QString();
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    int lo = 0, hi = int(text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && text[lo - 1].isHighSurrogate())
+        --lo;
+    return text.left(lo);
+}
+
+QString ForDrawing(QString s)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(u'\r', u'\n');
+    return s;
+}
+
+} // namespace
+
+CListCtrlPrint::CListCtrlPrint(const QString& title)
+{
+    using sorami::GetProfileInt;
+    using sorami::GetProfileString;
+    const QString s = Section();
+    rcMarginMM.left = GetProfileInt(s, QStringLiteral("rcMarginMM.left"), 10);
+    rcMarginMM.right = GetProfileInt(s, QStringLiteral("rcMarginMM.right"), 10);
+    rcMarginMM.top = GetProfileInt(s, QStringLiteral("rcMarginMM.top"), 10);
+    rcMarginMM.bottom = GetProfileInt(s, QStringLiteral("rcMarginMM.bottom"), 10);
+    csFtHead = GetProfileString(s, QStringLiteral("csFtHead"), QStringLiteral("Arial"));
+    csFtFoot = GetProfileString(s, QStringLiteral("csFtFoot"), QStringLiteral("Times New Roman"));
+    csFtPrint = GetProfileString(s, QStringLiteral("csFtPrint"), QStringLiteral("Arial"));
+    iFtHead = GetProfileInt(s, QStringLiteral("iFtHead"), 12);
+    iFtFoot = GetProfileInt(s, QStringLiteral("iFtFoot"), 6);
+    iFtPrint = GetProfileInt(s, QStringLiteral("iFtPrint"), 8);
+    // No placeholder title: a list prints untitled until the user gives one.
+    const QString stored = GetProfileString(s, QStringLiteral("csPageHead"), QString());
+    csPageFooter = GetProfileString(s, QStringLiteral("csPageFooter"), QStringLiteral("소라미가 인쇄함 (_DATE_ _TIME_)"));
+    csPage = GetProfileString(s, QStringLiteral("csPage"), QStringLiteral("페이지 _PAGE_ / _PAGES_"));
+    csPageHead = title.isNull() ? stored : title;
+    const QDateTime now = sorami::Now();
+    csTime = FormatString("%02d:%02d", now.time().hour(), now.time().minute());
+    csDate = FormatString("%d/%02d/%02d", now.date().year(), now.date().month(), now.date().day());
+}
+
+CListCtrlPrint::~CListCtrlPrint() = default;
+
+void CListCtrlPrint::SetList(const CListCtrl* list) { m_list = ListSnapshot::FromList(list); }
+void CListCtrlPrint::SetList(ListSnapshot snapshot) { m_list = std::move(snapshot); }
+
+void CListCtrlPrint::SaveSettings() const
+{
+    using sorami::WriteProfileInt;
+    using sorami::WriteProfileString;
+    const QString s = Section();
+    WriteProfileInt(s, QStringLiteral("rcMarginMM.left"), rcMarginMM.left);
+    WriteProfileInt(s, QStringLiteral("rcMarginMM.right"), rcMarginMM.right);
+    WriteProfileInt(s, QStringLiteral("rcMarginMM.top"), rcMarginMM.top);
+    WriteProfileInt(s, QStringLiteral("rcMarginMM.bottom"), rcMarginMM.bottom);
+    WriteProfileString(s, QStringLiteral("csFtHead"), csFtHead);
+    WriteProfileString(s, QStringLiteral("csFtFoot"), csFtFoot);
+    WriteProfileString(s, QStringLiteral("csFtPrint"), csFtPrint);
+    WriteProfileInt(s, QStringLiteral("iFtHead"), iFtHead);
+    WriteProfileInt(s, QStringLiteral("iFtFoot"), iFtFoot);
+    WriteProfileInt(s, QStringLiteral("iFtPrint"), iFtPrint);
+    WriteProfileString(s, QStringLiteral("csPageHead"), csPageHead);
+    WriteProfileString(s, QStringLiteral("csPageFooter"), csPageFooter);
+    WriteProfileString(s, QStringLiteral("csPage"), csPage);
+}
+
+QString CListCtrlPrint::Expand(const QString& text, int page, int pages) const
+{
+    QString s = text;
+    s.replace(QStringLiteral("_DATE_"), csDate);
+    s.replace(QStringLiteral("_TIME_"), csTime);
+    s.replace(QStringLiteral("_PAGE_"), FormatString("%d", page));
+    s.replace(QStringLiteral("_PAGES_"), FormatString("%d", pages));
+    return s;
+}
+
+QFont CListCtrlPrint::MakeFont(const QString& face, int size) const
+{
+    QFont f(face);
+    // Below 1 point: the font's default size.
+    if (size >= 1)
+        f.setPointSize(size);
+    return f;
+}
+
+bool CListCtrlPrint::OnPreparePrinting(CPrintInfo* info, bool noDialog, bool setup)
+{
+    info->SetMinPage(1);
+    if (m_list.isEmpty())
+        return false;
+    nCols = m_list.columnCount();
+    pColX.assign(size_t(nCols) + 1, 0);
+    pColFmt.assign(size_t(nCols), 0);
+    ppColTitle.clear();
+    long long total = 0;
+    for (int c = 0; c < nCols; ++c) {
+        const ListSnapshot::Column& col = m_list.column(c);
+        pColX[size_t(c) + 1] = std::max(0, col.width);
+        pColFmt[size_t(c)] = col.format;
+        ppColTitle.append(col.caption.left(127));
+        total += std::max(0, col.width);
+    }
+    // Columns that all have no width give nothing to scale: nothing prints.
+    if (total <= 0)
+        return false;
+
+    if (setup) {
+        CListPrintSetup dlg;
+        dlg.page2.nLeft = rcMarginMM.left;
+        dlg.page2.nTop = rcMarginMM.top;
+        dlg.page2.nRight = rcMarginMM.right;
+        dlg.page2.nBottom = rcMarginMM.bottom;
+        dlg.page1.csFtHead = csFtHead;
+        dlg.page1.csFtFoot = csFtFoot;
+        dlg.page1.csFtPrint = csFtPrint;
+        dlg.page1.iFtHead = iFtHead;
+        dlg.page1.iFtFoot = iFtFoot;
+        dlg.page1.iFtPrint = iFtPrint;
+        dlg.page1.csPageHead = csPageHead;
+        dlg.page1.csPageFooter = csPageFooter;
+        dlg.page1.csPage = csPage;
+        if (sorami::print::GetPrintService().RunSetupDialog(dlg) != CDialog::IDOK)
+            return false;
+        rcMarginMM.left = dlg.page2.nLeft;
+        rcMarginMM.top = dlg.page2.nTop;
+        rcMarginMM.right = dlg.page2.nRight;
+        rcMarginMM.bottom = dlg.page2.nBottom;
+        csFtHead = dlg.page1.csFtHead;
+        csFtFoot = dlg.page1.csFtFoot;
+        csFtPrint = dlg.page1.csFtPrint;
+        iFtHead = dlg.page1.iFtHead;
+        iFtFoot = dlg.page1.iFtFoot;
+        iFtPrint = dlg.page1.iFtPrint;
+        csPageHead = dlg.page1.csPageHead;
+        csPageFooter = dlg.page1.csPageFooter;
+        csPage = dlg.page1.csPage;
+        SaveSettings();
+        if (dlg.bPreview) {
+            DoPrintPreview();
+            return false;
+        }
+    }
+    return CPrinterJob::OnPreparePrinting(info, noDialog, setup);
+}
+
+QRect CListCtrlPrint::PageRect(QPaintDevice* device, const QRect& rectDraw) const
+{
+    const double dx = device->logicalDpiX() / 25.4;
+    const double dy = device->logicalDpiY() / 25.4;
+    QRect r = rectDraw;
+    r.setLeft(r.left() + int(std::lround(rcMarginMM.left * dx)));
+    r.setTop(r.top() + int(std::lround(rcMarginMM.top * dy)));
+    r.setRight(r.right() - int(std::lround(rcMarginMM.right * dx)));
+    r.setBottom(r.bottom() - int(std::lround(rcMarginMM.bottom * dy)));
+    return r;
+}
+
+void CListCtrlPrint::PageHead(QPaintDevice* device, QPainter* dc, QRect& rect, int page, int pages) const
+{
+    const QFontMetrics fm(ftHead, device);
+    int pageW = 0, pageH = 0, titleH = 0;
+    if (!csPage.isEmpty()) {
+        const QString s = ForDrawing(Expand(csPage, page, pages));
+        const QRect br =
+            fm.boundingRect(QRect(rect.left(), rect.top(), rect.width(), 0), Qt::TextWordWrap | Qt::AlignRight, s);
+        pageW = std::min(br.width(), rect.width());
+        pageH = br.height();
+        if (dc)
+            dc->drawText(QRect(rect.right() + 1 - pageW, rect.top(), pageW, pageH),
+                         Qt::TextWordWrap | Qt::AlignRight, s);
+    }
+    if (!csPageHead.isEmpty()) {
+        const QString s = ForDrawing(Expand(csPageHead, page, pages));
+        const int w = std::max(0, rect.width() - pageW);
+        const QRect br = fm.boundingRect(QRect(rect.left(), rect.top(), w, 0), Qt::TextWordWrap | Qt::AlignLeft, s);
+        titleH = br.height();
+        if (dc)
+            dc->drawText(QRect(rect.left(), rect.top(), w, titleH), Qt::TextWordWrap | Qt::AlignLeft, s);
+    }
+    rect.setTop(rect.top() + std::max(pageH, titleH));
+}
+
+int CListCtrlPrint::FootHeight(QPaintDevice* device, int width) const
+{
+    if (csPageFooter.isEmpty())
+        return 0;
+    const QFontMetrics fm(ftFoot, device);
+    // The macros at their widest: this page of as many pages as there are rows.
+    const int most = std::max(1, nItems);
+    return fm.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap | Qt::AlignLeft,
+                           ForDrawing(Expand(csPageFooter, most, most)))
+        .height();
+}
+
+bool CListCtrlPrint::OnBeginPrinting(QPaintDevice* dc, CPrintInfo* info)
+{
+    nItems = m_list.rowCount();
+    if (nCols == 0 || pColX.size() != size_t(nCols) + 1) {
+        // Not prepared (a preview of a job made by hand): prepare without dialogs.
+        CPrintInfo scratch;
+        if (!OnPreparePrinting(&scratch, true, false))
+            return false;
+    }
+    ftPrint = MakeFont(csFtPrint, iFtPrint);
+    ftHead = MakeFont(csFtHead, iFtHead);
+    ftFoot = MakeFont(csFtFoot, iFtFoot);
+    cyRow = QFontMetrics(ftPrint, dc).height() + 8;
+
+    // Column edges from the on-screen widths, stretched over the page.
+    std::vector<long long> edges(size_t(nCols) + 1, 0);
+    for (int c = 0; c < nCols; ++c)
+        edges[size_t(c) + 1] = edges[size_t(c)] + std::max(0, m_list.column(c).width);
+    const QRect page = PageRect(dc, info->rectDraw);
+    if (edges.back() <= 0 || page.width() <= 0 || page.height() <= 0) {
+        m_refusal = QString::fromUtf8(kRefusal);
+        return false;
+    }
+    const double ratio = double(page.width()) / double(edges.back());
+    for (size_t k = 0; k < edges.size(); ++k)
+        pColX[k] = int(double(edges[k]) * ratio);
+
+    // The room for rows: the page less the column header row, the head
+    // (measured with the largest page numbers this job can print, so that
+    // a wider page text never pushes rows into the foot) and the foot.
+    QRect rows = page;
+    rows.setTop(rows.top() + cyRow);
+    const int most = std::max(1, nItems);
+    PageHead(dc, nullptr, rows, most, most);
+    const int foot = FootHeight(dc, page.width());
+    rows.setBottom(rows.bottom() - foot);
+    cyFoot = foot + 2;
+    nRowsPerPage = rows.height() / (cyRow + 1) - 1;
+    if (nRowsPerPage < 1 || rows.height() <= 0) {
+        nRowsPerPage = 1;
+        m_refusal = QString::fromUtf8(kRefusal);
+        return false;
+    }
+    // Only as many pages as the rows need (at least one).
+    info->SetMaxPage(std::max(1, (nItems + nRowsPerPage - 1) / nRowsPerPage));
+    return true;
+}
+
+void CListCtrlPrint::OnPrint(QPainter* dc, CPrintInfo* info)
+{
+    QPaintDevice* device = dc->device();
+    const int p = info->curPage;
+    const QRect page = PageRect(device, info->rectDraw);
+    QRect rect = page;
+    const Qt::BGMode oldMode = dc->backgroundMode();
+    dc->setBackgroundMode(Qt::TransparentMode);
+    dc->setPen(QPen(Qt::black, 0));
+    dc->setBrush(Qt::NoBrush);
+
+    dc->setFont(ftHead);
+    PageHead(device, dc, rect, p, info->maxPage);
+
+    // The column header row: a frame, each cell filled white and outlined,
+    // its caption at the top of the cell.
+    dc->setFont(ftPrint);
+    const QFontMetrics fm(ftPrint, device);
+    const int pad = std::max(1, device->logicalDpiX() / 100);
+    const int left = page.left();
+    const int top = rect.top();
+    dc->drawRect(QRect(left, top, page.width(), cyRow));
+    for (int c = 0; c < nCols; ++c) {
+        const int x0 = left + pColX[size_t(c)], x1 = left + pColX[size_t(c) + 1];
+        if (x1 <= x0)
+            continue;
+        dc->setBrush(Qt::white);
+        dc->drawRect(QRect(x0, top, x1 - x0, cyRow));
+        dc->setBrush(Qt::NoBrush);
+        const QRect cell(x0 + pad, top, x1 - x0 - 2 * pad, cyRow);
+        dc->drawText(cell, Flags(pColFmt[size_t(c)]) | Qt::AlignTop | Qt::TextSingleLine,
+                     Fit(fm, ppColTitle.value(c), cell.width()));
+    }
+    rect.setTop(rect.top() + cyRow);
+
+    // The rows, ruled; past the last item the rows stay empty.
+    const int first = (p - 1) * nRowsPerPage;
+    const int last = p * nRowsPerPage;
+    QList<QLine> lines;
+    lines.reserve((nRowsPerPage + 1) * (2 * nCols + 1) + 1);
+    int y = rect.top();
+    const int right = left + pColX[size_t(nCols)];
+    for (int idx = first; idx < last; ++idx) {
+        const bool filled = idx < nItems;
+        for (int c = 0; c < nCols; ++c) {
+            const int x0 = left + pColX[size_t(c)], x1 = left + pColX[size_t(c) + 1];
+            if (filled && x1 > x0) {
+                const QString text = m_list.text(idx, c);
+                if (!text.isEmpty()) {
+                    const QRect cell(x0 + pad, y, x1 - x0 - 2 * pad, cyRow);
+                    dc->drawText(cell, Flags(pColFmt[size_t(c)]) | Qt::AlignVCenter | Qt::TextSingleLine,
+                                 Fit(fm, text, cell.width()));
+                }
+            }
+            lines.append(QLine(x0, y + cyRow, x0, y));
+            lines.append(QLine(x0, y, x1, y));
+        }
+        lines.append(QLine(right, y, right, y + cyRow));
+        y += cyRow + 1;
+    }
+    // The closing line under the table.
+    lines.append(QLine(page.left(), y, page.right(), y));
+    dc->drawLines(lines);
+
+    // The foot block at the bottom of the page.
+    if (!csPageFooter.isEmpty()) {
+        QRect foot = page;
+        foot.setTop(page.bottom() + 1 - cyFoot);
+        dc->setFont(ftFoot);
+        dc->drawText(QRect(foot.left(), foot.top(), foot.width(), cyFoot), Qt::TextWordWrap | Qt::AlignLeft,
+                     ForDrawing(Expand(csPageFooter, p, info->maxPage)));
+    }
+    dc->setBackgroundMode(oldMode);
+}
+
+// ---------------------------------------------------------------- entry points
+
+CListCtrlPrint* PrintListCtrl(QWidget* parent, ListSnapshot snapshot, const QString& title)
+{
+    Q_UNUSED(parent);
+    auto job = std::make_unique<CListCtrlPrint>(title);
+    job->SetList(std::move(snapshot));
+    job->PrintWithSetup();
+    if (job->IsPreviewing() && job->PreviewFrame()) {
+        CListCtrlPrint* raw = job.get();
+        job->PreviewFrame()->AdoptJob(std::move(job));
+        return raw;
+    }
+    return nullptr;
+}
+
+CListCtrlPrint* PrintListCtrl(QWidget* parent, const CListCtrl* list, const QString& title)
+{
+    return PrintListCtrl(parent, ListSnapshot::FromList(list), title);
+}
+
+void PrintListCtrlNow(QWidget* parent, ListSnapshot snapshot)
+{
+    Q_UNUSED(parent);
+    CListCtrlPrint job;
+    job.SetList(std::move(snapshot));
+    job.Print();
+}
+
+void PrintListCtrlNow(QWidget* parent, const CListCtrl* list)
+{
+    PrintListCtrlNow(parent, ListSnapshot::FromList(list));
+}

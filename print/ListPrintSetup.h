@@ -1,0 +1,90 @@
+#pragma once
+// CListPrintSetup: the setup of list printing (dialog 185, "인쇄 설정") on
+// two tab pages: the title, page text and foot text with their fonts and
+// sizes (page 1, "제목과 폰트 설정"), and the four margins in millimetres
+// (page 2, "여백 설정"). Buttons: print (1), print preview (1014), printer
+// setup (1013) and cancel (2). The caller fills the pages' fields, runs the
+// dialog and reads the fields and bPreview back after OK; the dialog reads
+// and writes no stored settings.
+
+#include "controls/Dialog.h"
+
+#include <QString>
+
+class CFontCombo;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+
+class CListPrintPage1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit CListPrintPage1(CDialog* owner, QWidget* parent);
+
+    QString csFtHead, csFtFoot, csFtPrint;
+    int iFtHead = 0, iFtFoot = 0, iFtPrint = 0;
+    QString csPageFooter; // edit 1050
+    QString csPageHead;   // edit 1058, the title
+    QString csPage;       // edit 1059, the page text
+
+    // Fills the controls from the fields.
+    void Fill();
+    // Takes the fields from the controls.
+    void Take();
+
+    // Selects the face a stored name stands for: the first entry beginning
+    // with it (ignoring case), else the face the name resolves to here,
+    // else the first entry.
+    static void SelectFace(QComboBox* combo, const QString& face);
+    // The leading integer of a text (0 when it has none).
+    static int LeadingInt(const QString& text);
+
+private:
+    CDialog* m_owner;
+};
+
+class CListPrintPage2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit CListPrintPage2(CDialog* owner, QWidget* parent);
+
+    int nBottom = 0; // edit 1027
+    int nRight = 0;  // edit 1031
+    int nLeft = 0;   // edit 1021
+    int nTop = 0;    // edit 1030
+
+    void Fill();
+    // Takes and checks the margins; on a bad value tells the user, puts the
+    // focus in the field and returns false.
+    bool Take();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CDialog* m_owner;
+};
+
+class CListPrintSetup : public CDialog {
+    Q_OBJECT
+public:
+    explicit CListPrintSetup(QWidget* parent = nullptr);
+    ~CListPrintSetup() override;
+
+    CListPrintPage1 page1;
+    CListPrintPage2 page2;
+    bool bPreview = false;
+
+    QTabWidget* Tab() const { return m_tab; }
+    // Button handlers (also reached by the buttons).
+    void OnPreview();
+    void OnPrinterSetup();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    QTabWidget* m_tab;
+};

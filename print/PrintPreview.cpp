@@ -1,0 +1,186 @@
+#include "print/PrintPreview.h"
+
+#include "controls/Dialog.h"
+#include "print/PrintService.h"
+#include "print/PrinterJob.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QKeySequence>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(nullptr), m_job(job)
+{
+    setObjectName(QStringLiteral("printPreview"));
+    setWindowTitle(QStringLiteral("소라미 인쇄 미리보기"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    QPrinter& appPrinter = sorami::print::GetPrintService().Printer();
+    m_printer = &appPrinter;
+    if (appPrinter.outputFormat() == QPrinter::NativeFormat && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        // No printer installed: a PDF printer of the same paper serves.
+        m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_ownPrinter->setOutputFormat(QPrinter::PdfFormat);
+        m_ownPrinter->setPageLayout(appPrinter.pageLayout());
+        m_printer = m_ownPrinter.get();
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("previewToolBar"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(bar);
+    m_view = new QPrintPreviewWidget(m_printer, this);
+    m_view->setObjectName(QStringLiteral("previewView"));
+    layout->addWidget(m_view, 1);
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &CPrintPreviewFrame::Paint);
+
+    auto add = [&](const QString& name, const QString& text, auto&& slot) {
+        QAction* a = bar->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(QString::number(ID_FILE_PRINT), QStringLiteral("인쇄..."), [this] { PrintFromPreview(); })
+        ->setShortcut(QKeySequence::Print);
+    bar->addSeparator();
+    add(QStringLiteral("next"), QStringLiteral("다음 페이지"), [this] {
+        m_view->setCurrentPage(m_view->currentPage() + 1);
+    });
+    add(QStringLiteral("prev"), QStringLiteral("이전 페이지"), [this] {
+        m_view->setCurrentPage(m_view->currentPage() - 1);
+    });
+    QAction* two = add(QStringLiteral("twoPages"), QStringLiteral("두 페이지"), [] {});
+    two->setCheckable(true);
+    connect(two, &QAction::toggled, this, [this, two](bool on) {
+        if (on)
+            m_view->setFacingPagesViewMode();
+        else
+            m_view->setSinglePageViewMode();
+        two->setText(on ? QStringLiteral("한 페이지") : QStringLiteral("두 페이지"));
+    });
+    add(QStringLiteral("zoomIn"), QStringLiteral("확대"), [this] { m_view->zoomIn(); });
+    add(QStringLiteral("zoomOut"), QStringLiteral("축소"), [this] { m_view->zoomOut(); });
+    bar->addSeparator();
+    add(QStringLiteral("close"), QStringLiteral("닫기"), [this] { EndPreview(); });
+}
+
+CPrintPreviewFrame::~CPrintPreviewFrame()
+{
+    RestoreMainWindow();
+    if (m_job) {
+        m_job->m_previewFrame = nullptr;
+        m_job->bPreviewing = false;
+    }
+    m_owned.reset();
+}
+
+QAction* CPrintPreviewFrame::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+int CPrintPreviewFrame::PageCount() const { return m_view ? m_view->pageCount() : 0; }
+
+void CPrintPreviewFrame::AdoptJob(std::unique_ptr<CPrinterJob> job)
+{
+    if (job.get() == m_job)
+        m_owned = std::move(job);
+}
+
+void CPrintPreviewFrame::JobGone(CPrinterJob* job)
+{
+    if (job != m_job)
+        return;
+    m_job = nullptr;
+    (void)m_owned.release(); // it is being deleted by its owner
+    EndPreview();
+}
+
+bool CPrintPreviewFrame::Start()
+{
+    QWidget* main = sorami::print::MainWindow();
+    m_job->m_previewFrame = this;
+    m_job->bPreviewing = true;
+    m_pages = -1;
+    // The preview shows before the main window hides, so that the program
+    // never has no window at all.
+    showMaximized();
+    if (main) {
+        m_oldMain = main;
+        m_mainGeometry = main->saveGeometry();
+        m_mainState = main->windowState();
+        m_mainWasVisible = true;
+        main->hide();
+    }
+    // The pages are rendered when the view first shows; make sure they are.
+    if (m_pages < 0)
+        m_view->updatePreview();
+    return m_pages > 0;
+}
+
+void CPrintPreviewFrame::Paint(QPrinter* printer)
+{
+    m_pages = m_job ? m_job->RenderPages(printer, true) : 0;
+}
+
+void CPrintPreviewFrame::RestoreMainWindow()
+{
+    if (!m_mainWasVisible)
+        return;
+    m_mainWasVisible = false;
+    if (QWidget* main = m_oldMain.data()) {
+        main->restoreGeometry(m_mainGeometry);
+        main->setWindowState(m_mainState);
+        main->show();
+        main->activateWindow();
+    }
+}
+
+void CPrintPreviewFrame::EndPreview()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    RestoreMainWindow();
+    hide();
+    if (m_job) {
+        m_job->bPreviewing = false;
+        m_job->m_previewFrame = nullptr;
+    }
+    // The job is no longer this window's to look at (an adopted one is only
+    // kept for deletion): its owner may delete it before this window goes.
+    m_job = nullptr;
+    deleteLater();
+}
+
+void CPrintPreviewFrame::PrintFromPreview()
+{
+    if (m_ended)
+        return;
+    // The preview ends first; the window itself stays until the print is
+    // done, so this call keeps its object.
+    m_ended = true;
+    RestoreMainWindow();
+    hide();
+    CPrinterJob* job = m_job;
+    std::unique_ptr<CPrinterJob> owned = std::move(m_owned);
+    if (job) {
+        job->bPreviewing = false;
+        job->m_previewFrame = nullptr;
+    }
+    m_job = nullptr;
+    if (job)
+        job->PrintPrepared();
+    deleteLater();
+}
+
+void CPrintPreviewFrame::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    EndPreview();
+}

@@ -1,0 +1,208 @@
+#pragma once
+// Shared by the print tests: a print service that prints to a PDF file
+// (A4, 600 dpi, no printer margins) and answers every dialog from the test,
+// the lists the tests print, and readers of the PDFs made with poppler's
+// tools (pdfinfo, pdftotext -layout and -bbox).
+
+#include "controls/DbListCtrl.h"
+#include "controls/Dialog.h"
+#include "print/ListPrintSetup.h"
+#include "print/PrintPreview.h"
+#include "print/PrintService.h"
+#include "print/PrinterJob.h"
+#include "core/Registry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace printtest {
+
+inline QString OutDir()
+{
+    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/print-pdfs");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+inline QString OutFile(const QString& name) { return OutDir() + u'/' + name + QStringLiteral(".pdf"); }
+
+// Each test starts from the default print settings.
+inline void ResetPrintSettings()
+{
+    sorami::RegistryStore::Instance().DeleteKey(QStringLiteral("Software\\Sorami2\\Sorami\\Print Setting"));
+}
+
+// Texts are compared without blanks: Qt's PDF font subsets sometimes map
+// the blank of a Korean font to U+0001, which pdftotext then passes on.
+inline QString Squeeze(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("[\\s\\x{0001}]+")));
+    return s;
+}
+inline bool HasText(const QString& haystack, const QString& needle) { return Squeeze(haystack).contains(Squeeze(needle)); }
+
+class TestPrintService : public sorami::print::IPrintService {
+public:
+    explicit TestPrintService(const QString& name)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(600);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        SetOutput(OutFile(name));
+        sorami::print::SetPrintService(this);
+        ResetPrintSettings();
+    }
+    ~TestPrintService() override { sorami::print::SetPrintService(nullptr); }
+
+    void SetOutput(const QString& file)
+    {
+        output = file;
+        QFile::remove(file);
+        printer.setOutputFileName(file);
+    }
+
+    QPrinter& Printer() override { return printer; }
+    bool ChoosePrinter(QPrinter& printer, int minPage, int maxPage, QWidget*) override
+    {
+        ++choices;
+        if (chooseAnswer && range.first > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(range.first, range.second);
+        }
+        return chooseAnswer;
+    }
+    void PageSetup(QPrinter&, QWidget*) override { ++pageSetups; }
+    int RunSetupDialog(CListPrintSetup& dialog) override
+    {
+        ++setups;
+        dialog.show();
+        if (setupHandler)
+            setupHandler(dialog);
+        else
+            QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+        const int r = dialog.isVisible() ? CDialog::IDCANCEL : dialog.result();
+        dialog.hide();
+        return r;
+    }
+    void PreviewOpened(CPrintPreviewFrame& preview) override { this->preview = &preview; }
+    void PageDone(CPrintStatus& status, int page) override
+    {
+        ++pagesDone;
+        if (pageHandler)
+            pageHandler(status, page);
+    }
+
+    QPrinter printer{QPrinter::HighResolution};
+    QString output;
+    bool chooseAnswer = true;
+    std::pair<int, int> range{0, 0}; // pages chosen in the print dialog (0: all)
+    int choices = 0, pageSetups = 0, setups = 0, pagesDone = 0;
+    std::function<void(CListPrintSetup&)> setupHandler;
+    std::function<void(CPrintStatus&, int)> pageHandler;
+    QPointer<CPrintPreviewFrame> preview;
+};
+
+// A list of n rows with four columns: date (left), memo (left), amount
+// (right), kind (centred); the last row may be a sums row (item data -1).
+inline std::unique_ptr<CDbListCtrl> MakeList(int n, const QString& prefix = QStringLiteral("항목"), bool sums = false)
+{
+    auto list = std::make_unique<CDbListCtrl>();
+    list->InsertColumn(0, QStringLiteral("날짜"), LVCFMT_LEFT, 90);
+    list->InsertColumn(1, QStringLiteral("내용"), LVCFMT_LEFT, 200);
+    list->InsertColumn(2, QStringLiteral("금액"), LVCFMT_RIGHT, 100);
+    list->InsertColumn(3, QStringLiteral("구분"), LVCFMT_CENTER, 60);
+    for (int i = 0; i < n; ++i) {
+        const bool sum = sums && i == n - 1;
+        list->InsertItem(i, sum ? QStringLiteral("합계") : QStringLiteral("2024-01-%1").arg(i % 28 + 1, 2, 10, QChar(u'0')),
+                         sum ? -1 : i);
+        list->SetItemText(i, 1, sum ? QString() : QStringLiteral("%1%2").arg(prefix).arg(i + 1));
+        list->SetItemText(i, 2, QStringLiteral("%1,000").arg(i + 1));
+        list->SetItemText(i, 3, sum ? QString() : QStringLiteral("지출"));
+    }
+    return list;
+}
+
+inline QString Run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline int PdfPages(const QString& file)
+{
+    const QString info = Run(QStringLiteral("pdfinfo"), {file});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+inline QString PdfPageSize(const QString& file)
+{
+    const QString info = Run(QStringLiteral("pdfinfo"), {file});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([^\\n]+)")).match(info);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+// The text of one page (1-based), or of all pages (0), laid out.
+inline QString PdfText(const QString& file, int page = 0)
+{
+    QStringList args{QStringLiteral("-layout")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << file << QStringLiteral("-");
+    return Run(QStringLiteral("pdftotext"), args);
+}
+
+struct Word {
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+
+// The words of one page with their boxes, in points.
+inline QList<Word> PdfWords(const QString& file, int page = 1)
+{
+    const QString html = Run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                              QString::number(page), file, QStringLiteral("-")});
+    QList<Word> words;
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString t = m.captured(5);
+        t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        t.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        t.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        words.append(Word{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                          m.captured(4).toDouble(), t});
+    }
+    return words;
+}
+
+inline QList<Word> WordsMatching(const QList<Word>& words, const QString& pattern)
+{
+    QList<Word> out;
+    const QRegularExpression re(pattern);
+    for (const Word& w : words)
+        if (re.match(w.text).hasMatch())
+            out.append(w);
+    return out;
+}
+
+constexpr double kMm = 72.0 / 25.4; // points per millimetre
+
+} // namespace printtest
