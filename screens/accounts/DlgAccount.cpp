@@ -13,6 +13,7 @@
 #include "controls/SmallDialogs.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
+#include "print/ListCtrlPrint.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -155,7 +156,8 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
     connect(made[1029], &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(made[1030], &QPushButton::clicked, this, [this] { OnModify(); });
     connect(made[1031], &QPushButton::clicked, this, [this] { OnDelete(); });
-    connect(made[1032], &QPushButton::clicked, this, [] { screens::Shell().NotAvailableYet(QStringLiteral("인쇄")); });
+    connect(made[1032], &QPushButton::clicked, this,
+            [this] { PrintListCtrl(this, m_list, QStringLiteral("_DATE_  계좌현황")); });
     connect(made[1046], &QPushButton::clicked, this, [] { screens::Shell().NotAvailableYet(QStringLiteral("내보내기")); });
     connect(made[1068], &QPushButton::clicked, this, [this] { OnHide(); });
     connect(made[1139], &QPushButton::clicked, this, [this] {
@@ -408,6 +410,11 @@ void CDlgAccount::OnHide()
         screens::Shell().RequestStatusRefresh();
     }
     UpdateTotals();
+}
+
+void CDlgAccount::OnFilePrint()
+{
+    PrintListCtrlNow(this, m_list);
 }
 
 void CDlgAccount::OnHiddenAccounts()

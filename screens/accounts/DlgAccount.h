@@ -34,6 +34,8 @@ public:
     void OnHiddenAccounts();
     void OnKinds();
     void OnCheckLink();
+    // The main window's File/Print: the list at once, with the stored title.
+    Q_INVOKABLE void OnFilePrint();
 
     // The account as the editor holds it; amounts the user did not touch
     // keep the exact stored value of the account last shown.

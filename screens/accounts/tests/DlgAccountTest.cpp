@@ -13,6 +13,8 @@
 #include "controls/ListHelpers.h"
 #include "controls/DbListCtrl.h"
 #include "core/Settings.h"
+#include "print/ListPrintSetup.h"
+#include "print/PrintService.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -356,11 +358,32 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
     EXPECT_GE(kind->findText(QStringLiteral("증권")), 0);
     EXPECT_EQ(kind->currentText(), QStringLiteral(" ")); // the account was shown again
 
-    // Print, export and the tracker are not there yet.
+    // Export and the tracker are not there yet.
     QStringList said;
     shell.notAvailableYet = [&](const QString& what) { said << what; };
-    Click(dlg, 1032);
     Click(dlg, 1046);
     Click(dlg, 1139);
-    EXPECT_EQ(said, (QStringList{u"인쇄"_s, u"내보내기"_s, u"잔고 추적하기"_s}));
+    EXPECT_EQ(said, (QStringList{u"내보내기"_s, u"잔고 추적하기"_s}));
+
+    // Print: the list print's setup dialog; File/Print
+    // goes straight to the print dialog.
+    struct Service : print::DefaultPrintService {
+        int setups = 0, choices = 0;
+        int RunSetupDialog(CListPrintSetup&) override
+        {
+            ++setups;
+            return CDialog::IDCANCEL;
+        }
+        bool ChoosePrinter(QPrinter&, int, int, QWidget*) override
+        {
+            ++choices;
+            return false;
+        }
+    } service;
+    print::SetPrintService(&service);
+    Click(dlg, 1032);
+    EXPECT_EQ(service.setups, 1);
+    QMetaObject::invokeMethod(&dlg, "OnFilePrint");
+    EXPECT_EQ(service.choices, 1);
+    print::SetPrintService(nullptr);
 }
