@@ -69,9 +69,108 @@ _tagAccount ReadAccountRow(const SqlQuery& q)
     return a;
 }
 
+// Net effect of a card's rows on the account they post to: income into the
+// card adds, expense out of it (with its fee) takes away.
+const QString kCardEffectSql = QStringLiteral(
+    "select count(*), coalesce(sum(case when t_type=0 then t_money else -(t_money + coalesce(t_fee, 0)) end), 0) "
+    "from t_transfer where (t_type=0 and t_to=?1) or (t_type=1 and t_from=?1)");
+
+// Posts an amount to an account the way the transaction postings do: its
+// balance, and its valuation when it has one.
+// sql names the statement for the error path.
+void PostIn(QString& sql, int account, double amount)
+{
+    if (account < 0 || amount == 0)
+        return;
+    sql = QStringLiteral("update t_account set a_money = coalesce(a_money, 0) + ?1, "
+                         "a_valuemoney = case when a_valuemoney <> 0 then a_valuemoney + ?1 else a_valuemoney end "
+                         "where a_key=?2");
+    GetDB()->Connection().execDML(sql, {Money6(amount), account});
+}
+
+AccountDao::CardRowEffect CardEffectIn(int card)
+{
+    SqlQuery q = GetDB()->Connection().execQuery(kCardEffectSql, {card});
+    AccountDao::CardRowEffect e;
+    if (!q.eof()) {
+        e.rows = q.getIntField(0);
+        e.sum = q.getFloatField(1);
+    }
+    return e;
+}
+
+int LinkIn(int card)
+{
+    SqlQuery q = GetDB()->Connection().execQuery(QStringLiteral("select a_check from t_account where a_key=?1"),
+                                                 {card});
+    if (q.eof())
+        return -1;
+    bool ok = false;
+    const int k = q.fieldValue(0).toInt(&ok);
+    return ok ? k : -1;
+}
+
 } // namespace
 
 namespace AccountDao {
+
+bool GetCardRowEffect(int card, CardRowEffect& out)
+{
+    out = CardRowEffect();
+    try {
+        out = CardEffectIn(card);
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, kCardEffectSql, e);
+        return false;
+    }
+}
+
+bool GetLinkedCardsEffect(int bankKey, CardRowEffect& out)
+{
+    out = CardRowEffect();
+    const QString sql = QStringLiteral("select a_key from t_account where a_check=?1");
+    try {
+        SqlQuery q = ExecQuery(sql, {bankKey});
+        QList<int> cards;
+        while (!q.eof()) {
+            cards.append(q.getIntField(0));
+            q.nextRow();
+        }
+        for (int card : cards) {
+            const CardRowEffect e = CardEffectIn(card);
+            out.rows += e.rows;
+            out.sum += e.sum;
+        }
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbQueryError(kSource, __LINE__, sql, e);
+        return false;
+    }
+}
+
+bool ChangeCheckAccount(int card, int bankKey)
+{
+    QString sql = QStringLiteral("select a_check from t_account where a_key=?1");
+    return RunWriteTransaction(kSource, __LINE__, "AccountDao::ChangeCheckAccount", sql, [&] {
+        const int oldLink = LinkIn(card);
+        const int from = oldLink >= 0 ? oldLink : card;
+        const int to = bankKey >= 0 ? bankKey : card;
+        if (from != to) {
+            sql = kCardEffectSql;
+            const CardRowEffect e = CardEffectIn(card);
+            PostIn(sql, from, -e.sum);
+            PostIn(sql, to, e.sum);
+            AnnounceDataChange(DataKind::Account, from, ChangeOp::Updated);
+            AnnounceDataChange(DataKind::Account, to, ChangeOp::Updated);
+        }
+        sql = QStringLiteral("update t_account set a_check=?1 where a_key=?2");
+        GetDB()->Connection().execDML(sql, {bankKey, card});
+        AnnounceDataChange(DataKind::Account, card, ChangeOp::Updated);
+        return true;
+    });
+}
+
 
 bool AddMoney(int key, double amount)
 {
@@ -197,10 +296,31 @@ bool DeleteAccount(int key)
 
 bool DeleteAccountWithLinks(int key)
 {
-    return Announced(ExecDMLAll(kSource, __LINE__, "AccountDao::DeleteAccountWithLinks",
-                                {{QStringLiteral("delete from t_account where a_key=?1"), {key}},
-                                 {QStringLiteral("update t_account set a_check=-1 where a_check=?1"), {key}}}),
-                     DataKind::Account, key, ChangeOp::Deleted);
+    QString sql = QStringLiteral("delete from t_account where a_key=?1");
+    const bool ok = RunWriteTransaction(kSource, __LINE__, "AccountDao::DeleteAccountWithLinks", sql, [&] {
+        GetDB()->Connection().execDML(sql, {key});
+        // The cards that paid through the deleted account now post to
+        // themselves: their rows' effect moves onto them.
+        sql = QStringLiteral("select a_key from t_account where a_check=?1");
+        QList<int> cards;
+        {
+            SqlQuery q = GetDB()->Connection().execQuery(sql, {key});
+            while (!q.eof()) {
+                cards.append(q.getIntField(0));
+                q.nextRow();
+            }
+        }
+        for (int card : cards) {
+            sql = kCardEffectSql;
+            const CardRowEffect e = CardEffectIn(card);
+            PostIn(sql, card, e.sum);
+            AnnounceDataChange(DataKind::Account, card, ChangeOp::Updated);
+        }
+        sql = QStringLiteral("update t_account set a_check=-1 where a_check=?1");
+        GetDB()->Connection().execDML(sql, {key});
+        return true;
+    });
+    return Announced(ok, DataKind::Account, key, ChangeOp::Deleted);
 }
 
 bool SetVisible(int key, bool shown)

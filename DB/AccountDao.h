@@ -97,6 +97,22 @@ bool SetCheckAccount(int key, int bankKey);
 // a_check := -1 on every account linked to key (after key was deleted).
 bool ClearCheckAccount(int key);
 
+// What the stored rows of a check card do to the account they post to (its
+// linked bank account, or the card itself when unlinked): the number of
+// income rows into it and expense rows out of it, and their net effect.
+struct CardRowEffect {
+    int rows = 0;
+    double sum = 0;
+};
+bool GetCardRowEffect(int card, CardRowEffect& out);
+// The same summed over every card linked to bankKey.
+bool GetLinkedCardsEffect(int bankKey, CardRowEffect& out);
+// Changes the link of a card (-1: none) and, in the same transaction, moves
+// the effect of the card's stored rows from the account they posted to
+// before to the one they post to now, so that every balance stays its
+// opening balance plus the effects of the rows under the current links.
+bool ChangeCheckAccount(int card, int bankKey);
+
 // --- rows -------------------------------------------------------------------
 // Reads the row into out. A key without a row leaves out zeroed (key 0,
 // kind 0, empty texts) and gives false; a failing query is reported.
@@ -108,7 +124,9 @@ bool InsertAccount(int& newKey, const _tagAccount& account);
 bool UpdateAccount(int key, const _tagAccount& account);
 // Deletes the row only (its transactions keep the key).
 bool DeleteAccount(int key);
-// Deletes the row and clears every check-card link to it, all or nothing.
+// Deletes the row and clears every check-card link to it, all or nothing;
+// the rows of the unlinked cards then post to the cards themselves, so their
+// effect moves onto the cards in the same transaction.
 bool DeleteAccountWithLinks(int key);
 bool SetVisible(int key, bool shown);
 // Stores the list order (keys[i] gets a_order i), all or nothing; on a

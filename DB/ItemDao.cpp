@@ -138,8 +138,13 @@ bool GetItem(int key, int* highKey, QString* highName, QString* name, int* accou
         QString acc[3];
         if (!QueryFirstRow(QStringLiteral("select a_name, a_money, at_name from t_account left join t_acctype "
                                           "on a_kind = at_key where a_key=?1 and (at_type is null or at_type<>0)"),
-                           {account}, acc, 3))
-            return false;
+                           {account}, acc, 3)) {
+            // The remembered account was deleted or is not offered: the
+            // category is still there, only without an account to propose.
+            if (accountKey)
+                *accountKey = -1;
+            return true;
+        }
         if (accountName)
             *accountName = acc[0];
         if (accountBalance)

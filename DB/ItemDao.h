@@ -53,8 +53,9 @@ bool IncrementUse(int key, int accountKey, int property);
 // account key, property and memo of the row; for a low category also the
 // high category's name and, when the remembered account exists and is
 // offered for income and expenses, its name, kind name and balance.
-// False when there is no such row, when the key is a high category (outputs
-// of the row stay set), or when the remembered account is not there.
+// False when there is no such row or when the key is a high category
+// (outputs of the row stay set). A remembered account that was deleted or is
+// not offered gives account key -1 (and true).
 bool GetItem(int key, int* highKey, QString* highName, QString* name, int* accountKey, int* property = nullptr,
              QString* memo = nullptr, QString* accountName = nullptr, QString* accountKindName = nullptr,
              double* accountBalance = nullptr);

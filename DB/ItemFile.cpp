@@ -134,6 +134,21 @@ bool ExportItemsToFile(const QString& path)
         any |= !ItemFile::SectionLine(r.itemKind).isEmpty();
     if (!any)
         return false;
+    // A name the file cannot carry would make a file its own import refuses
+    // (or reads back changed): nothing is written then.
+    for (const auto& r : rows) {
+        if (ItemFile::SectionLine(r.itemKind).isEmpty())
+            continue;
+        for (const QString& name : {r.highName, r.lowName}) {
+            const QString problem = ItemFile::CategoryNameProblem(name);
+            if (!problem.isEmpty()) {
+                Box(QStringLiteral("항목 파일에 쓸 수 없는 이름이 있어 내보내지 않았습니다.\n\n%1\n\n%2")
+                        .arg(problem, QString(name).replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ')),
+                    sorami::MB_OK | sorami::MB_ICONERROR);
+                return false;
+            }
+        }
+    }
 
     // The old file is replaced only once every byte of the new one is on
     // the disk: a full disk leaves it as it was.

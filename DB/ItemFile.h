@@ -39,6 +39,13 @@ inline constexpr int kMaxCategoryName = 100;
 inline constexpr int kMaxAccountKindName = 50;
 inline constexpr qsizetype kMaxFileBytes = 4 * 1024 * 1024;
 
+// Why a category name cannot be carried by a category file (empty when it
+// can): control characters such as a tab or a line break, a blank at either
+// end, a first "#" or "[", or more than kMaxCategoryName characters. The
+// editor refuses such names as they are typed, and the export refuses to
+// write a file its import would refuse or alter.
+QString CategoryNameProblem(const QString& name);
+
 // The first line the export writes.
 QString HeaderLine();
 // Section line of a category kind ("[지출]", "[수입]", "[대체]"); empty for others.

@@ -221,6 +221,21 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
     return true;
 }
 
+QString CategoryNameProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("이름이 비었습니다..");
+    if (HasControlChar(name))
+        return QStringLiteral("항목 이름에는 탭이나 줄바꿈 같은 제어 문자를 쓸 수 없습니다.");
+    if (IsBlank(name.front()) || IsBlank(name.back()))
+        return QStringLiteral("항목 이름은 공백으로 시작하거나 끝날 수 없습니다.");
+    if (name.front() == u'#' || name.front() == u'[')
+        return QStringLiteral("항목 이름은 # 이나 [ 로 시작할 수 없습니다.");
+    if (name.size() > kMaxCategoryName)
+        return QStringLiteral("항목 이름이 너무 깁니다. (%1자까지)").arg(kMaxCategoryName);
+    return QString();
+}
+
 QByteArray Write(const QList<ExportRow>& rows)
 {
     QString text = HeaderLine() + u'\n';

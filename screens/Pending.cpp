@@ -35,12 +35,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
         {.id = cmd::WriteTransfer, .text = u"  〓 이체 쓰기  "_s, .handler = NotAvailable(u"이체 쓰기"_s)},
         // toolbar
         {.id = cmd::MultiWrite, .text = u"가계부 쓰기"_s, .counterKey = u"mnu.multiwrite"_s, .icon = u"document-new"_s},
-        {.id = cmd::PanelItems, .text = u"항목코드"_s, .counterKey = u"mnu.graph"_s, .icon = u"format-indent-more"_s,
-         .panel = 0},
-        {.id = cmd::PanelAccountKinds, .text = u"계좌코드"_s, .counterKey = u"mnu.accountkind"_s, .icon = u"folder"_s,
-         .panel = 2},
-        {.id = cmd::PanelAccounts, .text = u"계좌현황"_s, .counterKey = u"mnu.account"_s,
-         .icon = u"x-office-address-book"_s, .panel = 3},
         {.id = cmd::PanelGrid, .text = u"그리드 쓰기"_s, .counterKey = u"mnu.grid"_s, .icon = u"x-office-spreadsheet"_s,
          .panel = 4},
         {.id = cmd::PanelReport, .text = u"리포트 차트"_s, .counterKey = u"mnu.report"_s,

@@ -7,7 +7,9 @@
 
 namespace sorami::screens {
 
+void RegisterAccountScreens(ScreenRegistry& registry);   // screens/accounts/
 void RegisterCalendarScreens(ScreenRegistry& registry);  // screens/calendar/
+void RegisterCategoryScreens(ScreenRegistry& registry);  // screens/categories/
 void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
 void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
@@ -17,7 +19,9 @@ void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
 
 void RegisterAllScreens(ScreenRegistry& registry)
 {
+    RegisterAccountScreens(registry);
     RegisterCalendarScreens(registry);
+    RegisterCategoryScreens(registry);
     RegisterConsoleScreens(registry);
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);

@@ -10,6 +10,8 @@
 // too: message boxes (ShowMessageBox, core/AppServices.h) and the file
 // picker (ui::PickOpenFile / ui::PickSaveFile, controls/UiServices.h).
 
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -19,6 +21,16 @@ class QWidget;
 namespace sorami::screens {
 
 class CPanel;
+
+// One entry of a popup menu with headers and columns (the quick category
+// menu, the move-to menu).
+struct PopupMenuEntry {
+    QString text;
+    int id = 0;               // what a pick returns; 0 for entries that cannot be picked
+    bool grayed = false;      // shown disabled (headers)
+    bool highlighted = false; // shown in bold (headers)
+    bool columnBreak = false; // starts a new column
+};
 
 class ShellContext {
 public:
@@ -53,6 +65,9 @@ public:
     // -1 when nothing was picked. An empty text is a separator; texts show
     // as they are ("&" is no mnemonic).
     virtual int PopupMenu(QWidget* owner, const QStringList& texts);
+    // A popup menu of entries at a screen point (left and top aligned): the
+    // id of the picked entry, 0 when nothing (or a grayed entry) was picked.
+    virtual int PopupMenuAt(QWidget* owner, const QList<PopupMenuEntry>& entries, const QPoint& at);
     // Says plainly that a screen is not available in this build:
     // "<what> 화면은 이 버전에서 아직 사용할 수 없습니다."
     virtual void NotAvailableYet(const QString& what);

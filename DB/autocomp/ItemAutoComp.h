@@ -43,6 +43,12 @@ void ClearItemAutoComp();
 // Query failures are reported and shown; the result is always true.
 bool LoadItemAutoComp(int type);
 
+// Drops the entries of the keys from the map of the type and loads those that
+// are still low categories again from the open ledger (names, words and the
+// last year's memos), so a renamed or moved category is found under its new
+// names at once and a deleted one is no longer offered.
+void RefreshItemAutoCompKeys(const QList<int>& keys, int type);
+
 // Adds a text to the map of the type (0, 1 or 2; others are ignored).
 void AddItemAutoComp(int key, const QString& memo, const QString& highName, const QString& lowName,
                      int type, bool simpleSplit, int useCount);

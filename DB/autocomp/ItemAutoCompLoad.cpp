@@ -47,6 +47,42 @@ bool LoadItemAutoComp(int type)
     return true;
 }
 
+void RefreshItemAutoCompKeys(const QList<int>& keys, int type)
+{
+    if (type < 0 || type > 2)
+        return;
+    for (int key : keys)
+        RemoveItemAutoComp(key, type);
+    const int itemKind = type == 0 ? 1 : type == 1 ? 0 : 2;
+    const QString category = QStringLiteral(
+        "select lowkey, highname, lowname, lowmemo, lowuse from itemview where lowkey=?1 and income=?2 "
+        "and highkey<>-1");
+    const QString memos = QStringLiteral(
+        "select t_memo from t_transfer where t_low=?1 and t_date>?2 and t_type=?3 and length(t_memo) >0");
+    const QDate cutoff = sorami::Today().addDays(-365);
+    for (int key : keys) {
+        QString sql = category;
+        try {
+            SqlQuery q = ExecQuery(category, {key, itemKind});
+            if (q.eof())
+                continue;
+            const QString highName = q.getStringField(1, QString());
+            const QString lowName = q.getStringField(2, QString());
+            AddItemAutoComp(key, q.getStringField(3, QString()), highName, lowName, type, true, q.getIntField(4));
+            sql = memos;
+            SqlQuery m = ExecQuery(memos, {key, cutoff, type});
+            while (!m.eof()) {
+                const QString memo = m.getStringField(0, QString());
+                if (!memo.contains(u'\r'))
+                    AddItemAutoComp(key, memo, highName, lowName, type, false, -1);
+                m.nextRow();
+            }
+        } catch (const SqlException& e) {
+            ReportDbQueryError(kSource, __LINE__, sql, e);
+        }
+    }
+}
+
 void ReloadItemAutoComp()
 {
     ClearItemAutoComp();

@@ -141,9 +141,21 @@ TEST_F(ItemDaoTest, UseCountsAndDetails)
     EXPECT_EQ(name, QStringLiteral("식비"));
     EXPECT_EQ(high, -1);
     EXPECT_FALSE(ItemDao::GetItem(12345, &high, nullptr, nullptr, nullptr));
-    // The remembered account's kind is no longer offered: false.
+    // The remembered account's kind is no longer offered, or the account is
+    // gone: the category is still found, with no account to propose.
     ASSERT_TRUE(AccountTypeDao::UpdateType(kind, QStringLiteral("은행"), 0));
-    EXPECT_FALSE(ItemDao::GetItem(eat, nullptr, nullptr, nullptr, nullptr));
+    accountKey = 0;
+    accountName.clear();
+    EXPECT_TRUE(ItemDao::GetItem(eat, &high, &highName, &name, &accountKey, nullptr, nullptr, &accountName));
+    EXPECT_EQ(accountKey, -1);
+    EXPECT_TRUE(accountName.isEmpty());
+    EXPECT_EQ(name, QStringLiteral("외식"));
+    ASSERT_TRUE(AccountTypeDao::UpdateType(kind, QStringLiteral("은행"), 4));
+    ASSERT_TRUE(AccountDao::DeleteAccount(account));
+    accountKey = 0;
+    EXPECT_TRUE(ItemDao::GetItem(eat, nullptr, &highName, nullptr, &accountKey));
+    EXPECT_EQ(accountKey, -1);
+    EXPECT_EQ(highName, QStringLiteral("식비"));
     EXPECT_EQ(m_boxes->count(), 0);
 }
 

@@ -213,3 +213,62 @@ TEST_F(ItemFileTest, DefaultCategories)
     EXPECT_FALSE(ItemDao::InsertDefaultItems());
     EXPECT_EQ(m_boxes->count(), 0);
 }
+
+// Every name the editor accepts survives export and import unchanged; every
+// name it refuses is one the file could not carry, and the export refuses to
+// write a file with such a name rather than one its import refuses or alters.
+TEST_F(ItemFileTest, AwkwardNamesRoundTripAndUncarriableNamesAreRefused)
+{
+    const QStringList carried = {QStringLiteral("간'식"),          QStringLiteral("a#b"),
+                                 QStringLiteral("x[y]"),          QStringLiteral("두  칸"),
+                                 QStringLiteral("|자산|1"),       QStringLiteral("😀 이모지"),
+                                 QStringLiteral("\"따옴표\""),     QString(ItemFile::kMaxCategoryName, u'가')};
+    for (const QString& name : carried)
+        EXPECT_EQ(ItemFile::CategoryNameProblem(name), QString()) << name.toStdString();
+    const struct {
+        QString name;
+        const char16_t* message;
+    } refused[] = {
+        {QString(), u"이름이 비었습니다.."},
+        {QStringLiteral("탭\t이름"), u"제어 문자"},
+        {QStringLiteral("줄\n바꿈"), u"제어 문자"},
+        {QStringLiteral("줄\r바꿈"), u"제어 문자"},
+        {QStringLiteral(" 앞공백"), u"공백으로 시작하거나 끝날 수 없습니다"},
+        {QStringLiteral("뒤공백 "), u"공백으로 시작하거나 끝날 수 없습니다"},
+        {QStringLiteral("#주석"), u"# 이나 [ 로 시작할 수 없습니다"},
+        {QStringLiteral("[지출]"), u"# 이나 [ 로 시작할 수 없습니다"},
+        {QString(ItemFile::kMaxCategoryName + 1, u'가'), u"너무 깁니다"},
+    };
+    for (const auto& r : refused)
+        EXPECT_TRUE(ItemFile::CategoryNameProblem(r.name).contains(QString::fromUtf16(r.message)))
+            << r.name.toStdString();
+
+    // Round trip: every carried name as a high and as a low category.
+    int order = 0;
+    for (const QString& name : carried) {
+        int high = -1, low = -1;
+        ASSERT_TRUE(ItemDao::InsertItem(0, name, &high, order++, -1, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(0, name, &low, 0, high, -1, QString()));
+    }
+    const QStringList before = Tree();
+    const QString out = m_folder->file("awkward.txt");
+    ASSERT_TRUE(ItemDao::ExportItemsToFile(out));
+    ASSERT_TRUE(Item_Import(out, true));
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(m_boxes->count(), 0);
+
+    // One name the file cannot carry: no file at all, and a message.
+    for (const auto& r : refused) {
+        if (r.name.isEmpty())
+            continue;
+        Exec(QStringLiteral("delete from t_item"));
+        int high = -1, low = -1;
+        ASSERT_TRUE(ItemDao::InsertItem(0, QStringLiteral("식비"), &high, 0, -1, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(0, r.name, &low, 0, high, -1, QString()));
+        const QString bad = m_folder->file("bad.txt");
+        m_boxes->clear();
+        EXPECT_FALSE(ItemDao::ExportItemsToFile(bad)) << r.name.toStdString();
+        EXPECT_FALSE(QFile::exists(bad));
+        EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("항목 파일에 쓸 수 없는 이름이 있어")));
+    }
+}

@@ -165,13 +165,13 @@ void CIncomeWnd::OnCommand(int command)
 {
     switch (command) {
     case cmdIncome:
-        NewTransfer(TT_INCOME);
+        NewTransfer(Code(TransferType::Income));
         break;
     case cmdExpense:
-        NewTransfer(TT_EXPENSE);
+        NewTransfer(Code(TransferType::Expense));
         break;
     case cmdTransfer:
-        NewTransfer(TT_TRANSFER);
+        NewTransfer(Code(TransferType::Transfer));
         break;
     case cmdMulti:
         if (m_calendar) {
@@ -246,9 +246,9 @@ void CIncomeWnd::EditSelected()
     TransferEntryRequest req;
     req.key = int(m_list->GetItemData(row));
     if (m_kind == 1)
-        req.type = m_list->GetItemText(row, 0) == u"수"_s ? TT_INCOME : TT_TRANSFER;
+        req.type = m_list->GetItemText(row, 0) == u"수"_s ? Code(TransferType::Income) : Code(TransferType::Transfer);
     else
-        req.type = TT_EXPENSE;
+        req.type = Code(TransferType::Expense);
     if (m_calendar) {
         const CKoreanDate d = m_calendar->GetDate();
         req.year = d.GetYear(kCalendarSolar);

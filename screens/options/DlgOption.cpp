@@ -1,4 +1,5 @@
 #include "screens/options/DlgOption.h"
+#include "screens/common/Fillers.h"
 
 #include "screens/options/ChangeColorDlg.h"
 
@@ -354,12 +355,9 @@ void CDlgOption::OnOK()
 
 void CDlgOption::OnFeeItem()
 {
-    int key = -1;
-    if (!ChooseExpenseCategory(this, key))
-        return;
-    // Stored at once, whatever the dialog does afterwards.
-    ItemDao::SetFeeItem(key);
-    ShowFeeItem();
+    // The category picker; the pick is stored at once, whatever the dialog
+    // does afterwards, and shown in the label.
+    ItemDao::ChooseFeeItem(m_feeLabel);
 }
 
 void CDlgOption::OnBackupFolder()

@@ -23,6 +23,7 @@ public:
     std::function<bool(QWidget* owner, const QString& caption, QString& folder)> pickFolder;
     std::function<int(QWidget* owner, const QStringList& texts)> popupMenu;
     std::function<void(const QString& what)> notAvailableYet;
+    std::function<int(QWidget* owner, const QList<screens::PopupMenuEntry>& entries, const QPoint& at)> popupMenuAt;
 
     bool OpenUrl(const QUrl& url) override { return openUrl ? openUrl(url) : Base::OpenUrl(url); }
     bool PickFolder(QWidget* owner, const QString& caption, QString& folder) override
@@ -32,6 +33,10 @@ public:
     int PopupMenu(QWidget* owner, const QStringList& texts) override
     {
         return popupMenu ? popupMenu(owner, texts) : Base::PopupMenu(owner, texts);
+    }
+    int PopupMenuAt(QWidget* owner, const QList<screens::PopupMenuEntry>& entries, const QPoint& at) override
+    {
+        return popupMenuAt ? popupMenuAt(owner, entries, at) : Base::PopupMenuAt(owner, entries, at);
     }
     void NotAvailableYet(const QString& what) override
     {

@@ -4,6 +4,8 @@
 
 #include "screens/options/DlgOption.h"
 #include "screens/options/ChangeColorDlg.h"
+#include "screens/categories/DlgItemEmb.h"
+#include "screens/categories/DlgItemModal.h"
 #include "screens/login/tests/LoginTestFixture.h"
 
 #include "DB/AccountDao.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace sorami;
@@ -154,10 +157,17 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
     ASSERT_FALSE(highs.isEmpty());
     ASSERT_TRUE(ItemDao::LoadItemList(0, highs.first().key, lows));
     ASSERT_FALSE(lows.isEmpty());
-    QStringList offered;
-    shell.popupMenu = [&](QWidget*, const QStringList& texts) {
-        offered = texts;
-        return 0;
+    // The category picker comes up for expenses: the first low category of
+    // the first high category is picked.
+    QString offered;
+    auto pickFirst = [&](QWidget* w) {
+        auto* picker = qobject_cast<CDlgItemModal*>(w);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), QStringLiteral("지출 소분류를 더블클릭하거나, 선택후 확인을 누르세요."));
+        picker->Page()->HighList()->setCurrentRow(0);
+        picker->Page()->LowList()->setCurrentRow(0);
+        offered = picker->Page()->HighList()->item(0)->text() + u'-' + picker->Page()->LowList()->item(0)->text();
+        QTest::mouseClick(picker->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
     };
 
     {
@@ -182,10 +192,11 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
     EXPECT_TRUE(dlg.GetDlgItem(1139)->isEnabled());
     Click(dlg, 1139);
     EXPECT_EQ(dlg.fontName(), QStringLiteral("NanumGothic"));
+    OnNextModal(pickFirst, &dlg);
     Click(dlg, 1067);
     ASSERT_FALSE(offered.isEmpty());
-    EXPECT_EQ(offered.first(), highs.first().name + u'-' + lows.first().name);
-    EXPECT_EQ(dlg.Item<QLabel>(1125)->text(), offered.first());
+    EXPECT_EQ(offered, highs.first().name + u'-' + lows.first().name);
+    EXPECT_EQ(dlg.Item<QLabel>(1125)->text(), offered);
     Click(dlg, CDialog::IDCANCEL);
 
     EXPECT_EQ(backupFolder.Get(), before);

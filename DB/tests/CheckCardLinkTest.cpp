@@ -1,0 +1,155 @@
+// Check-card links and balances: changing, clearing (also by deleting the
+// linked account) a card's link moves the effect of the card's stored rows,
+// all or nothing, so that every balance stays its opening balance plus the
+// effects of the rows under the current links (judged by the sqlite3 CLI).
+
+#include "DB/AccountDao.h"
+#include "DB/AccountTypeDao.h"
+#include "DB/TransferDao.h"
+#include "DB/tests/DaoTestLedger.h"
+
+#include <QProcess>
+
+namespace {
+
+class CheckCardLinkTest : public DaoTestLedger {
+protected:
+    void SetUp() override
+    {
+        DaoTestLedger::SetUp();
+        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("통장"), Code(AccountTypeCode::Bank), 0, bankKind));
+        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("체크"), Code(AccountTypeCode::CheckCard), 1, cardKind));
+        a = Account(bankKind, QStringLiteral("A"), 1000);
+        b = Account(bankKind, QStringLiteral("B"), 500);
+        c = Account(cardKind, QStringLiteral("C"), 0);
+        ASSERT_TRUE(AccountDao::SetCheckAccount(c, a));
+        // Rows of the card, posted through its link to A.
+        expense100 = Row(Code(TransferType::Expense), c, -1, 100);
+        Row(Code(TransferType::Income), -1, c, 30);
+        expense20 = Row(Code(TransferType::Expense), c, -1, 20);
+        Row(Code(TransferType::Expense), a, -1, 5); // A's own row
+    }
+
+    int Account(int kind, const QString& name, double money)
+    {
+        _tagAccount acc;
+        acc.kind = kind;
+        acc.name = name;
+        acc.money = money;
+        int key = -1;
+        EXPECT_TRUE(AccountDao::InsertAccount(key, acc));
+        return key;
+    }
+    int Row(int type, int from, int to, double money)
+    {
+        _tagTransfer t;
+        t.year = 2026;
+        t.month = 3;
+        t.day = 1;
+        t.type = type;
+        t.from = from;
+        t.to = to;
+        t.money = money;
+        t.item = 1;
+        t.user = 1;
+        EXPECT_TRUE(TransferDao::InsertTransfer(t));
+        return t.key;
+    }
+    // "key|a_money|a_check" of every account, by the sqlite3 CLI.
+    QString Cli(const QString& sql) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {m_path, sql});
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    QString Balances() const
+    {
+        return Cli(QStringLiteral("select group_concat(a_name || '=' || a_money || '@' || a_check, ' ') "
+                                  "from (select * from t_account order by a_key)"));
+    }
+    // Every balance against its opening balance plus the effects of the rows
+    // under the current links, computed by sqlite3 itself.
+    QString Drift(const QString& openings) const
+    {
+        return Cli(QStringLiteral(
+                       "with o(k, m) as (values %1), "
+                       "eff(k, v) as ("
+                       " select coalesce((select case when f.a_check >= 0 then f.a_check end from t_account f where f.a_key = t_from), t_from), -t_money from t_transfer where t_type=1"
+                       " union all select coalesce((select case when f.a_check >= 0 then f.a_check end from t_account f where f.a_key = t_to), t_to), t_money from t_transfer where t_type=0) "
+                       "select count(*) from t_account join o on o.k = a_key "
+                       "where abs(a_money - (o.m + coalesce((select sum(v) from eff where eff.k = a_key), 0))) > 0.000001")
+                       .arg(openings));
+    }
+    QString Openings() const
+    {
+        return QStringLiteral("(%1, 1000), (%2, 500), (%3, 0)").arg(a).arg(b).arg(c);
+    }
+
+    int bankKind = -1, cardKind = -1, a = -1, b = -1, c = -1, expense100 = -1, expense20 = -1;
+};
+
+} // namespace
+
+TEST_F(CheckCardLinkTest, ChangingTheLinkMovesTheCardRowsEffect)
+{
+    EXPECT_EQ(Balances(), QStringLiteral("A=905.0@-1 B=500.0@-1 C=0.0@%1").arg(a));
+    AccountDao::CardRowEffect e;
+    ASSERT_TRUE(AccountDao::GetCardRowEffect(c, e));
+    EXPECT_EQ(e.rows, 3);
+    EXPECT_DOUBLE_EQ(e.sum, -90);
+    ASSERT_TRUE(AccountDao::GetLinkedCardsEffect(a, e));
+    EXPECT_EQ(e.rows, 3);
+    ASSERT_TRUE(AccountDao::GetLinkedCardsEffect(b, e));
+    EXPECT_EQ(e.rows, 0);
+
+    ASSERT_TRUE(AccountDao::ChangeCheckAccount(c, b));
+    EXPECT_EQ(Balances(), QStringLiteral("A=995.0@-1 B=410.0@-1 C=0.0@%1").arg(b));
+    EXPECT_EQ(Drift(Openings()), QStringLiteral("0"));
+
+    // A later delete of an older row reverses on the account it now posts to.
+    ASSERT_TRUE(TransferDao::DeleteTransfer(expense20));
+    EXPECT_EQ(Balances(), QStringLiteral("A=995.0@-1 B=430.0@-1 C=0.0@%1").arg(b));
+    EXPECT_EQ(Drift(Openings()), QStringLiteral("0"));
+
+    // The same link again moves nothing.
+    ASSERT_TRUE(AccountDao::ChangeCheckAccount(c, b));
+    EXPECT_EQ(Balances(), QStringLiteral("A=995.0@-1 B=430.0@-1 C=0.0@%1").arg(b));
+
+    // Unlinked: the card itself carries its rows.
+    ASSERT_TRUE(AccountDao::ChangeCheckAccount(c, -1));
+    EXPECT_EQ(Balances(), QStringLiteral("A=995.0@-1 B=500.0@-1 C=-70.0@-1"));
+    EXPECT_EQ(Drift(Openings()), QStringLiteral("0"));
+    EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(m_boxes->count(), 0);
+}
+
+TEST_F(CheckCardLinkTest, DeletingTheLinkedAccountMovesTheEffectOntoTheCard)
+{
+    ASSERT_TRUE(AccountDao::DeleteAccountWithLinks(a));
+    EXPECT_EQ(Balances(), QStringLiteral("B=500.0@-1 C=-90.0@-1"));
+    EXPECT_EQ(Drift(QStringLiteral("(%1, 500), (%2, 0)").arg(b).arg(c)), QStringLiteral("0"));
+    // Editing an older card row now reverses on the card, where it posts.
+    ASSERT_TRUE(TransferDao::DeleteTransfer(expense100));
+    EXPECT_EQ(Balances(), QStringLiteral("B=500.0@-1 C=10.0@-1"));
+    EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
+
+TEST_F(CheckCardLinkTest, AFailingStatementChangesNothing)
+{
+    const QString before = Balances();
+    // The new bank account refuses every change: the link and the old
+    // account stay as they were.
+    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), b);
+    m_boxes->setDefaultAnswer(sorami::IDOK);
+    EXPECT_FALSE(AccountDao::ChangeCheckAccount(c, b));
+    EXPECT_EQ(Balances(), before);
+    Exec(QStringLiteral("drop trigger fail_t_account_update_%1").arg(b));
+    Exec(QStringLiteral("drop trigger fail_t_account_delete_%1").arg(b));
+
+    // The card refuses: deleting its bank account is refused as a whole.
+    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), c);
+    EXPECT_FALSE(AccountDao::DeleteAccountWithLinks(a));
+    EXPECT_EQ(Balances(), before);
+    EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}

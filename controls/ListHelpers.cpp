@@ -1,0 +1,71 @@
+#include "controls/ListHelpers.h"
+
+#include "controls/ListCtrl.h"
+#include "core/AppServices.h"
+#include "core/Utility.h"
+
+#include <QComboBox>
+
+namespace {
+const QString kNoSelection = QStringLiteral("항목이 선택되지 않았습니다..");
+}
+
+bool SelectComboByData(QComboBox* combo, qintptr value)
+{
+    if (!combo)
+        return false;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant d = combo->itemData(i);
+        if (d.isValid() && d.toLongLong() == qint64(value)) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int GetSelectedRow(CListCtrl* list, bool showMessage)
+{
+    const QList<int> rows = list ? list->GetSelectedRows() : QList<int>();
+    if (rows.isEmpty()) {
+        if (showMessage)
+            sorami::AppMessageBox(kNoSelection, sorami::MB_OK);
+        return -1;
+    }
+    return rows.first();
+}
+
+void SelectListRow(CListCtrl* list, int row, bool focus)
+{
+    if (!list || row < 0 || row >= list->GetItemCount())
+        return;
+    if (focus) {
+        list->SelectRow(row, true);
+        list->setFocus();
+    } else {
+        list->SetItemSelected(row, true);
+    }
+    list->EnsureVisible(row);
+}
+
+bool MoveListRow(CListCtrl* list, bool up)
+{
+    const int row = GetSelectedRow(list, true);
+    if (row < 0)
+        return false;
+    const int target = up ? row - 1 : row + 1;
+    if (target < 0 || target >= list->GetItemCount())
+        return false;
+    const int columns = list->GetColumnCount();
+    QList<QString> texts;
+    for (int c = 0; c < columns; ++c)
+        texts.append(list->GetItemText(row, c));
+    const qintptr data = list->GetItemData(row);
+    list->DeleteItem(row);
+    list->InsertItem(target, texts.value(0), data);
+    for (int c = 1; c < columns; ++c)
+        list->SetItemText(target, c, texts[c]);
+    list->ClearSelection();
+    SelectListRow(list, target, true);
+    return true;
+}

@@ -1,0 +1,445 @@
+#include "screens/accounts/DlgAccount.h"
+
+#include "screens/ShellContext.h"
+#include "screens/accounts/AccountDialogs.h"
+#include "screens/accounts/DlgAccountKind.h"
+#include "screens/common/Fillers.h"
+
+#include "DB/AccountTypeDao.h"
+#include "controls/Appearance.h"
+#include "controls/DbEdit.h"
+#include "controls/DbListCtrl.h"
+#include "controls/ListHelpers.h"
+#include "controls/SmallDialogs.h"
+#include "core/AppServices.h"
+#include "core/Utility.h"
+#include "print/ListCtrlPrint.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace sorami;
+
+namespace {
+
+// The memo as the list shows it (the same form as the list filler's).
+QString ListMemo(const QString& memo)
+{
+    AccountListRow r;
+    r.memo = memo;
+    return r.listMemo();
+}
+
+} // namespace
+
+CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
+{
+    if (parent)
+        setWindowFlags(Qt::Widget);
+    SetRememberSize(false);
+    auto* outer = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    const int totalIds[5] = {1085, 1089, 1090, 1091, 1092};
+    for (int i = 0; i < 5; ++i) {
+        m_totals[i] = new QLineEdit(this);
+        SetId(m_totals[i], totalIds[i]);
+        m_totals[i]->setReadOnly(true);
+        m_totals[i]->setMinimumWidth(m_totals[i]->fontMetrics().horizontalAdvance(QStringLiteral("자본: 000,000,000")) / 2);
+        top->addWidget(m_totals[i], 1);
+    }
+    QPushButton* help = MakeButton(this, 1067, QStringLiteral("? (도움말)"));
+    QPushButton* hidden = MakeButton(this, 1069, QStringLiteral("숨긴 계좌"));
+    m_up = MakeButton(this, 1047, QStringLiteral("↑"));
+    m_down = MakeButton(this, 1048, QStringLiteral("↓"));
+    m_up->setMaximumWidth(40);
+    m_down->setMaximumWidth(40);
+    top->addWidget(help);
+    top->addWidget(hidden);
+    top->addWidget(m_up);
+    top->addWidget(m_down);
+    outer->addLayout(top);
+
+    m_list = new CDbListCtrl(this);
+    SetId(m_list, 1027);
+    m_list->SetSingleSelection(true);
+    outer->addWidget(m_list, 1);
+
+    auto* form = new QGridLayout;
+    auto label = [&](int id, const QString& text, int row, int col) {
+        auto* l = new QLabel(text, this);
+        SetId(l, id);
+        form->addWidget(l, row, col);
+    };
+    auto edit = [&](int id, int row, int col) {
+        auto* e = new QLineEdit(this);
+        SetId(e, id);
+        form->addWidget(e, row, col);
+        return e;
+    };
+    auto amount = [&](int id, int row, int col) {
+        auto* e = new CDbEdit(this);
+        SetId(e, id);
+        e->setAlignment(Qt::AlignRight);
+        form->addWidget(e, row, col);
+        return e;
+    };
+    label(1033, QStringLiteral("자산종류"), 0, 0);
+    m_kind = new QComboBox(this);
+    SetId(m_kind, 1006);
+    auto* kindRow = new QHBoxLayout;
+    kindRow->addWidget(m_kind, 1);
+    QPushButton* kinds = MakeButton(this, 1063, QStringLiteral(".."));
+    kinds->setMaximumWidth(32);
+    kindRow->addWidget(kinds);
+    form->addLayout(kindRow, 0, 1);
+    label(1034, QStringLiteral("이름(간단설명)"), 1, 0);
+    m_name = edit(1044, 1, 1);
+    label(1035, QStringLiteral("계좌,카드번호"), 2, 0);
+    m_number = edit(1011, 2, 1);
+    m_check = MakeButton(this, 1113, QStringLiteral("체크연결계좌"));
+    m_check->setEnabled(false);
+    form->addWidget(m_check, 3, 1, Qt::AlignLeft);
+    label(1036, QStringLiteral("잔고"), 0, 2);
+    m_balance = amount(1012, 0, 3);
+    label(1037, QStringLiteral("이율(수익율)"), 1, 2);
+    m_rate = edit(1013, 1, 3);
+    label(1038, QStringLiteral("계약기간(개월)"), 2, 2);
+    m_term = edit(1014, 2, 3);
+    label(1039, QStringLiteral("만기일"), 3, 2);
+    m_maturity = edit(1015, 3, 3);
+    label(1040, QStringLiteral("월 납입액"), 0, 4);
+    m_monthly = amount(1016, 0, 5);
+    label(1041, QStringLiteral("이익금"), 1, 4);
+    m_profit = amount(1017, 1, 5);
+    label(1042, QStringLiteral("이체일"), 2, 4);
+    m_transDay = edit(1018, 2, 5);
+    label(1045, QStringLiteral("평가금"), 3, 4);
+    m_valuation = amount(1020, 3, 5);
+    label(1043, QStringLiteral("메모"), 0, 6);
+    m_memo = new QPlainTextEdit(this);
+    SetId(m_memo, 1019);
+    m_memo->setTabChangesFocus(true);
+    m_memo->setMinimumWidth(100);
+    m_memo->setMaximumHeight(4 * m_memo->fontMetrics().height() + 24);
+    form->addWidget(m_memo, 1, 6, 3, 1);
+    for (int c : {1, 3, 5})
+        form->setColumnStretch(c, 1);
+    form->setColumnStretch(6, 2);
+    outer->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    struct B {
+        int id;
+        const char16_t* text;
+    };
+    const B specs[] = {{1029, u"추가(&A)"}, {1030, u"수정(&S)"}, {1031, u"삭제(&D)"}, {1032, u"인쇄"},
+                       {1046, u"내보내기"}, {1068, u"숨기기"},   {1139, u"잔고 추적하기"}};
+    QMap<int, QPushButton*> made;
+    for (const B& b : specs) {
+        made[b.id] = MakeButton(this, b.id, QString::fromUtf16(b.text));
+        buttons->addWidget(made[b.id]);
+        if (b.id == 1031)
+            buttons->addSpacing(16);
+    }
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+
+    connect(made[1029], &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(made[1030], &QPushButton::clicked, this, [this] { OnModify(); });
+    connect(made[1031], &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(made[1032], &QPushButton::clicked, this,
+            [this] { PrintListCtrl(this, m_list, QStringLiteral("_DATE_  계좌현황")); });
+    connect(made[1046], &QPushButton::clicked, this, [] { screens::Shell().NotAvailableYet(QStringLiteral("내보내기")); });
+    connect(made[1068], &QPushButton::clicked, this, [this] { OnHide(); });
+    connect(made[1139], &QPushButton::clicked, this, [this] {
+        if (GetSelectedRow(m_list, false) >= 0)
+            screens::Shell().NotAvailableYet(QStringLiteral("잔고 추적하기"));
+    });
+    connect(m_up, &QPushButton::clicked, this, [this] { OnMove(true); });
+    connect(m_down, &QPushButton::clicked, this, [this] { OnMove(false); });
+    connect(hidden, &QPushButton::clicked, this, [this] { OnHiddenAccounts(); });
+    connect(kinds, &QPushButton::clicked, this, [this] { OnKinds(); });
+    connect(m_check, &QPushButton::clicked, this, [this] { OnCheckLink(); });
+    connect(help, &QPushButton::clicked, this, [] { ShowHelp(0); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnRowSelected(); });
+    // A header sort: the visible order is no longer the stored one.
+    connect(m_list, &CDbListCtrl::afterSort, this, [this] {
+        m_up->setEnabled(false);
+        m_down->setEnabled(false);
+    });
+    resize(980, 560);
+}
+
+bool CDlgAccount::OnInitDialog()
+{
+    CResizingDialog::OnInitDialog();
+    const struct {
+        const char16_t* title;
+        int width;
+        int format;
+    } columns[] = {{u"자산종류", 120, LVCFMT_LEFT}, {u"이름", 130, LVCFMT_LEFT},       {u"잔고(원금)", 130, LVCFMT_RIGHT},
+                   {u"평가금", 130, LVCFMT_RIGHT},  {u"이율", 130, LVCFMT_LEFT},       {u"이자(이익금)", 130, LVCFMT_RIGHT},
+                   {u"계좌(카드)번호", 130, LVCFMT_LEFT}, {u"월 납입액", 130, LVCFMT_RIGHT}, {u"메모", 500, LVCFMT_LEFT}};
+    int i = 0;
+    for (const auto& c : columns)
+        m_list->InsertColumn(i++, QString::fromUtf16(c.title), c.format, c.width);
+    m_list->SetGridLines(true);
+    m_list->horizontalHeader()->setSectionsMovable(true);
+    m_list->verticalHeader()->setDefaultSectionSize(20);
+    for (int c : {2, 3, 5, 7})
+        m_list->SetMoneyColumn(c);
+    m_list->PersistColumnWidths(true, QStringLiteral("Account"));
+    Refresh();
+    GetFontManager().RegisterWindow(this);
+    return true;
+}
+
+void CDlgAccount::Refresh()
+{
+    if (!IsInitialised())
+        return; // the set-up refreshes
+    AccountTypeDao::FillTypeCombo(m_kind, &m_kindNames, &m_kindTypes);
+    AccountDao::FillAccountList(m_list);
+    UpdateTotals();
+    m_list->ClearSortMark();
+    m_up->setEnabled(true);
+    m_down->setEnabled(true);
+}
+
+void CDlgAccount::UpdateTotals()
+{
+    QString texts[5];
+    AccountDao::GetBalanceSummary(texts);
+    for (int i = 0; i < 5; ++i)
+        m_totals[i]->setText(texts[i]);
+}
+
+QList<int> CDlgAccount::ListKeys() const
+{
+    QList<int> keys;
+    for (int i = 0; i < m_list->GetItemCount(); ++i)
+        keys.append(int(m_list->GetItemData(i)));
+    return keys;
+}
+
+_tagAccount CDlgAccount::ReadEditor() const
+{
+    _tagAccount a;
+    a.kind = m_kind->currentIndex() >= 0 ? m_kind->currentData().toInt() : -1;
+    a.name = m_name->text();
+    a.number = m_number->text();
+    a.rate = m_rate->text();
+    a.month = m_term->text();
+    a.outday = m_maturity->text();
+    a.transday = ParseInt(m_transDay->text());
+    a.memo = m_memo->toPlainText();
+    // An amount left as it was shown is the stored value itself (the shown
+    // text may be rounded); a typed one is read from the text.
+    const CDbEdit* edits[4] = {m_balance, m_monthly, m_profit, m_valuation};
+    const double stored[4] = {m_shown.money, m_shown.money_month, m_shown.money_plus, m_shown.valuemoney};
+    double values[4];
+    for (int i = 0; i < 4; ++i)
+        values[i] = (m_hasShown && edits[i]->text() == m_shownTexts[i]) ? stored[i] : ParseDouble(edits[i]->text());
+    a.money = values[0];
+    a.money_month = values[1];
+    a.money_plus = values[2];
+    a.valuemoney = values[3];
+    return a;
+}
+
+void CDlgAccount::ShowAccount(const _tagAccount& a)
+{
+    if (!SelectComboByData(m_kind, a.kind))
+        m_kind->setCurrentIndex(m_kind->count() - 1);
+    m_name->setText(a.name);
+    m_number->setText(a.number);
+    m_rate->setText(a.rate);
+    m_term->setText(a.month);
+    m_maturity->setText(a.outday);
+    m_transDay->setText(IntToString(a.transday));
+    m_memo->setPlainText(a.memo);
+    CDbEdit* edits[4] = {m_balance, m_monthly, m_profit, m_valuation};
+    const double values[4] = {a.money, a.money_month, a.money_plus, a.valuemoney};
+    for (int i = 0; i < 4; ++i) {
+        edits[i]->SetText(FormatMoney(values[i]));
+        m_shownTexts[i] = edits[i]->text();
+    }
+    m_shown = a;
+    m_hasShown = true;
+}
+
+void CDlgAccount::OnRowSelected()
+{
+    const int row = GetSelectedRow(m_list, false);
+    if (row < 0)
+        return;
+    _tagAccount a;
+    if (!AccountDao::GetAccount(int(m_list->GetItemData(row)), a))
+        return;
+    m_check->setEnabled(m_kindTypes.contains(a.kind) && m_kindTypes.value(a.kind) == Code(AccountTypeCode::CheckCard));
+    ShowAccount(a);
+}
+
+void CDlgAccount::SetRowTexts(int row, const _tagAccount& a)
+{
+    m_list->SetItemText(row, 0, m_kindNames.value(a.kind));
+    m_list->SetItemText(row, 1, a.name);
+    m_list->SetItemText(row, 2, FormatMoney(a.money));
+    m_list->SetItemText(row, 3, FormatMoney(a.valuemoney));
+    m_list->SetItemText(row, 4, a.rate);
+    m_list->SetItemText(row, 5, FormatMoney(a.money_plus));
+    m_list->SetItemText(row, 6, a.number);
+    m_list->SetItemText(row, 7, FormatMoney(a.money_month));
+    m_list->SetItemText(row, 8, ListMemo(a.memo));
+}
+
+void CDlgAccount::OnAdd()
+{
+    const _tagAccount a = ReadEditor();
+    int key = -1;
+    if (!AccountDao::InsertAccount(key, a))
+        return;
+    const int row = m_list->InsertItem(m_list->GetItemCount(), m_kindNames.value(a.kind), key);
+    SetRowTexts(row, a);
+    SelectListRow(m_list, row, true);
+    UpdateTotals();
+    screens::Shell().RequestStatusRefresh();
+}
+
+void CDlgAccount::OnModify()
+{
+    const int row = GetSelectedRow(m_list, true);
+    if (row < 0)
+        return;
+    const int key = int(m_list->GetItemData(row));
+    const _tagAccount a = ReadEditor();
+    _tagAccount stored;
+    if (AccountDao::GetAccount(key, stored) && stored.money != a.money
+        && AppMessageBox(QStringLiteral("잔고(원금)을 변경하려고 합니다. 계속 진행하겠습니까?"), MB_YESNO | MB_ICONQUESTION)
+               != IDYES)
+        return;
+    if (!AccountDao::UpdateAccount(key, a))
+        return;
+    SetRowTexts(row, a);
+    // The editor now shows what is stored.
+    _tagAccount now;
+    if (AccountDao::GetAccount(key, now))
+        ShowAccount(now);
+    UpdateTotals();
+    screens::Shell().RequestStatusRefresh();
+}
+
+void CDlgAccount::OnDelete()
+{
+    const int row = GetSelectedRow(m_list, true);
+    if (row < 0)
+        return;
+    if (!ConfirmDelete(m_list->GetItemText(row, 1)))
+        return;
+    const int key = int(m_list->GetItemData(row));
+    // Check cards paid through this account then post to themselves.
+    AccountDao::CardRowEffect effect;
+    if (!AccountDao::GetLinkedCardsEffect(key, effect))
+        return;
+    if (effect.rows > 0
+        && AppMessageBox(QStringLiteral("이 계좌에 연결된 체크카드의 거래 %1건(합계 %2)은 앞으로 체크카드 자신의 잔고에 "
+                                        "반영됩니다.\n\n계속 진행하겠습니까?")
+                             .arg(effect.rows)
+                             .arg(FormatMoney(effect.sum)),
+                         MB_YESNO | MB_ICONQUESTION)
+               != IDYES)
+        return;
+    if (!AccountDao::DeleteAccountWithLinks(key))
+        return;
+    m_list->DeleteItem(row);
+    const int count = m_list->GetItemCount();
+    int next = row;
+    if (next >= count - 1)
+        next = row - 1;
+    if (count > 0 && next >= 0)
+        SelectListRow(m_list, next, true);
+    UpdateTotals();
+    screens::Shell().RequestStatusRefresh();
+}
+
+void CDlgAccount::OnMove(bool up)
+{
+    const int row = GetSelectedRow(m_list, false);
+    if (row < 0)
+        return;
+    const int other = up ? row - 1 : row + 1;
+    if (other < 0 || other >= m_list->GetItemCount())
+        return;
+    _tagAccount a, b;
+    if (!AccountDao::GetAccount(int(m_list->GetItemData(row)), a)
+        || !AccountDao::GetAccount(int(m_list->GetItemData(other)), b))
+        return;
+    const int columns = m_list->GetColumnCount();
+    for (int c = 0; c < columns; ++c) {
+        const QString t = m_list->GetItemText(row, c);
+        m_list->SetItemText(row, c, m_list->GetItemText(other, c));
+        m_list->SetItemText(other, c, t);
+    }
+    const qintptr d = m_list->GetItemData(row);
+    m_list->SetItemData(row, m_list->GetItemData(other));
+    m_list->SetItemData(other, d);
+    SelectListRow(m_list, other, true);
+    AccountDao::UpdateAllOrder(ListKeys());
+}
+
+void CDlgAccount::OnHide()
+{
+    const int row = GetSelectedRow(m_list, false);
+    if (row < 0)
+        return;
+    if (AppMessageBox(QStringLiteral("%1\n\n숨기겠습니까?").arg(m_list->GetItemText(row, 1)), MB_YESNO) != IDYES)
+        return;
+    if (AccountDao::SetVisible(int(m_list->GetItemData(row)), false)) {
+        m_list->DeleteItem(row);
+        if (row - 1 >= 0)
+            SelectListRow(m_list, row - 1, true);
+        screens::Shell().RequestStatusRefresh();
+    }
+    UpdateTotals();
+}
+
+void CDlgAccount::OnFilePrint()
+{
+    PrintListCtrlNow(this, m_list);
+}
+
+void CDlgAccount::OnHiddenAccounts()
+{
+    CAccountShowDlg dlg(this);
+    if (dlg.DoModal() == IDOK)
+        Refresh();
+}
+
+void CDlgAccount::OnKinds()
+{
+    CDlgAcctypeModal dlg(this);
+    dlg.DoModal();
+    AccountTypeDao::FillTypeCombo(m_kind, &m_kindNames, &m_kindTypes);
+    const int row = GetSelectedRow(m_list, false);
+    _tagAccount a;
+    if (row >= 0 && AccountDao::GetAccount(int(m_list->GetItemData(row)), a))
+        ShowAccount(a);
+}
+
+void CDlgAccount::OnCheckLink()
+{
+    const int row = GetSelectedRow(m_list, true);
+    if (row < 0)
+        return;
+    CDlgCheck dlg(int(m_list->GetItemData(row)), this);
+    dlg.DoModal();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The accounts-and-assets panel: the visible accounts with their balances,
+// the five balance totals, an editor for one account, and the commands that
+// add, change, delete, reorder, hide and show accounts. Every change is
+// written at once.
+
+#include "DB/AccountDao.h"
+#include "controls/ResizingDialog.h"
+
+#include <QMap>
+
+class CDbEdit;
+class CDbListCtrl;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class CDlgAccount : public CResizingDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 137 };
+    explicit CDlgAccount(QWidget* parent = nullptr);
+
+    Q_INVOKABLE void Refresh();
+    CDbListCtrl* List() const { return m_list; }
+
+    // Commands by control id (also run by the buttons).
+    void OnAdd();
+    void OnModify();
+    void OnDelete();
+    void OnMove(bool up);
+    void OnHide();
+    void OnHiddenAccounts();
+    void OnKinds();
+    void OnCheckLink();
+    // The main window's File/Print: the list at once, with the stored title.
+    Q_INVOKABLE void OnFilePrint();
+
+    // The account as the editor holds it; amounts the user did not touch
+    // keep the exact stored value of the account last shown.
+    _tagAccount ReadEditor() const;
+    void ShowAccount(const _tagAccount& account);
+    void UpdateTotals();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    void OnRowSelected();
+    void SetRowTexts(int row, const _tagAccount& account);
+    QList<int> ListKeys() const;
+
+    QComboBox* m_kind;
+    CDbListCtrl* m_list;
+    QLineEdit* m_totals[5];
+    QLineEdit* m_name;
+    QLineEdit* m_number;
+    CDbEdit* m_balance;
+    QLineEdit* m_rate;
+    QLineEdit* m_term;
+    QLineEdit* m_maturity;
+    CDbEdit* m_monthly;
+    CDbEdit* m_profit;
+    QLineEdit* m_transDay;
+    CDbEdit* m_valuation;
+    QPlainTextEdit* m_memo;
+    QPushButton* m_up;
+    QPushButton* m_down;
+    QPushButton* m_check;
+    QMap<int, QString> m_kindNames;
+    QMap<int, int> m_kindTypes;
+    // The account last shown and the texts its amounts were shown with.
+    _tagAccount m_shown;
+    bool m_hasShown = false;
+    QString m_shownTexts[4];
+};

@@ -1,0 +1,389 @@
+// The account panel as a user drives it: add, change (with the balance
+// question), delete and its selection rule, reorder, header sort, hide and
+// show again, the check-card link, the totals; judged on screen and in the
+// ledger (sqlite3).
+
+#include "screens/accounts/AccountDialogs.h"
+#include "screens/accounts/DlgAccount.h"
+#include "screens/accounts/DlgAccountKind.h"
+#include "screens/accounts/tests/AccountScreenFixture.h"
+
+#include "DB/TransferDao.h"
+#include "controls/DbEdit.h"
+#include "controls/ListHelpers.h"
+#include "controls/DbListCtrl.h"
+#include "core/Settings.h"
+#include "print/ListPrintSetup.h"
+#include "print/PrintService.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
+using sorami::test::AccountScreenTest;
+
+namespace {
+
+void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+
+QStringList RowTexts(CDbListCtrl* list, int row)
+{
+    QStringList out;
+    for (int c = 0; c < list->GetColumnCount(); ++c)
+        out << list->GetItemText(row, c);
+    return out;
+}
+
+} // namespace
+
+class DlgAccountTest : public AccountScreenTest {};
+
+TEST_F(DlgAccountTest, AddPutsTheAccountAtTheBottomSelectedWithAllColumns)
+{
+    Add(bank, QStringLiteral("월급통장"), 100000);
+    CDlgAccount dlg;
+    dlg.resize(1000, 600);
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    ASSERT_EQ(list->GetItemCount(), 1);
+
+    SelectComboByData(dlg.Item<QComboBox>(1006), check);
+    dlg.Item<QLineEdit>(1044)->setText(QStringLiteral("체크'카드"));
+    dlg.Item<QLineEdit>(1011)->setText(QStringLiteral("1234-5678"));
+    dlg.Item<CDbEdit>(1012)->setText(QStringLiteral("-12,500"));
+    dlg.Item<QLineEdit>(1013)->setText(QStringLiteral("3.5%"));
+    dlg.Item<CDbEdit>(1016)->setText(QStringLiteral("10,000"));
+    dlg.Item<CDbEdit>(1017)->setText(QStringLiteral("700"));
+    dlg.Item<CDbEdit>(1020)->setText(QStringLiteral("0"));
+    dlg.Item<QPlainTextEdit>(1019)->setPlainText(QStringLiteral("첫줄\n둘째줄"));
+    Click(dlg, 1029);
+
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(RowTexts(list, 1), (QStringList{u"체크"_s, u"체크'카드"_s, u"-12,500"_s, u"0"_s, u"3.5%"_s, u"700"_s,
+                                              u"1234-5678"_s, u"10,000"_s, u"첫줄/둘째줄"_s}));
+    EXPECT_EQ(list->GetSelectedRows(), QList<int>{1});
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(dlg.Item<QLineEdit>(1085)->text(), QStringLiteral("자본: 100,000"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(1089)->text(), QStringLiteral("부채: -12,500"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(1092)->text(), QStringLiteral("실질: 87,500"));
+    // Selecting the check card enables the link button; the bank does not.
+    EXPECT_TRUE(dlg.GetDlgItem(1113)->isEnabled());
+    SelectListRow(list, 0, true);
+    EXPECT_FALSE(dlg.GetDlgItem(1113)->isEnabled());
+    EXPECT_EQ(dlg.Item<QLineEdit>(1044)->text(), QStringLiteral("월급통장"));
+    Shot(&dlg, QStringLiteral("DlgAccount"));
+    {
+        // As a page of a small main window.
+        QWidget host;
+        host.resize(760, 440);
+        CDlgAccount page(&host);
+        page.setGeometry(host.rect());
+        host.show();
+        QCoreApplication::processEvents();
+        Shot(&host, QStringLiteral("DlgAccount_small"));
+    }
+    EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money || '|' || a_memo || '|' || a_order from t_account "
+                                 "order by a_key desc limit 1")),
+              QStringLiteral("체크'카드|-12500.0|첫줄\n둘째줄|1"));
+}
+
+TEST_F(DlgAccountTest, ModifyKeepsUntouchedAmountsExactAndAsksOnlyForABalanceChange)
+{
+    bDollorDot.Set(1);
+    const int key = Add(bank, QStringLiteral("적금"), 1234.5678, 2000.125, 0.004);
+    CDlgAccount dlg;
+    dlg.show();
+    SelectListRow(dlg.List(), 0, true);
+    EXPECT_EQ(dlg.Item<CDbEdit>(1012)->text(), QStringLiteral("1,234.57"));
+
+    // Only the memo: no question, every amount stays exactly as stored.
+    dlg.Item<QPlainTextEdit>(1019)->setPlainText(QStringLiteral("메모"));
+    Click(dlg, 1030);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Cli(QStringLiteral("select a_money || '|' || a_valuemoney || '|' || a_money_plus || '|' || a_memo "
+                                 "from t_account")),
+              QStringLiteral("1234.5678|2000.125|0.004|메모"));
+    EXPECT_EQ(refreshes, 1);
+
+    // The balance: asked; No writes nothing and leaves the row.
+    dlg.Item<CDbEdit>(1012)->setText(QStringLiteral("5,000"));
+    dlg.Item<QLineEdit>(1044)->setText(QStringLiteral("새이름"));
+    boxes.answer(IDNO);
+    Click(dlg, 1030);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("잔고(원금)을 변경하려고 합니다. 계속 진행하겠습니까?"));
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("적금"));
+    EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money from t_account")), QStringLiteral("적금|1234.5678"));
+    boxes.answer(IDYES);
+    Click(dlg, 1030);
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("새이름"));
+    EXPECT_EQ(dlg.List()->GetItemText(0, 2), QStringLiteral("5,000.00"));
+    EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money || '|' || a_valuemoney from t_account where a_key=%1")
+                      .arg(key)),
+              QStringLiteral("새이름|5000.0|2000.125"));
+    bDollorDot.Set(0);
+}
+
+TEST_F(DlgAccountTest, DeleteSelectsByTheRuleAndNeedsASelection)
+{
+    const struct {
+        int rows;
+        int deleted;
+        int selected;  // -1: none
+    } cases[] = {{5, 3, 2}, {5, 2, 2}, {5, 4, 3}, {5, 0, 0}, {1, 0, -1}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_account")));
+        for (int i = 0; i < c.rows; ++i)
+            Add(cash, QStringLiteral("계좌%1").arg(i), 10);
+        CDlgAccount dlg;
+        dlg.show();
+        SelectListRow(dlg.List(), c.deleted, true);
+        boxes.clear();
+        boxes.answer(IDYES);
+        Click(dlg, 1031);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("계좌%1\n\n정말로 삭제하겠습니까?").arg(c.deleted));
+        ASSERT_EQ(dlg.List()->GetItemCount(), c.rows - 1);
+        const QList<int> sel = dlg.List()->GetSelectedRows();
+        EXPECT_EQ(sel.isEmpty() ? -1 : sel.first(), c.selected) << c.rows << " rows, deleted " << c.deleted;
+        EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_account")), QString::number(c.rows - 1));
+    }
+    // No selection: the message, nothing deleted.
+    for (int i = 0; i < 3; ++i)
+        Add(cash, QStringLiteral("남은%1").arg(i), 10);
+    CDlgAccount dlg;
+    dlg.show();
+    dlg.List()->ClearSelection();
+    boxes.clear();
+    Click(dlg, 1031);
+    Click(dlg, 1030);
+    dlg.OnCheckLink();
+    EXPECT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("항목이 선택되지 않았습니다.."));
+    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_account")), QStringLiteral("3"));
+}
+
+TEST_F(DlgAccountTest, ArrowsReorderUntilAHeaderSortAndRefreshEnablesThemAgain)
+{
+    const int a = Add(cash, QStringLiteral("가"), 30);
+    const int b = Add(cash, QStringLiteral("나"), 10);
+    const int c = Add(cash, QStringLiteral("다"), 20);
+    CDlgAccount dlg;
+    dlg.show();
+    SelectListRow(dlg.List(), 2, true);
+    Click(dlg, 1047);
+    EXPECT_EQ(dlg.List()->GetItemText(1, 1), QStringLiteral("다"));
+    EXPECT_EQ(dlg.List()->GetSelectedRows(), QList<int>{1});
+    EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_key, ',') from (select a_key from t_account order by a_order)")),
+              QStringLiteral("%1,%2,%3").arg(a).arg(c).arg(b));
+    SelectListRow(dlg.List(), 0, true);
+    Click(dlg, 1047); // the first row cannot go up: nothing written
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("가"));
+
+    dlg.List()->OnColumnClick(2);
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("나"));
+    EXPECT_FALSE(dlg.GetDlgItem(1047)->isEnabled());
+    EXPECT_FALSE(dlg.GetDlgItem(1048)->isEnabled());
+    dlg.Refresh();
+    EXPECT_TRUE(dlg.GetDlgItem(1047)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(1048)->isEnabled());
+    EXPECT_FALSE(dlg.List()->horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("가"));
+}
+
+TEST_F(DlgAccountTest, HideAndShowAgainThroughTheHiddenAccounts)
+{
+    for (const char16_t* n : {u"하나", u"둘", u"셋", u"넷"})
+        Add(cash, QString::fromUtf16(n), 10);
+    CDlgAccount dlg;
+    dlg.show();
+    for (int i = 0; i < 3; ++i) {
+        SelectListRow(dlg.List(), dlg.List()->GetItemCount() - 1, true);
+        boxes.answer(IDYES);
+        Click(dlg, 1068);
+    }
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("둘\n\n숨기겠습니까?"));
+    EXPECT_EQ(dlg.List()->GetItemCount(), 1);
+    EXPECT_EQ(dlg.Item<QLineEdit>(1085)->text(), QStringLiteral("자본: 10"));
+    EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_visible, '') from (select a_visible from t_account order by a_key)")),
+              QStringLiteral("1000"));
+
+    // Tick two of the three hidden accounts and show them.
+    OnNextModal([this](QWidget* w) {
+        auto* d = qobject_cast<CAccountShowDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("계좌 다시 보이기"));
+        ASSERT_EQ(d->List()->count(), 3);
+        EXPECT_EQ(d->List()->item(0)->text(), QStringLiteral("둘"));
+        d->List()->item(0)->setCheckState(Qt::Checked);
+        d->List()->item(2)->setCheckState(Qt::Checked);
+        Shot(d, QStringLiteral("AccountShowDlg"));
+        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+    }, &dlg);
+    const int before = refreshes;
+    Click(dlg, 1069);
+    EXPECT_EQ(dlg.List()->GetItemCount(), 3);
+    EXPECT_GT(refreshes, before);
+    EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_visible, '') from (select a_visible from t_account order by a_key)")),
+              QStringLiteral("1101"));
+}
+
+TEST_F(DlgAccountTest, CheckCardLinkDialog)
+{
+    const int a = Add(bank, QStringLiteral("A통장"), 1000);
+    const int b = Add(bank, QStringLiteral("B통장"), 500);
+    const int card = Add(check, QStringLiteral("체크카드"), 0);
+    Add(cash, QStringLiteral("지갑"), 50);
+    ASSERT_TRUE(AccountDao::SetCheckAccount(card, a));
+    _tagTransfer t;
+    t.year = 2026;
+    t.month = 1;
+    t.day = 5;
+    t.type = Code(TransferType::Expense);
+    t.from = card;
+    t.money = 300;
+    t.item = 1;
+    ASSERT_TRUE(TransferDao::InsertTransfer(t));
+
+    // Opened for a linked card: its bank account is selected; only banks listed.
+    {
+        CDlgCheck d(card);
+        d.show();
+        EXPECT_EQ(d.Combo()->count(), 2);
+        EXPECT_EQ(d.Combo()->currentText(), QStringLiteral("은행 > A통장 (700)"));
+        Shot(&d, QStringLiteral("DlgCheck"));
+        Click(d, CDialog::IDOK); // the same link again: no question
+        EXPECT_EQ(boxes.count(), 0);
+    }
+    // A new link asks with the number of rows and the sum; No changes nothing.
+    {
+        CDlgCheck d(card);
+        d.show();
+        SelectComboByData(d.Combo(), b);
+        boxes.answer(IDNO);
+        Click(d, CDialog::IDOK);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("이 체크카드로 입력한 거래 1건(합계 -300)의 잔고 반영이 새 연결계좌로 "
+                                                   "옮겨집니다.\n\n계속 진행하겠습니까?"));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_money || '@' || a_check, ' ') from t_account")),
+                  QStringLiteral("700.0@-1 500.0@-1 0.0@%1 50.0@-1").arg(a));
+        boxes.answer(IDYES);
+        Click(d, CDialog::IDOK);
+        EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_money || '@' || a_check, ' ') from t_account")),
+                  QStringLiteral("1000.0@-1 200.0@-1 0.0@%1 50.0@-1").arg(b));
+    }
+    // The linked account is hidden: no selection, and OK keeps the link.
+    ASSERT_TRUE(AccountDao::SetVisible(b, false));
+    {
+        CDlgCheck d(card);
+        d.show();
+        EXPECT_EQ(d.Combo()->currentIndex(), -1);
+        Click(d, CDialog::IDOK);
+        EXPECT_EQ(AccountDao::GetCheckAccount(card), b);
+    }
+    // A failing write keeps the dialog open.
+    {
+        ASSERT_TRUE(ExecDML(QStringLiteral("create trigger nolink before update on t_account when old.a_key=%1 "
+                                           "begin select raise(abort, 'no'); end").arg(card)));
+        CDlgCheck d(card);
+        d.show();
+        SelectComboByData(d.Combo(), a);
+        boxes.setDefaultAnswer(IDYES);
+        Click(d, CDialog::IDOK);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(AccountDao::GetCheckAccount(card), b);
+        ASSERT_TRUE(ExecDML(QStringLiteral("drop trigger nolink")));
+    }
+}
+
+TEST_F(DlgAccountTest, DeletingABankAccountUnlinksItsCardsAndKeepsBalancesTrue)
+{
+    const int a = Add(bank, QStringLiteral("A통장"), 1000);
+    const int card = Add(check, QStringLiteral("체크카드"), 0);
+    ASSERT_TRUE(AccountDao::SetCheckAccount(card, a));
+    _tagTransfer t;
+    t.year = 2026;
+    t.month = 1;
+    t.day = 5;
+    t.type = Code(TransferType::Expense);
+    t.from = card;
+    t.money = 300;
+    t.item = 1;
+    ASSERT_TRUE(TransferDao::InsertTransfer(t));
+    CDlgAccount dlg;
+    dlg.show();
+    SelectListRow(dlg.List(), 0, true);
+    boxes.answer(IDYES); // delete?
+    boxes.answer(IDNO);  // the card's rows move?
+    Click(dlg, 1031);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("이 계좌에 연결된 체크카드의 거래 1건(합계 -300)은 앞으로 체크카드 자신의 잔고에 "
+                                               "반영됩니다.\n\n계속 진행하겠습니까?"));
+    EXPECT_EQ(dlg.List()->GetItemCount(), 2);
+    boxes.answer(IDYES);
+    boxes.answer(IDYES);
+    Click(dlg, 1031);
+    EXPECT_EQ(dlg.List()->GetItemCount(), 1);
+    EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money || '|' || a_check from t_account")),
+              QStringLiteral("체크카드|-300.0|-1"));
+    EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
+
+TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
+{
+    Add(check, QStringLiteral("체크카드"), 0);
+    ASSERT_TRUE(AccountTypeDao::DeleteType(check));
+    CDlgAccount dlg;
+    dlg.show();
+    SelectListRow(dlg.List(), 0, true);
+    EXPECT_EQ(dlg.List()->GetItemText(0, 0), QString());
+    auto* kind = dlg.Item<QComboBox>(1006);
+    EXPECT_EQ(kind->currentIndex(), kind->count() - 1);
+    EXPECT_EQ(kind->currentText(), QStringLiteral(" "));
+    EXPECT_FALSE(dlg.GetDlgItem(1113)->isEnabled());
+
+    // The ".." button: add a kind in the modal, then the combo offers it.
+    OnNextModal([](QWidget* w) {
+        auto* m = qobject_cast<CDlgAcctypeModal*>(w);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->windowTitle(), QStringLiteral("자산 종류 등록"));
+        m->Page()->Item<QLineEdit>(1026)->setText(QStringLiteral("증권"));
+        QTest::mouseClick(m->Page()->Item<QPushButton>(1029), Qt::LeftButton);
+        QTest::mouseClick(m->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+    }, &dlg);
+    Click(dlg, 1063);
+    EXPECT_GE(kind->findText(QStringLiteral("증권")), 0);
+    EXPECT_EQ(kind->currentText(), QStringLiteral(" ")); // the account was shown again
+
+    // Export and the tracker are not there yet.
+    QStringList said;
+    shell.notAvailableYet = [&](const QString& what) { said << what; };
+    Click(dlg, 1046);
+    Click(dlg, 1139);
+    EXPECT_EQ(said, (QStringList{u"내보내기"_s, u"잔고 추적하기"_s}));
+
+    // Print: the list print's setup dialog; File/Print
+    // goes straight to the print dialog.
+    struct Service : print::DefaultPrintService {
+        int setups = 0, choices = 0;
+        int RunSetupDialog(CListPrintSetup&) override
+        {
+            ++setups;
+            return CDialog::IDCANCEL;
+        }
+        bool ChoosePrinter(QPrinter&, int, int, QWidget*) override
+        {
+            ++choices;
+            return false;
+        }
+    } service;
+    print::SetPrintService(&service);
+    Click(dlg, 1032);
+    EXPECT_EQ(service.setups, 1);
+    QMetaObject::invokeMethod(&dlg, "OnFilePrint");
+    EXPECT_EQ(service.choices, 1);
+    print::SetPrintService(nullptr);
+}

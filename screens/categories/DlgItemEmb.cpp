@@ -1,0 +1,448 @@
+#include "screens/categories/DlgItemEmb.h"
+
+#include "screens/categories/DlgInput2.h"
+#include "screens/categories/DlgItemModal.h"
+#include "screens/common/Fillers.h"
+#include "screens/login/LoginServices.h"
+
+#include "DB/ItemDao.h"
+#include "DB/ItemFile.h"
+#include "DB/SMDao.h"
+#include "DB/autocomp/ItemAutoComp.h"
+#include "controls/Appearance.h"
+#include "core/AppServices.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace sorami;
+
+int ItemKindToTransferType(int kind)
+{
+    switch (kind) {
+    case 0: return 1;
+    case 1: return 0;
+    case 2: return 2;
+    default: return -1;
+    }
+}
+
+namespace {
+
+const QString kNoSelection = QStringLiteral("항목이 선택되지 않았습니다.");
+
+// Asks for a category name until it is one the category file can carry (or
+// the user cancels).
+bool AskCategoryName(QWidget* owner, const QString& title, QString& name)
+{
+    QString text = name;
+    for (;;) {
+        if (!app::AskText(owner, title, false, text))
+            return false;
+        if (text.isEmpty())
+            continue; // the box itself refuses an empty value
+        const QString problem = ItemFile::CategoryNameProblem(text);
+        if (problem.isEmpty()) {
+            name = text;
+            return true;
+        }
+        AppMessageBox(problem, MB_OK | MB_ICONWARNING);
+    }
+}
+
+} // namespace
+
+CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
+    : CDialog(parent), m_kind(kind), m_remember(remember)
+{
+    if (parent)
+        setWindowFlags(Qt::Widget);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* group = new QGroupBox(this);
+    SetId(group, 1008);
+    outer->addWidget(group);
+    auto* grid = new QGridLayout(group);
+
+    auto makeSide = [&](int column, int labelId, const QString& labelText, int listId, QListWidget*& list,
+                        const int addIds[3], const int moveIds[4], bool high) {
+        auto* label = new QLabel(labelText, group);
+        SetId(label, labelId);
+        grid->addWidget(label, 0, column);
+        list = new QListWidget(group);
+        SetId(list, listId);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setMinimumWidth(140);
+        grid->addWidget(list, 1, column);
+        auto* moves = new QVBoxLayout;
+        const QString moveTexts[4] = {QStringLiteral("맨 위로"), QStringLiteral("↑"), QStringLiteral("↓"),
+                                      QStringLiteral("맨 아래로")};
+        for (int i = 0; i < 4; ++i) {
+            QPushButton* b = MakeButton(group, moveIds[i], moveTexts[i]);
+            moves->addWidget(b);
+            connect(b, &QPushButton::clicked, this, [this, i, high] {
+                if (i == 0)
+                    MoveToTop(high);
+                else if (i == 3)
+                    MoveToBottom(high);
+                else
+                    MoveItem(high, i == 1);
+            });
+        }
+        moves->addStretch(1);
+        grid->addLayout(moves, 1, column + 1);
+        auto* adds = new QHBoxLayout;
+        const QString addTexts[3] = {QStringLiteral("추가"), QStringLiteral("수정"), QStringLiteral("삭제")};
+        for (int i = 0; i < 3; ++i) {
+            QPushButton* b = MakeButton(group, addIds[i], addTexts[i]);
+            adds->addWidget(b);
+            connect(b, &QPushButton::clicked, this, [this, i, high] {
+                if (i == 0)
+                    high ? AddHigh() : AddLow();
+                else if (i == 1)
+                    ModifyItem(high);
+                else
+                    DeleteItem(high);
+            });
+        }
+        grid->addLayout(adds, 2, column);
+    };
+    const int highAdds[3] = {1002, 1003, 1004};
+    const int highMoves[4] = {1013, 1009, 1010, 1014};
+    const int lowAdds[3] = {1005, 1006, 1007};
+    const int lowMoves[4] = {1015, 1011, 1012, 1016};
+    makeSide(0, 1033, QStringLiteral("대분류 :"), 1000, m_high, highAdds, highMoves, true);
+    makeSide(2, 1034, QStringLiteral("소분류 :"), 1001, m_low, lowAdds, lowMoves, false);
+
+    auto* extra = new QVBoxLayout;
+    QPushButton* move = MakeButton(group, 1026, QStringLiteral("대분류 변경"));
+    QPushButton* sort = MakeButton(group, 1067, QStringLiteral("모든 소분류\n이름순으로\n소트"));
+    sort->setMinimumHeight(sort->fontMetrics().height() * 3 + 12);
+    extra->addWidget(move);
+    extra->addWidget(sort);
+    extra->addStretch(1);
+    grid->addLayout(extra, 1, 4);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    connect(move, &QPushButton::clicked, this, [this] { MoveToOtherHigh(); });
+    connect(sort, &QPushButton::clicked, this, [this] { SortLowByName(); });
+
+    connect(m_high, &QListWidget::currentRowChanged, this, [this] { FillLowList(); });
+    connect(m_high, &QListWidget::itemDoubleClicked, this, [this] { ModifyItem(true); });
+    connect(m_low, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_remember)
+            Q_EMIT lowPicked();
+        else
+            ModifyItem(false);
+    });
+}
+
+QString CDlgItemEmb::GetKindName() const
+{
+    switch (m_kind) {
+    case 0: return QStringLiteral("지출");
+    case 1: return QStringLiteral("수입");
+    case 2: return QStringLiteral("이체");
+    default: return QString();
+    }
+}
+
+bool CDlgItemEmb::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    Refresh();
+    if (m_remember) {
+        const int last = GetIniIntFromFile(g_CurrentUserId, LastItemKey(m_kind), -1, GetSettingsFilePath());
+        if (last >= 0) {
+            for (int i = 0; i < m_high->count(); ++i)
+                if (ListWidgetData(m_high, i) == last) {
+                    SelectEntry(m_high, i);
+                    FillLowList();
+                    break;
+                }
+        }
+    }
+    GetFontManager().RegisterWindow(this);
+    return true;
+}
+
+void CDlgItemEmb::OnCancel()
+{
+    Q_EMIT cancelRequested();
+}
+
+void CDlgItemEmb::Refresh()
+{
+    {
+        const QSignalBlocker block(m_high);
+        ItemDao::FillItemList(m_kind, m_high, -1);
+        if (m_high->count() > 0)
+            m_high->setCurrentRow(0);
+    }
+    FillLowList();
+}
+
+void CDlgItemEmb::FillLowList()
+{
+    m_low->clear();
+    if (m_high->currentRow() >= 0 && m_high->currentItem()->isSelected())
+        ItemDao::FillItemList(m_kind, m_low, SelectedKey(m_high));
+}
+
+bool CDlgItemEmb::GetSelection(QString& highName, int& highKey, QString& lowName, int& lowKey)
+{
+    if (m_high->currentRow() < 0 || !m_high->currentItem()->isSelected()) {
+        AppMessageBox(GetKindName() + QStringLiteral(" 대분류가 선택되지 않았습니다."));
+        return false;
+    }
+    if (m_low->currentRow() < 0 || !m_low->currentItem()->isSelected()) {
+        AppMessageBox(GetKindName() + QStringLiteral(" 소분류가 선택되지 않았습니다."));
+        return false;
+    }
+    highName = m_high->currentItem()->text();
+    highKey = SelectedKey(m_high);
+    lowName = m_low->currentItem()->text();
+    lowKey = SelectedKey(m_low);
+    return true;
+}
+
+void CDlgItemEmb::SelectEntry(QListWidget* list, int row)
+{
+    if (row < 0 || row >= list->count())
+        return;
+    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    list->scrollToItem(list->item(row));
+}
+
+int CDlgItemEmb::SelectedKey(QListWidget* list) const
+{
+    const int row = list->currentRow();
+    if (row < 0 || !list->item(row)->isSelected())
+        return -1;
+    return ListWidgetData(list, row);
+}
+
+QList<int> CDlgItemEmb::Keys(QListWidget* list) const
+{
+    QList<int> keys;
+    for (int i = 0; i < list->count(); ++i)
+        keys.append(ListWidgetData(list, i));
+    return keys;
+}
+
+void CDlgItemEmb::StoreOrder(QListWidget* list)
+{
+    Item_Sort(Keys(list));
+}
+
+void CDlgItemEmb::AddHigh()
+{
+    QString name;
+    if (!AskCategoryName(this, GetKindName() + QStringLiteral(" 대분류 이름을 입력하세요."), name))
+        return;
+    int key = -1;
+    if (!ItemDao::InsertItem(m_kind, name, &key, m_high->count(), -1, -1, QString()))
+        return;
+    auto* item = new QListWidgetItem(name, m_high);
+    item->setData(Qt::UserRole, key);
+    item->setSizeHint(QSize(0, 20));
+    SelectEntry(m_high, m_high->count() - 1);
+    FillLowList();
+    StoreOrder(m_high);
+}
+
+void CDlgItemEmb::AddLow()
+{
+    if (m_high->currentRow() < 0 || !m_high->currentItem()->isSelected()) {
+        AppMessageBox(GetKindName() + QStringLiteral(" 대분류를 먼저 선택하세요.."));
+        return;
+    }
+    const int high = SelectedKey(m_high);
+    CDlgInput2 dlg(m_kind, QString(), -1, QString(), this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    int key = -1;
+    if (!ItemDao::InsertItem(m_kind, dlg.name, &key, m_low->count(), high, dlg.property, dlg.words))
+        return;
+    auto* item = new QListWidgetItem(dlg.name, m_low);
+    item->setData(Qt::UserRole, key);
+    item->setSizeHint(QSize(0, 20));
+    SelectEntry(m_low, m_low->count() - 1);
+    AddItemAutoComp(key, dlg.words, m_high->currentItem()->text(), dlg.name, TransferType(), true, -1);
+}
+
+void CDlgItemEmb::ModifyItem(bool high)
+{
+    QListWidget* list = high ? m_high : m_low;
+    const int row = list->currentRow();
+    const int key = SelectedKey(list);
+    if (row < 0 || !list->item(row)->isSelected()) {
+        AppMessageBox(kNoSelection);
+        return;
+    }
+    int highKey = -1, property = -1;
+    QString highName, name, words;
+    ItemDao::GetItem(key, &highKey, &highName, &name, nullptr, &property, &words);
+    if (!high) {
+        CDlgInput2 dlg(m_kind, list->item(row)->text(), property, words, this);
+        if (dlg.DoModal() != IDOK)
+            return;
+        if (!ItemDao::UpdateItem(dlg.name, key, dlg.property, &dlg.words))
+            return;
+        list->item(row)->setText(dlg.name);
+        SelectEntry(list, row);
+        // The index shows the new name and finds the new words at once.
+        RefreshItemAutoCompKeys({key}, TransferType());
+        return;
+    }
+    QString newName = list->item(row)->text();
+    if (!AskCategoryName(this, QStringLiteral("수정.."), newName))
+        return;
+    const QString empty;
+    if (!ItemDao::UpdateItem(newName, key, -1, &empty))
+        return;
+    list->item(row)->setText(newName);
+    SelectEntry(list, row);
+    // Its low categories are suggested under the new high name.
+    QList<ItemDao::ItemEntry> children;
+    ItemDao::LoadItemList(m_kind, key, children);
+    QList<int> keys;
+    for (const auto& c : children)
+        keys.append(c.key);
+    RefreshItemAutoCompKeys(keys, TransferType());
+}
+
+void CDlgItemEmb::DeleteItem(bool high)
+{
+    QListWidget* list = high ? m_high : m_low;
+    const int row = list->currentRow();
+    if (row < 0 || !list->item(row)->isSelected()) {
+        AppMessageBox(kNoSelection);
+        return;
+    }
+    const int key = ListWidgetData(list, row);
+    QString question = list->item(row)->text();
+    if (!high)
+        question += QStringLiteral("\n\n이 소분류로 입력했던 거래는 분류가 보이지 않게됩니다.");
+    question += QStringLiteral("\n\n정말로 삭제하겠습니까?");
+    if (AppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    QList<int> children;
+    if (high) {
+        QList<ItemDao::ItemEntry> entries;
+        ItemDao::LoadItemList(m_kind, key, entries);
+        for (const auto& c : entries)
+            children.append(c.key);
+    }
+    if (!ItemDao::DeleteItem(key, high))
+        return;
+    delete list->takeItem(row);
+    if (list->count() > 0)
+        SelectEntry(list, std::min(row, list->count() - 1));
+    if (high) {
+        FillLowList();
+        StoreOrder(m_high);
+        // Its low categories went with it: no longer suggested.
+        for (int child : children)
+            RemoveItemAutoComp(child, TransferType());
+    } else {
+        RemoveItemAutoComp(key, TransferType());
+    }
+}
+
+void CDlgItemEmb::MoveItem(bool high, bool up)
+{
+    QListWidget* list = high ? m_high : m_low;
+    const int row = list->currentRow();
+    if (row < 0 || !list->item(row)->isSelected()) {
+        AppMessageBox(kNoSelection);
+        return;
+    }
+    const int target = up ? row - 1 : row + 1;
+    if (target < 0 || target >= list->count())
+        return;
+    const QSignalBlocker block(list);
+    QListWidgetItem* item = list->takeItem(row);
+    list->insertItem(target, item);
+    SelectEntry(list, target);
+    StoreOrder(list);
+}
+
+void CDlgItemEmb::MoveToTop(bool high)
+{
+    QListWidget* list = high ? m_high : m_low;
+    const int row = list->currentRow();
+    if (row <= 0 || !list->item(row)->isSelected())
+        return;
+    const QSignalBlocker block(list);
+    QListWidgetItem* item = list->takeItem(row);
+    list->insertItem(0, item);
+    SelectEntry(list, 0);
+    StoreOrder(list);
+}
+
+void CDlgItemEmb::MoveToBottom(bool high)
+{
+    QListWidget* list = high ? m_high : m_low;
+    const int row = list->currentRow();
+    if (row < 0 || row >= list->count() - 1 || !list->item(row)->isSelected())
+        return;
+    const QSignalBlocker block(list);
+    QListWidgetItem* item = list->takeItem(row);
+    list->addItem(item);
+    SelectEntry(list, list->count() - 1);
+    StoreOrder(list);
+}
+
+void CDlgItemEmb::MoveToOtherHigh()
+{
+    if (m_high->count() < 2) {
+        AppMessageBox(QStringLiteral("대분류가 두개이상이어야 다른 대분류로 이동이 될걸요.."));
+        return;
+    }
+    QString highName, lowName;
+    int highKey = -1, lowKey = -1;
+    if (!GetSelection(highName, highKey, lowName, lowKey))
+        return;
+    if (!ItemDao::ShowMoveMenu(lowKey, highKey, m_kind, this))
+        return;
+    delete m_low->takeItem(m_low->currentRow());
+    // Suggested under its new high category from now on.
+    RefreshItemAutoCompKeys({lowKey}, TransferType());
+}
+
+void CDlgItemEmb::SortLowByName()
+{
+    if (AppMessageBox(QStringLiteral("모든 소분류를 이름 순으로 한번에 소트하겠니까?"),
+                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    struct Entry {
+        QString name;
+        int key;
+    };
+    QList<Entry> entries;
+    for (int i = 0; i < m_low->count(); ++i)
+        entries.append({m_low->item(i)->text(), ListWidgetData(m_low, i)});
+    // Ordinal order of the UTF-16 code units; equal names keep their order.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::lexicographical_compare(a.name.utf16(), a.name.utf16() + a.name.size(), b.name.utf16(),
+                                            b.name.utf16() + b.name.size());
+    });
+    const QSignalBlocker block(m_low);
+    m_low->clear();
+    for (const Entry& e : entries) {
+        auto* item = new QListWidgetItem(e.name, m_low);
+        item->setData(Qt::UserRole, e.key);
+        item->setSizeHint(QSize(0, 20));
+    }
+    StoreOrder(m_low);
+}

@@ -1,0 +1,409 @@
+// The category page, panel and picker as a user drives them, the property
+// box, the quick-pick and move-to menus, and the suggestions index kept in
+// step with every edit.
+
+#include "screens/categories/DlgInput2.h"
+#include "screens/categories/DlgItem.h"
+#include "screens/categories/DlgItemEmb.h"
+#include "screens/categories/DlgItemModal.h"
+#include "screens/common/Fillers.h"
+#include "screens/login/tests/LoginTestFixture.h"
+
+#include "DB/ItemDao.h"
+#include "DB/SqlWrapper.h"
+#include "DB/autocomp/ItemAutoComp.h"
+#include "controls/SmallControls.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
+using sorami::test::LoginDialogTest;
+
+namespace {
+
+void Click(QWidget& d, int id)
+{
+    auto* b = d.findChild<QPushButton*>(QString::number(id));
+    ASSERT_NE(b, nullptr) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QStringList Texts(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList Suggested(const QString& text, int type)
+{
+    QStringList out;
+    for (const auto& m : FindItemAutoComp(text, type))
+        out << m.text();
+    return out;
+}
+
+} // namespace
+
+class CategoryScreenTest : public LoginDialogTest {
+protected:
+    void SetUp() override
+    {
+        LoginDialogTest::SetUp();
+        ASSERT_TRUE(MakeUser(u"alice"_s, u"pass1"_s));
+        test::ScriptedMessageBox quiet;
+        ASSERT_TRUE(GetDB()->OpenUserDb(u"alice"_s, QString(), HashPassword(u"pass1"_s)));
+        ASSERT_TRUE(ExecDML(u"delete from t_item"_s));
+        ClearItemAutoComp();
+        // The name box answers from the script.
+        app::GetLoginUiServices().askText = [this](QWidget*, const QString& title, bool, QString& text) {
+            asked << title;
+            if (names.isEmpty())
+                return false;
+            text = names.takeFirst();
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        ClearItemAutoComp();
+        LoginDialogTest::TearDown();
+    }
+    QString Cli(const QString& sql) { return Sqlite(LedgerPath(u"alice"_s), sql); }
+    // Adds a low category through the property box.
+    void AddLow(CDlgItemEmb& page, const QString& name, const QString& words = QString(), int choice = 0)
+    {
+        OnNextModal([=](QWidget* w) {
+            auto* d = qobject_cast<CDlgInput2*>(w);
+            ASSERT_NE(d, nullptr);
+            d->Item<QLineEdit>(1026)->setText(name);
+            d->Item<QLineEdit>(1093)->setText(words);
+            d->Item<QComboBox>(1006)->setCurrentIndex(choice);
+            QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+        });
+        Click(page, 1005);
+    }
+
+    QStringList names;
+    QStringList asked;
+};
+
+TEST_F(CategoryScreenTest, AddChangeAndDeleteKeepListsLedgerAndSuggestionsInStep)
+{
+    CDlgItemEmb page(0, false);
+    page.show();
+    // A low category needs a high one first.
+    Click(page, 1005);
+    EXPECT_EQ(boxes.lastText(), u"지출 대분류를 먼저 선택하세요.."_s);
+
+    names << u"식비"_s << u"교통"_s;
+    Click(page, 1002);
+    Click(page, 1002);
+    EXPECT_EQ(asked.first(), u"지출 대분류 이름을 입력하세요."_s);
+    EXPECT_EQ(Texts(page.HighList()), (QStringList{u"식비"_s, u"교통"_s}));
+    EXPECT_EQ(page.HighList()->currentRow(), 1);
+    EXPECT_EQ(page.LowList()->count(), 0);
+    EXPECT_EQ(Cli(u"select group_concat(it_name || it_order, ',') from t_item where it_highkey=-1"_s), u"식비0,교통1"_s);
+
+    page.HighList()->setCurrentRow(0);
+    AddLow(page, u"외식"_s, u"라면, 커피"_s, 1);
+    AddLow(page, u"장보기"_s);
+    AddLow(page, u"간식"_s);
+    EXPECT_EQ(Texts(page.LowList()), (QStringList{u"외식"_s, u"장보기"_s, u"간식"_s}));
+    EXPECT_EQ(Cli(u"select it_prop || '|' || it_memo from t_item where it_name='외식'"_s), u"7|라면, 커피"_s);
+    // Entered into the expense suggestions (type 1) at once.
+    EXPECT_EQ(Suggested(u"커피"_s, 1), QStringList{u"식비 > 외식"_s});
+
+    // Renaming the low category: the new name and words are found at once,
+    // the old ones no longer.
+    page.LowList()->setCurrentRow(0);
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CDlgInput2*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Item<QLineEdit>(1026)->text(), u"외식"_s);
+        EXPECT_EQ(d->Item<QComboBox>(1006)->currentText(), u"고정 지출"_s);
+        d->Item<QLineEdit>(1026)->setText(u"바깥밥"_s);
+        d->Item<QLineEdit>(1093)->setText(u"짜장"_s);
+        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+    });
+    Click(page, 1006);
+    EXPECT_EQ(Texts(page.LowList()).first(), u"바깥밥"_s);
+    EXPECT_EQ(Suggested(u"짜장"_s, 1), QStringList{u"식비 > 바깥밥"_s});
+    EXPECT_TRUE(Suggested(u"커피"_s, 1).isEmpty());
+    EXPECT_TRUE(Suggested(u"외식"_s, 1).isEmpty());
+    // Renaming the high category: its children are shown under the new name.
+    page.HighList()->setCurrentRow(0);
+    names << u"먹거리"_s;
+    Click(page, 1003);
+    EXPECT_EQ(asked.last(), u"수정.."_s);
+    EXPECT_EQ(Suggested(u"짜장"_s, 1), QStringList{u"먹거리 > 바깥밥"_s});
+
+    // Deleting the last of three low categories selects the new last one.
+    page.LowList()->setCurrentRow(2);
+    boxes.answer(IDYES);
+    Click(page, 1007);
+    EXPECT_EQ(boxes.lastText(), u"간식\n\n이 소분류로 입력했던 거래는 분류가 보이지 않게됩니다.\n\n정말로 삭제하겠습니까?"_s);
+    EXPECT_EQ(page.LowList()->currentRow(), 1);
+    // Deleting the high category takes its children, also out of the index.
+    page.HighList()->setCurrentRow(0);
+    boxes.answer(IDYES);
+    Click(page, 1004);
+    EXPECT_EQ(boxes.lastText(), u"먹거리\n\n정말로 삭제하겠습니까?"_s);
+    EXPECT_EQ(Texts(page.HighList()), QStringList{u"교통"_s});
+    EXPECT_EQ(page.LowList()->count(), 0);
+    EXPECT_TRUE(Suggested(u"짜장"_s, 1).isEmpty());
+    EXPECT_EQ(Cli(u"select count(*) from t_item"_s), u"1"_s);
+
+    // Nothing selected: the message.
+    page.LowList()->setCurrentRow(-1);
+    boxes.clear();
+    Click(page, 1006);
+    Click(page, 1007);
+    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.lastText(), u"항목이 선택되지 않았습니다."_s);
+}
+
+TEST_F(CategoryScreenTest, NamesTheCategoryFileCannotCarryAreRefusedWhenTyped)
+{
+    CDlgItemEmb page(1, false);
+    page.show();
+    // The high name box asks again after the message; then the user gives up.
+    names << u"#주석"_s << u"탭\t이름"_s;
+    Click(page, 1002);
+    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(u"# 이나 [ 로 시작할 수 없습니다"_s));
+    EXPECT_EQ(page.HighList()->count(), 0);
+    names << u"급여"_s;
+    Click(page, 1002);
+    // The property box stays open on a bad name.
+    OnNextModal([this](QWidget* w) {
+        auto* d = qobject_cast<CDlgInput2*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), u"수입 소분류 입력"_s);
+        QStringList choices;
+        for (int i = 0; i < d->Item<QComboBox>(1006)->count(); ++i)
+            choices << d->Item<QComboBox>(1006)->itemText(i);
+        EXPECT_EQ(choices, (QStringList{u"단순 수입"_s, u"투자 수입"_s, u"수입 제외"_s}));
+        d->Item<QLineEdit>(1026)->setText(u" 앞공백"_s);
+        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(boxes.lastText().contains(u"공백"_s));
+        Shot(d, u"DlgInput2"_s);
+        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton);
+    });
+    Click(page, 1005);
+    EXPECT_EQ(page.LowList()->count(), 0);
+}
+
+TEST_F(CategoryScreenTest, PropertyChoicesByKindAndTheDefaultChoice)
+{
+    const struct {
+        int kind;
+        int property;
+        const char16_t* caption;
+        QList<int> codes;
+        int selected;
+    } cases[] = {
+        {0, 8, u"지출 소분류 입력", {2, 7, 8, 3, 4, 9}, 2},
+        {0, 5, u"지출 소분류 입력", {2, 7, 8, 3, 4, 9}, 0},
+        {1, 10, u"수입 소분류 입력", {0, 1, 10}, 2},
+        {2, -1, u"이체 소분류 입력", {5, 6, 11}, 0},
+        {7, 11, u"이체 소분류 입력", {5, 6, 11}, 2},
+    };
+    for (const auto& c : cases) {
+        CDlgInput2 d(c.kind, u"이름"_s, c.property, QString());
+        d.show();
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf16(c.caption));
+        auto* combo = d.Item<QComboBox>(1006);
+        QList<int> codes;
+        for (int i = 0; i < combo->count(); ++i)
+            codes << combo->itemData(i).toInt();
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(combo->currentIndex(), c.selected) << c.kind << "/" << c.property;
+    }
+}
+
+TEST_F(CategoryScreenTest, MovesSortAndTheMoveMenu)
+{
+    int high = -1, other = -1, key = -1;
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"생활"_s, &high, 0, -1, -1, QString()));
+    for (const char16_t* n : {u"다", u"가", u"나", u"가"})
+        ASSERT_TRUE(ItemDao::InsertItem(0, QString::fromUtf16(n), &key, 0, high, -1, QString()));
+    CDlgItemEmb page(0, false);
+    page.show();
+    const QStringList before = Texts(page.LowList());
+    // Top on the first and bottom on the last entry: nothing written.
+    page.LowList()->setCurrentRow(0);
+    Click(page, 1015);
+    page.LowList()->setCurrentRow(3);
+    Click(page, 1016);
+    EXPECT_EQ(Texts(page.LowList()), before);
+    EXPECT_EQ(Cli(u"select group_concat(it_order, '') from t_item where it_highkey>=0"_s), u"0000"_s);
+    // Up and down move one place and store the whole list's order.
+    page.LowList()->setCurrentRow(1);
+    Click(page, 1011);
+    EXPECT_EQ(Texts(page.LowList()), (QStringList{u"가"_s, u"다"_s, u"나"_s, u"가"_s}));
+    EXPECT_EQ(page.LowList()->currentRow(), 0);
+
+    // The sort: ordinal, stable (the two 가 keep their order).
+    const int firstGa = ListWidgetData(page.LowList(), 0);
+    boxes.answer(IDCANCEL);
+    Click(page, 1067);
+    EXPECT_EQ(Texts(page.LowList()), (QStringList{u"가"_s, u"다"_s, u"나"_s, u"가"_s}));
+    boxes.answer(IDOK);
+    Click(page, 1067);
+    EXPECT_EQ(boxes.lastText(), u"모든 소분류를 이름 순으로 한번에 소트하겠니까?"_s);
+    EXPECT_EQ(Texts(page.LowList()), (QStringList{u"가"_s, u"가"_s, u"나"_s, u"다"_s}));
+    EXPECT_EQ(ListWidgetData(page.LowList(), 0), firstGa);
+    EXPECT_EQ(Cli(u"select group_concat(it_name || it_order, ',') from (select * from t_item where it_highkey>=0 "
+                  "order by it_order)"_s),
+              u"가0,가1,나2,다3"_s);
+
+    // One high category: the move only tells.
+    page.LowList()->setCurrentRow(3);
+    Click(page, 1026);
+    EXPECT_EQ(boxes.lastText(), u"대분류가 두개이상이어야 다른 대분류로 이동이 될걸요.."_s);
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"취미"_s, &other, 1, -1, -1, QString()));
+    page.Refresh();
+    page.LowList()->setCurrentRow(3);
+    QList<screens::PopupMenuEntry> offered;
+    shell.popupMenuAt = [&](QWidget*, const QList<screens::PopupMenuEntry>& entries, const QPoint&) {
+        offered = entries;
+        return entries.first().id;
+    };
+    Click(page, 1026);
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered.first().text, u"취미 (의 하위분류로 이동하기)"_s);
+    EXPECT_EQ(Texts(page.LowList()), (QStringList{u"가"_s, u"가"_s, u"나"_s}));
+    EXPECT_EQ(Cli(u"select it_highkey from t_item where it_name='다'"_s), QString::number(other));
+}
+
+TEST_F(CategoryScreenTest, PanelTabsShowEachKind)
+{
+    int key = -1;
+    ASSERT_TRUE(ItemDao::InsertItem(1, u"급여"_s, &key, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(1, u"월급"_s, nullptr, 0, key, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, &key, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"외식"_s, nullptr, 0, key, -1, QString()));
+    QWidget host;
+    host.resize(720, 460);
+    CDlgItem panel(&host);
+    panel.setGeometry(host.rect());
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Texts(panel.Page(0)->HighList()), QStringList{u"식비"_s});
+    Shot(&host, u"DlgItem"_s);
+    panel.Tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(panel.Page(1)->isVisible());
+    EXPECT_EQ(Texts(panel.Page(1)->LowList()), QStringList{u"월급"_s});
+    EXPECT_EQ(panel.Tabs()->tabText(2), u"이체 항목 관리"_s);
+    Shot(&host, u"DlgItem_income"_s);
+}
+
+TEST_F(CategoryScreenTest, PickerRemembersTheHighCategoryPerKindAndKeepsEditsAfterCancel)
+{
+    int food = -1, fun = -1, pay = -1, bonus = -1, low = -1;
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, &food, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"외식"_s, &low, 0, food, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"취미"_s, &fun, 1, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(1, u"급여"_s, &pay, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(1, u"상여"_s, &bonus, 1, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(1, u"연말"_s, &low, 0, bonus, -1, QString()));
+
+    {
+        CDlgItemModal picker(1);
+        picker.show();
+        EXPECT_EQ(picker.windowTitle(), u"수입 소분류를 더블클릭하거나, 선택후 확인을 누르세요."_s);
+        // A high category but no low one: the message, the picker stays.
+        picker.Page()->HighList()->setCurrentRow(0);
+        Click(picker, CDialog::IDOK);
+        EXPECT_EQ(boxes.lastText(), u"수입 소분류가 선택되지 않았습니다."_s);
+        EXPECT_TRUE(picker.isVisible());
+        picker.Page()->HighList()->setCurrentRow(1);
+        picker.Page()->LowList()->setCurrentRow(0);
+        Shot(&picker, u"DlgItemModal"_s);
+        // A double-click on a low category confirms at once.
+        QListWidget* lows = picker.Page()->LowList();
+        Q_EMIT lows->itemDoubleClicked(lows->item(0));
+        EXPECT_EQ(picker.result(), int(CDialog::IDOK));
+        EXPECT_EQ(picker.highKey, bonus);
+        EXPECT_EQ(picker.lowName, u"연말"_s);
+    }
+    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"alice"_s, u"lastitem1"_s, -9), bonus);
+    {
+        CDlgItemModal income(1);
+        income.show();
+        EXPECT_EQ(income.Page()->HighList()->currentRow(), 1);
+        EXPECT_EQ(Texts(income.Page()->LowList()), QStringList{u"연말"_s});
+        CDlgItemModal expense(0);
+        expense.show();
+        EXPECT_EQ(expense.Page()->HighList()->currentRow(), 0);
+        // Adding a category in the picker and cancelling keeps it.
+        names << u"교통"_s;
+        Click(*expense.Page(), 1002);
+        Click(expense, CDialog::IDCANCEL);
+        EXPECT_EQ(expense.result(), int(CDialog::IDCANCEL));
+    }
+    EXPECT_EQ(Cli(u"select count(*) from t_item where it_name='교통' and it_highkey=-1"_s), u"1"_s);
+    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"alice"_s, u"lastitem0"_s, -9), -9);
+}
+
+TEST_F(CategoryScreenTest, QuickMenuListsTheMostUsedThenColumnsByHighCategory)
+{
+    int key = -1;
+    QList<int> lows;
+    for (int h = 0; h < 3; ++h) {
+        int high = -1;
+        ASSERT_TRUE(ItemDao::InsertItem(0, u"대%1"_s.arg(h), &high, h, -1, -1, QString()));
+        for (int l = 0; l < 7; ++l) {
+            ASSERT_TRUE(ItemDao::InsertItem(0, u"소%1-%2"_s.arg(h).arg(l), &key, l, high, -1, QString()));
+            lows << key;
+        }
+    }
+    QPoint at;
+    int picked = -1;
+    QList<screens::PopupMenuEntry> shown;
+    shell.popupMenuAt = [&](QWidget*, const QList<screens::PopupMenuEntry>& entries, const QPoint& p) {
+        shown = entries;
+        at = p;
+        return 0;
+    };
+    EXPECT_FALSE(ItemDao::ShowQuickItemMenu(&picked, 0, QPoint(5, 6)));
+    EXPECT_EQ(boxes.lastText(), u"빠른 항목 선택 메뉴는 한 번이라도 거래를 입력한 후에 나옵니다."_s);
+    EXPECT_TRUE(shown.isEmpty());
+
+    for (int i = 0; i < lows.size(); ++i)
+        for (int n = 0; n <= i; ++n)
+            ASSERT_TRUE(ItemDao::IncrementUse(lows[i], -1, 2));
+    EXPECT_FALSE(ItemDao::ShowQuickItemMenu(&picked, 0, QPoint(5, 6)));
+    EXPECT_EQ(at, QPoint(5, 6));
+    ASSERT_EQ(shown.size(), 1 + 15 + 3 + 21);
+    EXPECT_EQ(shown[0].text, u"사용횟수 순으로"_s);
+    EXPECT_TRUE(shown[0].grayed && shown[0].highlighted);
+    EXPECT_EQ(shown[1].text, u"&0 소2-6"_s);
+    EXPECT_EQ(shown[1].id, lows.last() + 1);
+    EXPECT_EQ(shown[15].text, u"&14 소0-6"_s);
+    // The grouped part: a column from its first row, and every 16 rows.
+    EXPECT_TRUE(shown[16].columnBreak);
+    EXPECT_EQ(shown[16].text, u"대0"_s);
+    EXPECT_TRUE(shown[16].grayed);
+    EXPECT_EQ(shown[17].text, u"&A 소0-0"_s);
+    EXPECT_TRUE(shown[16 + 16].columnBreak);
+    int breaks = 0;
+    for (const auto& e : shown)
+        breaks += e.columnBreak;
+    EXPECT_EQ(breaks, 2);
+    // A pick gives the key.
+    shell.popupMenuAt = [&](QWidget*, const QList<screens::PopupMenuEntry>& entries, const QPoint&) {
+        return entries[17].id;
+    };
+    EXPECT_TRUE(ItemDao::ShowQuickItemMenu(&picked, 0, QPoint()));
+    EXPECT_EQ(picked, lows.first());
+}
