@@ -1,0 +1,65 @@
+#pragma once
+// A list as it is exported: a title, the columns (caption, whether the
+// column holds amounts) and the rows' cell texts. No widgets: the screens
+// fill it from what a list shows.
+//
+// The writers below put it into an xlsx workbook, an HTML table or a text
+// file. Each writes the whole file or nothing: on failure the target path is
+// left as it was (an existing file untouched, no partial file) and the
+// reason is returned in *error.
+
+#include <QList>
+#include <QString>
+#include <vector>
+
+namespace sorami::exporting {
+
+struct ExportTable {
+    struct Column {
+        QString caption;
+        bool numeric = false; // amounts: numbers in the workbook, right-aligned
+        int source = -1;      // index into each row's cells; -1 = the column's own position
+    };
+
+    QString title;
+    QList<Column> columns;
+    // Numeric columns are 15 characters wide instead of 10 in the workbook.
+    bool wideNumeric = false;
+    // One entry per row, cells addressed through Column::source.
+    std::vector<QList<QString>> rows;
+
+    // The text of a row in a column; empty when the row has no such cell.
+    QString cell(qsizetype row, qsizetype col) const
+    {
+        const Column& c = columns[col];
+        return rows[size_t(row)].value(c.source < 0 ? col : c.source);
+    }
+};
+
+// The number an amount text in a numeric column becomes, and whether it
+// keeps two decimals: commas removed, the leading number taken (0 when there
+// is none); with a decimal point anywhere in the text the value keeps two
+// decimals, otherwise it is cut toward zero to a whole number.
+struct ExportNumber {
+    double value = 0;
+    bool decimals = false;
+};
+ExportNumber ParseExportNumber(const QString& text);
+
+// Excel's A1 name of a column counted from 1 (1 → "A", 27 → "AA", 256 → "IV");
+// empty outside 1..256.
+QString ExcelColumnName(int column);
+
+// The first sheet of a new workbook: A1 the title, row 2 empty, the captions
+// in row 3, one row per list row from row 4.
+bool WriteXlsx(const ExportTable& table, const QString& path, QString* error = nullptr);
+// A table in UTF-8 with a charset declaration; every text escaped.
+bool WriteHtml(const ExportTable& table, const QString& path, QString* error = nullptr);
+// Tab-separated UTF-8 with a byte-order mark and CRLF line ends.
+bool WriteText(const ExportTable& table, const QString& path, QString* error = nullptr);
+
+// The bytes the HTML and text writers put into their files.
+QByteArray HtmlBytes(const ExportTable& table);
+QByteArray TextBytes(const ExportTable& table);
+
+} // namespace sorami::exporting

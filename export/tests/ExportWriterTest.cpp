@@ -1,0 +1,271 @@
+// The export writers, judged by independent readers: openpyxl reads the
+// workbook, Python's html.parser the HTML file; the text file is compared
+// byte for byte.
+
+#include "export/ExportTable.h"
+#include "testsupport/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace sorami::exporting;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject RunReader(const QString& script, const QString& file)
+{
+    QProcess p;
+    // Debian's interpreter, which has the python3-openpyxl package.
+    p.start(u"/usr/bin/python3"_s, {QStringLiteral(SORAMI_SOURCE_DIR "/export/tests/") + script, file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << script.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Date, amount, memo, balance: two numeric columns, the second shown before
+// the memo on screen (columns in screen order, cells by source index).
+ExportTable Ledger()
+{
+    ExportTable t;
+    t.title = u"가계부 내역"_s;
+    t.columns = {{u"날짜"_s, false, 0}, {u"금액"_s, true, 1}, {u"잔액"_s, true, 3}, {u"메모"_s, false, 2}};
+    t.rows = {
+        {u"2024-01-02"_s, u"1,234"_s, u"점심"_s, u"1,234.5"_s},
+        {u"2024-01-03"_s, u"-1,234"_s, u""_s, u".5"_s},
+        {u"2024-01-04"_s, u"3,000,000,000"_s, u"007"_s, u"원"_s},
+        {u"2024-01-05"_s, u""_s, u"a\tb\r\nc"_s, u"12.345원"_s},
+    };
+    return t;
+}
+
+} // namespace
+
+TEST(ExportNumbers, AmountTextsBecomeNumbers)
+{
+    struct Case {
+        QString text;
+        double value;
+        bool decimals;
+    };
+    const Case cases[] = {
+        {u"1,234"_s, 1234, false},        {u"1,234.5"_s, 1234.5, true},   {u"-1,234"_s, -1234, false},
+        {u"원"_s, 0, false},              {u".5"_s, 0.5, true},           {u"3,000,000,000"_s, 3e9, false},
+        {u"12.345원"_s, 12.345, true},    {u"-0"_s, 0, false},            {u"1,000원"_s, 1000, false},
+    };
+    for (const Case& c : cases) {
+        const ExportNumber n = ParseExportNumber(c.text);
+        EXPECT_DOUBLE_EQ(n.value, c.value) << c.text.toStdString();
+        EXPECT_EQ(n.decimals, c.decimals) << c.text.toStdString();
+        EXPECT_FALSE(std::signbit(n.value) && n.value == 0) << c.text.toStdString();
+    }
+}
+
+TEST(ExportNumbers, ColumnNames)
+{
+    const std::pair<int, const char*> cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"}, {52, "AZ"},
+                                                  {53, "BA"}, {256, "IV"}, {0, ""},    {257, ""}};
+    for (const auto& [n, name] : cases)
+        EXPECT_EQ(ExcelColumnName(n), QString::fromLatin1(name)) << n;
+}
+
+TEST(ExportXlsx, SheetAsOpenpyxlReadsIt)
+{
+    sorami::test::TempFolder dir;
+    const QString path = dir.file(u"목록.xlsx"_s);
+    QString error;
+    ASSERT_TRUE(WriteXlsx(Ledger(), path, &error)) << error.toStdString();
+    const QJsonObject sheet = RunReader(u"read_xlsx.py"_s, path);
+    const QJsonObject cells = sheet["cells"].toObject();
+    EXPECT_EQ(sheet["sheets"].toInt(), 1);
+    EXPECT_EQ(sheet["max_row"].toInt(), 7);
+
+    struct Want {
+        const char* cell;
+        QJsonValue value;
+        const char* type;
+        const char* format;
+        bool right;
+    };
+    const Want wants[] = {
+        {"A1", u"가계부 내역"_s, "str", "@", false},
+        {"A3", u"날짜"_s, "str", "@", false},
+        {"B3", u"금액"_s, "str", "@", true},
+        {"C3", u"잔액"_s, "str", "@", true},
+        {"D3", u"메모"_s, "str", "@", false},
+        {"A4", u"2024-01-02"_s, "str", "@", false},
+        {"B4", 1234, "int", "#,##0_ ", true},
+        {"C4", 1234.5, "float", "#,##0.00_ ", true},
+        {"D4", u"점심"_s, "str", "@", false},
+        {"B5", -1234, "int", "#,##0_ ", true},
+        {"C5", 0.5, "float", "#,##0.00_ ", true},
+        {"B6", 3000000000.0, "int", "#,##0_ ", true},
+        {"C6", 0, "int", "#,##0_ ", true},
+        {"D6", u"007"_s, "str", "@", false},
+        {"C7", 12.345, "float", "#,##0.00_ ", true},
+        {"D7", u"a\tb\r\nc"_s, "str", "@", false}, // compared with the CR dropped (below)
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.cell);
+        const QJsonObject c = cells[QLatin1StringView(w.cell)].toObject();
+        ASSERT_FALSE(c.isEmpty());
+        // openpyxl 3.0 leaves a CR as Excel's escape "_x000D_"; Excel reads it back.
+        if (w.value.isString())
+            EXPECT_EQ(c["value"].toString().replace(u"_x000D_"_s, u"\r"_s), w.value.toString());
+        else
+            EXPECT_DOUBLE_EQ(c["value"].toDouble(), w.value.toDouble());
+        EXPECT_EQ(c["type"].toString(), QLatin1StringView(w.type));
+        EXPECT_EQ(c["format"].toString(), QLatin1StringView(w.format));
+        EXPECT_EQ(c["horizontal"].toString(), w.right ? u"right"_s : QString());
+        EXPECT_EQ(c["vertical"].toString(), w.right ? u"center"_s : QString());
+    }
+    // Row 2 stays empty; an empty amount leaves its cell empty.
+    for (const char* empty : {"A2", "B2", "B7", "D5"})
+        EXPECT_FALSE(cells.contains(QLatin1StringView(empty))) << empty;
+
+    const QJsonObject widths = sheet["widths"].toObject();
+    const QJsonObject aligns = sheet["column_alignment"].toObject();
+    for (const auto& [col, width, right] : {std::tuple{"A", 15, false}, {"B", 10, true}, {"C", 10, true}, {"D", 15, false}}) {
+        SCOPED_TRACE(col);
+        // openpyxl reports the stored width, which carries Excel's padding.
+        EXPECT_NEAR(widths[QLatin1StringView(col)].toDouble(), width, 0.72);
+        const QJsonArray a = aligns[QLatin1StringView(col)].toArray();
+        EXPECT_EQ(a.at(0).toString(), right ? u"right"_s : QString());
+        EXPECT_EQ(a.at(1).toString(), right ? u"center"_s : QString());
+    }
+}
+
+TEST(ExportXlsx, WideNumericColumnsAndEmptyList)
+{
+    sorami::test::TempFolder dir;
+    ExportTable t = Ledger();
+    t.rows.clear();
+    t.wideNumeric = true;
+    t.columns[0].numeric = true; // the title stands in a numeric column too
+    const QString path = dir.file(u"empty.xlsx"_s);
+    ASSERT_TRUE(WriteXlsx(t, path));
+    const QJsonObject sheet = RunReader(u"read_xlsx.py"_s, path);
+    EXPECT_EQ(sheet["max_row"].toInt(), 3);
+    const QJsonObject widths = sheet["widths"].toObject();
+    for (const char* col : {"A", "B", "C", "D"})
+        EXPECT_NEAR(widths[QLatin1StringView(col)].toDouble(), 15, 0.72) << col;
+    const QJsonObject a1 = sheet["cells"].toObject()["A1"].toObject();
+    EXPECT_EQ(a1["horizontal"].toString(), u"right"_s);
+    EXPECT_EQ(a1["format"].toString(), u"@"_s);
+}
+
+TEST(ExportHtml, ParsedTableEscapesEverything)
+{
+    sorami::test::TempFolder dir;
+    ExportTable t = Ledger();
+    t.title = u"<b>수입 & 지출</b> \"1\""_s;
+    t.columns[3].caption = u"메모 <&>"_s;
+    t.rows[0][2] = u"<script>alert(1)</script>"_s;
+    const QString path = dir.file(u"list.htm"_s);
+    ASSERT_TRUE(WriteHtml(t, path));
+    const QByteArray bytes = ReadBytes(path);
+    EXPECT_TRUE(bytes.startsWith("<meta charset=\"utf-8\">\r\n"));
+    EXPECT_TRUE(bytes.endsWith("</Table>"));
+    EXPECT_FALSE(bytes.contains("<script>"));
+    EXPECT_EQ(bytes.count("</TR>\r\n"), 6);
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n")); // the memo "a\tb\r\nc" keeps its line break
+
+    const QJsonObject html = RunReader(u"read_html.py"_s, path);
+    EXPECT_EQ(html["first_tag"].toString(), u"meta"_s);
+    EXPECT_EQ(html["charset"].toString(), u"utf-8"_s);
+    const QJsonObject table = html["table"].toObject();
+    EXPECT_EQ(table["border"].toString(), u"1"_s);
+    EXPECT_EQ(table["cellpadding"].toString(), u"4"_s);
+    const QJsonArray rows = html["rows"].toArray();
+    ASSERT_EQ(rows.size(), 6);
+    auto cellsOf = [&](int r) { return rows[r].toObject()["cells"].toArray(); };
+    EXPECT_FALSE(rows[0].toObject()["in_table"].toBool());
+    EXPECT_EQ(cellsOf(0).size(), 1);
+    EXPECT_EQ(cellsOf(0)[0].toObject()["text"].toString(), t.title);
+    const QStringList captions = {u"날짜"_s, u"금액"_s, u"잔액"_s, u"메모 <&>"_s};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(cellsOf(1)[c].toObject()["text"].toString(), captions[c]);
+        EXPECT_TRUE(cellsOf(1)[c].toObject()["align"].isNull());
+    }
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(rows[r + 2].toObject()["in_table"].toBool());
+        const QJsonArray cells = cellsOf(r + 2);
+        ASSERT_EQ(cells.size(), 4);
+        for (int c = 0; c < 4; ++c) {
+            const QString want = t.cell(r, c);
+            // An empty text is a non-breaking space.
+            EXPECT_EQ(cells[c].toObject()["text"].toString(), want.isEmpty() ? QString(QChar(0xA0)) : want);
+            EXPECT_EQ(cells[c].toObject()["align"].toString(), t.columns[c].numeric ? u"right"_s : QString());
+        }
+    }
+}
+
+TEST(ExportText, BytesAreUtf8WithBomAndCrlf)
+{
+    sorami::test::TempFolder dir;
+    const QString path = dir.file(u"list.txt"_s);
+    ASSERT_TRUE(WriteText(Ledger(), path));
+    const QByteArray want = "\xEF\xBB\xBF"
+                            "가계부 내역\t\r\n"
+                            "날짜\t금액\t잔액\t메모\t\r\n"
+                            "2024-01-02\t1,234\t1,234.5\t점심\t\r\n"
+                            "2024-01-03\t-1,234\t.5\t\t\r\n"
+                            "2024-01-04\t3,000,000,000\t원\t007\t\r\n"
+                            "2024-01-05\t\t12.345원\ta b  c\t\r\n";
+    EXPECT_EQ(ReadBytes(path), want);
+
+    ExportTable empty = Ledger();
+    empty.rows.clear();
+    ASSERT_TRUE(WriteText(empty, path)); // replaces the file
+    EXPECT_EQ(ReadBytes(path), QByteArray("\xEF\xBB\xBF가계부 내역\t\r\n날짜\t금액\t잔액\t메모\t\r\n"));
+}
+
+TEST(ExportFailures, NothingWrittenAndExistingFileUntouched)
+{
+    sorami::test::TempFolder dir;
+    // A folder stands where the file should go; a file stands where a folder should.
+    QDir(dir.path()).mkdir(u"taken.xlsx"_s);
+    QFile plain(dir.file(u"plain"_s));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    using Writer = bool (*)(const ExportTable&, const QString&, QString*);
+    for (Writer write : {Writer(WriteXlsx), Writer(WriteHtml), Writer(WriteText)}) {
+        for (const QString& path : {dir.file(u"taken.xlsx"_s), dir.file(u"plain/list.x"_s), dir.file(u"none/list.x"_s)}) {
+            QString error;
+            EXPECT_FALSE(write(Ledger(), path, &error)) << path.toStdString();
+            EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(dir.file(u"taken.xlsx"_s)).isDir());
+
+    // A workbook that cannot be made (a text longer than a cell holds)
+    // leaves the existing file as it was and nothing beside it.
+    const QString path = dir.file(u"keep.xlsx"_s);
+    QFile keep(path);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("old contents");
+    keep.close();
+    ExportTable t = Ledger();
+    t.rows[1][2] = QString(40000, u'가');
+    QString error;
+    EXPECT_FALSE(WriteXlsx(t, path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadBytes(path), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // plain, keep.xlsx
+}
