@@ -168,7 +168,10 @@ bool InsertAccount(int& newKey, const _tagAccount& a)
     SqlParams p = RecordParams(a);
     p.push_back(order);
     const qint64 key = FreshKey::NextOrNone(FreshKey::AccountSql());
-    p.push_back(key > 0 ? SqlValue(key) : SqlValue());
+    if (key > 0)
+        p.emplace_back(key);
+    else
+        p.emplace_back();
     return ExecDML(QStringLiteral("insert into t_account (a_kind, a_name, a_number, a_money, a_valuemoney, "
                                   "a_rate, a_month, a_outday, a_money_month, a_money_plus, a_transday, a_memo, "
                                   "a_order, a_key) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),

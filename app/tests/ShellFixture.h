@@ -61,8 +61,9 @@ protected:
         if (!app::TheApp().InitInstance())
             return nullptr;
         app::CMainFrame* f = app::TheApp().mainFrame();
-        if (f)
+        if (f) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        }
         return f;
     }
 

@@ -63,8 +63,9 @@ TEST(Expression, TableOfCases)
         double vars[26] = {};
         double v = -999;
         EXPECT_EQ(e.Evaluate(v, vars), c.eval);
-        if (c.eval == 0)
+        if (c.eval == 0) {
             EXPECT_DOUBLE_EQ(v, c.value);
+        }
     }
 }
 
@@ -145,13 +146,15 @@ TEST(Expression, SeededFuzz)
         double v1 = 0, v2 = 0;
         const int r1 = e.Evaluate(v1, vars);
         ASSERT_GE(r1, -7);
-        if (p != 0)
+        if (p != 0) {
             ASSERT_EQ(r1, -7);
+        }
         double vars2[26] = {};
         const int r2 = e.Evaluate(v2, vars2);
         ASSERT_EQ(r1, r2);
-        if (r1 == 0 && !std::isnan(v1))
+        if (r1 == 0 && !std::isnan(v1)) {
             ASSERT_EQ(v1, v2);
+        }
     }
     // Long inputs are linear, not quadratic or worse.
     QString longText;

@@ -110,8 +110,9 @@ TEST(EnvironmentProbes, LinuxAnswers)
     EXPECT_EQ(qpx::GetKernelRelease(), RunTool("uname", {"-r"}));
     EXPECT_EQ(qpx::GetMachineArch(), RunTool("uname", {"-m"}));
     const QString pretty = RunTool("sh", {"-c", ". /etc/os-release && printf %s \"$PRETTY_NAME\""});
-    if (!pretty.isEmpty())
+    if (!pretty.isEmpty()) {
         EXPECT_EQ(qpx::GetOsRelease(), pretty);
+    }
     const QString name = qpx::GetWindowsVersionName();
     EXPECT_TRUE(name.contains(qpx::GetKernelRelease()) && name.contains(qpx::GetMachineArch())) << name.toStdString();
     EXPECT_EQ(qpx::IsAdministrator(), RunTool("id", {"-u"}) == "0");
