@@ -36,6 +36,8 @@ case "$mode" in
   test)
     # The list above covers everything this build read from the system.
     python3 "$here/scripts/check-deps.py" "$build"
+    # No folder includes one above it (DESIGN.md section 1).
+    python3 "$here/scripts/check-includes.py"
     cd "$build"
     ctest --output-on-failure -j "$jobs" --timeout 600
     ;;
