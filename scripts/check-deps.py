@@ -34,7 +34,7 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parent.parent
 
 # Programs CI and the screenshot runs call that no source file names.
-EXTRA_TOOLS = ["xvfb-run", "xauth", "pkg-config", "python3"]
+EXTRA_TOOLS = ["xvfb-run", "xauth", "pkg-config", "python3", "desktop-file-validate", "nm"]
 SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 # Files that exist on every system but belong to no package.
 UNOWNED_OK = {"/etc/ld.so.cache"}
