@@ -17,6 +17,12 @@ if(SORAMI_SANITIZE)
   target_link_options(sorami_settings INTERFACE -fsanitize=${_san})
 endif()
 
+# The test programs that need no display (label "nongui" in CTest); the
+# sanitizer run in CI builds and runs only these.
+if(SORAMI_BUILD_TESTS)
+  add_custom_target(sorami_nongui_tests)
+endif()
+
 function(_sorami_collect out dir)
   file(GLOB f CONFIGURE_DEPENDS
     ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.qrc ${dir}/*.inc)
@@ -89,12 +95,15 @@ function(sorami_tests name)
   add_executable(${name} ${src})
   if(A_GUI)
     target_link_libraries(${name} PRIVATE sorami_gui_test_main ${A_LINKS} sorami_settings)
+    set(label gui)
   else()
     target_link_libraries(${name} PRIVATE sorami_test_main ${A_LINKS} sorami_settings)
+    set(label nongui)
+    add_dependencies(sorami_nongui_tests ${name})
   endif()
   target_compile_definitions(${name} PRIVATE
     SORAMI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SORAMI_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS ${label})
 endfunction()

@@ -69,10 +69,17 @@ FormatArg MakeFormatArg(const T& v)
         a.s = v.toString();
     } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
         a.kind = FormatArg::Text;
-        a.s = v ? QString::fromUtf8(v) : QStringLiteral("(null)");
+        // A character array is never null; only a pointer is checked.
+        if constexpr (std::is_array_v<T>)
+            a.s = QString::fromUtf8(v);
+        else
+            a.s = v ? QString::fromUtf8(v) : QStringLiteral("(null)");
     } else if constexpr (std::is_same_v<D, const char16_t*> || std::is_same_v<D, char16_t*>) {
         a.kind = FormatArg::Text;
-        a.s = v ? QString::fromUtf16(v) : QStringLiteral("(null)");
+        if constexpr (std::is_array_v<T>)
+            a.s = QString::fromUtf16(v);
+        else
+            a.s = v ? QString::fromUtf16(v) : QStringLiteral("(null)");
     } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) {
         a.kind = FormatArg::Text;
         a.s = QString::fromUtf8(v.data(), qsizetype(v.size()));

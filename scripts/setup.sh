@@ -3,6 +3,7 @@
 #   scripts/setup.sh run    install what is missing, build, start the program
 #   scripts/setup.sh test   install what is missing, build, run every test
 #   scripts/setup.sh bench  install what is missing, build, run the benchmarks
+# SORAMI_BUILD_DIR sets the build folder, SORAMI_JOBS the parallel jobs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-run}
@@ -20,9 +21,12 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc)
+jobs=${SORAMI_JOBS:-$(nproc)}
 buildtype=RelWithDebInfo
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$buildtype >/dev/null
+# In CI a compiler warning fails the build.
+werror=OFF
+[[ "$mode" == test && "${CI:-}" == true ]] && werror=ON
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$buildtype -DSORAMI_WERROR=$werror >/dev/null
 cmake --build "$build" -j "$jobs"
 
 case "$mode" in
@@ -30,6 +34,10 @@ case "$mode" in
     exec "$build/bin/Sorami" "${@:2}"
     ;;
   test)
+    # The list above covers everything this build read from the system.
+    python3 "$here/scripts/check-deps.py" "$build"
+    # No folder includes one above it (DESIGN.md section 1).
+    python3 "$here/scripts/check-includes.py"
     cd "$build"
     ctest --output-on-failure -j "$jobs" --timeout 600
     ;;

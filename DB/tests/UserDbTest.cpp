@@ -40,8 +40,9 @@ protected:
         // Every ledger a test leaves passes SQLite's own check.
         const QDir folder(m_folder->path() + "/UserDb_6");
         for (const QString& name : folder.entryList({QStringLiteral("*.db")}, QDir::Files)) {
-            if (sorami::IsSQLiteFile(folder.filePath(name)))
+            if (sorami::IsSQLiteFile(folder.filePath(name))) {
                 EXPECT_EQ(dbtest::IntegrityCheck(folder.filePath(name)), QStringLiteral("ok")) << name.toStdString();
+            }
         }
         ItemDao::SetDefaultItemFilePathForTest(QString());
         m_boxes.reset();

@@ -295,16 +295,24 @@ TEST_F(SendClickStatTest, ReadsTheAddressAsTheProgramDoes)
     EXPECT_EQ(server.requests()[0].body, "setup.start=1");
 }
 
+// Without an address or a server the host ends at once, not after a timeout.
+// Under the sanitizers every process start is several times slower.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 kPromptMs = 20000;
+#else
+constexpr qint64 kPromptMs = 5000;
+#endif
+
 TEST_F(SendClickStatTest, NothingIsSentWithoutAnAddressOrServer)
 {
     qint64 ms = 0;
     EXPECT_EQ(RunHost({kLibrary, QStringLiteral("SendClickStat"), QStringLiteral("x")}, &ms),
               QStringLiteral("$0: \n$1: \n"));
-    EXPECT_LT(ms, 5000);
+    EXPECT_LT(ms, kPromptMs);
     WriteSettings(QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()));
     EXPECT_EQ(RunHost({kLibrary, QStringLiteral("SendClickStat"), QStringLiteral("x")}, &ms),
               QStringLiteral("$0: \n$1: \n"));
-    EXPECT_LT(ms, 5000);
+    EXPECT_LT(ms, kPromptMs);
     EXPECT_EQ(server.count(), 0u);
 }
 

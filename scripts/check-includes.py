@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Checks every `#include "..."` of the tree against the layers of
+DESIGN.md section 1: a folder may include only the folders its target may
+link, so nothing low reaches anything high.
+
+Usage: check-includes.py [SOURCE_DIR]   check the tree (default: this one)
+       check-includes.py --self-test    plant bad includes in a temporary copy
+                                        and see each one caught
+Exits 1 naming every include the table does not allow.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+
+# Folder (first path part) -> layer. A tests/ folder anywhere below belongs to
+# the same layer's tests.
+LAYER_OF_FOLDER = {
+    "qpx": "qpx",
+    "core": "core", "platform": "core", "calendar": "core",
+    "DB": "db",
+    "import": "import",
+    "export": "export",
+    "migration": "migration",
+    "controls": "controls",
+    "print": "print",
+    "screens": "screens",
+    "app": "app",
+    "installer-plugin": "plugin",
+    "testsupport": "testsupport",
+    "bench": "any",
+    "tools": "any",
+}
+
+# Layer -> the layers its code may include (itself always). The table of
+# DESIGN.md section 1: qpx is the bottom; core sits on qpx; DB on core; the
+# widget-free engines on core (migration on DB); controls on core but not DB;
+# print on controls; screens on everything but the shell; the shell on all.
+BELOW = {
+    "qpx": set(),
+    "core": {"qpx"},
+    "db": {"core", "qpx"},
+    "import": {"core", "qpx"},
+    "export": {"core", "qpx"},
+    "migration": {"db", "core", "qpx"},
+    "controls": {"core", "qpx"},
+    "print": {"controls", "core", "qpx"},
+    "screens": {"print", "controls", "import", "export", "migration", "db", "core", "qpx"},
+    "app": {"screens", "print", "controls", "import", "export", "migration", "db", "core", "qpx"},
+    "plugin": {"qpx"},
+    # Test support: the core group and below (the fixtures of one target live
+    # in that target's tests/).
+    "testsupport": {"core", "qpx"},
+}
+
+# Arrows that exist today and are being removed by work in progress. Each
+# entry is "including file -> included file". TEMPORARY: delete an entry as
+# soon as its violation is gone (the check then keeps it gone); the checker
+# reports an entry that no longer matches anything so the list only shrinks.
+TEMPORARY_ALLOWED: set = set()
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+SOURCES = (".cpp", ".h", ".c", ".inc", ".hpp")
+SKIP_DIRS = {"build", ".git", ".cache"}
+
+
+def place(rel: str):
+    """(layer, is_test, target_key) of a file relative to the source root."""
+    parts = rel.split("/")
+    layer = LAYER_OF_FOLDER.get(parts[0])
+    if layer is None:
+        return None, False, None
+    is_test = "tests" in parts[1:-1]
+    return layer, is_test, layer
+
+
+def allowed(src_rel: str, dst_rel: str) -> bool:
+    s_layer, s_test, _ = place(src_rel)
+    d_layer, d_test, _ = place(dst_rel)
+    if s_layer is None or d_layer is None:
+        return True  # files outside the layered folders are not judged
+    if s_layer == "any":
+        return True
+    if d_layer == "any":
+        return False  # nothing in the program reaches bench/ or tools/
+    if d_test:
+        # Test code is reached only from tests: a target's own, or those of a
+        # layer above that may include the target anyway (the shell's tests
+        # reuse a screen's fixture).
+        return s_test and (s_layer == d_layer or d_layer in BELOW.get(s_layer, set()))
+    if d_layer == "testsupport":
+        return s_test or s_layer == "testsupport"
+    if s_layer == d_layer:
+        return True
+    # A target's tests may include what the target may include.
+    return d_layer in BELOW.get(s_layer, set())
+
+
+def resolve(root: Path, src: Path, name: str):
+    for base in (src.parent, root):
+        p = (base / name)
+        if p.is_file():
+            try:
+                return os.path.relpath(p.resolve(), root.resolve())
+            except ValueError:
+                return None
+    return None
+
+
+def scan(root: Path):
+    """Yields (src_rel, dst_rel, line) for every include that resolves."""
+    for dirpath, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if d not in SKIP_DIRS and not d.startswith("build-")
+                         and not d.startswith("."))
+        for f in sorted(files):
+            if not f.endswith(SOURCES):
+                continue
+            src = Path(dirpath) / f
+            src_rel = os.path.relpath(src, root)
+            text = src.read_text(encoding="utf-8", errors="replace")
+            for m in INCLUDE.finditer(text):
+                dst_rel = resolve(root, src, m.group(1))
+                if dst_rel is None or dst_rel.startswith(".."):
+                    continue  # generated (moc, ui) or from the system
+                line = text.count("\n", 0, m.start()) + 1
+                yield src_rel, dst_rel, line
+
+
+def check(root: Path, temporary=TEMPORARY_ALLOWED, quiet=False):
+    bad, tolerated = [], set()
+    n = 0
+    for src, dst, line in scan(root):
+        n += 1
+        if allowed(src, dst):
+            continue
+        arrow = f"{src} -> {dst}"
+        if arrow in temporary:
+            tolerated.add(arrow)
+            continue
+        bad.append(f"{src}:{line}: includes {dst}: {place(src)[0]}"
+                   f"{' tests' if place(src)[1] else ''} may not include {place(dst)[0]}"
+                   f"{' tests' if place(dst)[1] else ''}")
+    stale = sorted(set(temporary) - tolerated)
+    if not quiet:
+        for b in bad:
+            print(f"check-includes: {b}")
+        for arrow in sorted(tolerated):
+            print(f"check-includes: tolerated for now (TEMPORARY_ALLOWED): {arrow}")
+        for arrow in stale:
+            print(f"check-includes: TEMPORARY_ALLOWED entry no longer needed, delete it: {arrow}")
+        if not bad and not stale:
+            print(f"check-includes: {n} includes, every arrow allowed"
+                  f" ({len(tolerated)} temporary exceptions)")
+    return not bad and not stale, bad
+
+
+def self_test():
+    """Plants includes the table forbids (and some it allows) in a copy of the
+    tree; each forbidden one must be reported, the allowed ones not."""
+    planted = [
+        # (file to write, include, must fail)
+        ("qpx/Planted.cpp", "core/FormatString.h", True),
+        ("core/Planted.cpp", "DB/SMDao.h", True),
+        ("DB/Planted.cpp", "controls/Planted.h", True),
+        ("controls/Planted2.cpp", "DB/SMDao.h", True),
+        ("print/Planted.cpp", "screens/Planted.h", True),
+        ("screens/login/Planted.cpp", "app/Planted.h", True),
+        ("installer-plugin/Planted.cpp", "core/FormatString.h", True),
+        ("import/Planted.cpp", "DB/SMDao.h", True),
+        ("core/Planted2.cpp", "DB/tests/Planted.h", True),
+        ("qpx/Planted2.cpp", "testsupport/TestEnv.h", True),
+        ("core/tests/Planted.cpp", "DB/SMDao.h", True),
+        ("DB/tests/Planted2.cpp", "app/Planted.h", True),
+        ("DB/tests/Planted4.cpp", "screens/login/tests/LoginTestFixture.h", True),
+        ("app/tests/Planted.cpp", "screens/login/tests/LoginTestFixture.h", False),
+        ("controls/Planted3.cpp", "bench/Planted.h", True),
+        ("app/Planted2.cpp", "screens/Planted.h", False),
+        ("screens/login/Planted2.cpp", "DB/SMDao.h", False),
+        ("migration/Planted.cpp", "DB/SMDao.h", False),
+        ("print/Planted2.cpp", "controls/Planted.h", False),
+        ("DB/tests/Planted3.cpp", "testsupport/TestEnv.h", False),
+        ("DB/autocomp/tests/Planted.cpp", "DB/tests/Planted.h", False),
+        ("bench/Planted2.cpp", "app/Planted.h", False),
+        ("calendar/Planted.cpp", "core/FormatString.h", False),
+    ]
+    with tempfile.TemporaryDirectory(prefix="check-includes-") as tmp:
+        root = Path(tmp) / "tree"
+        shutil.copytree(SOURCE, root, ignore=shutil.ignore_patterns(
+            "build", "build-*", ".git", ".cache"))
+        ok, bad = check(root, quiet=True)
+        if not ok:
+            print("check-includes self-test: the copied tree itself fails:")
+            print("\n".join(bad))
+            return 1
+        # Headers the planted includes point at.
+        for name in ("controls/Planted.h", "screens/Planted.h", "app/Planted.h",
+                     "DB/tests/Planted.h", "bench/Planted.h"):
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text("#pragma once\n")
+        failures = 0
+        for fname, inc, must_fail in planted:
+            p = root / fname
+            p.parent.mkdir(parents=True, exist_ok=True)
+            p.write_text(f'#include "{inc}"\n')
+            _, bad = check(root, quiet=True)
+            caught = any(b.startswith(f"{fname}:") for b in bad)
+            if caught != must_fail:
+                failures += 1
+                print(f"check-includes self-test: {fname} -> {inc}: "
+                      f"{'not caught' if must_fail else 'wrongly refused'}")
+            p.unlink()
+        # And the command itself exits 1 on a tree with a bad include.
+        (root / "core/Planted.cpp").write_text('#include "DB/SMDao.h"\n')
+        r = subprocess.run([sys.executable, __file__, str(root)], stdout=subprocess.PIPE, text=True)
+        if r.returncode != 1 or "core/Planted.cpp:1: includes DB/SMDao.h" not in r.stdout:
+            failures += 1
+            print(f"check-includes self-test: the command did not fail on a planted include:\n{r.stdout}")
+    if failures:
+        return 1
+    print(f"check-includes self-test: {len(planted)} planted includes judged right")
+    return 0
+
+
+def main():
+    args = sys.argv[1:]
+    if args == ["--self-test"]:
+        return self_test()
+    root = Path(args[0]) if args else SOURCE
+    ok, _ = check(root)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
