@@ -20,6 +20,11 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The independent Jet reader that judges the test fixtures (pinned by its lock file).
+if [[ ! -d "$here/tools/mdbcheck/node_modules/mdb-reader" ]]; then
+  (cd "$here/tools/mdbcheck" && npm ci --no-audit --no-fund)
+fi
+
 jobs=$(nproc)
 buildtype=RelWithDebInfo
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$buildtype >/dev/null
