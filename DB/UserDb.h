@@ -27,6 +27,9 @@ QString FindUserDbPath(const QString& userId);
 // ".db" (its own letter case), or the id as given when there is no file.
 QString CanonicalUserId(const QString& userId);
 
+// Deletes a ledger file with its journal and WAL files.
+void RemoveLedgerFiles(const QString& path);
+
 // The message shown when a user's file cannot be made because the file
 // exists already (the path is put in front of it).
 QString FileExistsMessage();
