@@ -5,12 +5,19 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QDataStream>
 #include <QStringDecoder>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace migration {
 
@@ -181,31 +188,123 @@ private:
     qint64 m_read = 0;
 };
 
-class MdbLedger : public OldLedger {
-public:
-    explicit MdbLedger(MdbHandle* mdb) : m_mdb(mdb) {}
-    ~MdbLedger() override { mdb_close(m_mdb); }
+// The tables of a file as read, held in memory.
+struct ReadTable {
+    QString name;
+    QStringList fields;
+    QList<bool> textFields;
+    QList<QList<OldValue>> rows;
+    QString error;  // the records after the last row could not be read
+};
 
+class MemoryTable : public OldTable {
+public:
+    explicit MemoryTable(const ReadTable& t) : m_t(t) {}
+    QStringList FieldNames() const override { return m_t.fields; }
+    bool IsTextField(int index) const override { return m_t.textFields.value(index); }
+    bool Next(QList<OldValue>& values, QString* error) override
+    {
+        if (m_next < m_t.rows.size()) {
+            values = m_t.rows[m_next++];
+            return true;
+        }
+        if (error)
+            *error = m_t.error;
+        return false;
+    }
+
+private:
+    const ReadTable& m_t;
+    qsizetype m_next = 0;
+};
+
+class MemoryLedger : public OldLedger {
+public:
+    explicit MemoryLedger(QList<ReadTable> tables) : m_tables(std::move(tables)) {}
     std::unique_ptr<OldTable> OpenTable(const QString& name) override
     {
-        if (!m_mdb->catalog)
-            return nullptr;
-        for (guint i = 0; i < m_mdb->num_catalog; ++i) {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_mdb->catalog, i));
-            if (entry->object_type != MDB_TABLE
-                || QString::fromUtf8(entry->object_name).compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            MdbTableDef* table = mdb_read_table(entry);
-            if (!table)
-                return nullptr;
-            return std::make_unique<MdbTable>(m_mdb, table);
-        }
+        for (const ReadTable& t : m_tables)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return std::make_unique<MemoryTable>(t);
         return nullptr;
     }
 
 private:
-    MdbHandle* m_mdb;
+    QList<ReadTable> m_tables;
 };
+
+QDataStream& operator<<(QDataStream& s, const OldValue& v)
+{
+    return s << qint8(v.kind) << v.integer << v.real << v.text;
+}
+QDataStream& operator>>(QDataStream& s, OldValue& v)
+{
+    qint8 kind = 0;
+    s >> kind >> v.integer >> v.real >> v.text;
+    if (kind < 0 || kind > qint8(OldValue::Kind::Text))
+        s.setStatus(QDataStream::ReadCorruptData);
+    v.kind = OldValue::Kind(kind);
+    return s;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// The child's work: every table of the file, streamed to fd. A damaged file
+// may bring the format library down; only the child goes with it.
+[[noreturn]] void ReadInChild(const QByteArray& path, int fd)
+{
+    MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+    if (!mdb || !mdb_read_catalog(mdb, MDB_TABLE))
+        ::_exit(3);
+    mdb_set_bind_size(mdb, kBindSize);
+    for (guint i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
+            continue;
+        MdbTableDef* def = mdb_read_table(entry);
+        if (!def)
+            continue;
+        MdbTable table(mdb, def);
+        QByteArray block;
+        QDataStream out(&block, QIODevice::WriteOnly);
+        const QStringList fields = table.FieldNames();
+        QList<bool> text;
+        for (int k = 0; k < fields.size(); ++k)
+            text << table.IsTextField(k);
+        out << qint8(1) << QString::fromUtf8(entry->object_name) << fields << text;
+        QList<OldValue> values;
+        QString error;
+        while (table.Next(values, &error)) {
+            out << qint8(2) << qint32(values.size());
+            for (const OldValue& v : values)
+                out << v;
+            if (block.size() > (1 << 20)) {
+                if (!WriteAll(fd, block))
+                    ::_exit(4);
+                block.clear();
+                out.device()->seek(0);
+            }
+        }
+        out << qint8(3) << error;
+        if (!WriteAll(fd, block))
+            ::_exit(4);
+    }
+    QByteArray end;
+    QDataStream(&end, QIODevice::WriteOnly) << qint8(0);
+    ::_exit(WriteAll(fd, end) ? 0 : 4);
+}
 
 OldLedgerOpener& Seam()
 {
@@ -284,17 +383,76 @@ std::unique_ptr<OldLedger> OpenOldLedger(const QString& path, const QString& pas
         return fail(OpenFailure::WrongPassword);
     if (h.jetVersion == 0)
         setenv("MDB_JET3_CHARSET", CodecName(h.codePage).constData(), 1);
-    MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-    if (!mdb)
+
+    int fds[2];
+    if (::pipe(fds) != 0)
         return fail(OpenFailure::Unreadable);
-    mdb_set_bind_size(mdb, kBindSize);
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
-        mdb_close(mdb);
+    const QByteArray nativePath = QFile::encodeName(path);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
         return fail(OpenFailure::Unreadable);
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        // The format library's complaints about a damaged file are not ours
+        // to print.
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0)
+            ::dup2(devnull, 2);
+        ReadInChild(nativePath, fds[1]);
+    }
+    ::close(fds[1]);
+    QByteArray data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data.append(buf, n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return fail(OpenFailure::Unreadable);
+
+    QList<ReadTable> tables;
+    QDataStream in(data);
+    for (;;) {
+        qint8 tag = -1;
+        in >> tag;
+        if (in.status() != QDataStream::Ok)
+            return fail(OpenFailure::Unreadable);
+        if (tag == 0)
+            break;
+        if (tag == 1) {
+            ReadTable t;
+            in >> t.name >> t.fields >> t.textFields;
+            tables.append(t);
+        } else if (tag == 2 && !tables.isEmpty()) {
+            qint32 count = 0;
+            in >> count;
+            if (count < 0 || count > 4096)
+                return fail(OpenFailure::Unreadable);
+            QList<OldValue> row(count);
+            for (OldValue& v : row)
+                in >> v;
+            tables.last().rows.append(row);
+        } else if (tag == 3 && !tables.isEmpty()) {
+            in >> tables.last().error;
+        } else {
+            return fail(OpenFailure::Unreadable);
+        }
     }
     if (failure)
         *failure = OpenFailure::None;
-    return std::make_unique<MdbLedger>(mdb);
+    return std::make_unique<MemoryLedger>(std::move(tables));
 }
 
 void SetOldLedgerOpenerForTesting(OldLedgerOpener opener) { Seam() = std::move(opener); }

@@ -55,7 +55,9 @@ struct JetHeader {
 OpenFailure ReadJetHeader(const QString& path, JetHeader* header);
 
 // Opens the file read-only after checking the typed password against the
-// header (case-sensitive; a file without a password accepts any).
+// header (case-sensitive; a file without a password accepts any). The format
+// library reads the whole file in a child process, so that a damaged file
+// that brings it down ends as Unreadable; the records are then held in memory.
 std::unique_ptr<OldLedger> OpenOldLedger(const QString& path, const QString& password, OpenFailure* failure);
 
 // Tests replace the opener (an empty function restores the real one).
