@@ -23,7 +23,7 @@ namespace migration {
 
 namespace {
 
-constexpr int kBindSize = 1 << 18;  // longest text or memo value read whole
+constexpr int kBindSize = 1 << 16;  // longest text or memo value read whole (bytes of UTF-8)
 
 // The header page's masked block, as the format notes give it: RC4 with the
 // fixed key over 126 (Jet3) or 128 (Jet4) bytes from offset 0x18.
