@@ -87,7 +87,10 @@ public:
     // Opening, creating and password checks of a user's file; defined with
     // the user-file code.
     bool _Open(const QString& path);
-    bool CreateUserDb(const QString& userId, const QString& passwordForm, bool migrating);
+    // buildPath: where the file is made instead of <id>.db (a migration builds
+    // under a name the user list ignores and renames it when it is complete).
+    bool CreateUserDb(const QString& userId, const QString& passwordForm, bool migrating,
+                      const QString& buildPath = QString());
     bool OpenUserDb(const QString& userId, const QString& legacyForm, const QString& currentForm);
     // Whether the last OpenUserDb failed on the password alone (every other
     // failure has already told the user why).

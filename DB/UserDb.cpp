@@ -24,12 +24,6 @@ const QString kUnknownCreateFailure = QStringLiteral("알 수 없는 이유로 �
 // Longest file name most file systems take, in bytes.
 constexpr int kMaxFileNameBytes = 255;
 
-void RemoveLedgerFiles(const QString& path)
-{
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
 // The failure path of opening a file: error report and developer box.
 void ReportOpenFailure(SMDao* dao, const SqlException& e, const QString& path, bool existed)
 {
@@ -101,6 +95,12 @@ QString FindUserDbPath(const QString& userId)
     return path;
 }
 
+void RemoveLedgerFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
 QString FileExistsMessage()
 {
     return QStringLiteral("\n\n 파일이 이미 존재합니다. \n\n다른 사용자 아이디를 입력하십시요.");
@@ -129,7 +129,8 @@ bool SMDao::_Open(const QString& path)
     }
 }
 
-bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, bool migrating)
+bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, bool migrating,
+                         const QString& buildPath)
 {
     QString reason;
     if (!UserDb::IsValidUserId(userId, &reason)) {
@@ -138,7 +139,7 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
     }
     const QString folder = GetUserDbFolder(true);
     sorami::MakePrivateFolder(folder);
-    const QString path = GetUserDbPath(userId, true);
+    const QString path = buildPath.isEmpty() ? GetUserDbPath(userId, true) : buildPath;
     const QString existing = UserDb::FindUserDbPath(userId);
     if (QFileInfo::exists(existing)) {
         ShowBox(existing + UserDb::FileExistsMessage(), kCaption, sorami::MB_OK);
@@ -171,7 +172,7 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
         }
         m_lock.Release();
         if (QFileInfo::exists(path)) {
-            RemoveLedgerFiles(path);
+            UserDb::RemoveLedgerFiles(path);
             ShowBox(kUnknownCreateFailure, kCaption, sorami::MB_OK);
             return false;
         }
@@ -226,7 +227,7 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
             m_db->close();
         } catch (const SqlException&) {
         }
-        RemoveLedgerFiles(path);
+        UserDb::RemoveLedgerFiles(path);
         m_lock.Release();
         ShowBox(failure, kCaption, sorami::MB_OK | sorami::MB_ICONERROR);
         return false;

@@ -23,6 +23,9 @@ bool IsValidUserId(const QString& userId, QString* reason = nullptr);
 // the path the file would have (SMDao::GetUserDbPath).
 QString FindUserDbPath(const QString& userId);
 
+// Deletes a ledger file with its journal and WAL files.
+void RemoveLedgerFiles(const QString& path);
+
 // The message shown when a user's file cannot be made because the file
 // exists already (the path is put in front of it).
 QString FileExistsMessage();

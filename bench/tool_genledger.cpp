@@ -12,8 +12,8 @@
 //
 // To log in with it from the login window, make it as <id>.db in the
 // ledger folder of a data folder (UserDb_6) with a password, e.g.
-//     sorami-genledger --out ~/.local/share/Sorami2/UserDb_6/demo.db \
-//         --transactions 20000 --password demo1234
+//     sorami-genledger --out ~/.local/share/Sorami2/UserDb_6/demo.db
+//         --transactions 20000 --password demo1234   (one command line)
 // and log in as "demo" with "demo1234".
 
 #include "DB/AccountDao.h"

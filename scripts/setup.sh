@@ -21,6 +21,11 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The independent Jet reader that judges the test fixtures (pinned by its lock file).
+if [[ "$mode" == test && ! -d "$here/tools/mdbcheck/node_modules/mdb-reader" ]]; then
+  (cd "$here/tools/mdbcheck" && npm ci --no-audit --no-fund)
+fi
+
 jobs=${SORAMI_JOBS:-$(nproc)}
 buildtype=RelWithDebInfo
 # In CI a compiler warning fails the build.

@@ -3,6 +3,8 @@
 #include "core/AppServices.h"
 #include "controls/Appearance.h"
 #include "screens/login/DlgNewUser.h"
+#include "controls/UiServices.h"
+#include "migration/MdbMigration.h"
 #include "screens/login/LoginServices.h"
 #include "screens/ShellContext.h"
 #include "DB/SMDao.h"
@@ -16,7 +18,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -260,9 +264,29 @@ void CDlgLogin::OnNewUser()
 
 void CDlgLogin::OnOldDb()
 {
-    // Bringing over a first-generation file needs its migration, which this
-    // build does not have.
-    screens::Shell().NotAvailableYet(QStringLiteral("소라미1 DB이전"));
+    // Bringing over a first-generation ledger: the file, its pre-check, the
+    // old password, the migration; the new id is then selected.
+    const QString path = ui::PickOpenFile(
+        this, QString(), QDir::homePath(),
+        ui::QtFilterFromWindows(QStringLiteral("MS Access Database (*.mdb) |*.mdb| All Files(*.*)|*.*||")));
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        AppMessageBox(QStringLiteral("%1\n\n파일이 없습니다.").arg(path));
+        return;
+    }
+    if (!CanMigrateMdb(path))
+        return;
+    QString password;
+    if (!AskText(this, QStringLiteral("이전할 소라미1의 비밀번호:"), true, password))
+        return;
+    bool migrated = false;
+    {
+        WaitCursor wait;
+        migrated = MigrateMdb(path, password);
+    }
+    if (migrated)
+        FillUserList(MdbUserId(path));
 }
 
 void CDlgLogin::OnChangeDataFolder()

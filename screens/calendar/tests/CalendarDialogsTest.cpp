@@ -65,8 +65,9 @@ TEST_F(CalendarDialogs, AnniversaryInputRefusesDaysNoYearHas)
         dlg.OnSave();
         EXPECT_EQ(dlg.result() == CDialog::IDOK, c.ok);
         EXPECT_EQ(boxes.count(), c.ok ? 0 : 1);
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(boxes.lastText(), u"날짜가 올바르지 않습니다."_s);
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include "DB/UserFiles.h"
 #include "core/IniFile.h"
+#include "controls/UiServices.h"
+#include "testsupport/JetWriter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -415,8 +417,6 @@ TEST_F(DlgLoginTest, InformingButtons)
     };
     CDlgLogin dlg(1);
     dlg.show();
-    Click(dlg, 1067);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("아직 사용할 수 없습니다")));
     // The USB guide speaks of this system: the program's real folder, the
     // USBMode.ini to put beside it, the data kept beside it; no Windows
     // folders.
@@ -445,4 +445,77 @@ TEST_F(DlgLoginTest, InformingButtons)
               QStringLiteral("데이타 폴더를 열 수 없습니다.\n\n") + SMDao::GetUserDbFolder(true)
                   + QStringLiteral("\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."));
     EXPECT_FALSE(GetDB()->IsOpen());
+}
+
+// The first-generation button: picker, pre-check, masked password, migration
+// under a wait cursor, the new id selected. Cancel anywhere does nothing.
+TEST_F(DlgLoginTest, OldLedgerButtonMigratesAndSelectsTheNewUser)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    sorami::test::TempFolder old;
+    QList<jetfixture::Table> tables = {jetfixture::FirstGenerationTable(QStringLiteral("t_version")),
+                                       jetfixture::FirstGenerationTable(QStringLiteral("t_account"))};
+    tables[0].rows = {{1, QStringLiteral("11")}};
+    tables[1].rows = {{1, 1, QStringLiteral("옛 지갑"), QString(), 1000.0, 0.0, QString(), QString(), QString(), 0.0,
+                       0.0, 0, QString()}};
+    jetfixture::Options options;
+    options.password = QStringLiteral("old1");
+    const QString mdb = old.path() + QStringLiteral("/bob.2008.mdb");
+    ASSERT_TRUE(jetfixture::WriteJet4File(mdb, tables, options));
+
+    QString picked;
+    QStringList pickerCalls;
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString& folder, const QString& filter, bool save) {
+        pickerCalls << folder + u'|' + filter + (save ? QStringLiteral("|save") : QString());
+        return picked;
+    });
+    QStringList asked;
+    QString typed;
+    bool answer = true;
+    GetLoginUiServices().askText = [&](QWidget*, const QString& title, bool masked, QString& text) {
+        asked << title + (masked ? QStringLiteral("|masked") : QString());
+        EXPECT_TRUE(text.isEmpty());
+        text = typed;
+        return answer;
+    };
+
+    CDlgLogin dlg(0);
+    dlg.show();
+    const int boxesBefore = boxes.count();
+
+    // Cancel at the picker, then at the password: nothing.
+    Click(dlg, 1067);
+    ASSERT_EQ(pickerCalls.size(), 1);
+    EXPECT_EQ(pickerCalls[0], QDir::homePath() + u'|'
+                                  + ui::QtFilterFromWindows(QStringLiteral("MS Access Database (*.mdb) |*.mdb| All Files(*.*)|*.*||")));
+    EXPECT_TRUE(pickerCalls[0].contains(QStringLiteral("*.mdb")));
+    picked = mdb;
+    answer = false;
+    Click(dlg, 1067);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("이전할 소라미1의 비밀번호:|masked")});
+    EXPECT_EQ(boxes.count(), boxesBefore);
+    EXPECT_FALSE(QFileInfo::exists(LedgerPath(QStringLiteral("bob.2008"))));
+
+    // A file that has gone.
+    picked = old.path() + QStringLiteral("/gone.mdb");
+    Click(dlg, 1067);
+    EXPECT_EQ(boxes.lastText(), picked + QStringLiteral("\n\n파일이 없습니다."));
+
+    // The right password: the new user is listed and selected.
+    picked = mdb;
+    answer = true;
+    typed = QStringLiteral("old1");
+    Click(dlg, 1067);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("[bob.2008] 사용자의 DB가 이전되었습니다."));
+    EXPECT_EQ(Combo(dlg)->currentText(), QStringLiteral("bob.2008"));
+    EXPECT_EQ(Combo(dlg)->count(), 2);
+    EXPECT_FALSE(GetDB()->IsOpen());
+    EXPECT_TRUE(PasswordOpens(QStringLiteral("bob.2008"), QStringLiteral("old1")));
+
+    // Again: the pre-check refuses before the password is asked.
+    asked.clear();
+    Click(dlg, 1067);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("'bob.2008' 아이디가 소라미2에 이미 있습니다.")));
+    ui::SetFilePicker({});
 }

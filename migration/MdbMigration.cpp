@@ -1,0 +1,368 @@
+#include "migration/MdbMigration.h"
+
+#include "migration/OldLedger.h"
+
+#include "DB/SMDao.h"
+#include "DB/UserDb.h"
+#include "core/AppServices.h"
+#include "core/Crypto.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "qpx/Log.h"
+#include "qpx/Config.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+const QString kSource = QStringLiteral(".\\DBMigration\\DBMigration");
+const QString kCaption = QStringLiteral("소라미2");
+
+const char* const kTables[] = {"t_item",   "t_acctype", "t_account", "t_transfer", "t_inputs",
+                               "t_buget",  "t_buget_memo", "t_dayinfo", "t_memo", "t_auto"};
+
+enum class Conversion { None, Date, Bool };
+
+Conversion ConversionOf(const QString& table, const QString& field)
+{
+    const QString f = field.toLower();
+    if (table == u"t_transfer")
+        return f == u"t_date" ? Conversion::Date : f == u"t_card" ? Conversion::Bool : Conversion::None;
+    if (table == u"t_dayinfo")
+        return (f == u"isholi" || f == u"islunar") ? Conversion::Bool : Conversion::None;
+    if (table == u"t_memo")
+        return f == u"tdate" ? Conversion::Date : Conversion::None;
+    if (table == u"t_auto")
+        return f == u"a_next" ? Conversion::Date : Conversion::None;
+    return Conversion::None;
+}
+
+int Box(const QString& text, unsigned type = sorami::MB_OK) { return sorami::ShowMessageBox(text, kCaption, type); }
+
+QString Masked(QString text, const QString& password)
+{
+    if (!password.isEmpty())
+        text.replace(password, QStringLiteral("$password$"));
+    return text;
+}
+
+void Report(const QString& text)
+{
+    qpx::SendLog(qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")), QStringLiteral("Sorami.exe"),
+                 qpx::g_AppVersion, kSource, __LINE__, qpx::g_EnvironmentText,
+                 QStringLiteral("[%1, %2]:").arg(g_CurrentUserId, QStringLiteral("MIGRATION")), text);
+}
+
+// "%Y-%m-%d %H:%M:%S" of a Jet date (days since 1899-12-30; before it the
+// day counts back and the time forward).
+QString DateText(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
+        return QString();
+    const double day = std::trunc(value);
+    const double frac = std::fabs(value - day);
+    qint64 seconds = std::llround(frac * 86400.0);
+    qint64 days = qint64(day);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        days += value < 0 ? -1 : 1;
+    }
+    const QDateTime dt(QDate(1899, 12, 30).addDays(days), QTime(0, 0).addSecs(int(seconds)));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString CurrencyText(qint64 v)
+{
+    const bool negative = v < 0;
+    const quint64 a = negative ? quint64(-(v + 1)) + 1 : quint64(v);
+    QString s = QString::number(a / 10000);
+    QString frac = QStringLiteral("%1").arg(a % 10000, 4, 10, QLatin1Char('0'));
+    while (frac.endsWith(u'0'))
+        frac.chop(1);
+    if (!frac.isEmpty())
+        s += u'.' + frac;
+    return negative ? u'-' + s : s;
+}
+
+// The value text of the first generation's reader (the shortest text that
+// reads back the same for floating values).
+QString ValueText(const migration::OldValue& v)
+{
+    using K = migration::OldValue::Kind;
+    switch (v.kind) {
+    case K::Null: return QString();
+    case K::Integer: return QString::number(v.integer);
+    case K::Float: return QLocale::c().toString(v.real, 'g', QLocale::FloatingPointShortest);
+    case K::Currency: return CurrencyText(v.integer);
+    case K::Date: return DateText(v.real);
+    case K::Bool: return v.integer ? QStringLiteral("T") : QStringLiteral("F");
+    case K::Text: return v.text;
+    }
+    return QString();
+}
+
+struct NewColumn {
+    QString name;
+    bool hasDefault = false;
+    QString defaultText;
+};
+
+// The new table's columns by lower-case name (PRAGMA table_info).
+QHash<QString, NewColumn> NewColumns(const QString& table)
+{
+    QHash<QString, NewColumn> out;
+    SqlQuery q = ExecQuery(QStringLiteral("select name, dflt_value from pragma_table_info(?1)"), {table});
+    while (!q.eof()) {
+        NewColumn c;
+        c.name = q.getStringField(0);
+        c.hasDefault = !q.fieldIsNull(1);
+        c.defaultText = q.getStringField(1);
+        if (c.defaultText.size() >= 2 && c.defaultText.startsWith(u'\'') && c.defaultText.endsWith(u'\''))
+            c.defaultText = c.defaultText.mid(1, c.defaultText.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        out.insert(c.name.toLower(), c);
+        q.nextRow();
+    }
+    return out;
+}
+
+QString Quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+// Why a copy stopped: a statement (developer box) or a read/definition error.
+struct CopyError {
+    bool statement = false;
+    QString sql;
+    QString message;
+};
+
+bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
+{
+    std::unique_ptr<migration::OldTable> src = old.OpenTable(table);
+    if (!src)
+        return true;  // a table missing from the old file is skipped
+    const QStringList fields = src->FieldNames();
+    const QHash<QString, NewColumn> columns = NewColumns(table);
+    QStringList names;
+    for (const QString& f : fields) {
+        if (!columns.contains(f.toLower())) {
+            err.message = QStringLiteral("%1 테이블의 %2 필드가 새 db에 없습니다.").arg(table, f);
+            return false;
+        }
+        names << Quoted(columns.value(f.toLower()).name);
+    }
+    QList<Conversion> conversions;
+    for (const QString& f : fields)
+        conversions << ConversionOf(table, f);
+    const bool account = table == u"t_account";
+    QStringList marks;
+    for (int i = 0; i < fields.size() + (account ? 1 : 0); ++i)
+        marks << QStringLiteral("?%1").arg(i + 1);
+    const QString sql = QStringLiteral("insert into %1 ( %2 ) values ( %3 )")
+                            .arg(table, names.join(QStringLiteral(", ")) + (account ? QStringLiteral(", a_order") : QString()),
+                                 marks.join(QStringLiteral(", ")));
+
+    QList<migration::OldValue> values;
+    qint64 position = 0;
+    SqlDB& db = GetDB()->Connection();
+    for (;;) {
+        QString readError;
+        if (!src->Next(values, &readError)) {
+            if (!readError.isEmpty()) {
+                err.message = readError;
+                return false;
+            }
+            return true;
+        }
+        SqlParams params;
+        params.reserve(size_t(fields.size() + 1));
+        for (int i = 0; i < fields.size(); ++i) {
+            const migration::OldValue v = i < values.size() ? values[i] : migration::OldValue();
+            const Conversion conv = conversions[i];
+            if (conv == Conversion::Bool) {
+                params.emplace_back(v.kind == migration::OldValue::Kind::Bool && v.integer ? QStringLiteral("1")
+                                                                                            : QStringLiteral("0"));
+                continue;
+            }
+            if (v.kind == migration::OldValue::Kind::Null && !src->IsTextField(i)) {
+                const NewColumn& c = columns[fields[i].toLower()];
+                if (c.hasDefault)
+                    params.emplace_back(c.defaultText);
+                else
+                    params.emplace_back(nullptr);
+                continue;
+            }
+            QString text = ValueText(v);
+            if (conv == Conversion::Date)
+                text = text.left(10);
+            params.emplace_back(text);
+        }
+        if (account)
+            params.emplace_back(QString::number(position));
+        try {
+            db.execDML(sql, params);
+        } catch (const SqlException& e) {
+            err.statement = true;
+            err.sql = sql;
+            err.message = e.errorMessage();
+            return false;
+        }
+        ++position;
+    }
+}
+
+// Leading decimal integer of a text, as the C library reads it.
+int LeadingInt(const QString& text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    int end = i;
+    while (end < t.size() && t[end].isDigit() && end - i < 9)
+        ++end;
+    return t.left(end).toInt();
+}
+
+} // namespace
+
+QString MdbUserId(const QString& mdbPath)
+{
+    const QString name = QFileInfo(mdbPath).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString MigrationBuildPath(const QString& userId)
+{
+    return SMDao::GetUserDbPath(userId, true) + QStringLiteral(".migrating");
+}
+
+bool CanMigrateMdb(const QString& mdbPath)
+{
+    const QString id = MdbUserId(mdbPath);
+    QString reason;
+    if (!UserDb::IsValidUserId(id, &reason)) {
+        Box(reason, sorami::MB_OK | sorami::MB_ICONWARNING);
+        return false;
+    }
+    if (QFileInfo::exists(UserDb::FindUserDbPath(id))) {
+        Box(QStringLiteral("'%1' 아이디가 소라미2에 이미 있습니다.\n\n옛날 db 파일명을 변경하고 다시 시도해 보세요").arg(id));
+        return false;
+    }
+    if (sorami::IsSQLiteFile(mdbPath)) {
+        Box(QStringLiteral("%1 파일은 소라미2의 db파일입니다.\n\n소라미1의 db파일은 확장자가 mdb인 파일입니다.").arg(mdbPath));
+        return false;
+    }
+    return true;
+}
+
+bool MigrateMdb(const QString& mdbPath, const QString& password)
+{
+    if (!CanMigrateMdb(mdbPath))
+        return false;
+    const QString id = MdbUserId(mdbPath);
+    const QString buildPath = MigrationBuildPath(id);
+    UserDb::RemoveLedgerFiles(buildPath);  // what a killed run left
+
+    migration::OpenFailure failure = migration::OpenFailure::None;
+    std::unique_ptr<migration::OldLedger> old = migration::OpenOldLedgerThroughSeam(mdbPath, password, &failure);
+    if (!old) {
+        const int code = int(failure);
+        const QString description = migration::DescribeOpenFailure(failure);
+        Report(QStringLiteral("SM1 Migration Failed: 0x%1, %2").arg(QString::number(code, 16), description));
+        const QString lastError = QStringLiteral("Data Source = \"%1\"\nMDB Error\n\tCode = %2\n\tDescription = %3\n")
+                                      .arg(mdbPath, QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')), description);
+        Box(Masked(QStringLiteral("MDB 데이타베이스 초기화에 실패했습니다.\n\n다른 프로그램이 DB를 열었거나 \n비밀번호가 틀릴 수 "
+                                  "있습니다.\n\n%1\n%2")
+                       .arg(description, lastError),
+                   password));
+        return false;
+    }
+
+    {
+        std::unique_ptr<migration::OldTable> version = old->OpenTable(QStringLiteral("t_version"));
+        QList<migration::OldValue> row;
+        QString found;
+        bool haveRow = false;
+        if (version) {
+            const QStringList fields = version->FieldNames();
+            const int keyAt = int(fields.indexOf(QRegularExpression(QStringLiteral("^pkey$"), QRegularExpression::CaseInsensitiveOption)));
+            const int nameAt = int(fields.indexOf(QRegularExpression(QStringLiteral("^name$"), QRegularExpression::CaseInsensitiveOption)));
+            QString err;
+            while (keyAt >= 0 && nameAt >= 0 && version->Next(row, &err)) {
+                if (row.value(keyAt).kind == migration::OldValue::Kind::Integer && row.value(keyAt).integer == 1) {
+                    found = ValueText(row.value(nameAt));
+                    haveRow = true;
+                    break;
+                }
+            }
+        }
+        if (!haveRow) {
+            Box(QStringLiteral("옛날 db의 버전을 읽어올 수 없습니다."));
+            return false;
+        }
+        if (LeadingInt(found) != 11) {
+            Box(QStringLiteral("옛날 db의 버전이 최신이 아닙니다."));
+            return false;
+        }
+    }
+
+    const QString previousUser = g_CurrentUserId;
+    const QString previousSection = sorami::iCalMode.Section();
+    auto restore = [&] {
+        g_CurrentUserId = previousUser;
+        sorami::SetUserSettingsSection(previousSection);
+    };
+    SMDao* dao = GetDB();
+    if (!dao->CreateUserDb(id, sorami::HashPassword(password), true, buildPath)) {
+        UserDb::RemoveLedgerFiles(buildPath);
+        restore();
+        Box(QStringLiteral("새 db파일을 만들지 못했습니다."));
+        return false;
+    }
+
+    CopyError err;
+    bool ok = true;
+    try {
+        DbTransaction tx;
+        for (const char* table : kTables) {
+            if (!CopyTable(*old, QString::fromLatin1(table), err)) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok)
+            tx.commit();
+    } catch (const SqlException& e) {
+        ok = false;
+        err.statement = true;
+        err.message = e.errorMessage();
+    }
+    old.reset();
+    dao->Close();
+    dao->SetPath(QString());
+    const QString finalPath = SMDao::GetUserDbPath(id, true);
+    if (ok && (QFileInfo::exists(UserDb::FindUserDbPath(id)) || !QFile::rename(buildPath, finalPath))) {
+        ok = false;
+        err = CopyError{false, QString(), QStringLiteral("새 db파일을 만들지 못했습니다.")};
+    }
+    if (!ok) {
+        UserDb::RemoveLedgerFiles(buildPath);
+        restore();
+        if (err.statement)
+            ShowDeveloperBox(kSource, __LINE__, "_DBMirgration",
+                             Masked(QStringLiteral("\n\n%1\n\n%2").arg(err.sql, err.message), password),
+                             QStringLiteral("!\"DB작업 실패!\""));
+        else
+            Box(Masked(err.message, password));
+        return false;
+    }
+    Box(QStringLiteral("[%1] 사용자의 DB가 이전되었습니다.").arg(id));
+    return true;
+}

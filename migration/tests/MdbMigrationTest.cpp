@@ -1,0 +1,440 @@
+// Bringing over a first-generation ledger: the user id, the pre-check, the
+// password from the header, the copy's value texts and conversions, and that
+// every failure leaves no ledger and no user behind.
+
+#include "migration/MdbMigration.h"
+#include "migration/OldLedger.h"
+#include "migration/tests/MigrationFixture.h"
+
+#include "DB/SMDao.h"
+#include "DB/UserDb.h"
+#include "DB/UserFiles.h"
+#include "core/Crypto.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using jetfixture::Table;
+using migtest::Sql;
+
+class MdbMigrationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::make_unique<sorami::test::TempFolder>();
+        m_old = std::make_unique<sorami::test::TempFolder>();
+        sorami::SetDataFolder(m_folder->path());
+        m_boxes = std::make_unique<sorami::test::ScriptedMessageBox>();
+        GetDB()->Close();
+        g_CurrentUserId = QStringLiteral("before");
+        sorami::SetUserSettingsSection(QStringLiteral("before"));
+    }
+    void TearDown() override
+    {
+        migration::SetOldLedgerOpenerForTesting({});
+        GetDB()->Close();
+        for (const QString& name : QDir(LedgerFolder()).entryList({QStringLiteral("*.db")}, QDir::Files))
+            EXPECT_EQ(Sql(LedgerFolder() + u'/' + name, QStringLiteral("PRAGMA integrity_check;")),
+                      QStringList{QStringLiteral("ok")});
+        m_boxes.reset();
+        sorami::SetDataFolder(QString());
+        m_folder.reset();
+        m_old.reset();
+    }
+    QString LedgerFolder() const { return SMDao::GetUserDbFolder(true); }
+    QString OldFile(const QString& name) const { return m_old->path() + u'/' + name; }
+    QString Write(const QString& name, const QList<Table>& tables, const QString& password = QStringLiteral("pw"))
+    {
+        jetfixture::Options o;
+        o.password = password;
+        migtest::WriteJudged(OldFile(name), tables, o);
+        return OldFile(name);
+    }
+    QStringList Users() const
+    {
+        QList<_tagUserDbFile> list;
+        ListUserDbFiles(list);
+        QStringList ids;
+        for (const auto& e : list)
+            ids << e.userId;
+        return ids;
+    }
+    // Nothing made: no file in the ledger folder, the user id as before.
+    void ExpectNothingMade()
+    {
+        EXPECT_TRUE(QDir(LedgerFolder()).entryList(QDir::Files).isEmpty())
+            << QDir(LedgerFolder()).entryList(QDir::Files).join(u' ').toStdString();
+        EXPECT_TRUE(Users().isEmpty());
+        EXPECT_EQ(g_CurrentUserId, QStringLiteral("before"));
+        EXPECT_EQ(sorami::iCalMode.Section(), QStringLiteral("before"));
+        EXPECT_FALSE(GetDB()->IsOpen());
+    }
+    static Table& TableOf(QList<Table>& tables, const QString& name)
+    {
+        for (Table& t : tables)
+            if (t.name == name)
+                return t;
+        static Table none;
+        return none;
+    }
+
+    std::unique_ptr<sorami::test::TempFolder> m_folder;
+    std::unique_ptr<sorami::test::TempFolder> m_old;
+    std::unique_ptr<sorami::test::ScriptedMessageBox> m_boxes;
+};
+
+TEST_F(MdbMigrationTest, UserIdIsTheNameUpToItsLastDot)
+{
+    EXPECT_EQ(MdbUserId(QStringLiteral("/x/y/a.b.mdb")), QStringLiteral("a.b"));
+    EXPECT_EQ(MdbUserId(QStringLiteral("/x/홍길동.mdb")), QStringLiteral("홍길동"));
+    EXPECT_EQ(MdbUserId(QStringLiteral("/x/plain")), QStringLiteral("plain"));
+}
+
+TEST_F(MdbMigrationTest, CopiesTheTablesWithTheValueTextsAndConversions)
+{
+    const QString path = Write(QStringLiteral("가계.2009.mdb"), migtest::SampleLedger(), QStringLiteral("Pass한"));
+    ASSERT_TRUE(MigrateMdb(path, QStringLiteral("Pass한")));
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("[가계.2009] 사용자의 DB가 이전되었습니다."));
+    EXPECT_EQ(Users(), QStringList{QStringLiteral("가계.2009")});
+    EXPECT_EQ(g_CurrentUserId, QStringLiteral("가계.2009"));
+    EXPECT_FALSE(GetDB()->IsOpen());
+    const QString db = LedgerFolder() + QStringLiteral("/가계.2009.db");
+
+    // Accounts: a_order is the record position; REAL columns hold the
+    // shortest text that reads back the same; NULL text stays ''; a NULL
+    // number takes the new column's default or NULL.
+    EXPECT_EQ(Sql(db, QStringLiteral("select a_key, a_order, a_name, a_money, typeof(a_money), a_valuemoney, quote(a_number), "
+                                     "quote(a_memo), a_check, a_visible, quote(a_transday) from t_account order by a_order")),
+              (QStringList{QStringLiteral("5|0|내 지갑|3.2|real|0.1|''|'it''s'|-1|1|1"),
+                           QStringLiteral("3|1|국민카드|-1500.0|real|0.0|'1234'|''|-1|1|14"),
+                           QStringLiteral("9|2|Bank|1.0e+21|real|0.333333333333333|''|''|-1|1|NULL")}));
+    EXPECT_EQ(Sql(db, QStringLiteral("select a_valuemoney = 1.0/3.0 from t_account where a_key=9")),
+              QStringList{QStringLiteral("1")});
+    // Transfers: dates cut to ten characters, the card flag "1"/"0", currency
+    // as its decimal text, quotes intact.
+    EXPECT_EQ(Sql(db, QStringLiteral("select t_key, quote(t_date), quote(t_memo), quote(t_money), quote(t_fee), quote(t_card), t_col, t_user, "
+                                     "quote(t_halburate) from t_transfer order by t_key")),
+              (QStringList{QStringLiteral("1|'2008-12-31'|'점심 \"국밥\"'|8000.0|12.3456|1|-1|1|''"),
+                           QStringLiteral("2|'2009-01-02'|''|3.00000000000000044408e-01|NULL|0|-1|1|'1.5'"),
+                           QStringLiteral("3|NULL|''|NULL|NULL|0|-1|1|''")}));
+    EXPECT_EQ(Sql(db, QStringLiteral("select t_money = 0.1 + 0.2 from t_transfer where t_key=2")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Sql(db, QStringLiteral("select pkey, isholi, islunar, name from t_dayinfo order by pkey")),
+              (QStringList{QStringLiteral("1|1|0|신정"), QStringLiteral("2|1|1|추석")}));
+    EXPECT_EQ(Sql(db, QStringLiteral("select pkey, quote(tdate), title, length(tmemo) from t_memo order by pkey")),
+              (QStringList{QStringLiteral("1|'2009-02-03'|메모|1500"), QStringLiteral("2|NULL|plain|17")}));
+    // t_auto: a NULL count takes the default -1 (an empty text would read as
+    // a running installment), a NULL a_x stays NULL.
+    EXPECT_EQ(Sql(db, QStringLiteral("select a_key, quote(a_next), a_count, typeof(a_count), quote(a_x), a_a1, quote(a_s1) from t_auto")),
+              QStringList{QStringLiteral("1|'2009-03-01'|-1|integer|NULL|-1|''")});
+    EXPECT_EQ(Sql(db, QStringLiteral("select bmemo from t_buget_memo")),
+              (QStringList{QStringLiteral("한 달 예산"), QStringLiteral("두 번째 줄")}));
+    EXPECT_EQ(Sql(db, QStringLiteral("select it_name, it_use, it_prop from t_item order by it_key")),
+              (QStringList{QStringLiteral("식비|0|-1"), QStringLiteral("외식 'A'|0|-1")}));
+    // No default categories or account of a new user; the co-user "본인".
+    EXPECT_EQ(Sql(db, QStringLiteral("select count(*) from t_account")), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(Sql(db, QStringLiteral("select name from t_users")), QStringList{QStringLiteral("본인")});
+
+    // The typed password opens the new ledger.
+    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("가계.2009"), QString(), sorami::HashPassword(QStringLiteral("pass한"))));
+    EXPECT_TRUE(GetDB()->OpenUserDb(QStringLiteral("가계.2009"), QString(), sorami::HashPassword(QStringLiteral("Pass한"))));
+    GetDB()->Close();
+}
+
+TEST_F(MdbMigrationTest, PasswordIsCheckedFromTheHeader)
+{
+    struct Case {
+        const char* stored;
+        const char* typed;
+        bool ok;
+    };
+    const Case cases[] = {{"Secret", "Secret", true},  {"Secret", "secret", false}, {"Secret", "", false},
+                          {"", "anything", true},       {"비밀번호", "비밀번호", true}, {"abc", "abcd", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString id = QStringLiteral("u%1").arg(n++);
+        const QString path = Write(id + QStringLiteral(".mdb"), migtest::SampleLedger(), QString::fromUtf8(c.stored));
+        m_boxes->clear();
+        EXPECT_EQ(MigrateMdb(path, QString::fromUtf8(c.typed)), c.ok);
+        if (!c.ok) {
+            ASSERT_EQ(m_boxes->count(), 1);
+            const QString text = m_boxes->lastText();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("MDB 데이타베이스 초기화에 실패했습니다.\n\n다른 프로그램이 DB를 열었거나 \n"
+                                                       "비밀번호가 틀릴 수 있습니다.\n\n")));
+            EXPECT_TRUE(text.contains(migration::DescribeOpenFailure(migration::OpenFailure::WrongPassword)));
+            EXPECT_FALSE(QFileInfo::exists(LedgerFolder() + u'/' + id + QStringLiteral(".db")));
+        }
+    }
+}
+
+TEST_F(MdbMigrationTest, TypedPasswordIsMaskedWhereverItOccurs)
+{
+    // A password that is also part of the file's path.
+    const QString path = Write(QStringLiteral("Data.mdb"), migtest::SampleLedger(), QStringLiteral("right"));
+    ASSERT_FALSE(MigrateMdb(path, QStringLiteral("Data")));
+    const QString text = m_boxes->lastText();
+    EXPECT_FALSE(text.contains(QStringLiteral("Data"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("$password$.mdb")));
+    ExpectNothingMade();
+}
+
+TEST_F(MdbMigrationTest, RefusedBeforeAnythingIsMade)
+{
+    // version 10, no version row, an id with a forbidden character, an
+    // SQLite file named .mdb, a file that is no Jet file, a missing file.
+    QList<Table> v10 = migtest::SampleLedger();
+    TableOf(v10, QStringLiteral("t_version")).rows = {{1, QStringLiteral("10")}};
+    QList<Table> noRow = migtest::SampleLedger();
+    TableOf(noRow, QStringLiteral("t_version")).rows = {{2, QStringLiteral("11")}};
+    const QString sqlite = OldFile(QStringLiteral("ledger.mdb"));
+    migtest::Sql(sqlite, QStringLiteral("create table t(x);"));
+    const QString text = OldFile(QStringLiteral("text.mdb"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x'));
+    }
+    const QString badId = Write(QStringLiteral("a=b.mdb"), migtest::SampleLedger());
+
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {Write(QStringLiteral("v10.mdb"), v10), QStringLiteral("옛날 db의 버전이 최신이 아닙니다.")},
+        {Write(QStringLiteral("norow.mdb"), noRow), QStringLiteral("옛날 db의 버전을 읽어올 수 없습니다.")},
+        {sqlite, sqlite + QStringLiteral(" 파일은 소라미2의 db파일입니다.\n\n소라미1의 db파일은 확장자가 mdb인 파일입니다.")},
+        {badId, QStringLiteral("사용자 아이디에 쓸 수 없는 문자가 있습니다.")},
+        {text, migration::DescribeOpenFailure(migration::OpenFailure::NotJet)},
+        {OldFile(QStringLiteral("missing.mdb")), migration::DescribeOpenFailure(migration::OpenFailure::Missing)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        m_boxes->clear();
+        EXPECT_FALSE(MigrateMdb(c.path, QStringLiteral("pw")));
+        ASSERT_EQ(m_boxes->count(), 1);
+        EXPECT_TRUE(m_boxes->lastText().contains(c.message)) << m_boxes->lastText().toStdString();
+        ExpectNothingMade();
+    }
+}
+
+TEST_F(MdbMigrationTest, ExistingLedgerIsFoundWhateverTheLetterCase)
+{
+    const QString path = Write(QStringLiteral("Kim.mdb"), migtest::SampleLedger());
+    ASSERT_TRUE(MigrateMdb(path, QStringLiteral("pw")));
+    const QString again = Write(QStringLiteral("KIM.mdb"), migtest::SampleLedger());
+    m_boxes->clear();
+    EXPECT_FALSE(CanMigrateMdb(again));
+    EXPECT_EQ(m_boxes->lastText(),
+              QStringLiteral("'KIM' 아이디가 소라미2에 이미 있습니다.\n\n옛날 db 파일명을 변경하고 다시 시도해 보세요"));
+    EXPECT_FALSE(MigrateMdb(again, QStringLiteral("pw")));
+    EXPECT_EQ(Users(), QStringList{QStringLiteral("Kim")});
+}
+
+TEST_F(MdbMigrationTest, MissingAndEmptyTablesAreSkipped)
+{
+    QList<Table> tables = migtest::SampleLedger();
+    tables.removeIf([](const Table& t) { return t.name == u"t_buget_memo"; });
+    TableOf(tables, QStringLiteral("t_inputs")).rows.clear();
+    ASSERT_TRUE(MigrateMdb(Write(QStringLiteral("skip.mdb"), tables), QStringLiteral("pw")));
+    const QString db = LedgerFolder() + QStringLiteral("/skip.db");
+    EXPECT_EQ(Sql(db, QStringLiteral("select (select count(*) from t_buget_memo), (select count(*) from t_inputs), "
+                                     "(select count(*) from t_auto)")),
+              QStringList{QStringLiteral("0|0|1")});
+}
+
+TEST_F(MdbMigrationTest, UnknownFieldFailsNamingTableAndField)
+{
+    QList<Table> tables = migtest::SampleLedger();
+    Table& memo = TableOf(tables, QStringLiteral("t_memo"));
+    memo.columns.append({QStringLiteral("t_extra"), jetfixture::Type::Long});
+    for (auto& row : memo.rows)
+        row.append(1);
+    EXPECT_FALSE(MigrateMdb(Write(QStringLiteral("extra.mdb"), tables), QStringLiteral("pw")));
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("t_memo 테이블의 t_extra 필드가 새 db에 없습니다."));
+    ExpectNothingMade();
+}
+
+TEST_F(MdbMigrationTest, FailingInsertInTheLastTableLeavesNothingAndRetryWorks)
+{
+    QList<Table> tables = migtest::SampleLedger();
+    Table& autos = TableOf(tables, QStringLiteral("t_auto"));
+    autos.rows.append(autos.rows.first());  // duplicate a_key
+    const QString path = Write(QStringLiteral("dup.mdb"), tables);
+    EXPECT_FALSE(MigrateMdb(path, QStringLiteral("pw")));
+    ASSERT_EQ(m_boxes->count(), 1);
+    EXPECT_EQ(m_boxes->shown().last().caption, QStringLiteral("개발팀 확인"));
+    EXPECT_TRUE(m_boxes->lastText().contains(QStringLiteral("DB작업 실패!")));
+    EXPECT_TRUE(m_boxes->lastText().contains(QStringLiteral("insert into t_auto")));
+    ExpectNothingMade();
+
+    autos.rows.removeLast();
+    Write(QStringLiteral("dup.mdb"), tables);
+    EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw")));
+    EXPECT_EQ(Users(), QStringList{QStringLiteral("dup")});
+}
+
+// A reader that stops with an error (or kills the process) at a given record
+// of a given table, reading the real file otherwise.
+class BreakingTable : public migration::OldTable {
+public:
+    BreakingTable(std::unique_ptr<migration::OldTable> inner, int breakAt, bool kill)
+        : m_inner(std::move(inner)), m_breakAt(breakAt), m_kill(kill)
+    {
+    }
+    QStringList FieldNames() const override { return m_inner->FieldNames(); }
+    bool IsTextField(int i) const override { return m_inner->IsTextField(i); }
+    bool Next(QList<migration::OldValue>& values, QString* error) override
+    {
+        if (m_read++ == m_breakAt) {
+            if (m_kill)
+                ::kill(::getpid(), SIGKILL);
+            *error = QStringLiteral("read error");
+            return false;
+        }
+        return m_inner->Next(values, error);
+    }
+
+private:
+    std::unique_ptr<migration::OldTable> m_inner;
+    int m_breakAt;
+    bool m_kill;
+    int m_read = 0;
+};
+
+class BreakingLedger : public migration::OldLedger {
+public:
+    BreakingLedger(std::unique_ptr<migration::OldLedger> inner, QString table, int at, bool kill)
+        : m_inner(std::move(inner)), m_table(std::move(table)), m_at(at), m_kill(kill)
+    {
+    }
+    std::unique_ptr<migration::OldTable> OpenTable(const QString& name) override
+    {
+        auto t = m_inner->OpenTable(name);
+        if (t && name == m_table)
+            return std::make_unique<BreakingTable>(std::move(t), m_at, m_kill);
+        return t;
+    }
+
+private:
+    std::unique_ptr<migration::OldLedger> m_inner;
+    QString m_table;
+    int m_at;
+    bool m_kill;
+};
+
+void BreakAt(const QString& table, int record, bool kill)
+{
+    migration::SetOldLedgerOpenerForTesting([=](const QString& p, const QString& pw, migration::OpenFailure* f) {
+        auto inner = migration::OpenOldLedger(p, pw, f);
+        return inner ? std::unique_ptr<migration::OldLedger>(std::make_unique<BreakingLedger>(std::move(inner), table, record, kill))
+                     : nullptr;
+    });
+}
+
+TEST_F(MdbMigrationTest, ReadErrorMidCopyLeavesNothing)
+{
+    const QString path = Write(QStringLiteral("broken.mdb"), migtest::SampleLedger());
+    BreakAt(QStringLiteral("t_transfer"), 1, false);
+    EXPECT_FALSE(MigrateMdb(path, QStringLiteral("pw")));
+    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("read error"));
+    ExpectNothingMade();
+    migration::SetOldLedgerOpenerForTesting({});
+    EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw")));
+}
+
+TEST_F(MdbMigrationTest, KilledRunLeavesNoUserAndRetryWorks)
+{
+    const QString path = Write(QStringLiteral("killed.mdb"), migtest::SampleLedger());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BreakAt(QStringLiteral("t_dayinfo"), 1, true);
+        MigrateMdb(path, QStringLiteral("pw"));
+        ::_exit(0);  // not reached: killed mid-copy
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(QFileInfo::exists(MigrationBuildPath(QStringLiteral("killed"))));  // the leftover
+    EXPECT_TRUE(Users().isEmpty());
+    EXPECT_TRUE(CanMigrateMdb(path));
+    EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw")));
+    EXPECT_EQ(Users(), QStringList{QStringLiteral("killed")});
+    EXPECT_FALSE(QFileInfo::exists(MigrationBuildPath(QStringLiteral("killed"))));
+    EXPECT_EQ(Sql(LedgerFolder() + QStringLiteral("/killed.db"), QStringLiteral("select count(*) from t_dayinfo")),
+              QStringList{QStringLiteral("2")});
+}
+
+TEST_F(MdbMigrationTest, DamagedFilesGetTheOpenFailureMessage)
+{
+    jetfixture::Options o;
+    o.password = QStringLiteral("pw");
+    const QByteArray good = jetfixture::WriteJet4(migtest::SampleLedger(), o);
+    ASSERT_FALSE(good.isEmpty());
+    QRandomGenerator rng(20260317);
+    QList<QByteArray> headerBroken = {QByteArray(), good.left(100), good.left(0x98),
+                                      QByteArray(8192, '\0')};
+    QByteArray random(16384, '\0');
+    for (char& c : random)
+        c = char(rng.bounded(256));
+    headerBroken << random;
+    int n = 0;
+    for (const QByteArray& bytes : headerBroken) {
+        SCOPED_TRACE(n);
+        const QString path = OldFile(QStringLiteral("h%1.mdb").arg(n++));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        m_boxes->clear();
+        EXPECT_FALSE(MigrateMdb(path, QStringLiteral("pw")));
+        ASSERT_EQ(m_boxes->count(), 1);
+        EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("MDB 데이타베이스 초기화에 실패했습니다.")));
+        ExpectNothingMade();
+    }
+    // Truncated after the header and mutated past it: never a crash; a
+    // failure leaves nothing behind.
+    QList<QByteArray> damaged;
+    for (int cut : {4096, 4096 * 2 + 100, 4096 * 3, int(good.size()) / 2, int(good.size()) - 4096})
+        damaged << good.left(cut);
+    for (int i = 0; i < 40; ++i) {
+        QByteArray m = good;
+        for (int k = 0; k < 20; ++k)
+            m[4096 + int(rng.bounded(int(good.size()) - 4096))] = char(rng.bounded(256));
+        damaged << m;
+    }
+    for (const QByteArray& bytes : damaged) {
+        SCOPED_TRACE(n);
+        const QString id = QStringLiteral("d%1").arg(n++);
+        const QString path = OldFile(id + QStringLiteral(".mdb"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        if (!MigrateMdb(path, QStringLiteral("pw"))) {
+            EXPECT_FALSE(QFileInfo::exists(LedgerFolder() + u'/' + id + QStringLiteral(".db")));
+            EXPECT_FALSE(QFileInfo::exists(MigrationBuildPath(id)));
+        }
+        GetDB()->Close();
+    }
+}
+
+} // namespace
