@@ -184,6 +184,10 @@ void CMainFrame::CreateToolBar()
     // tool tips only, as the customise dialog says).
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+    // Outside a desktop session no theme is named: the program installs
+    // Breeze (scripts/deps.txt), so its icons stand in for the missing ones.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor")
+        QIcon::setFallbackThemeName(QStringLiteral("breeze"));
     for (int id : kToolbarButtons) {
         QAction* a = MakeAction(id);
         a->setToolTip(a->text());

@@ -12,7 +12,11 @@ build=${SORAMI_BUILD_DIR:-$here/build}
 missing=()
 while read -r pkg; do
   [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' && continue
+  # A Node.js installed another way brings its own npm, which Debian's npm
+  # package would conflict with.
+  [[ "$pkg" == npm ]] && command -v npm >/dev/null && continue
+  missing+=("$pkg")
 done < "$here/scripts/deps.txt"
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"

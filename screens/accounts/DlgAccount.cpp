@@ -1,4 +1,5 @@
 #include "screens/accounts/DlgAccount.h"
+#include "screens/export/ExportList.h"
 
 #include "screens/ShellContext.h"
 #include "screens/accounts/AccountDialogs.h"
@@ -158,7 +159,9 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
     connect(made[1031], &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(made[1032], &QPushButton::clicked, this,
             [this] { PrintListCtrl(this, m_list, QStringLiteral("_DATE_  계좌현황")); });
-    connect(made[1046], &QPushButton::clicked, this, [] { screens::Shell().NotAvailableYet(QStringLiteral("내보내기")); });
+    connect(made[1046], &QPushButton::clicked, this, [this] {
+        screens::ExportListCtrl(this, m_list, QStringLiteral("자산 현황"), {2, 3, 5, 7, screens::kExportWideNumeric});
+    });
     connect(made[1068], &QPushButton::clicked, this, [this] { OnHide(); });
     connect(made[1139], &QPushButton::clicked, this, [this] {
         if (GetSelectedRow(m_list, false) >= 0)

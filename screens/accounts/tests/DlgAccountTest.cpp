@@ -11,12 +11,14 @@
 #include "DB/TransferDao.h"
 #include "controls/DbEdit.h"
 #include "controls/ListHelpers.h"
+#include "controls/UiServices.h"
 #include "controls/DbListCtrl.h"
 #include "core/Settings.h"
 #include "print/ListPrintSetup.h"
 #include "print/PrintService.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -358,12 +360,11 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
     EXPECT_GE(kind->findText(QStringLiteral("증권")), 0);
     EXPECT_EQ(kind->currentText(), QStringLiteral(" ")); // the account was shown again
 
-    // Export and the tracker are not there yet.
+    // The tracker is not there yet (export: ExportWritesTheListAsAWorkbook).
     QStringList said;
     shell.notAvailableYet = [&](const QString& what) { said << what; };
-    Click(dlg, 1046);
     Click(dlg, 1139);
-    EXPECT_EQ(said, (QStringList{u"내보내기"_s, u"잔고 추적하기"_s}));
+    EXPECT_EQ(said, (QStringList{u"잔고 추적하기"_s}));
 
     // Print: the list print's setup dialog; File/Print
     // goes straight to the print dialog.
@@ -386,4 +387,31 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
     QMetaObject::invokeMethod(&dlg, "OnFilePrint");
     EXPECT_EQ(service.choices, 1);
     print::SetPrintService(nullptr);
+}
+
+// "내보내기" writes the list as a workbook under the name the user picks,
+// titled "자산 현황", and hands it to the desktop.
+TEST_F(DlgAccountTest, ExportWritesTheListAsAWorkbook)
+{
+    Add(bank, QStringLiteral("월급통장"), 100000);
+    test::TempFolder out;
+    const QString path = out.file(QStringLiteral("자산"));
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool save) {
+        EXPECT_TRUE(save);
+        return path;
+    });
+    QList<QUrl> opened;
+    shell.openUrl = [&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    CDlgAccount dlg;
+    dlg.show();
+    dlg.Item<QPushButton>(1046)->click();
+    ui::SetFilePicker(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), path + QStringLiteral(".xlsx"));
+    QFile f(path + QStringLiteral(".xlsx"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(2), QByteArray("PK")); // a zip container, as xlsx is
 }
