@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 
+#include "qpx/IniRead.h"
+
 #include "core/SafeSave.h"
 
 #include <QFile>
@@ -15,17 +17,8 @@ namespace sorami {
 
 namespace {
 
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-QString TrimBlanks(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b).toString();
-}
+using qpx::IsBlank;
+using qpx::TrimBlanks;
 
 QString OneLine(const QString& s)
 {

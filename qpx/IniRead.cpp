@@ -40,6 +40,10 @@ QString DecodeCp949(const QByteArray& bytes)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(out.constData()), out.size() / 2);
 }
 
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 QString TrimBlanks(QStringView s)
@@ -52,9 +56,6 @@ QString TrimBlanks(QStringView s)
     return s.mid(b, e - b).toString();
 }
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-} // namespace
 
 QString DecodeIniBytes(const QByteArray& bytes)
 {

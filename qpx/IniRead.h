@@ -21,6 +21,11 @@
 
 namespace qpx {
 
+// Blanks of an ini line are spaces and tabs only (a stray carriage return
+// or form feed is part of the text, as the profile functions read it).
+bool IsBlank(QChar c);
+QString TrimBlanks(QStringView s);
+
 // Decodes the bytes of an ini file to text.
 QString DecodeIniBytes(const QByteArray& bytes);
 
