@@ -7,6 +7,7 @@
 // The ledger comes from sorami-genledger (next to this program), made once
 // and kept under the temp folder; SORAMI_BENCH_LEDGER names another file.
 
+#include "bench/BenchLedger.h"
 #include "DB/ReportDao.h"
 #include "DB/SMDao.h"
 #include "core/Settings.h"
@@ -34,27 +35,9 @@ struct Period {
 Period g_year{};
 Period g_all{};
 
-QString LedgerPath()
-{
-    if (const QByteArray env = qgetenv("SORAMI_BENCH_LEDGER"); !env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    const QString path = QDir::tempPath() + "/sorami-bench-100k.db";
-    if (QFileInfo::exists(path))
-        return path;
-    const QString tool = QCoreApplication::applicationDirPath() + "/sorami-genledger";
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(tool, {"--out", path, "--transactions", "100000", "--seed", "7"});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "could not make the ledger with %s\n", qPrintable(tool));
-        std::exit(1);
-    }
-    return path;
-}
-
 bool OpenLedger()
 {
-    const QString path = LedgerPath();
+    const QString path = BenchLedgerPath();
     try {
         GetDB()->Connection().open(path);
         GetDB()->SetPath(path);
