@@ -246,8 +246,16 @@ def closure(deps_file: Path):
     wanted, not_installed = [], []
     for line in deps_file.read_text().splitlines():
         line = line.split("#", 1)[0].strip()
-        if line:
-            (wanted if line in installed else not_installed).append(line)
+        if not line:
+            continue
+        if line in installed:
+            wanted.append(line)
+        elif line == "npm" and shutil.which("npm"):
+            # A Node.js installed another way brings its own npm (the set-up
+            # leaves it alone, as Debian's npm would conflict with it).
+            continue
+        else:
+            not_installed.append(line)
 
     def resolve(alt):
         name = alt.strip().split(" ")[0].split(":")[0]
