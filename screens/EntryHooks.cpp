@@ -20,8 +20,29 @@ OutgoingsHook& MultiHook()
     return hook;
 }
 
+ImportedRowsHook& ImportHook()
+{
+    static ImportedRowsHook hook;
+    return hook;
+}
+
+ScheduledTemplateHook& TemplateHook()
+{
+    static ScheduledTemplateHook hook;
+    return hook;
+}
+
+TransDetailHook& DetailHook()
+{
+    static TransDetailHook hook;
+    return hook;
+}
+
 } // namespace
 
+void SetImportedRowsHook(ImportedRowsHook hook) { ImportHook() = std::move(hook); }
+void SetScheduledTemplateHook(ScheduledTemplateHook hook) { TemplateHook() = std::move(hook); }
+void SetTransDetailHook(TransDetailHook hook) { DetailHook() = std::move(hook); }
 void SetTransferEntryHook(TransferEntryHook hook) { EntryHook() = std::move(hook); }
 void SetOutgoingsHook(OutgoingsHook hook) { MultiHook() = std::move(hook); }
 
@@ -44,6 +65,33 @@ bool RunOutgoings(QWidget* owner, int year, int month, int day)
         return false;
     }
     return MultiHook()(owner, year, month, day);
+}
+
+bool RunOutgoingsOnImport(QWidget* owner, CExcelImportData& rows)
+{
+    if (!ImportHook()) {
+        Shell().NotAvailableYet(u"멀티지출"_s);
+        return false;
+    }
+    return ImportHook()(owner, rows);
+}
+
+bool RunScheduledTemplate(QWidget* owner, ScheduledTemplateRequest& request)
+{
+    if (!TemplateHook()) {
+        Shell().NotAvailableYet(u"거래 입력"_s);
+        return false;
+    }
+    return TemplateHook()(owner, request);
+}
+
+bool RunTransDetail(QWidget* owner, const TransDetailRequest& request)
+{
+    if (!DetailHook()) {
+        Shell().NotAvailableYet(u"상세 보기"_s);
+        return false;
+    }
+    return DetailHook()(owner, request);
 }
 
 } // namespace sorami::screens
