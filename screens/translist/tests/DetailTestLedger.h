@@ -76,18 +76,25 @@ protected:
     }
 
     // What sqlite3 reads in the ledger (the program's connection stays open).
-    QString Balance(int account) { return Cli(QStringLiteral("select a_money from t_account where a_key=%1").arg(account)); }
-    QString Keys() { return Cli(QStringLiteral("select group_concat(t_key) from (select t_key from t_transfer order by t_key)")); }
-    // Opening balance + the effects of the rows on an account no card is linked to.
-    QString OpeningPlusEffects(int account, double opening)
+    double Balance(int account)
     {
+        return Cli(QStringLiteral("select a_money from t_account where a_key=%1").arg(account)).toDouble();
+    }
+    QString Keys() { return Cli(QStringLiteral("select group_concat(t_key) from (select t_key from t_transfer order by t_key)")); }
+    // Opening balance + the effects of the rows on an account (income and
+    // expenses of the check cards linked to it count as its own).
+    double OpeningPlusEffects(int account, double opening)
+    {
+        const QString mine = QStringLiteral("(%2 = %1 or %2 in (select a_key from t_account where a_check = %1))");
         return Cli(QStringLiteral(
-                       "select %2 + coalesce(sum(case when t_type=0 and t_to=%1 then t_money "
-                       "when t_type=1 and t_from=%1 then -t_money-t_fee "
+                       "select coalesce(sum(case when t_type=0 and %2 then t_money "
+                       "when t_type=1 and %3 then -t_money-t_fee "
                        "when t_type=2 then (case when t_to=%1 then t_money else 0 end) "
                        "- (case when t_from=%1 then t_money+t_fee else 0 end) else 0 end), 0) from t_transfer")
                        .arg(account)
-                       .arg(opening, 0, 'f', 0));
+                       .arg(mine.arg(account).arg(QStringLiteral("t_to")), mine.arg(account).arg(QStringLiteral("t_from"))))
+                   .toDouble()
+            + opening;
     }
     QByteArray FileHash()
     {

@@ -53,8 +53,8 @@ protected:
 TEST_F(DlgTrackerTest, TheWorkedExampleStepsBackRowByRow)
 {
     MakeExample();
-    ASSERT_EQ(Balance(bankKey), u"1000000.0"_s);
-    ASSERT_EQ(OpeningPlusEffects(bankKey, 880000), u"1000000.0"_s);
+    ASSERT_EQ(Balance(bankKey), 1000000);
+    ASSERT_EQ(OpeningPlusEffects(bankKey, 880000), 1000000);
     const QByteArray before = FileHash();
 
     CDlgTracker dlg(bankKey);
@@ -98,7 +98,7 @@ TEST_F(DlgTrackerTest, CheckCardsStepByWhatTheyDidToTheBank)
     ASSERT_TRUE(AccountDao::SetCheckAccount(check2, bankKey));
     const int card = Tr(1, 4500, checkKey, -1, "2024-05-09", Market);
     const int between = Tr(2, 2000, checkKey, check2, "2024-05-10");
-    ASSERT_EQ(Balance(bankKey), u"995500.0"_s);
+    ASSERT_EQ(Balance(bankKey), 995500);
 
     CDlgTracker dlg(bankKey);
     dlg.show();
@@ -114,7 +114,7 @@ TEST_F(DlgTrackerTest, TheDefaultBalanceIsTheBalanceAtThePeriodsEnd)
     MakeExample();
     const int june = Tr(1, 100000, bankKey, -1, "2024-06-03", Eat);
     Tr(0, 7000, -1, cashKey, "2024-06-04", Salary);
-    ASSERT_EQ(Balance(bankKey), u"900000.0"_s);
+    ASSERT_EQ(Balance(bankKey), 900000);
 
     CDlgTracker dlg(bankKey);
     dlg.show();
@@ -233,7 +233,8 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     auto menuOn = [&](int key, int item) {
         pick = item;
         SelectListRow(list, RowOf(list, key), true);
-        QContextMenuEvent e(QContextMenuEvent::Mouse, list->GetSubItemRect(RowOf(list, key), 1).center());
+        const QPoint at = list->GetSubItemRect(RowOf(list, key), 1).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &e);
     };
 
@@ -308,7 +309,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     EXPECT_EQ(QDate(seen.year, seen.month, seen.day), QDate(2024, 5, 20));
     EXPECT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(Column(list, 6).value(0), u"789,000"_s);
-    EXPECT_EQ(Balance(bankKey), u"789000.0"_s);
+    EXPECT_EQ(Balance(bankKey), 789000);
 
     // The palette editor, left with Esc.
     bool editor = false;
@@ -341,7 +342,7 @@ TEST_F(DlgTrackerTest, ExportWritesAmountsAndBalancesAsNumbers)
     py.start(u"python3"_s, {u"-c"_s, u"import sys, zipfile, re\n"
                                       "x = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
                                       "for c in re.findall(r'<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(.*?)</c>', x):\n"
-                                      "    print(c[0], 's' if 't=\"s\"' in c[1] else 'n', re.sub('<[^>]+>', '', c[2]))\n"_s,
+                                      "    print(c[0], 'n' if c[2].startswith('<v>') and 't=' not in c[1] else 's', re.sub('<[^>]+>', '', c[2]))\n"_s,
                              path});
     ASSERT_TRUE(py.waitForFinished(20000));
     const QStringList cells = QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -352,7 +353,7 @@ TEST_F(DlgTrackerTest, ExportWritesAmountsAndBalancesAsNumbers)
     bool textH = false;
     for (const QString& c : cells)
         textH |= c.startsWith(u"H4 s"_s);
-    EXPECT_TRUE(textH);
+    EXPECT_TRUE(textH) << cells.join(u"; ").toStdString();
 }
 
 TEST_F(DlgTrackerTest, Screenshots)

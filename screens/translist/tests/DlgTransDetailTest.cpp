@@ -8,6 +8,7 @@
 #include "screens/translist/tests/DetailTestLedger.h"
 
 #include "screens/ScreenRegistry.h"
+#include "controls/ListHelpers.h"
 #include "core/Utility.h"
 
 #include <QCheckBox>
@@ -78,9 +79,10 @@ TEST_F(DlgTransDetailTest, ListsTheCategoryOverThePeriodWithItsSums)
     EXPECT_NE(moved, 2);
     ASSERT_TRUE(list->FindRowColor(moved, colour));
     EXPECT_EQ(colour, GetHighlightColor(2, text));
-    for (int r = 0; r < list->GetItemCount(); ++r)
+    for (int r = 0; r < list->GetItemCount(); ++r) {
         if (r != moved)
             EXPECT_FALSE(list->FindRowColor(r, colour)) << r;
+    }
 
     // One low category.
     CDlgTransDetail low(2024, 5, 1, 2024, 5, 31, false, Market);
@@ -162,8 +164,10 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
         auto* d = qobject_cast<CDlgTransDetail*>(w);
         ASSERT_NE(d, nullptr);
         SelectListRow(d->List(), 0, true);
-        QTest::mouseDClick(d->List()->viewport(), Qt::LeftButton, {},
-                           d->List()->GetSubItemRect(0, 2).center());
+        // A double click as the platform delivers it: press, release, double click.
+        const QPoint cell = d->List()->GetSubItemRect(0, 2).center();
+        QTest::mouseClick(d->List()->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(d->List()->viewport(), Qt::LeftButton, {}, cell);
         Click(*d, CDialog::IDOK);
     });
     EXPECT_FALSE(screens::RunTransDetail(nullptr, req));
@@ -249,7 +253,7 @@ TEST_F(DlgTransDetailTest, AFailedCommitLeavesTheFileAndReloads)
     ASSERT_TRUE(ExecDML(u"create trigger fk_break after delete on t_transfer when old.t_key=%1 "
                         "begin insert into fk_child values (999); end"_s.arg(k[4])));
     const QString keysBefore = Keys();
-    const QString balanceBefore = Balance(bankKey);
+    const double balanceBefore = Balance(bankKey);
     const QByteArray before = FileHash();
 
     CDlgTransDetail dlg(2024, 5, 1, 2024, 5, 31, true, Food);
