@@ -67,7 +67,13 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
         e->setMaximumWidth(e->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 24);
         return e;
     };
-    auto button = [this](int id, const QString& text) { return MakeButton(this, id, text); };
+    auto button = [this](int id, const QString& text) {
+        QPushButton* b = MakeButton(this, id, text);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (text == u".."_s)
+            b->setFixedWidth(b->fontMetrics().horizontalAdvance(u"...."_s) + 12);
+        return b;
+    };
     period->addWidget(new QLabel(u"시작일"_s, this));
     m_start = edit(kStartEdit);
     period->addWidget(m_start);

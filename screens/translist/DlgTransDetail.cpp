@@ -71,7 +71,7 @@ bool CDlgTransDetail::OnInitDialog()
         int width;
     } columns[] = {{u"*", LVCFMT_LEFT, 60},         {u"날짜", LVCFMT_LEFT, 80},      {u"대분류", LVCFMT_LEFT, 100},
                    {u"소분류", LVCFMT_LEFT, 100},     {u"출금액", LVCFMT_RIGHT, 90},   {u"입금액", LVCFMT_RIGHT, 90},
-                   {u"참고", LVCFMT_LEFT, 60},        {u"출금계정", LVCFMT_LEFT, 100}, {u"입금계정", LVCFMT_LEFT, 100},
+                   {u"참고", LVCFMT_LEFT, 80},        {u"출금계정", LVCFMT_LEFT, 100}, {u"입금계정", LVCFMT_LEFT, 100},
                    {u"메모", LVCFMT_LEFT, 100},       {u"누가", LVCFMT_LEFT, 60}};
     int c = 0;
     for (const auto& col : columns)
