@@ -244,6 +244,10 @@ void CDlgTracker::OnPeriodButton(int id)
 void CDlgTracker::RowsChanged()
 {
     m_changed = true;
+    // The account choices show balances, which have moved.
+    AccountDao::FillAccountCombos(m_combo, nullptr, nullptr, nullptr);
+    if (!SelectComboByData(m_combo, m_account))
+        m_combo->setCurrentIndex(-1);
     Retrace();
 }
 
