@@ -392,6 +392,32 @@ bool SetItem(int key, int lowItem)
     return true;
 }
 
+bool DeleteTransfers(const std::vector<int>& keys, std::vector<int>& deleted)
+{
+    deleted.clear();
+    std::vector<int> gone;
+    QString sql = QStringLiteral("BEGIN IMMEDIATE");
+    try {
+        DbTransaction tx;
+        for (const int key : keys) {
+            // Each delete is a savepoint inside this transaction.
+            if (DeleteTransfer(key))
+                gone.push_back(key);
+            // A statement that ended the whole transaction leaves nothing to
+            // commit: give up rather than write the rest one by one.
+            if (!Conn().inTransaction())
+                return false;
+        }
+        sql = QStringLiteral("COMMIT");
+        tx.commit();
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "TransferDao::DeleteTransfers", sql, e);
+        return false;
+    }
+    deleted = std::move(gone);
+    return true;
+}
+
 } // namespace TransferDao
 
 // ---- reading ----
@@ -712,6 +738,50 @@ bool LoadAccountLedger(int account, const QString& startDate, const QString& end
         b -= EffectOn(t, account, link);
         out.push_back(std::move(r));
     });
+}
+
+bool LoadTransListRow(int key, TransListRow& out)
+{
+    const QString sql = QLatin1String(kListColumns) + QLatin1String(kListJoins) + QStringLiteral(" where t_key = ?1");
+    NameCache names;
+    return ReadFirstRow(kSource, __LINE__, sql, {key}, [&](const SqlQuery& q) { ReadListRow(q, out, names); });
+}
+
+bool AccountBalanceAt(int account, const QString& endDate, double& balance)
+{
+    double b = 0;
+    if (!ReadFirstRow(kSource, __LINE__, QStringLiteral("select a_money from t_account where a_key=?1"), {account},
+            [&](const SqlQuery& q) { b = q.getFloatField(0, 0); }))
+        return false;
+    const QString sql = QStringLiteral(
+        "select t_type, t_from, t_to, t_money, t_fee, fa.a_check, ta.a_check from t_transfer"
+        " left outer join t_account as fa on fa.a_key = t_from"
+        " left outer join t_account as ta on ta.a_key = t_to"
+        " where t_date > ?1"
+        " and (t_from in (select ?2 union select a_key from t_account where a_check = ?2)"
+        " or t_to in (select ?2 union select a_key from t_account where a_check = ?2))");
+    const bool ok = ReadRows(kSource, __LINE__, sql, {endDate, account}, [&](const SqlQuery& q) {
+        _tagTransfer t;
+        t.type = q.getIntField(0, -1);
+        t.from = q.getIntField(1, -1);
+        t.to = q.getIntField(2, -1);
+        t.money = q.getFloatField(3, 0);
+        t.fee = q.getFloatField(4, 0);
+        // a_check as the postings read it (LinkOf).
+        const auto check = [&](int column) {
+            bool ok = false;
+            const int k = q.fieldValue(column).toInt(&ok);
+            return ok ? k : -1;
+        };
+        const int fromCheck = check(5);
+        const int toCheck = check(6);
+        const auto link = [&](int k) { return k == t.from ? fromCheck : k == t.to ? toCheck : -1; };
+        b -= EffectOn(t, account, link);
+    });
+    if (!ok)
+        return false;
+    balance = b;
+    return true;
 }
 
 QStringList TransListRowTexts(const TransListRow& r)

@@ -182,6 +182,12 @@ bool DeleteRow(int key);
 bool ConvertToTransfer(_tagTransfer& t);
 bool SetColor(int key, int paletteIndex);
 bool SetItem(int key, int lowItem);
+// Deletes the keys as DeleteTransfer does, each in a savepoint of its own
+// inside one transaction: a key that cannot be deleted stays (reported once
+// the transaction has ended), the others are committed together. deleted
+// gets the keys that went. False when the transaction itself fails (nothing
+// is deleted then, deleted stays empty).
+bool DeleteTransfers(const std::vector<int>& keys, std::vector<int>& deleted);
 
 // --- Reading ----------------------------------------------------------------
 
@@ -210,6 +216,15 @@ bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayL
 // balance after the newest of them. False after a failing query.
 bool LoadAccountLedger(int account, const QString& startDate, const QString& endDate,
     double balance, std::vector<AccountLedgerRow>& out);
+
+// One row of the transaction list by its key, with the names the list
+// query joins. False when there is no such row or the query fails.
+bool LoadTransListRow(int key, TransListRow& out);
+
+// The account's balance at the end of the date: its balance less the effect
+// of every row dated after it (the rows of LoadAccountLedger's rule). False
+// when the account has no row or a query fails.
+bool AccountBalanceAt(int account, const QString& endDate, double& balance);
 
 // The statements of the queries above (for measurements and checks): ?1 and
 // ?2 are the start and end dates, ?3 the key or text of a filter or the

@@ -14,6 +14,9 @@ int QtMessageBoxService::Show(const QString& text, const QString& caption, unsig
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
+    // The text is shown as written: a memo or category name such as "<b>"
+    // or "a&b" is no markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

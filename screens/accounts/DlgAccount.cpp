@@ -5,6 +5,7 @@
 #include "screens/accounts/AccountDialogs.h"
 #include "screens/accounts/DlgAccountKind.h"
 #include "screens/common/Fillers.h"
+#include "screens/translist/DlgTracker.h"
 
 #include "DB/AccountTypeDao.h"
 #include "controls/Appearance.h"
@@ -164,8 +165,16 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
     });
     connect(made[1068], &QPushButton::clicked, this, [this] { OnHide(); });
     connect(made[1139], &QPushButton::clicked, this, [this] {
-        if (GetSelectedRow(m_list, false) >= 0)
-            screens::Shell().NotAvailableYet(QStringLiteral("잔고 추적하기"));
+        const int row = GetSelectedRow(m_list, false);
+        if (row < 0)
+            return;
+        const int key = int(m_list->GetItemData(row));
+        screens::RunTracker(this, key);
+        // Balances may have moved there.
+        Refresh();
+        for (int i = 0; i < m_list->GetItemCount(); ++i)
+            if (m_list->GetItemData(i) == key)
+                SelectListRow(m_list, i, true);
     });
     connect(m_up, &QPushButton::clicked, this, [this] { OnMove(true); });
     connect(m_down, &QPushButton::clicked, this, [this] { OnMove(false); });

@@ -7,6 +7,7 @@
 #include "screens/accounts/DlgAccount.h"
 #include "screens/accounts/DlgAccountKind.h"
 #include "screens/accounts/tests/AccountScreenFixture.h"
+#include "screens/translist/DlgTracker.h"
 
 #include "DB/TransferDao.h"
 #include "controls/DbEdit.h"
@@ -360,11 +361,19 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
     EXPECT_GE(kind->findText(QStringLiteral("증권")), 0);
     EXPECT_EQ(kind->currentText(), QStringLiteral(" ")); // the account was shown again
 
-    // The tracker is not there yet (export: ExportWritesTheListAsAWorkbook).
-    QStringList said;
-    shell.notAvailableYet = [&](const QString& what) { said << what; };
+    // The tracker opens on the selected account (export:
+    // ExportWritesTheListAsAWorkbook); the row stays selected after it.
+    const int tracked = int(dlg.List()->GetItemData(0));
+    int seen = -2;
+    OnNextModal([&](QWidget* w) {
+        auto* t = qobject_cast<CDlgTracker*>(w);
+        ASSERT_NE(t, nullptr);
+        seen = t->Account();
+        QTest::keyClick(w, Qt::Key_Escape);
+    }, &dlg);
     Click(dlg, 1139);
-    EXPECT_EQ(said, (QStringList{u"잔고 추적하기"_s}));
+    EXPECT_EQ(seen, tracked);
+    EXPECT_EQ(dlg.List()->GetSelectedRows(), QList<int>{0});
 
     // Print: the list print's setup dialog; File/Print
     // goes straight to the print dialog.

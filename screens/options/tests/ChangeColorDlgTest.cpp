@@ -83,3 +83,60 @@ TEST_F(ChangeColorDlgTest, OkWritesEveryEntryBackAndEscChangesNothing)
     EXPECT_EQ(Ini(QStringLiteral("txt_2")), QStringLiteral("외식"));
     EXPECT_EQ(Ini(QStringLiteral("txt_3")), QStringLiteral("Color4"));
 }
+
+// Whatever was changed in the list, Esc and the close box leave the palette
+// and Sorami.ini byte for byte as they were; without a selection neither
+// button does anything.
+TEST_F(ChangeColorDlgTest, EscAndTheCloseBoxLeaveTheIniFileByteEqual)
+{
+    LoadHighlightColors();
+    SaveHighlightColors();
+    QFile ini(GetSettingsFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+    int picks = 0;
+    ui::SetColourPicker([&](QWidget*, COLORREF& colour) {
+        ++picks;
+        colour = RGBRef(9, 8, 7);
+        return true;
+    });
+
+    for (const bool closeBox : {false, true}) {
+        CChangeColorDlg dlg;
+        dlg.show();
+        // No selection: no picker, no input (an input would wait here).
+        dlg.list()->setCurrentRow(-1);
+        dlg.list()->clearSelection();
+        QTest::mouseClick(dlg.Item<QPushButton>(1067), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(1068), Qt::LeftButton);
+        EXPECT_EQ(picks, closeBox ? 1 : 0);
+        for (int i = 0; i < dlg.list()->count(); ++i) {
+            QString text;
+            GetHighlightColor(i, text);
+            EXPECT_EQ(dlg.list()->item(i)->text(), text);
+        }
+
+        dlg.list()->setCurrentRow(4);
+        QTest::mouseClick(dlg.Item<QPushButton>(1067), Qt::LeftButton);
+        OnNextModal(
+            [](QWidget* w) {
+                static_cast<CDialog*>(w)->Item<QLineEdit>(1026)->setText(QStringLiteral("a&b <b>"));
+                QTest::keyClick(w, Qt::Key_Return);
+            },
+            &dlg);
+        QTest::mouseClick(dlg.Item<QPushButton>(1068), Qt::LeftButton);
+        EXPECT_EQ(dlg.list()->item(4)->text(), QStringLiteral("a&b <b>"));
+        EXPECT_EQ(dlg.list()->count(), GetHighlightColorCount());
+        if (closeBox)
+            dlg.close();
+        else
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_EQ(dlg.result(), int(CDialog::IDCANCEL));
+    }
+    QString text;
+    EXPECT_NE(GetHighlightColor(4, text), RGBRef(9, 8, 7));
+    EXPECT_NE(text, QStringLiteral("a&b <b>"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), before);
+}

@@ -1,0 +1,340 @@
+#include "screens/translist/DlgTracker.h"
+
+#include "screens/EntryHooks.h"
+#include "screens/ShellContext.h"
+#include "screens/common/Fillers.h"
+#include "screens/export/ExportList.h"
+#include "screens/options/ChangeColorDlg.h"
+
+#include "DB/AccountDao.h"
+#include "DB/TransferDao.h"
+#include "controls/Appearance.h"
+#include "controls/DbEdit.h"
+#include "controls/DbListCtrl.h"
+#include "controls/ListHelpers.h"
+#include "controls/PeriodNav.h"
+#include "core/AppServices.h"
+#include "core/Utility.h"
+#include "qpx/ClickStat.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum { kStartEdit = 1082, kEndEdit = 1028 };
+// Row menu commands.
+enum { cmdModify = 3, cmdDelete = 4, cmdAddExpense = 5, cmdAddIncome = 6, cmdAddTransfer = 7, cmdNoColour = 100,
+       cmdColour = 101, cmdPalette = 200 };
+
+constexpr COLORREF kBalanceColumn = RGBRef(244, 242, 235);
+
+// The list: a right click opens the dialog's row menu.
+class TrackerList : public CDbListCtrl {
+public:
+    TrackerList(CDlgTracker* dialog) : CDbListCtrl(dialog), m_dialog(dialog) {}
+
+protected:
+    void contextMenuEvent(QContextMenuEvent*) override { m_dialog->OnListRightClick(); }
+
+private:
+    CDlgTracker* m_dialog;
+};
+
+QString StoredDate(int year, int month, int day) { return FormatString("%04d-%02d-%02d", year, month, day); }
+
+} // namespace
+
+CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, parent), m_account(account)
+{
+    qpx::ClickStat(u"mnu.tracker"_s).Increment();
+    setWindowTitle(u"계정 잔고추적"_s);
+
+    auto* outer = new QVBoxLayout(this);
+    auto* period = new QHBoxLayout;
+    auto edit = [this](int id) {
+        auto* e = new QLineEdit(this);
+        SetId(e, id);
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 24);
+        return e;
+    };
+    auto button = [this](int id, const QString& text) {
+        QPushButton* b = MakeButton(this, id, text);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (text == u".."_s)
+            b->setFixedWidth(b->fontMetrics().horizontalAdvance(u"...."_s) + 12);
+        return b;
+    };
+    period->addWidget(new QLabel(u"시작일"_s, this));
+    m_start = edit(kStartEdit);
+    period->addWidget(m_start);
+    period->addWidget(button(1072, u".."_s));
+    period->addSpacing(8);
+    period->addWidget(new QLabel(u"끝일"_s, this));
+    m_end = edit(kEndEdit);
+    period->addWidget(m_end);
+    period->addWidget(button(1073, u".."_s));
+    period->addSpacing(8);
+    const struct {
+        int id;
+        const char16_t* text;
+    } moves[] = {{1086, u"<<"}, {1078, u"이전달"}, {1080, u"이번달"}, {1079, u"다음달"}, {1089, u">>"}};
+    for (const auto& m : moves)
+        period->addWidget(button(m.id, QString::fromUtf16(m.text)));
+    period->addStretch(1);
+    outer->addLayout(period);
+
+    auto* accountRow = new QHBoxLayout;
+    accountRow->addWidget(new QLabel(u"계정:"_s, this));
+    m_combo = new QComboBox(this);
+    SetId(m_combo, 1006);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setMinimumContentsLength(24);
+    accountRow->addWidget(m_combo, 1);
+    accountRow->addSpacing(8);
+    accountRow->addWidget(new QLabel(u"잔고 금액:"_s, this));
+    m_balance = new CDbEdit(this);
+    SetId(m_balance, 1051);
+    m_balance->setAlignment(Qt::AlignRight);
+    m_balance->setMinimumWidth(m_balance->fontMetrics().horizontalAdvance(u"-000,000,000,000"_s) + 16);
+    accountRow->addWidget(m_balance);
+    QPushButton* track = button(1067, u"잔고 역 추적하기"_s);
+    QPushButton* exportButton = button(1141, u"내보내기"_s);
+    accountRow->addWidget(track);
+    accountRow->addWidget(exportButton);
+    outer->addLayout(accountRow);
+
+    m_list = new TrackerList(this);
+    SetId(m_list, 1027);
+    outer->addWidget(m_list, 1);
+
+    resize(MapDialogRect(0, 0, 518, 337).size());
+
+    connect(track, &QPushButton::clicked, this, [this] { OnTrack(); });
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { screens::ExportListCtrl(this, m_list, windowTitle(), {4, 5, 6}); });
+    for (int id : {1072, 1073, 1086, 1078, 1080, 1079, 1089})
+        connect(Item<QPushButton>(id), &QPushButton::clicked, this, [this, id] { OnPeriodButton(id); });
+    connect(m_combo, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            OnAccountChosen(m_combo->itemData(index).toInt());
+    });
+    // A balance the user typed is kept until another account is chosen; an
+    // emptied edit takes the period's balance again.
+    connect(m_balance, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_balanceTyped = !text.trimmed().isEmpty(); });
+}
+
+bool CDlgTracker::OnInitDialog()
+{
+    CResizingDialog::OnInitDialog();
+    ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
+
+    const struct {
+        const char16_t* title;
+        int width;
+    } columns[] = {{u"*", 40},       {u"날짜", 80},     {u"대분류", 120},  {u"소분류", 120},
+                   {u"출금액", 100}, {u"입금액", 100},  {u"잔액", 100},    {u"참고", 80},
+                   {u"출금계정", 100}, {u"입금계정", 100}, {u"메모", 120}, {u"누가", 60}};
+    int c = 0;
+    for (const auto& col : columns)
+        m_list->InsertColumn(c++, QString::fromUtf16(col.title), LVCFMT_LEFT, col.width);
+    m_list->SetGridLines(true);
+    m_list->verticalHeader()->setDefaultSectionSize(18);
+    // The running balance holds only in the list's own order.
+    m_list->EnableSort(false);
+
+    AccountDao::FillAccountCombos(m_combo, nullptr, nullptr, nullptr);
+    if (!SelectComboByData(m_combo, m_account))
+        m_combo->setCurrentIndex(-1);
+    OnAccountChosen(m_account);
+    GetFontManager().ApplyFont(this);
+    return true;
+}
+
+void CDlgTracker::OnAccountChosen(int key)
+{
+    m_account = key;
+    // A typed balance belongs to the account it was typed for.
+    m_balanceTyped = false;
+    _tagAccount a;
+    if (AccountDao::GetAccount(key, a))
+        setWindowTitle(FormatString("%s 잔고추적", a.name));
+    Trace(false);
+}
+
+void CDlgTracker::OnTrack() { Trace(true); }
+
+void CDlgTracker::Retrace() { Trace(false); }
+
+bool CDlgTracker::Trace(bool tell)
+{
+    int y = 0, m = 0, d = 0;
+    if (!ParseDate(m_start->text(), y, m, d) || !ParseDate(m_end->text(), y, m, d)) {
+        if (tell)
+            AppMessageBox(u"날짜가 올바르지 않습니다."_s);
+        return false;
+    }
+    _tagDateRange r;
+    if (!GetDateRange(m_start->text(), m_end->text(), r)) // says when the end is before the start
+        return false;
+    const QString start = StoredDate(r.startYear, r.startMonth, r.startDay);
+    const QString end = StoredDate(r.endYear, r.endMonth, r.endDay);
+
+    if (!m_balanceTyped) {
+        double atEnd = 0;
+        if (TransferDao::AccountBalanceAt(m_account, end, atEnd))
+            m_balance->setText(FormatMoney(atEnd));
+        else
+            m_balance->clear();
+    }
+    const double balance = ParseDouble(m_balance->text());
+
+    std::vector<AccountLedgerRow> rows;
+    const bool ok = TransferDao::LoadAccountLedger(m_account, start, end, balance, rows);
+    m_list->setUpdatesEnabled(false);
+    m_list->DeleteAllItems();
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const AccountLedgerRow& row = rows[size_t(i)];
+        const QStringList texts = TransferDao::AccountLedgerRowTexts(row);
+        m_list->InsertItem(i, texts.value(0), row.key);
+        for (int col = 1; col < texts.size(); ++col)
+            m_list->SetItemText(i, col, texts[col]);
+        if (row.col >= 0) {
+            QString description;
+            const COLORREF colour = GetHighlightColor(row.col, description);
+            if (colour != COLORREF(-1))
+                m_list->SetRowColor(i, colour);
+        }
+    }
+    m_list->SetColumnColor(6, kBalanceColumn);
+    m_list->setUpdatesEnabled(true);
+    return ok;
+}
+
+void CDlgTracker::OnPeriodButton(int id)
+{
+    bool moved = false;
+    switch (id) {
+    case 1072: moved = ui::PickDateForEdit(this, kStartEdit); break;
+    case 1073: moved = ui::PickDateForEdit(this, kEndEdit); break;
+    case 1086: moved = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, true); break;
+    case 1078: moved = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, false); break;
+    case 1079: moved = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, false); break;
+    case 1089: moved = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, true); break;
+    case 1080:
+        ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
+        moved = true;
+        break;
+    default: break;
+    }
+    if (moved)
+        Retrace();
+}
+
+void CDlgTracker::RowsChanged()
+{
+    m_changed = true;
+    // The account choices show balances, which have moved.
+    AccountDao::FillAccountCombos(m_combo, nullptr, nullptr, nullptr);
+    if (!SelectComboByData(m_combo, m_account))
+        m_combo->setCurrentIndex(-1);
+    Retrace();
+}
+
+void CDlgTracker::OnListRightClick()
+{
+    const int row = GetSelectedRow(m_list, false);
+    if (row < 0 || m_list->GetItemData(row) < 0)
+        return;
+    const int key = int(m_list->GetItemData(row));
+    _tagTransfer t;
+    if (!TransferDao::GetTransfer(key, t))
+        return;
+
+    QStringList texts{u"수정"_s, u"삭제"_s, u"지출 추가"_s, u"수입 추가"_s, u"이체 추가"_s, QString()};
+    QList<int> commands{cmdModify, cmdDelete, cmdAddExpense, cmdAddIncome, cmdAddTransfer, 0};
+    const int palette = GetHighlightColorCount();
+    for (int i = 0; i < palette; ++i) {
+        QString description;
+        GetHighlightColor(i, description);
+        texts << description;
+        commands << cmdColour + i;
+    }
+    texts << u"컬러 없애기"_s << u"색/설명 변경하기"_s;
+    commands << cmdNoColour << cmdPalette;
+    const int picked = screens::Shell().PopupMenu(this, texts);
+    if (picked < 0 || picked >= commands.size())
+        return;
+    const int command = commands[picked];
+
+    auto entry = [this](int type, int editKey) {
+        screens::TransferEntryRequest req;
+        req.key = editKey;
+        req.type = type;
+        if (editKey < 0) {
+            const QDate today = Today();
+            req.year = today.year();
+            req.month = today.month();
+            req.day = today.day();
+        }
+        if (screens::RunTransferEntry(this, req))
+            RowsChanged();
+    };
+    switch (command) {
+    case cmdModify: {
+        const QString name = m_list->GetItemText(row, 0);
+        const int type = name == u"수입"_s ? 0 : name == u"이체"_s ? 2 : 1;
+        entry(type, key);
+        break;
+    }
+    case cmdDelete:
+        if (AppMessageBox(FormatString("%s > %s\n\n삭제하겠습니까?", t.memo, FormatMoney(t.money)),
+                          MB_YESNO | MB_ICONQUESTION) == IDYES
+            && TransferDao::DeleteTransfer(key))
+            RowsChanged();
+        break;
+    case cmdAddExpense: entry(1, -1); break;
+    case cmdAddIncome: entry(0, -1); break;
+    case cmdAddTransfer: entry(2, -1); break;
+    case cmdPalette: {
+        CChangeColorDlg dlg(this);
+        if (dlg.DoModal() == IDOK)
+            Retrace();
+        break;
+    }
+    default: {
+        const int index = command - cmdColour; // -1 for "컬러 없애기"
+        if (!TransferDao::SetColor(key, index))
+            break;
+        m_changed = true;
+        QString description;
+        const COLORREF colour = index >= 0 ? GetHighlightColor(index, description) : COLORREF(-1);
+        if (colour == COLORREF(-1))
+            m_list->RemoveRowColor(row);
+        else
+            m_list->SetRowColor(row, colour);
+        break;
+    }
+    }
+}
+
+namespace sorami::screens {
+
+bool RunTracker(QWidget* owner, int account)
+{
+    CDlgTracker dlg(account, owner);
+    dlg.DoModal();
+    return dlg.Changed();
+}
+
+} // namespace sorami::screens

@@ -1,0 +1,210 @@
+#include "screens/translist/DlgTransDetail.h"
+
+#include "screens/EntryHooks.h"
+
+#include "DB/LedgerCodes.h"
+#include "DB/TransferDao.h"
+#include "controls/Appearance.h"
+#include "controls/DbListCtrl.h"
+#include "controls/ListHelpers.h"
+#include "core/AppServices.h"
+#include "core/Utility.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
+
+CDlgTransDetail::CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+                                 bool high, int key, QWidget* parent)
+    : CResizingDialog(IDD, parent), m_startYear(startYear), m_startMonth(startMonth), m_startDay(startDay),
+      m_endYear(endYear), m_endMonth(endMonth), m_endDay(endDay), m_bHigh(high), m_key(key)
+{
+    setWindowTitle(u"상세 보기"_s);
+    auto* outer = new QVBoxLayout(this);
+    m_list = new CDbListCtrl(this);
+    SetId(m_list, 1027);
+    outer->addWidget(m_list, 1);
+
+    auto* bottom = new QHBoxLayout;
+    m_tickAll = new QCheckBox(this);
+    SetId(m_tickAll, 1143);
+    bottom->addWidget(m_tickAll);
+    QPushButton* remove = MakeButton(this, 1067, u"삭 제"_s);
+    QPushButton* modify = MakeButton(this, 1071, u"수 정"_s);
+    bottom->addWidget(remove);
+    bottom->addWidget(modify);
+    bottom->addSpacing(12);
+    m_sums = new QLabel(this);
+    SetId(m_sums, 1140);
+    m_sums->setTextFormat(Qt::PlainText);
+    bottom->addWidget(m_sums, 1);
+    QPushButton* ok = MakeButton(this, IDOK, u"확인"_s);
+    bottom->addWidget(ok);
+    outer->addLayout(bottom);
+
+    resize(MapDialogRect(0, 0, 483, 269).size());
+
+    connect(remove, &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(modify, &QPushButton::clicked, this, [this] { OnModify(); });
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnModify(); });
+    connect(m_tickAll, &QCheckBox::clicked, this, [this](bool on) {
+        for (int i = 0; i < m_list->GetItemCount(); ++i)
+            m_list->SetCheck(i, on);
+    });
+}
+
+bool CDlgTransDetail::OnInitDialog()
+{
+    CResizingDialog::OnInitDialog();
+    const struct {
+        const char16_t* title;
+        int format;
+        int width;
+    } columns[] = {{u"*", LVCFMT_LEFT, 60},         {u"날짜", LVCFMT_LEFT, 80},      {u"대분류", LVCFMT_LEFT, 100},
+                   {u"소분류", LVCFMT_LEFT, 100},     {u"출금액", LVCFMT_RIGHT, 90},   {u"입금액", LVCFMT_RIGHT, 90},
+                   {u"참고", LVCFMT_LEFT, 80},        {u"출금계정", LVCFMT_LEFT, 100}, {u"입금계정", LVCFMT_LEFT, 100},
+                   {u"메모", LVCFMT_LEFT, 100},       {u"누가", LVCFMT_LEFT, 60}};
+    int c = 0;
+    for (const auto& col : columns)
+        m_list->InsertColumn(c++, QString::fromUtf16(col.title), col.format, col.width);
+    m_list->verticalHeader()->setDefaultSectionSize(18);
+    m_list->SetGridLines(true);
+    m_list->SetCheckBoxes(true);
+    m_list->horizontalHeader()->setSectionsMovable(true);
+    m_list->SetCheckTint(true);
+    m_list->SetMoneyColumn(4);
+    m_list->SetMoneyColumn(5);
+    m_list->PersistColumnWidths(true, u"ReportDetail"_s);
+    Load();
+    UpdateSums();
+    GetFontManager().ApplyFont(this);
+    return true;
+}
+
+void CDlgTransDetail::Load()
+{
+    m_list->DeleteAllItems();
+    m_tickAll->setChecked(false);
+    // A period that is no real date lists nothing.
+    if (!QDate(m_startYear, m_startMonth, m_startDay).isValid() || !QDate(m_endYear, m_endMonth, m_endDay).isValid())
+        return;
+    std::vector<TransListRow> rows;
+    TransferDao::LoadTransferList(m_startYear, m_startMonth, m_startDay, m_endYear, m_endMonth, m_endDay,
+                                  m_bHigh ? Code(TransListFilter::HighItem) : Code(TransListFilter::LowItem),
+                                  QString(), m_key, rows);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const TransListRow& r = rows[size_t(i)];
+        m_list->InsertItem(i, QString(), r.key);
+        WriteRow(i, TransferDao::TransListRowTexts(r));
+        if (r.col >= 0) {
+            QString description;
+            const COLORREF colour = GetHighlightColor(r.col, description);
+            if (colour != COLORREF(-1))
+                m_list->SetRowColor(i, colour);
+        }
+    }
+}
+
+void CDlgTransDetail::WriteRow(int row, const QStringList& texts)
+{
+    for (int col = 0; col < texts.size(); ++col)
+        m_list->SetItemText(row, col, texts[col]);
+}
+
+void CDlgTransDetail::UpdateSums()
+{
+    double out = 0, in = 0;
+    for (int i = 0; i < m_list->GetItemCount(); ++i) {
+        out += ParseDouble(m_list->GetItemText(i, 4));
+        in += ParseDouble(m_list->GetItemText(i, 5));
+    }
+    m_sums->setText(FormatString("출금합계: %s, 입금합계: %s", FormatMoney(out), FormatMoney(in)));
+}
+
+void CDlgTransDetail::OnModify()
+{
+    const int row = GetSelectedRow(m_list, true);
+    if (row < 0)
+        return;
+    const int key = int(m_list->GetItemData(row));
+    if (key < 0)
+        return;
+    const QString name = m_list->GetItemText(row, 0);
+    screens::TransferEntryRequest req;
+    req.key = key;
+    req.type = name == u"수입"_s ? 0 : name == u"이체"_s ? 2 : 1;
+    if (!screens::RunTransferEntry(this, req))
+        return;
+    // The row shows the transaction as saved, even when it left the
+    // category or the period.
+    TransListRow saved;
+    if (TransferDao::LoadTransListRow(key, saved))
+        WriteRow(row, TransferDao::TransListRowTexts(saved));
+    SelectListRow(m_list, row, true);
+    m_bChanged = true;
+    UpdateSums();
+}
+
+void CDlgTransDetail::OnDelete()
+{
+    int ticked = 0;
+    for (int i = 0; i < m_list->GetItemCount(); ++i)
+        if (m_list->GetCheck(i) && m_list->GetItemData(i) >= 0)
+            ++ticked;
+    if (ticked == 0)
+        DeleteSelectedRow();
+    else
+        DeleteTickedRows(ticked);
+}
+
+void CDlgTransDetail::DeleteSelectedRow()
+{
+    const int row = GetSelectedRow(m_list, true);
+    if (row < 0 || m_list->GetItemData(row) < 0)
+        return;
+    const QString text = FormatString("%s\n%s > %s\n%s\n%s", m_list->GetItemText(row, 1), m_list->GetItemText(row, 2),
+                                      m_list->GetItemText(row, 3), m_list->GetItemText(row, 4),
+                                      m_list->GetItemText(row, 9));
+    if (!ConfirmDelete(text))
+        return;
+    if (!TransferDao::DeleteTransfer(int(m_list->GetItemData(row))))
+        return;
+    m_list->DeleteItem(row);
+    m_bChanged = true;
+    UpdateSums();
+}
+
+void CDlgTransDetail::DeleteTickedRows(int ticked)
+{
+    if (AppMessageBox(FormatString("선택된 %d개의 거래를 삭제하겠습니까?", ticked), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return;
+    std::vector<int> keys;
+    for (int i = m_list->GetItemCount() - 1; i >= 0; --i)
+        if (m_list->GetCheck(i) && m_list->GetItemData(i) >= 0)
+            keys.push_back(int(m_list->GetItemData(i)));
+    // One transaction, one savepoint a row: a row that cannot be deleted
+    // stays listed and ticked, the others go together.
+    std::vector<int> deleted;
+    if (!TransferDao::DeleteTransfers(keys, deleted)) {
+        // Nothing was deleted: show the file as it is.
+        Load();
+        UpdateSums();
+        return;
+    }
+    const QSet<int> gone(deleted.begin(), deleted.end());
+    for (int i = m_list->GetItemCount() - 1; i >= 0; --i)
+        if (gone.contains(int(m_list->GetItemData(i))))
+            m_list->DeleteItem(i);
+    if (!gone.isEmpty())
+        m_bChanged = true;
+    UpdateSums();
+}

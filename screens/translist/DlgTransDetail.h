@@ -1,0 +1,49 @@
+#pragma once
+// "상세 보기": the transactions of one category (a high category with all
+// its low ones, or one low category) over a period, with the sums of their
+// withdrawals and deposits. The user modifies and deletes them here; the
+// caller reads afterwards whether anything changed, however the dialog was
+// closed.
+
+#include "controls/ResizingDialog.h"
+
+class CDbListCtrl;
+class QCheckBox;
+class QLabel;
+
+class CDlgTransDetail : public CResizingDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 155 };
+    CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+                    bool high, int key, QWidget* parent = nullptr);
+
+    // Set once a transaction was modified or deleted here.
+    bool Changed() const { return m_bChanged; }
+    CDbListCtrl* List() const { return m_list; }
+
+    // "수 정" (and a double click): the first selected row in the entry dialog.
+    void OnModify();
+    // "삭 제": the ticked rows, or the selected one when none is ticked.
+    void OnDelete();
+    // "출금합계: %s, 입금합계: %s" over every row.
+    void UpdateSums();
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    void Load();
+    void WriteRow(int row, const QStringList& texts);
+    void DeleteSelectedRow();
+    void DeleteTickedRows(int ticked);
+
+    bool m_bChanged = false;
+    int m_startYear, m_startMonth, m_startDay;
+    int m_endYear, m_endMonth, m_endDay;
+    bool m_bHigh;
+    int m_key;
+    CDbListCtrl* m_list = nullptr;
+    QCheckBox* m_tickAll = nullptr;
+    QLabel* m_sums = nullptr;
+};
