@@ -73,23 +73,22 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
     QPushButton* print = MakeButton(this, 1090, u"인쇄"_s);
     QPushButton* exportButton = MakeButton(this, 1091, u"내보내기"_s);
     top->addWidget(copy, 0, Qt::AlignBottom);
-    top->addWidget(print, 0, Qt::AlignBottom);
-    top->addWidget(exportButton, 0, Qt::AlignBottom);
     outer->addLayout(top);
 
     m_list = new CBudgetListCtrl(this);
     SetId(m_list, 1027);
     outer->addWidget(m_list, 1);
 
-    // The memo, the note and the save button.
+    // The memo, the note, print and export, and the save button.
     auto* bottom = new QHBoxLayout;
     auto* memoColumn = new QVBoxLayout;
     memoColumn->addWidget(new QLabel(u"예산 / 결산 메모 :"_s, this));
     m_memo = new QPlainTextEdit(this);
     SetId(m_memo, 1093);
     m_memo->setTabChangesFocus(true);
-    m_memo->setFixedHeight(5 * m_memo->fontMetrics().lineSpacing() + 12);
+    m_memo->setFixedHeight(6 * m_memo->fontMetrics().lineSpacing() + 12);
     memoColumn->addWidget(m_memo);
+    memoColumn->addStretch(1);
     bottom->addLayout(memoColumn, 1);
     auto* side = new QVBoxLayout;
     auto* note = new QLabel(
@@ -98,6 +97,10 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
     note->setWordWrap(true);
     side->addWidget(note);
     side->addStretch(1);
+    auto* output = new QHBoxLayout;
+    output->addWidget(print);
+    output->addWidget(exportButton);
+    side->addLayout(output);
     QPushButton* save = MakeButton(this, 1067, u"예산/메모  일괄 저장"_s);
     save->setMinimumHeight(save->sizeHint().height() * 3 / 2);
     side->addWidget(save);

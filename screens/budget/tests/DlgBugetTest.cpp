@@ -13,6 +13,7 @@
 #include "print/PrintService.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
 
 using namespace sorami;
@@ -113,10 +114,48 @@ TEST_F(DlgBugetTest, TheMonthTableAsGiven)
     QTest::keyClick(&dlg, Qt::Key_Escape);
     QTest::keyClick(&dlg, Qt::Key_Return);
     EXPECT_TRUE(dlg.isVisible());
-    Shot(&dlg, u"budget_panel_1100"_s);
-    dlg.resize(760, 420);
-    QApplication::processEvents();
-    Shot(&dlg, u"budget_panel_small"_s);
+}
+
+TEST_F(DlgBugetTest, FitsTheMainWindowSmallAndLarge)
+{
+    Tx(QDate(2024, 3, 5), kPay, 2500000, 0, 0);
+    Tx(QDate(2024, 3, 6), kFoodOut, 323456, 1, 2);
+    Tx(QDate(2024, 2, 6), kRent, 650000, 1, 7);
+    Budget(202403, kFood, 400000);
+    Budget(202403, kIncome, 2500000);
+    ASSERT_TRUE(ExecDML(u"insert into t_buget_memo (yearmonth, bmemo) values (202403, '관리비 인상 예정\n보험 갱신')"_s));
+    QWidget view;
+    screens::CDlgPanel<CDlgBuget> panel;
+    for (const QSize size : {QSize(720, 440), QSize(1400, 820)}) {
+        view.resize(size);
+        if (!panel.IsCreated())
+            panel.Create(&view);
+        panel.SetSize(size.width(), size.height());
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QApplication::processEvents();
+        CDlgBuget& dlg = *panel.dialog();
+        EXPECT_EQ(dlg.geometry(), view.rect());
+        // Every control lies inside the page, none over another.
+        const int ids[] = {1078, 1079, 1080, 1067, 1090, 1091, 1092, 1093, 1082, 1028, 1027};
+        QList<QRect> placed;
+        for (int id : ids) {
+            QWidget* w = dlg.GetDlgItem(id);
+            ASSERT_NE(w, nullptr) << id;
+            const QRect r(w->mapTo(&dlg, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(dlg.rect().contains(r)) << id << " at " << size.width();
+            for (qsizetype i = 0; i < placed.size(); ++i)
+                EXPECT_FALSE(placed[i].intersects(r)) << id << " meets " << ids[i] << " at " << size.width();
+            placed << r;
+        }
+        // The date labels sit beside their edits, not under them.
+        for (QLabel* label : dlg.findChildren<QLabel*>()) {
+            const QRect r(label->mapTo(&dlg, QPoint(0, 0)), label->size());
+            for (int id : {1082, 1028})
+                EXPECT_FALSE(placed[id == 1082 ? 8 : 9].intersects(r)) << label->text().toStdString();
+        }
+        Shot(&view, u"budget_panel_%1"_s.arg(size.width()));
+    }
 }
 
 TEST_F(DlgBugetTest, BrowsingSavesNothing)
