@@ -1,5 +1,6 @@
 // The budget panel inside the main window: a budget typed and left unsaved
-// is stored when the user logs out and when the program is closed.
+// is stored when another panel is shown, when the user logs out and when
+// the program is closed.
 
 #include "ShellFixture.h"
 
@@ -39,7 +40,7 @@ CDlgBuget* TypeFirstBudget(app::CMainFrame* f, const QString& text)
 
 } // namespace
 
-TEST_F(ShellTest, BudgetPanelSavesOnLogoutAndOnClose)
+TEST_F(ShellTest, BudgetPanelSavesOnPanelSwitchLogoutAndClose)
 {
     PinnedClock clock(QDate(2024, 3, 15));
     IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
@@ -52,6 +53,14 @@ TEST_F(ShellTest, BudgetPanelSavesOnLogoutAndOnClose)
     const QString ledger = SMDao::GetUserDbPath(userId, true);
 
     // The toolbar's "예결산" shows the budget panel.
+    f->action(32795)->trigger();
+    ASSERT_EQ(f->view()->currentIndex(), 7);
+    // Another panel shown: the typed budget is stored.
+    ASSERT_NE(TypeFirstBudget(f, u"55"_s), nullptr);
+    f->action(32781)->trigger();
+    ASSERT_EQ(f->view()->currentIndex(), 3);
+    EXPECT_EQ(Sqlite(ledger, u"select yearmonth, item, bmoney from t_buget where item=9001"_s),
+              u"202403|9001|55.0"_s);
     f->action(32795)->trigger();
     ASSERT_EQ(f->view()->currentIndex(), 7);
     ASSERT_NE(TypeFirstBudget(f, u"1234"_s), nullptr);
