@@ -8,6 +8,7 @@
 namespace sorami::screens {
 
 void RegisterAccountScreens(ScreenRegistry& registry);   // screens/accounts/
+void RegisterBudgetScreens(ScreenRegistry& registry);    // screens/budget/
 void RegisterCalendarScreens(ScreenRegistry& registry);  // screens/calendar/
 void RegisterCategoryScreens(ScreenRegistry& registry);  // screens/categories/
 void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
@@ -21,6 +22,7 @@ void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
 void RegisterAllScreens(ScreenRegistry& registry)
 {
     RegisterAccountScreens(registry);
+    RegisterBudgetScreens(registry);
     RegisterCalendarScreens(registry);
     RegisterCategoryScreens(registry);
     RegisterConsoleScreens(registry);

@@ -1,0 +1,20 @@
+// The budget feature's door: the budget and settlement panel (panel 7,
+// command 32795 "예결산").
+
+#include "screens/CommandIds.h"
+#include "screens/Panel.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/budget/DlgBuget.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace sorami::screens {
+
+void RegisterBudgetScreens(ScreenRegistry& registry)
+{
+    registry.AddCommand({.id = cmd::PanelBudget, .text = u"예결산"_s, .counterKey = u"mnu.buget"_s,
+                         .icon = u"accessories-calculator"_s, .panel = 7});
+    registry.AddPanel(7, [] { return std::make_unique<CDlgPanel<CDlgBuget>>(); });
+}
+
+} // namespace sorami::screens

@@ -1,0 +1,96 @@
+#pragma once
+// The budget and settlement panel (panel 7): the monthly budget table of
+// one accounting month, with the month's budgets typed into the budget
+// column and a memo for the month. Edits are kept on screen until they are
+// saved: by "예산/메모  일괄 저장", by leaving the month with a month button,
+// when the panel is hidden (another panel, logout, closing the program) and
+// before a reload rebuilds the table. A save the ledger refuses keeps
+// everything on screen as typed, still marked as changed.
+
+#include "DB/BudgetDao.h"
+#include "controls/MyListCtrl.h"
+#include "controls/ResizingDialog.h"
+
+#include <QHash>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace sorami::screens {
+
+// The budget grid: the computed total rows on a grey-beige ground, the
+// budget column light yellow, everything else white.
+class CBudgetListCtrl : public CMyListCtrl {
+    Q_OBJECT
+public:
+    using CMyListCtrl::CMyListCtrl;
+    std::optional<QColor> CellBackground(int row, int col) const override;
+};
+
+} // namespace sorami::screens
+
+class CDlgBuget : public CResizingDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 160 };
+    explicit CDlgBuget(QWidget* parent = nullptr);
+
+    // Rebuilds the table of the month in 1082 (what the panel host calls on
+    // a reload and on a later show). Unsaved edits are saved first; when
+    // that fails the table stays as it is.
+    Q_INVOKABLE void Refresh();
+    // Saves the shown month; true when the ledger took everything.
+    bool SaveMonth();
+    // "예산/메모  일괄 저장": save, then rebuild from the ledger. False
+    // (nothing rebuilt) when the save failed.
+    bool OnSaveAll();
+    // OnSaveAll when something was edited; true when nothing is left unsaved.
+    bool SaveIfModified();
+
+    void OnPrevMonth();
+    void OnNextMonth();
+    void OnThisMonth();
+    void OnPrint();
+    // The main window's File/Print: the list at once.
+    Q_INVOKABLE void OnFilePrint();
+    void OnExport();
+    void OnCopyLastMonth();
+
+    bool IsModified() const { return m_modified; }
+    sorami::screens::CBudgetListCtrl* List() const { return m_list; }
+    const QHash<int, int>& RowMap() const { return m_rows; }
+    // The periods of the month shown (as the last build read them).
+    const BudgetPeriods& Periods() const { return m_periods; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    void OnMemoChanged();
+    void OnCellEdited();
+    // Writes an open cell edit and marks the month changed when the budget
+    // column no longer matches what the last build or save left.
+    void CommitEdits();
+    QStringList BudgetTexts() const;
+    // The periods of 1082 .. 1028; false when 1082 holds no date.
+    bool ReadPeriods(BudgetPeriods& out) const;
+    void SetHeaderTitles();
+    void Rebuild();
+    // Saves before the month changes; false: stay (the save failed).
+    bool LeaveMonth();
+
+    QLineEdit* m_start;
+    QLineEdit* m_end;
+    QPlainTextEdit* m_memo;
+    sorami::screens::CBudgetListCtrl* m_list;
+    QHash<int, int> m_rows;
+    BudgetPeriods m_periods{};
+    QStringList m_baseline; // column 4 as the last build or save left it
+    bool m_modified = false;
+    bool m_loading = false;
+};

@@ -1,0 +1,99 @@
+#pragma once
+// Shared set-up of the budget panel's tests: a logged-in ledger with three
+// high expense categories (주거, 식비, 교통 in that order) and an income
+// category, today pinned to 2024-03-15, the month starting on day 1; and
+// helpers that type into the grid as a user does and read the ledger with
+// the sqlite3 tool.
+
+#include "screens/budget/BudgetTable.h"
+#include "screens/budget/DlgBuget.h"
+#include "screens/login/tests/LoginTestFixture.h"
+
+#include "DB/SMDao.h"
+#include "core/Settings.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace sorami::test {
+
+class BudgetScreenTest : public LoginDialogTest {
+protected:
+    static constexpr int kFood = 10, kFoodOut = 11, kHouse = 20, kRent = 21, kBus = 40, kBusCard = 41, kPay = 31;
+
+    void SetUp() override
+    {
+        LoginDialogTest::SetUp();
+        ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+        ScriptedMessageBox quiet;
+        ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("alice"), QString(), HashPassword(QStringLiteral("pass1"))));
+        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_item")));
+        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_transfer")));
+        ASSERT_TRUE(ExecDML(QStringLiteral(
+            "insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
+            "(10, -1, 0, 1, '식비'), (11, 10, 0, 0, '외식'), (20, -1, 0, 0, '주거'), (21, 20, 0, 0, '월세'), "
+            "(40, -1, 0, 2, '교통'), (41, 40, 0, 0, '버스'), (30, -1, 1, 0, '월급'), (31, 30, 1, 0, '본봉')")));
+        bBasisDay.Set(1);
+    }
+
+    static void Tx(const QDate& date, int low, double money, int type, int property)
+    {
+        ASSERT_TRUE(ExecDML(QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, "
+                                           "t_type, t_ttype) values (?, ?, '', 1, 2, ?, ?, ?)"),
+                            {date, low, money, type, property}));
+    }
+    static void Budget(int yearMonth, int item, double money)
+    {
+        ASSERT_TRUE(ExecDML(QStringLiteral("insert into t_buget (yearmonth, item, bmoney) values (?, ?, ?)"),
+                            {yearMonth, item, money}));
+    }
+    QString Cli(const QString& sql) { return Sqlite(LedgerPath(QStringLiteral("alice")), sql); }
+    QString Stored(int yearMonth)
+    {
+        return Cli(QStringLiteral("select item || '=' || bmoney from t_buget where yearmonth=%1 order by item")
+                       .arg(yearMonth))
+            .replace(u'\n', u' ');
+    }
+
+    // The grid's cell of a row key.
+    static QString Cell(const CDlgBuget& dlg, int key, int col)
+    {
+        const int row = dlg.RowMap().value(key, -1);
+        return row < 0 ? QStringLiteral("<no row>") : dlg.List()->GetItemText(row, col);
+    }
+    static QStringList Row(const CDlgBuget& dlg, int key)
+    {
+        QStringList out;
+        for (int c = 0; c < 8; ++c)
+            out << Cell(dlg, key, c);
+        return out;
+    }
+    static void Click(CDlgBuget& dlg, int id) { QTest::mouseClick(dlg.Item<QPushButton>(id), Qt::LeftButton); }
+    // Clicks the budget cell of a row and types, without pressing Enter.
+    static void TypeBudget(CDlgBuget& dlg, int key, const QString& text)
+    {
+        CMyListCtrl* list = dlg.List();
+        const int row = dlg.RowMap().value(key, -1);
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetSubItemRect(row, 4).center());
+        ASSERT_TRUE(list->EditorVisible());
+        QTest::keyClicks(list->Editor(), text);
+    }
+    // Types a budget and presses Enter.
+    static void EnterBudget(CDlgBuget& dlg, int key, const QString& text)
+    {
+        TypeBudget(dlg, key, text);
+        QTest::keyClick(dlg.List()->Editor(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    static QString Start(const CDlgBuget& dlg) { return dlg.Item<QLineEdit>(1082)->text(); }
+    static QString Header(const CDlgBuget& dlg, int col) { return dlg.List()->GetColumnTitle(col); }
+    static QPlainTextEdit* Memo(const CDlgBuget& dlg) { return dlg.Item<QPlainTextEdit>(1093); }
+
+    PinnedClock clock{QDate(2024, 3, 15)};
+};
+
+} // namespace sorami::test
