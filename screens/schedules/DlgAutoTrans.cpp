@@ -124,8 +124,9 @@ bool CDlgAutoTrans::OnInitDialog()
         setWindowTitle(u"오늘의 예약 거래를 입력합니다. "_s);
         m_list->SetCheckBoxes(true);
         m_list->SetCheckTint(true);
+        // Rows of the amount 1 wait for their real amount; the others are ticked.
         for (int i = 0; i < m_list->GetItemCount(); ++i)
-            m_list->SetCheck(i, !AsksForAmount(TemplateAmount(m_templates.value(i))));
+            m_list->SetCheck(i, std::fabs(TemplateAmount(m_templates.value(i)) - 1) >= 1e-9);
         m_btnEnter->show();
         m_btnUp->hide();
         m_btnDown->hide();

@@ -156,6 +156,7 @@ TEST_F(AutoManager, ChecksRunInTheirOrderAndTheDialogStaysOpen)
         EXPECT_EQ(boxes.count(), 0);
         if (c.withTemplate)
             Click(dlg, 1068);
+        dlg.findChild<QComboBox*>(u"1007"_s)->setFocus();
         QTest::keyClick(&dlg, Qt::Key_Return); // Enter saves
         EXPECT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.lastText(), c.message);

@@ -131,7 +131,8 @@ TEST_F(AutoTrans, AmountsOfOneAreJudgedByValue)
         ASSERT_EQ(dlg.list()->GetItemCount(), 1);
         EXPECT_EQ(dlg.list()->GetCheck(0), c.ticked);
         dlg.list()->SetCheck(0, true);
-        boxes.answer(IDNO);
+        if (c.asks)
+            boxes.answer(IDNO);
         dlg.EnterDueTransactions();
         if (c.asks) {
             ASSERT_EQ(boxes.count(), 1);
@@ -159,7 +160,7 @@ TEST_F(AutoTrans, AmountsOfOneAreJudgedByValue)
     boxes.clear();
     boxes.answer(IDYES);
     dlg.EnterDueTransactions();
-    EXPECT_EQ(boxes.count(), 1); // one question for the whole batch
+    EXPECT_EQ(boxes.count(), 1) << boxes.lastText().toStdString(); // one question for the whole batch
     EXPECT_EQ(Sqlite(u"select count(*) from t_transfer"_s), u"2"_s);
 }
 
@@ -261,9 +262,12 @@ TEST_F(AutoTrans, EditOnceChangesThisEntryOnly)
         t.money = 48720;
         return AutoDao::PackTemplate(r.title, t);
     };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.list()->SelectRow(0, true);
-    QTest::mouseDClick(dlg.list()->viewport(), Qt::LeftButton, {},
-                       dlg.list()->GetSubItemRect(0, 1).center());
+    // A double-click as the platform sends it: press, release, double-click.
+    const QPoint at = dlg.list()->GetSubItemRect(0, 1).center();
+    QTest::mouseClick(dlg.list()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(dlg.list()->viewport(), Qt::LeftButton, {}, at);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].type, 1);
     EXPECT_EQ(requests[0].title, u"전기요금"_s);
