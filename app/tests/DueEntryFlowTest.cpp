@@ -46,6 +46,12 @@ TEST_F(ShellTest, TimerAndCommandOpenTheDueEntryWhenRowsAreDue)
     closeNext();
     f->action(32824)->trigger();
     EXPECT_EQ(titles.size(), 2);
+    // The scheduled list and the installment history open from their commands.
+    closeNext();
+    f->action(32809)->trigger();
+    closeNext();
+    f->action(32813)->trigger();
+    EXPECT_EQ(titles.mid(2), (QStringList{u"예약 거래 관리"_s, u"할부 거래 내역"_s}));
     EXPECT_EQ(boxes.count(), 0);
 }
 

@@ -236,6 +236,13 @@ TEST_F(AutoManager, OpeningAndSavingARowChangesNothing)
     EXPECT_FALSE(dlg.findChild<QComboBox*>(u"1119"_s)->isEnabled());
     EXPECT_TRUE(dlg.findChild<QCheckBox*>(u"1113"_s)->isChecked());
     EXPECT_EQ(dlg.findChild<QComboBox*>(u"1007"_s)->currentIndex(), 2);
+    Shot(&dlg, u"editor-weekly"_s);
+    CDlgAutoManager fresh(-1);
+    fresh.show();
+    Shot(&fresh, u"editor-new"_s);
+    fresh.resize(900, 500);
+    QApplication::processEvents();
+    Shot(&fresh, u"editor-new-large"_s);
 }
 
 TEST_F(AutoManager, ACycleChangeComputesFromTodayAndAPickedDateIsItsOwnNominalDate)

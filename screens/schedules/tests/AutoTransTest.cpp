@@ -63,6 +63,9 @@ TEST_F(AutoTrans, TheThreeUsesShowTheirRowsAndButtons)
         EXPECT_EQ(Button(dlg, 1068)->text(), u"오늘 날짜로 입력"_s);
         EXPECT_FALSE(list->HasCheckBoxes());
         Shot(&dlg, u"scheduled-list"_s);
+        dlg.resize(1000, 640);
+        QApplication::processEvents();
+        Shot(&dlg, u"scheduled-list-large"_s);
     }
     {
         CDlgAutoTrans dlg(false, true);
