@@ -85,6 +85,7 @@ CDlgAutoManager::CDlgAutoManager(int key, QWidget* parent) : CDialog(parent), m_
     pick->setMaximumWidth(32);
 
     auto* v = new QVBoxLayout(this);
+    v->setSizeConstraint(QLayout::SetFixedSize); // not a resizable dialog
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(new QLabel(u"거래 종류 :"_s, this));
     typeRow->addWidget(m_cbType);

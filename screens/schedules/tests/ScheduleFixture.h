@@ -154,6 +154,9 @@ protected:
     {
         const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots/schedules");
         QDir().mkpath(dir);
+        // Let the layout and the list's appended rows reach the window first.
+        QApplication::processEvents();
+        QApplication::processEvents();
         w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
     }
 
