@@ -314,14 +314,14 @@ bool AdvanceNext(int key, const QDate& next, const QDate& nominal)
     });
 }
 
-bool EnterDue(int key, _tagTransfer& t)
+bool EnterDue(int key, _tagTransfer& t, bool evenPaused)
 {
     const _tagTransfer original = t;
     QString sql;
     try {
         DbTransaction tx;
         _tagAuto a;
-        if (!ReadAuto(key, a, &sql) || a.count == 0 || !IsValidCycle(a.x, a.y))
+        if (!ReadAuto(key, a, &sql) || (a.count == 0 && !evenPaused) || !IsValidCycle(a.x, a.y))
             return false;
         const QDate current = sorami::ParseDate(a.next);
         if (!current.isValid())
@@ -354,6 +354,42 @@ bool EnterDue(int key, _tagTransfer& t)
         return false;
     }
     return true;
+}
+
+int EnterDueRows(std::vector<DueEntry>& rows)
+{
+    for (DueEntry& r : rows)
+        r.entered = false;
+    QString sql;
+    int entered = 0;
+    try {
+        DbTransaction tx;
+        for (DueEntry& r : rows) {
+            _tagAuto a;
+            if (!ReadAuto(r.key, a, &sql))
+                continue;
+            const QDate date = sorami::ParseDate(a.next);
+            if (!date.isValid())
+                continue;
+            _tagTransfer t;
+            InputDao::ParseDatas(r.datas, t);
+            t.type = a.type;
+            t.year = date.year();
+            t.month = date.month();
+            t.day = date.day();
+            r.entered = EnterDue(r.key, t);
+            if (r.entered)
+                ++entered;
+        }
+        sql = QStringLiteral("COMMIT");
+        tx.commit();
+    } catch (const SqlException& e) {
+        for (DueEntry& r : rows)
+            r.entered = false;
+        ReportDbWriteError(kSource, __LINE__, "AutoDao::EnterDueRows", sql, e);
+        return 0;
+    }
+    return entered;
 }
 
 bool InsertInstalment(const _tagTransfer& purchase, const QString& title, double monthly, double total)

@@ -107,7 +107,25 @@ bool AdvanceNext(int key, const QDate& next, const QDate& nominal = QDate());
 // Enters a due row: inserts the transaction t (which the caller filled
 // from the row) and moves the row on by one cycle from its nominal date,
 // in one savepoint. False, with nothing written, when anything fails.
-bool EnterDue(int key, _tagTransfer& t);
+// A paused row is refused unless evenPaused is set; then it is entered and
+// moved on, and stays paused.
+bool EnterDue(int key, _tagTransfer& t, bool evenPaused = false);
+
+// One row of a due batch: the row's key and the template to enter it with
+// (the listed one, or a text changed for this one entry).
+struct DueEntry {
+    int key = -1;
+    QString datas;
+    bool entered = false;   // set by EnterDueRows
+};
+// Enters the rows in order inside one transaction. Each row becomes a fresh
+// transaction filled from its template, with the row's type, dated on the
+// row's next date, entered as EnterDue does in a savepoint of its own: a
+// row that fails is taken back whole and keeps its schedule, and the others
+// go on. Returns how many were entered; 0, with every row taken back, when
+// the batch cannot be begun or committed. Boxes of failed rows show after
+// the commit.
+int EnterDueRows(std::vector<DueEntry>& rows);
 // Inserts the installment row of a card purchase stored as purchase (with
 // its key): N - 1 payments remain, the first one month after the purchase.
 bool InsertInstalment(const _tagTransfer& purchase, const QString& title, double monthly,

@@ -438,7 +438,13 @@ void CMainFrame::OpenDueTransactions(bool fromCommand)
 {
     const int due = bridge::DueAutoRowCount();
     if (due > 0) {
-        Shell().NotAvailableYet(QStringLiteral("오늘 예약거래 입력"));
+        const auto dueEntry = ShellRegistry().dueEntry;
+        if (!dueEntry) {
+            Shell().NotAvailableYet(QStringLiteral("오늘 예약거래 입력"));
+            return;
+        }
+        dueEntry(this);
+        m_view->RefreshCurrentPanel();
         return;
     }
     if (fromCommand)

@@ -25,9 +25,6 @@ CommandHandler NotAvailable(const QString& name)
 void RegisterPendingScreens(ScreenRegistry& registry)
 {
     const CommandRow rows[] = {
-        // 거래
-        {.id = cmd::AutoTransList, .text = u"예약 거래 관리"_s},
-        {.id = cmd::Installments, .text = u"할부 거래 내역"_s, .counterKey = u"mnu.halbu"_s},
         // The entry dialog: it opens again after each save for as long as
         // the user goes on writing; then the current panel reloads.
         {.id = cmd::WriteExpense, .text = u"     ↙ 지출 쓰기 ↙ "_s, .handler = NotAvailable(u"지출 쓰기"_s)},

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace sorami::screens {
 
 class CPanel;
@@ -84,6 +86,11 @@ public:
     // setup was handed over). Unset: the start-up goes on, and the update
     // command says "not available yet".
     std::function<bool(const QString& versionText, const QString& infoUrl, const QString& setupUrl)> update;
+    // The due-transaction dialog, which the shell opens (command "오늘
+    // 예약거래 입력창 열기" and the start-up timer) once it has found rows
+    // that are due; the shell reloads its current panel afterwards. True
+    // when transactions were entered. Unset: "not available yet".
+    std::function<bool(QWidget* owner)> dueEntry;
 
 private:
     QList<CommandRow> m_commands;

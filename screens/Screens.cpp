@@ -15,6 +15,7 @@ void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
 void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);    // screens/options/
+void RegisterScheduleScreens(ScreenRegistry& registry);  // screens/schedules/
 void RegisterUpdateScreens(ScreenRegistry& registry);    // screens/update/
 void RegisterTransDetailScreens(ScreenRegistry& registry); // screens/translist/DetailScreens.cpp
 void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
@@ -28,6 +29,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterConsoleScreens(registry);
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);
+    RegisterScheduleScreens(registry);
     RegisterFeedbackScreens(registry);
     RegisterUpdateScreens(registry);
     RegisterTransDetailScreens(registry);

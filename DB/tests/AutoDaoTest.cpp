@@ -354,3 +354,43 @@ TEST_F(AutoDaoTest, InstallmentsCountDownWithInterestAndEnd)
     }
     EXPECT_EQ(Q(QStringLiteral("select count(*) from t_auto")), QStringLiteral("0"));
 }
+
+TEST_F(AutoDaoTest, ADueBatchEntersEachRowWholeOrNotAtAll)
+{
+    sorami::test::PinnedClock clock(D("2024-06-01"));
+    const int good = Schedule(D("2024-04-25"), 1, 25, 0);   // due 2024-05-25
+    const int bad = Schedule(D("2024-04-20"), 1, 20, 0);    // due 2024-05-20
+    const int paused = Schedule(D("2024-04-10"), 1, 10, 0); // due 2024-05-10, paused
+    Exec(QStringLiteral("update t_auto set a_count=0 where a_key=?1"), { paused });
+    Exec(QStringLiteral("create trigger no_bad before insert on t_transfer when new.t_memo='bad' begin "
+                        "select raise(abort, 'refused'); end"));
+    _tagTransfer badTemplate = Template(7000);
+    badTemplate.memo = QStringLiteral("bad");
+    std::vector<AutoDao::DueEntry> rows {
+        { good, AutoDao::PackTemplate(QStringLiteral("관리비"), Template(150000)) },
+        { bad, AutoDao::PackTemplate(QStringLiteral("bad"), badTemplate) },
+        { paused, AutoDao::PackTemplate(QStringLiteral("관리비"), Template(150000)) },
+        { 9999, QString() },
+    };
+    EXPECT_EQ(AutoDao::EnterDueRows(rows), 1);
+    EXPECT_TRUE(rows[0].entered);
+    EXPECT_FALSE(rows[1].entered);
+    EXPECT_FALSE(rows[2].entered);
+    EXPECT_FALSE(rows[3].entered);
+    EXPECT_EQ(Rows(QStringLiteral("select t_date, t_type, t_money, t_from from t_transfer")),
+        (QStringList { "2024-05-25|1|150000.0|1" }));
+    EXPECT_EQ(Next(good), QStringLiteral("2024-06-25"));
+    EXPECT_EQ(Next(bad), QStringLiteral("2024-05-20"));
+    EXPECT_EQ(Next(paused), QStringLiteral("2024-05-10"));
+    EXPECT_FALSE(GetDB()->Connection().inTransaction());
+
+    // A paused row entered on purpose moves on and stays paused.
+    _tagTransfer t = Template(150000);
+    t.type = 1;
+    t.year = 2024;
+    t.month = 6;
+    t.day = 1;
+    ASSERT_TRUE(AutoDao::EnterDue(paused, t, true));
+    EXPECT_EQ(Q(QStringLiteral("select a_next || '/' || a_count from t_auto where a_key=?1"), { paused }),
+        QStringLiteral("2024-06-10/0"));
+}

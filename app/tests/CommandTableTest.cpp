@@ -36,9 +36,9 @@ const QList<Row>& ExpectedRows()
         {32815, u"로그아웃"_s, u"mnu.logout"_s, -1, true},
         {57665, u"소라미 종료"_s, u""_s, -1, true},
         // 거래
-        {32809, u"예약 거래 관리"_s, u""_s, -1, false},
+        {32809, u"예약 거래 관리"_s, u""_s, -1, true},
         {32824, u"오늘 예약거래 입력창 열기"_s, u"mnu.autotransfer"_s, -1, true},
-        {32813, u"할부 거래 내역"_s, u"mnu.halbu"_s, -1, false},
+        {32813, u"할부 거래 내역"_s, u"mnu.halbu"_s, -1, true},
         // 부가기능
         {32797, u"나의 기념일 입력"_s, u"mnu.dayinfo"_s, -1, true},
         {32803, u"메모 관리"_s, u"mnu.memo"_s, -1, true},

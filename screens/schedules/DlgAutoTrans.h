@@ -1,0 +1,62 @@
+#pragma once
+// CDlgAutoTrans: the one screen of the t_auto rows, in three uses chosen by
+// two flags:
+//   - the scheduled list (neither flag): add and edit rows (CDlgAutoManager),
+//     delete, reorder, and enter the selected row today;
+//   - the installment history (installments): delete and reorder the
+//     running installment rows;
+//   - the due entry (due): every due row with a check box; a row's template
+//     can be changed for this one entry; the ticked rows are entered in one
+//     batch, each all or nothing, so a row that fails keeps its schedule.
+// Amounts of 1 (and 0) ask for the real amount: they are judged by value.
+
+#include "controls/ResizingDialog.h"
+
+#include <QString>
+#include <QStringList>
+
+class CDbListCtrl;
+class QPushButton;
+
+namespace sorami::screens::schedules {
+
+class CDlgAutoTrans : public CResizingDialog {
+    Q_OBJECT
+public:
+    CDlgAutoTrans(bool due, bool instalments, QWidget* parent = nullptr);
+
+    CDbListCtrl* list() const { return m_list; }
+    // The template of each list row (as listed, or as changed for this entry).
+    const QStringList& RowTemplates() const { return m_templates; }
+
+    void OnAdd();
+    void OnEdit();
+    void OnListDblClk();
+    void OnDelete();
+    void OnMoveUp() { Move(true); }
+    void OnMoveDown() { Move(false); }
+    void OnEnterTransactions();
+    void EnterSelectedToday();
+    void EnterDueTransactions();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {} // Enter never closes the list
+
+private:
+    void FillList();
+    void Move(bool up);
+
+    bool m_bDue;
+    bool m_bInstalments;
+    CDbListCtrl* m_list;
+    QStringList m_templates;
+    QPushButton* m_btnAdd;
+    QPushButton* m_btnEdit;
+    QPushButton* m_btnDelete;
+    QPushButton* m_btnEnter;
+    QPushButton* m_btnUp;
+    QPushButton* m_btnDown;
+};
+
+} // namespace sorami::screens::schedules
