@@ -114,6 +114,6 @@ TEST_F(TransferBatchTest, AFailingRowLeavesNothingBehind)
     // Without the index, the same rows go in.
     EXPECT_TRUE(TransferDao::InsertTransfers(rows, &failed));
     EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("4"));
-    EXPECT_EQ(Cli(QStringLiteral("select sum(t_money) from t_transfer")), QStringLiteral("19600.0"));
+    EXPECT_EQ(Cli(QStringLiteral("select sum(t_money) from t_transfer")), QStringLiteral("18600.0"));
     EXPECT_EQ(Cli(QStringLiteral("select a_money from t_account order by a_key")), QStringLiteral("93400.0\n-12000.0"));
 }

@@ -164,8 +164,9 @@ TEST_F(MobileClientTest, ValidateUserReadsTheLastIndex)
         int lastIndex = -99;
         EXPECT_EQ(qpx::MobileValidateUser(kKey, error, lastIndex), c.ok) << c.reply;
         EXPECT_EQ(lastIndex, c.lastIndex) << c.reply;
-        if (c.ok || std::string(c.reply).rfind("[OK]", 0) == 0)
+        if (c.ok || std::string(c.reply).rfind("[OK]", 0) == 0) {
             EXPECT_EQ(error, QStringLiteral("unchanged")) << c.reply;
+        }
     }
     EXPECT_EQ(server.requests().back().body, "id=" + kKeyBody);
     EXPECT_EQ(server.requests().back().path, "/validate_user");
@@ -179,7 +180,7 @@ TEST_F(MobileClientTest, SpendHistoryParsesEntryLinesAndSkipsTheRest)
         "[money=12000\rmemo=점심 김밥\ritem=식비\rdate=1700000000\raccount=현금\rindex=5\r]\n"
         "not an entry\n"
         "[]\n"
-        "[x]\n"
+        "[x]\n"                             // an entry without pairs: index -1
         "[money=1.5e3\rmemo=a=b=c\rindex=6\rextra=ignored\rmemo=later wins\r]\n"
         "[money=700\rindex=-2\r]\n"          // index below -1: dropped
         "[money=300\rmemo=no index\r]\n"     // appended with index -1
@@ -191,20 +192,23 @@ TEST_F(MobileClientTest, SpendHistoryParsesEntryLinesAndSkipsTheRest)
     ASSERT_TRUE(qpx::MobileGetSpendHistory(kKey, 4, &entries, error));
     EXPECT_EQ(server.requests().back().body, "id=" + kKeyBody + "&from=4");
     EXPECT_EQ(server.requests().back().path, "/get_spendhistory");
-    ASSERT_EQ(entries.size(), 5u);
+    ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[1].money, 12000);
     EXPECT_EQ(entries[1].memo, QStringLiteral("점심 김밥"));
     EXPECT_EQ(entries[1].item, QStringLiteral("식비"));
     EXPECT_EQ(entries[1].date, QStringLiteral("2023-11-15"));
     EXPECT_EQ(entries[1].account, QStringLiteral("현금"));
     EXPECT_EQ(entries[1].index, 5);
-    EXPECT_EQ(entries[2].money, 1500);
-    EXPECT_EQ(entries[2].memo, QStringLiteral("later wins"));
-    EXPECT_EQ(entries[2].index, 6);
-    EXPECT_EQ(entries[3].memo, QStringLiteral("no index"));
-    EXPECT_EQ(entries[3].index, -1);
-    EXPECT_EQ(entries[4].memo, QStringLiteral("last pair lost"));
-    EXPECT_EQ(entries[4].index, -1); // its "index" pair had no "\r"
+    EXPECT_EQ(entries[2].money, 0);
+    EXPECT_TRUE(entries[2].memo.isEmpty());
+    EXPECT_EQ(entries[2].index, -1);
+    EXPECT_EQ(entries[3].money, 1500);
+    EXPECT_EQ(entries[3].memo, QStringLiteral("later wins"));
+    EXPECT_EQ(entries[3].index, 6);
+    EXPECT_EQ(entries[4].memo, QStringLiteral("no index"));
+    EXPECT_EQ(entries[4].index, -1);
+    EXPECT_EQ(entries[5].memo, QStringLiteral("last pair lost"));
+    EXPECT_EQ(entries[5].index, -1); // its "index" pair had no "\r"
 
     // Only "[OK]": true, nothing added.
     Reply("[OK]\n");
@@ -390,8 +394,9 @@ TEST(MobileEntryParse, Fuzzed)
         EXPECT_EQ(out[0].item, item);
         EXPECT_EQ(out[0].account, account);
         EXPECT_GE(out[0].index, -1);
-        if (!sawIndex)
+        if (!sawIndex) {
             EXPECT_EQ(out[0].index, -1);
+        }
         EXPECT_TRUE(std::isfinite(out[0].money));
         static const QRegularExpression dateForm(QStringLiteral("^(-?\\d{1,6}-\\d\\d-\\d\\d)?$"));
         EXPECT_TRUE(dateForm.match(out[0].date).hasMatch()) << out[0].date.toStdString();

@@ -44,7 +44,13 @@ void TypeInto(CEditList* grid, int row, int col, const QString& text)
     auto* edit = qobject_cast<QLineEdit*>(editor);
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text); // as an input method commits it
     QTest::keyClick(edit, Qt::Key_Return);
     grid->CommitPendingEdit(); // in case the focus never arrived
     QApplication::processEvents();

@@ -11,6 +11,7 @@
 
 #include "DB/SMDao.h"
 #include "DB/Schema.h"
+#include "DB/UsersDao.h"
 #include "DB/autocomp/ItemAutoComp.h"
 #include "controls/PeriodNav.h"
 #include "core/AppServices.h"
