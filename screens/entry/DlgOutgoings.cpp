@@ -206,6 +206,7 @@ bool CDlgOutgoings::OnInitDialog()
     SetupGrid();
     auto* header = new CNoDragHeaderCtrl(Qt::Horizontal, m_grid);
     m_grid->setHorizontalHeader(header);
+    header->show(); // made while the dialog comes up
     connect(header, &QHeaderView::sectionPressed, m_grid, [this](int) { m_grid->CommitPendingEdit(); });
     // The widths are the grid's design; the hidden data columns stay hidden.
     static const int widths[] = {100, 0, 100, 0, 120, 0, 80, 0, 200, 100, 80};

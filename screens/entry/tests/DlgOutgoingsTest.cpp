@@ -9,6 +9,7 @@
 
 #include "DB/InputDao.h"
 #include "controls/DbEdit.h"
+#include "controls/SmallControls.h"
 #include "qpx/MobileClient.h"
 
 #include <QLineEdit>
@@ -89,6 +90,14 @@ TEST_F(OutgoingsTest, ManualModeTypesRowsAndSavesThemAll)
     EXPECT_EQ(dlg.windowTitle(), u"여러 지출을 한 번에 입력하기"_s);
     EXPECT_FALSE(grid->HasCheckBoxes());
     EXPECT_FALSE(Button(&dlg, 1139)->isVisible());
+    // The header shows the titles; its columns cannot be dragged wider.
+    auto* header = qobject_cast<CNoDragHeaderCtrl*>(grid->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(grid->GetColumnTitle(9), u"지출액"_s);
+    EXPECT_TRUE(grid->isColumnHidden(1));
+    EXPECT_EQ(grid->columnWidth(8), 200);
     ASSERT_EQ(grid->GetItemCount(), 1);
     EXPECT_EQ(Row(grid, 0), (QStringList{u"..."_s, u""_s, u""_s, u"-1"_s, u""_s, u"-1"_s, u"단순 지출"_s, u"2"_s,
                                          u""_s, u""_s, u"2026-12-17"_s}));
@@ -149,7 +158,7 @@ TEST_F(OutgoingsTest, ManualModeTypesRowsAndSavesThemAll)
               u"0.0"_s);
 }
 
-TEST_F(OutgoingsTest, FromADateThroughTheSeam)
+TEST_F(OutgoingsTest, FromADateAndOnImportedRowsThroughTheSeams)
 {
     ScreenRegistry registry;
     RegisterOutgoingsScreens(registry);
@@ -162,6 +171,21 @@ TEST_F(OutgoingsTest, FromADateThroughTheSeam)
     });
     EXPECT_FALSE(RunOutgoings(nullptr, 2026, 3, 5));
     EXPECT_EQ(seen, u"2026-03-05"_s);
+
+    // Imported rows: reviewed and saved through the other seam.
+    CExcelImportData data = Statement();
+    int rows = 0;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CDlgOutgoings*>(w);
+        ASSERT_NE(dlg, nullptr);
+        rows = dlg->Grid()->GetItemCount();
+        dlg->UncheckAll();
+        dlg->Grid()->SetCheck(0, true);
+        Button(dlg, 1)->click();
+    });
+    EXPECT_TRUE(RunOutgoingsOnImport(nullptr, data));
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(Cli(u"select t_memo, t_from, t_user from t_transfer"_s), u"점심 김밥|11|2"_s);
     EXPECT_TRUE(notAvailable.isEmpty());
 }
 
