@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -128,6 +129,9 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
     auto* middle = new QHBoxLayout;
     m_grid = new CEditList(this);
     SetId(m_grid, 1117);
+    // As wide as its columns (780) with a vertical scroll bar; the width
+    // the dialog gains goes to the templates.
+    m_grid->setMinimumWidth(780 + 2 * m_grid->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     middle->addWidget(m_grid, 0);
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(u"자주 쓰는 거래 내역 :"_s, this));
@@ -210,14 +214,11 @@ bool CDlgOutgoings::OnInitDialog()
     connect(header, &QHeaderView::sectionPressed, m_grid, [this](int) { m_grid->CommitPendingEdit(); });
     // The widths are the grid's design; the hidden data columns stay hidden.
     static const int widths[] = {100, 0, 100, 0, 120, 0, 80, 0, 200, 100, 80};
-    int total = 0;
     for (int c = 0; c < 11; ++c) {
         m_grid->SetColumnWidth(c, widths[c]);
         m_grid->setColumnHidden(c, widths[c] == 0);
-        total += widths[c];
     }
     header->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->setMinimumWidth(total + m_grid->verticalHeader()->sizeHint().width() + 24);
     FillTemplateList();
     GetFontManager().ApplyFont(this);
     return true;

@@ -123,6 +123,7 @@ protected:
     {
         const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots/outgoings");
         QDir().mkpath(dir);
+        QApplication::processEvents(); // laid out and painted as the user sees it
         w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
     }
 
