@@ -383,9 +383,7 @@ void RegisterShellCommands(screens::ScreenRegistry& registry)
          .handler = on(&CMainFrame::ShowHelpPage)},
         {.id = cmd::UpdateHistory, .text = u"소라미 업데이트  내역 보기"_s, .counterKey = u"mnu.devhistory"_s,
          .handler = on(&CMainFrame::ShowUpdateHistory)},
-        // toolbar
-        {.id = cmd::MobileImport, .text = u"휴대폰 가져오기"_s, .counterKey = u"mnu.mobile"_s, .icon = u"phone"_s,
-         .handler = on(&CMainFrame::MobileImport)},
+        // toolbar (the phone entries are the several-expenses screen's)
         // The feedback button is checked while panel 6 shows; the command
         // opens the feedback board on the web.
         {.id = cmd::Feedback, .text = u"피드백"_s, .counterKey = u"mnu.feedback"_s, .icon = u"mail-message-new"_s,
@@ -502,37 +500,6 @@ void CMainFrame::SelectCoUser()
         return;
     bridge::SetCurrentCoUser(users[picked].key);
     UpdateTitle(QStringLiteral("(%1)").arg(users[picked].name));
-}
-
-void CMainFrame::MobileImport()
-{
-    QList<bridge::CoUser> users;
-    if (!bridge::LoadCoUsers(users))
-        return;
-    QList<int> withKey;
-    QStringList texts;
-    for (int i = 0; i < users.size(); ++i) {
-        if (users[i].mobileKey.isEmpty())
-            continue;
-        withKey << i;
-        texts << QStringLiteral("[%1] 휴대폰에서 저장한 내역 가져오기").arg(users[i].name);
-    }
-    if (withKey.isEmpty()) {
-        if (ShowMessageBox(QStringLiteral("[사용자 > 함께쓰기 관리]에서 모바일 키를 등록하고,\n\n휴대폰에서 저장을 한 후 가져오기를 합니다."),
-                           kCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
-            Shell().PostCommand(cmd::CoUsers);
-        return;
-    }
-    int chosen = 0;
-    if (withKey.size() > 1) {
-        chosen = Shell().PopupMenu(this, texts);
-        if (chosen < 0 || chosen >= withKey.size())
-            return;
-    }
-    Q_UNUSED(chosen);
-    // Fetching the phone entries and the several-expenses dialog that
-    // shows them belong to screens that this build does not have yet.
-    Shell().NotAvailableYet(QStringLiteral("휴대폰 가져오기"));
 }
 
 void CMainFrame::CheckUpdate()

@@ -88,7 +88,6 @@ private:
     void LogoutAndLogin();
     void Exit();
     void SelectCoUser();
-    void MobileImport();
     void CheckUpdate();
     void ToggleToolBar();
     void ToggleStatusBar();

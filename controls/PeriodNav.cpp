@@ -58,6 +58,8 @@ DatePicker g_picker = nullptr;
 
 void SetDatePicker(DatePicker picker) { g_picker = picker; }
 
+bool PickDate(int& year, int& month, int& day) { return g_picker ? g_picker(year, month, day) : DefaultPicker(year, month, day); }
+
 void ShowAccountingPeriod(QWidget* dialog, int startId, int endId)
 {
     int sy, sm, sd, ey, em, ed;

@@ -24,5 +24,8 @@ bool PickDateForEdit(QWidget* dialog, int editId);
 // picked date in year, month, day.
 using DatePicker = bool (*)(int& year, int& month, int& day);
 void SetDatePicker(DatePicker picker);
+// The same picker for any caller: opens on year, month, day; true with the
+// picked date in them.
+bool PickDate(int& year, int& month, int& day);
 
 } // namespace sorami::ui

@@ -60,7 +60,7 @@ bool CallHttpRequest(_tagHttpRequestError* error, const QString& url, QByteArray
     t.onData = [&received, limit](const char* data, size_t n, long status) {
         if (status != 200)
             return false;
-        if (qint64(received.size()) + qint64(n) >= limit)
+        if (qint64(received.size()) + qint64(n) > limit)
             return false;
         received.append(data, qsizetype(n));
         return true;

@@ -9,7 +9,7 @@
 
 struct _tagHttpRequestOption {
     int timeoutSeconds = 60;
-    int maxBytes = 0; // a body that would reach it fails the request; 0 = no limit
+    int maxBytes = 0; // a body larger than this fails the request; 0 = the in-memory ceiling
     QString referrer;
     QString userAgent = QStringLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
     QString headers; // extra request headers, each line ended by CR LF
@@ -17,7 +17,7 @@ struct _tagHttpRequestOption {
 
 // Why a request failed. step: 1 opening, 2 connecting, 4 opening the request,
 // 5 sending, 6 reading the status, 7 status not 200, 8 reading the body (cut
-// short by the connection, or as large as maxBytes). lastError is the
+// short by the connection, or larger than maxBytes or the in-memory ceiling). lastError is the
 // transfer library's error number of the failing step.
 struct _tagHttpRequestError {
     quint32 lastError = 0;

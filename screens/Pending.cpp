@@ -31,7 +31,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
         {.id = cmd::WriteIncome, .text = u"  ↑ 수입 쓰기 ↑ "_s, .handler = NotAvailable(u"수입 쓰기"_s)},
         {.id = cmd::WriteTransfer, .text = u"  〓 이체 쓰기  "_s, .handler = NotAvailable(u"이체 쓰기"_s)},
         // toolbar
-        {.id = cmd::MultiWrite, .text = u"가계부 쓰기"_s, .counterKey = u"mnu.multiwrite"_s, .icon = u"document-new"_s},
         {.id = cmd::PanelGrid, .text = u"그리드 쓰기"_s, .counterKey = u"mnu.grid"_s, .icon = u"x-office-spreadsheet"_s,
          .panel = 4},
         {.id = cmd::PanelReport, .text = u"리포트 차트"_s, .counterKey = u"mnu.report"_s,

@@ -16,6 +16,7 @@ void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);    // screens/options/
 void RegisterScheduleScreens(ScreenRegistry& registry);  // screens/schedules/
+void RegisterOutgoingsScreens(ScreenRegistry& registry); // screens/entry/ (several expenses)
 void RegisterUpdateScreens(ScreenRegistry& registry);    // screens/update/
 void RegisterTransDetailScreens(ScreenRegistry& registry); // screens/translist/DetailScreens.cpp
 void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
@@ -30,6 +31,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);
     RegisterScheduleScreens(registry);
+    RegisterOutgoingsScreens(registry);
     RegisterFeedbackScreens(registry);
     RegisterUpdateScreens(registry);
     RegisterTransDetailScreens(registry);

@@ -59,7 +59,7 @@ const QList<Row>& ExpectedRows()
         {32842, u"  ↑ 수입 쓰기 ↑ "_s, u""_s, -1, true},
         {32844, u"  〓 이체 쓰기  "_s, u""_s, -1, true},
         // toolbar
-        {32838, u"가계부 쓰기"_s, u"mnu.multiwrite"_s, -1, false},
+        {32838, u"가계부 쓰기"_s, u"mnu.multiwrite"_s, -1, true},
         {32775, u"항목코드"_s, u"mnu.graph"_s, 0, false},
         {32777, u"계좌코드"_s, u"mnu.accountkind"_s, 2, false},
         {32781, u"계좌현황"_s, u"mnu.account"_s, 3, false},

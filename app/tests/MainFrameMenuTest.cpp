@@ -108,7 +108,7 @@ TEST_F(ShellTest, CommandsOfScreensNotBuiltSayThatPlainly)
 {
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
-    for (int id : {32840, 32842, 32844, 32838, 32833}) {
+    for (int id : {32840, 32842, 32844, 32833}) {
         SCOPED_TRACE(id);
         boxes.clear();
         f->OnCommand(id);
@@ -126,7 +126,7 @@ TEST_F(ShellTest, TitleCarriesUserAndSuffix)
     EXPECT_TRUE(f->windowTitle().endsWith(u"  (엄마)"_s));
 }
 
-TEST_F(ShellTest, AboutBoxAndSqlConsoleOpenFromTheirCommands)
+TEST_F(ShellTest, AboutBoxSqlConsoleAndSeveralExpensesOpenFromTheirCommands)
 {
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
@@ -145,7 +145,9 @@ TEST_F(ShellTest, AboutBoxAndSqlConsoleOpenFromTheirCommands)
     closer.start();
     f->action(57664)->trigger();
     f->action(32783)->trigger();
-    ASSERT_EQ(opened.size(), 2);
+    f->action(32838)->trigger(); // the several-expenses dialog
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[2], u"여러 지출을 한 번에 입력하기"_s);
     EXPECT_TRUE(opened[0].startsWith(u"소라미2 정보|PC용 가계부 소프트웨어 소라미2(Sorami) Version "_s));
     EXPECT_TRUE(opened[0].endsWith(u" (Unicode)"_s));
     EXPECT_EQ(opened[1], u"Test sql"_s);

@@ -3,8 +3,7 @@
 #include "core/AppServices.h"
 #include "screens/ShellContext.h"
 #include "DB/ItemDao.h"
-#include "qpx/Config.h"
-#include "qpx/MobileRequest.h"
+#include "qpx/MobileClient.h"
 #include "controls/SmallDialogs.h"
 
 #include <QApplication>
@@ -93,113 +92,18 @@ bool IsCtrlDown()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
-// --- the mobile-entry service --------------------------------------------------
-
-QByteArray MobileUrlEncode(const QString& text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() * 3);
-    for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-            out.append(c);
-        } else if (b == ' ') {
-            out.append('+');
-        } else {
-            out.append('%');
-            out.append(hex[b >> 4]);
-            out.append(hex[b & 0xF]);
-        }
-    }
-    return out;
-}
-
-bool CheckMobileReply(const QString& reply, QString& error)
-{
-    if (reply.startsWith(QLatin1String("[OK]\n")))
-        return true;
-    const qsizetype first = reply.indexOf(u'\n');
-    if (first < 0)
-        return false;
-    const qsizetype next = reply.indexOf(u'\n', first + 1);
-    const QString line = reply.mid(first + 1, next < 0 ? -1 : next - first - 1);
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq > 0) {
-        // The leading number after "=" (0 when there is none).
-        const QString rest = line.mid(eq + 1).trimmed();
-        qsizetype n = 0;
-        if (n < rest.size() && (rest[n] == u'-' || rest[n] == u'+'))
-            ++n;
-        while (n < rest.size() && rest[n].isDigit() && n < 10)
-            ++n;
-        bool ok = false;
-        const int code = rest.left(n).toInt(&ok);
-        error = QStringLiteral("서버응답 에러코드: %1\n").arg(ok ? code : 0);
-    }
-    return false;
-}
-
-namespace {
-
-// One command of the service: POST of the body to <address>/<command>.
-bool CallMobileApi(const QString& command, const QByteArray& body, QString& reply, QString& error)
-{
-    _tagHttpRequestError failure;
-    _tagHttpRequestOption options;
-    options.maxBytes = 1024 * 1024; // the replies are a few lines
-    QByteArray bytes;
-    if (!CallHttpRequest(&failure, qpx::MobileServiceUrl(command), &bytes, &body, &options)) {
-        error = QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.\n\ner:%1, httpResponse:%2, lastError=%3")
-                    .arg(failure.step)
-                    .arg(failure.httpStatus)
-                    .arg(failure.lastError);
-        return false;
-    }
-    reply = QString::fromUtf8(bytes);
-    return true;
-}
-
-} // namespace
-
 bool MobileCreateUser(const QString& key, const QString& name, const QString& email, QString& error)
 {
     if (auto& f = GetLoginUiServices().mobileCreateUser)
         return f(key, name, email, error);
-    const QByteArray body = "id=" + MobileUrlEncode(key) + "&name=" + MobileUrlEncode(name) + "&email="
-        + MobileUrlEncode(email);
-    QString reply;
-    if (!CallMobileApi(QStringLiteral("create_user"), body, reply, error))
-        return false;
-    return CheckMobileReply(reply, error);
+    return qpx::MobileCreateUser(key, name, email, error);
 }
 
 bool MobileValidateUser(const QString& key, QString& error, int& lastIndex)
 {
     if (auto& f = GetLoginUiServices().mobileValidateUser)
         return f(key, error, lastIndex);
-    QString reply;
-    if (!CallMobileApi(QStringLiteral("validate_user"), "id=" + MobileUrlEncode(key), reply, error))
-        return false;
-    if (!CheckMobileReply(reply, error))
-        return false;
-    const qsizetype at = reply.indexOf(QLatin1String("lastIndex"));
-    if (at <= 0)
-        return false;
-    const qsizetype eq = reply.indexOf(u'=', at);
-    if (eq <= 0)
-        return false;
-    QString value = reply.mid(eq + 1).trimmed();
-    qsizetype n = 0;
-    if (n < value.size() && value[n] == u'-')
-        ++n;
-    while (n < value.size() && value[n].isDigit() && n < 10)
-        ++n;
-    bool ok = false;
-    const int index = value.left(n).toInt(&ok);
-    lastIndex = ok ? index : 0;
-    return true;
+    return qpx::MobileValidateUser(key, error, lastIndex);
 }
 
 } // namespace sorami::app

@@ -38,15 +38,9 @@ bool AskText(QWidget* owner, const QString& title, bool masked, QString& text);
 bool ChooseFont(QWidget* owner, QString& fontName, int& fontSize);
 bool ChooseExpenseCategory(QWidget* owner, int& lowKey);
 bool IsCtrlDown();
+// The defaults are the mobile-entry client of qpx (qpx/MobileClient.h).
 bool MobileCreateUser(const QString& key, const QString& name, const QString& email, QString& error);
 bool MobileValidateUser(const QString& key, QString& error, int& lastIndex);
-
-// The mobile-entry service's wire format, used by the default client:
-// form values percent-encoded from UTF-8 (letters and digits stay, a blank
-// is "+"), and the reply test ("[OK]\n" at the start; otherwise the error
-// code from the second line's "name=number").
-QByteArray MobileUrlEncode(const QString& text);
-bool CheckMobileReply(const QString& reply, QString& error);
 
 // The wait cursor for the length of a scope.
 class WaitCursor {

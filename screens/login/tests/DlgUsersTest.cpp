@@ -373,16 +373,3 @@ s.handle_request()
     EXPECT_FALSE(MobileCreateUser(QStringLiteral("k"), QStringLiteral("n"), QStringLiteral("e@x"), error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.")));
 }
-
-TEST(MobileWireFormat, EncodingAndReplies)
-{
-    EXPECT_EQ(MobileUrlEncode(QStringLiteral("김 a-1_.~")), QByteArray("%EA%B9%80+a%2D1%5F%2E%7E"));
-    QString error = QStringLiteral("unchanged");
-    EXPECT_TRUE(CheckMobileReply(QStringLiteral("[OK]\nrest"), error));
-    EXPECT_FALSE(CheckMobileReply(QStringLiteral("[ERR]\nerror=3\n"), error));
-    EXPECT_EQ(error, QStringLiteral("서버응답 에러코드: 3\n"));
-    error = QStringLiteral("unchanged");
-    EXPECT_FALSE(CheckMobileReply(QStringLiteral("[OK]"), error)); // no line end
-    EXPECT_FALSE(CheckMobileReply(QStringLiteral("garbage\n=5"), error));
-    EXPECT_EQ(error, QStringLiteral("unchanged"));
-}

@@ -80,8 +80,9 @@ TEST_F(DlgTransDetailTest, ListsTheCategoryOverThePeriodWithItsSums)
     ASSERT_TRUE(list->FindRowColor(moved, colour));
     EXPECT_EQ(colour, GetHighlightColor(2, text));
     for (int r = 0; r < list->GetItemCount(); ++r) {
-        if (r != moved)
+        if (r != moved) {
             EXPECT_FALSE(list->FindRowColor(r, colour)) << r;
+        }
     }
 
     // One low category.

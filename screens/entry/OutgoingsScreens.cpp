@@ -1,0 +1,105 @@
+// The several-expenses dialog's doors: the toolbar's "가계부 쓰기" (32838),
+// the phone entries (32820), and the seams through which the transaction
+// list, the calendar panes and the spreadsheet import open it.
+
+#include "screens/CommandIds.h"
+#include "screens/EntryHooks.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/ShellContext.h"
+#include "screens/common/AutoCompPopup.h"
+#include "screens/entry/DlgOutgoings.h"
+
+#include "DB/UsersDao.h"
+#include "core/AppServices.h"
+#include "qpx/MobileClient.h"
+
+#include <QApplication>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace sorami::screens {
+
+namespace {
+
+const QString kCaption = u"소라미2"_s;
+
+// The phone entries of a co-user with a mobile key, reviewed and saved.
+void RunMobileImport(ShellContext& shell)
+{
+    QWidget* owner = shell.MainWindow();
+    std::vector<_tagUser> users;
+    if (!UsersDao::LoadAllUsers(users))
+        return;
+    std::vector<const _tagUser*> withKey;
+    QStringList texts;
+    for (const _tagUser& u : users) {
+        if (u.mobileKey.isEmpty())
+            continue;
+        withKey.push_back(&u);
+        texts << u"[%1] 휴대폰에서 저장한 내역 가져오기"_s.arg(u.name);
+    }
+    if (withKey.empty()) {
+        if (ShowMessageBox(u"[사용자 > 함께쓰기 관리]에서 모바일 키를 등록하고,\n\n휴대폰에서 저장을 한 후 "
+                           u"가져오기를 합니다."_s,
+                           kCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+            shell.PostCommand(cmd::CoUsers);
+        return;
+    }
+    int chosen = 0;
+    if (withKey.size() > 1) {
+        chosen = shell.PopupMenu(owner, texts);
+        if (chosen < 0 || chosen >= int(withKey.size()))
+            return;
+    }
+    const _tagUser& user = *withKey[size_t(chosen)];
+    std::vector<_tagMobileEntry> entries;
+    QString error;
+    bool fetched = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        fetched = qpx::MobileGetSpendHistory(user.mobileKey, user.lastIndex, &entries, error);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!fetched) {
+        ShowMessageBox(u"사용내역을 가져오지 못 했습니다.\n\n"_s + error, kCaption, MB_OK);
+        return;
+    }
+    if (entries.empty()) {
+        ShowMessageBox(u"사용내역이 없습니다.^^"_s, kCaption, MB_OK);
+        return;
+    }
+    CDlgOutgoings dlg(&entries, nullptr, owner);
+    dlg.SetUser(user.key);
+    // The co-user's last fetched index is stored with the saved rows.
+    if (dlg.DoModal() == CDialog::IDOK)
+        shell.PostPanelRefresh();
+}
+
+} // namespace
+
+void RegisterOutgoingsScreens(ScreenRegistry& registry)
+{
+    registry.AddCommand({.id = cmd::MultiWrite, .text = u"가계부 쓰기"_s, .counterKey = u"mnu.multiwrite"_s,
+                         .icon = u"document-new"_s, .handler = [](ShellContext& shell) {
+                             CDlgOutgoings dlg(nullptr, nullptr, shell.MainWindow());
+                             dlg.DoModal();
+                             shell.PostPanelRefresh();
+                         }});
+    registry.AddCommand({.id = cmd::MobileImport, .text = u"휴대폰 가져오기"_s, .counterKey = u"mnu.mobile"_s,
+                         .icon = u"phone"_s, .handler = RunMobileImport});
+    SetOutgoingsHook([](QWidget* owner, int year, int month, int day) {
+        CDlgOutgoings dlg(nullptr, nullptr, owner);
+        dlg.year = year;
+        dlg.month = month;
+        dlg.day = day;
+        return dlg.DoModal() == CDialog::IDOK;
+    });
+    SetImportedRowsHook([](QWidget* owner, CExcelImportData& rows) {
+        CDlgOutgoings dlg(nullptr, &rows, owner);
+        return dlg.DoModal() == CDialog::IDOK;
+    });
+    // The grid's memo cell proposes categories through the suggestion popup.
+    InstallGridAutoComplete();
+}
+
+} // namespace sorami::screens
