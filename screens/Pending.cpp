@@ -41,9 +41,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
          .icon = u"x-office-presentation"_s, .panel = 5},
         {.id = cmd::PanelBudget, .text = u"예결산"_s, .counterKey = u"mnu.buget"_s, .icon = u"accessories-calculator"_s,
          .panel = 7},
-        // Reading a workbook and the column-mapping dialog.
-        {.id = cmd::ExcelImport, .text = u"엑셀 가져오기"_s, .counterKey = u"mnu.excelimport"_s,
-         .icon = u"document-open"_s},
     };
     for (const CommandRow& row : rows) {
         if (!registry.FindCommand(row.id))

@@ -12,6 +12,7 @@ void RegisterCalendarScreens(ScreenRegistry& registry);  // screens/calendar/
 void RegisterCategoryScreens(ScreenRegistry& registry);  // screens/categories/
 void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
 void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
+void RegisterImportScreens(ScreenRegistry& registry);    // screens/import/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);    // screens/options/
 void RegisterUpdateScreens(ScreenRegistry& registry);    // screens/update/
@@ -26,6 +27,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);
     RegisterFeedbackScreens(registry);
+    RegisterImportScreens(registry);
     RegisterUpdateScreens(registry);
 
     // Last: the commands of screens that are not built yet fill in only
