@@ -70,11 +70,9 @@ CExcelImportDlg::CExcelImportDlg(const CListImport& table, CExcelImportData& dat
     : CResizingDialog(203, parent), m_table(table), m_data(data)
 {
     setWindowTitle(u"엑셀파일에서 가져오기"_s);
-    AddAnchor(1027, ANCHOR_SIZE_X | ANCHOR_SIZE_Y);
-    AddAnchor(1140, ANCHOR_MOVE_Y);
-    AddAnchor(1141, ANCHOR_MOVE_Y);
-    AddAnchor(IDOK, ANCHOR_MOVE_Y);
-    AddAnchor(IDCANCEL, ANCHOR_MOVE_Y);
+    // The layout below does what the anchors of a fixed-geometry dialog
+    // would: the preview grows both ways, the totals and the buttons follow
+    // the bottom edge, everything else stays.
 
     m_presetCombo = MakeCombo(this, 1009);
     QPushButton* del = MakeButton(this, 1126, u"삭제"_s);
@@ -246,19 +244,31 @@ bool CExcelImportDlg::OnInitDialog()
     return true;
 }
 
-void CExcelImportDlg::SizeColumns()
+int CExcelImportDlg::FittingWidth(int column) const
 {
-    // To the header and the content; a long statement is measured on its
-    // first rows only.
+    // The header and the content; a long statement is measured on its first
+    // rows only.
     const QFontMetrics fm(m_list->font());
     const QFontMetrics hfm(m_list->horizontalHeader()->font());
     const int rows = qMin(m_list->GetItemCount(), 500);
-    for (int c = 0; c < 5; ++c) {
-        int w = hfm.horizontalAdvance(m_list->GetColumnTitle(c)) + 24;
-        for (int r = 0; r < rows; ++r)
-            w = qMax(w, fm.horizontalAdvance(m_list->GetItemText(r, c)) + 16);
-        m_list->SetColumnWidth(c, qMin(w, 400));
-    }
+    int w = hfm.horizontalAdvance(m_list->GetColumnTitle(column)) + 24;
+    for (int r = 0; r < rows; ++r)
+        w = qMax(w, fm.horizontalAdvance(m_list->GetItemText(r, column)) + 16);
+    return qMin(w, 400);
+}
+
+void CExcelImportDlg::SizeColumns()
+{
+    for (int c = 0; c < 5; ++c)
+        m_list->SetColumnWidth(c, FittingWidth(c));
+}
+
+void CExcelImportDlg::WidenColumn(int column)
+{
+    // A column mapped anew keeps its width unless its texts no longer fit.
+    const int w = FittingWidth(column);
+    if (w > m_list->GetColumnWidth(column))
+        m_list->SetColumnWidth(column, w);
 }
 
 int CExcelImportDlg::ComboData(QComboBox* combo) const
@@ -344,6 +354,7 @@ void CExcelImportDlg::OnColumnChanged(int field)
     const int rows = m_list->GetItemCount();
     for (int shown = 0; shown < rows; ++shown)
         m_list->SetItemText(shown, field, FieldText(TableRow(shown), field));
+    WidenColumn(field);
     UpdateSums();
 }
 

@@ -75,6 +75,8 @@ private:
     int TableRow(int shownRow) const;
     int ComboData(QComboBox* combo) const;
     void SizeColumns();
+    int FittingWidth(int column) const;
+    void WidenColumn(int column);
 
     const CListImport& m_table;
     CExcelImportData& m_data;
