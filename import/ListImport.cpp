@@ -118,11 +118,16 @@ bool CListImport::Import(const QString& path)
 {
     if (Read(path))
         return true;
+    ReportFailure(path);
+    return false;
+}
+
+void CListImport::ReportFailure(const QString& path) const
+{
     qpx::SendLog(qpx::ServerUrl(u"qpx/logging.php?proj=SM2"_s), u"Sorami.exe"_s, qpx::g_AppVersion,
                  QString::fromLatin1(kSource), __LINE__, qpx::g_EnvironmentText,
                  u"[%1, %2]:"_s.arg(ReportUser(), u"IMPORT"_s), m_error + u" ("_s + path + u')');
     AppMessageBox(FailureText(m_error), MB_OK | MB_ICONWARNING);
-    return false;
 }
 
 bool CListImport::Read(const QString& path)

@@ -33,6 +33,8 @@ public:
     bool Import(const QString& path);
     // The same without report or box: the reason is in LastError().
     bool Read(const QString& path);
+    // The report and the box of a failed Read.
+    void ReportFailure(const QString& path) const;
 
     QString GetCell(int row, int column) const;
     int GetRowCount() const { return int(m_rows.size()); }

@@ -91,7 +91,8 @@ QString XmlReason(const QXmlStreamReader& xml, const PartDevice& dev)
 {
     if (dev.overLimit())
         return ReasonTooLarge();
-    Q_UNUSED(xml);
+    if (xml.errorString() == u"DTD")
+        return u"허용되지 않는 XML 문서 형식 선언(DTD)이 들어 있습니다."_s;
     return ReasonDamaged();
 }
 
@@ -164,7 +165,7 @@ public:
     bool Open(const QString& path, QString& error)
     {
         int code = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
         if (!m_zip) {
             error = ReasonDamaged();
             return false;

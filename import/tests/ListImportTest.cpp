@@ -180,6 +180,7 @@ TEST(ListImport, BadFilesGiveOneBoxWithTheirReasonAndNoTable)
         {u"bad_password.xls", u"암호"},
         {u"bad_password.xlsx", u"암호"},
         {u"bad_bomb.xlsx", u"너무 큽니다"},
+        {u"bad_dtd.xlsx", u"DTD"},
         {u"bad_formula.xls", u"C2 셀의 수식에 저장된 결과값이 없습니다"},
         {u"bad_formula.xlsx", u"C2 셀의 수식에 저장된 결과값이 없습니다"},
         {u"lo_errors.xls", u"C6 셀에 오류 값(#DIV/0!)"},

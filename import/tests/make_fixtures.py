@@ -256,6 +256,18 @@ def make_bad(out):
     with open(os.path.join(out, "bad_password.xls"), "rb") as f:
         assert msoffcrypto.OfficeFile(f).is_encrypted()
 
+    # A sheet that declares entities (a DTD): refused, never expanded.
+    with zipfile.ZipFile(os.path.join(out, "bad_dtd.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+        zin = zipfile.ZipFile(os.path.join(out, "generic.xlsx"))
+        for n in zin.namelist():
+            if n != "xl/worksheets/statement.xml":
+                z.writestr(n, zin.read(n))
+        lol = ('<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa">'
+               + "".join('<!ENTITY %s "%s">' % (chr(98 + i), ("&%s;" % chr(97 + i)) * 10) for i in range(8))
+               + ']><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+               '<row r="1"><c r="A1" t="inlineStr"><is><t>&i;</t></is></c></row></sheetData></worksheet>')
+        z.writestr("xl/worksheets/statement.xml", lol)
+
     # A zip bomb: a sheet that inflates from a few kilobytes to 40 MB.
     with zipfile.ZipFile(os.path.join(out, "bad_bomb.xlsx"), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         zin = zipfile.ZipFile(os.path.join(out, "generic.xlsx"))

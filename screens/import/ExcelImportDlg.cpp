@@ -18,6 +18,7 @@
 #include "import/ListImport.h"
 #include "qpx/Config.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -509,8 +510,13 @@ bool RunExcelImport(QWidget* owner)
         return false;
     CListImport table;
     CListImport::SetReportUser(g_CurrentUserId);
-    if (!table.Import(path))
-        return false; // the reader has said why
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool read = table.Read(path);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        table.ReportFailure(path);
+        return false;
+    }
     CExcelImportData data;
     data.SetFileName(path);
     CExcelImportDlg dlg(table, data, owner);
