@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -104,21 +105,29 @@ QString SerialDateText(double serial, bool date1904)
         days += 1;
     }
     const qint64 d = qint64(days);
+    const auto ymd = [](const QDate& date) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+        return QString::fromLatin1(buf);
+    };
     QString datePart;
     if (date1904) {
-        datePart = QDate(1904, 1, 1).addDays(d).toString(u"yyyy-MM-dd"_s);
+        datePart = ymd(QDate(1904, 1, 1).addDays(d));
     } else if (d == 0) {
         datePart.clear(); // a time of day only
     } else if (d == 60) {
         datePart = u"1900-02-29"_s; // the day the 1900 system counts but the calendar has not
     } else {
-        datePart = QDate(1899, 12, d < 60 ? 31 : 30).addDays(d).toString(u"yyyy-MM-dd"_s);
+        datePart = ymd(QDate(1899, 12, d < 60 ? 31 : 30).addDays(d));
     }
     QString timePart;
     if (seconds != 0 || datePart.isEmpty())
-        timePart = u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QChar(u'0'))
-                       .arg((seconds / 60) % 60, 2, 10, QChar(u'0'))
-                       .arg(seconds % 60, 2, 10, QChar(u'0'));
+    {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(seconds / 3600), int((seconds / 60) % 60),
+                      int(seconds % 60));
+        timePart = QString::fromLatin1(buf);
+    }
     if (datePart.isEmpty())
         return timePart;
     return timePart.isEmpty() ? datePart : datePart + u' ' + timePart;

@@ -109,7 +109,7 @@ QString CListImport::FailureText(const QString& reason)
 
 QString CListImport::GetCell(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columnCount || column >= 26)
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= m_columnCount || column >= 26)
         return QString();
     return m_rows[row].cells[column];
 }
@@ -144,7 +144,14 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
     if (!source)
         return false;
     RowCursor rows(*source);
-    QList<ImportRow> table;
+    // Rows go straight into the table; a failure takes this read's rows out
+    // again, so the table is as it was.
+    const size_t start = m_rows.size();
+    m_rows.reserve(start + 1024);
+    const auto fail = [&] {
+        m_rows.resize(start);
+        return false;
+    };
     int count = 0;
     const importer::SheetRow* row = nullptr;
     QString text;
@@ -153,58 +160,53 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
         count = 3;
         for (int r = 5;; ++r) {
             if (!rows.Row(r, row, m_error) || !CellText(row, r, 0, text, m_error))
-                return false;
+                return fail();
             if (text.isEmpty())
                 break;
-            ImportRow out;
+            ImportRow& out = m_rows.emplace_back();
             out.cells[0] = text;
             if (!CellText(row, r, 2, out.cells[1], m_error))
-                return false;
+                return fail();
             QString e;
             if (!CellText(row, r, 4, e, m_error))
-                return false;
+                return fail();
             if (!e.isEmpty() && LeadingInteger(e) != 0) {
                 out.cells[2] = e;
             } else if (!CellText(row, r, 3, out.cells[2], m_error)) {
-                return false;
+                return fail();
             }
-            table.append(out);
         }
     } else {
         // The count is one more than the last heading's column among A to Y,
         // so the column after the last heading is read too.
         if (!rows.Row(1, row, m_error))
-            return false;
+            return fail();
         for (int c = 0; c < 25; ++c) {
             if (!CellText(row, 1, c, text, m_error))
-                return false;
+                return fail();
             if (!text.isEmpty())
                 count = c + 2;
         }
         for (int r = 1; count > 0; ++r) {
             if (r > 1 && !rows.Row(r, row, m_error))
-                return false;
-            ImportRow out;
-            bool end = false;
-            for (int c = 0; c < count; ++c) {
+                return fail();
+            if (!CellText(row, r, 0, text, m_error))
+                return fail();
+            if (text.isEmpty())
+                break;
+            ImportRow& out = m_rows.emplace_back();
+            out.cells[0] = text;
+            for (int c = 1; c < count; ++c) {
                 if (!CellText(row, r, c, text, m_error))
-                    return false;
-                if (c == 0 && text.isEmpty()) {
-                    end = true;
-                    break;
-                }
-                if (r == 1 && c > 0 && text.isEmpty())
+                    return fail();
+                if (r == 1 && text.isEmpty())
                     text = u"%1 번째"_s.arg(c + 1);
                 out.cells[c] = text;
             }
-            if (end)
-                break;
-            table.append(out);
         }
     }
     // A second read appends to the same table.
     m_columnCount = qMax(m_columnCount, count);
-    m_rows.append(table);
     return true;
 }
 

@@ -9,9 +9,9 @@
 // read straight from its format (import/SheetSource.h); a file that cannot
 // be read gives one report and one message box, and no table.
 
-#include <QList>
 #include <QString>
 #include <array>
+#include <vector>
 
 namespace sorami {
 
@@ -52,7 +52,7 @@ private:
     bool ReadLayout(const QString& path, bool portal);
 
     int m_columnCount = 0;
-    QList<ImportRow> m_rows;
+    std::vector<ImportRow> m_rows;
     QString m_error;
 };
 

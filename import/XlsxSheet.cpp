@@ -244,7 +244,10 @@ public:
                 break;
             if (token == QXmlStreamReader::StartElement) {
                 const QStringView name = xml.name();
-                if (name == u"row") {
+                if (name == u"v") {
+                    inV = true;
+                    hasValue = true;
+                } else if (name == u"row") {
                     inRow = true;
                     any = false;
                     out.Clear();
@@ -270,9 +273,6 @@ public:
                     value.clear();
                 } else if (name == u"f") {
                     hasFormula = true;
-                } else if (name == u"v") {
-                    inV = true;
-                    hasValue = true;
                 } else if (name == u"is") {
                     ++depthInline;
                     hasValue = true;
@@ -286,7 +286,7 @@ public:
                     value += xml.text();
             } else if (token == QXmlStreamReader::EndElement) {
                 const QStringView name = xml.name();
-                if (name == u"v") {
+                if (name.size() == 1 && name[0] == u'v') {
                     inV = false;
                 } else if (name == u"t") {
                     inT = false;
@@ -500,10 +500,11 @@ private:
             // An ISO date text.
             cell.text = DropMidnight(value.left(19).replace(u'T', u' '));
         } else {
-            if (value.trimmed().isEmpty())
+            const QStringView number = QStringView(value).trimmed();
+            if (number.isEmpty())
                 return true;
             bool ok = false;
-            const double v = value.trimmed().toDouble(&ok);
+            const double v = number.toDouble(&ok);
             if (!ok)
                 return false;
             if (style >= 0 && style < m_dateStyle.size() && m_dateStyle[style]) {
