@@ -154,6 +154,25 @@ TEST(ListImport, SpecificCellsOfTheGenericStatement)
     }
 }
 
+TEST(ListImport, TheFormatComesFromTheContentNotTheName)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(QFile::copy(Fixture(u"generic.xlsx"_s), folder.file(u"really_xlsx.xls"_s)));
+    ASSERT_TRUE(QFile::copy(Fixture(u"generic.xls"_s), folder.file(u"really_xls.xlsx"_s)));
+    ASSERT_TRUE(QFile::copy(Fixture(u"generic.xls"_s), folder.file(u"no_extension"_s)));
+    const struct {
+        const char16_t* copy;
+        const char16_t* original;
+    } cases[] = {{u"really_xlsx.xls", u"generic.xlsx"}, {u"really_xls.xlsx", u"generic.xls"},
+                 {u"no_extension", u"generic.xls"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.copy).toStdString());
+        CListImport li;
+        ASSERT_TRUE(li.Read(folder.file(QString::fromUtf16(c.copy)))) << li.LastError().toStdString();
+        EXPECT_EQ(Read(li), Expected(Fixture(QString::fromUtf16(c.original)), false));
+    }
+}
+
 TEST(ListImport, FormulaResultsStoredInTheXlsStreamAreRead)
 {
     // FreeXL alone reads a formula cell as empty.

@@ -100,7 +100,6 @@ CExcelImportDlg::CExcelImportDlg(const CListImport& table, CExcelImportData& dat
     // Layout: presets and the options on top, the five columns in two rows,
     // the hint, the preview, the totals and the buttons.
     auto* top = new QHBoxLayout;
-    top->addWidget(MakeLabel(this, u"카드 선택 :"_s));
     top->addWidget(m_presetCombo, 1);
     top->addWidget(del);
     top->addWidget(add);
