@@ -1,5 +1,5 @@
 // .xls: the compound file is read twice. FreeXL reads the cells it knows
-// (numbers, texts, dates); our own pass over the workbook stream adds what
+// (numbers, texts, dates), in a child process; our own pass over the workbook stream adds what
 // FreeXL skips or cannot tell: formula results (FreeXL reads a formula cell
 // as empty), boolean and error cells, number formats FreeXL does not see as
 // dates, the password flag and the sheet's declared size (before FreeXL
@@ -7,6 +7,7 @@
 
 #include "import/SheetSource.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -14,8 +15,16 @@
 #include <QVector>
 #include <freexl.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -517,13 +526,210 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
     return true;
 }
 
+// ---- FreeXL, in a child process ------------------------------------------------
+//
+// FreeXL trusts the file more than a file from outside deserves (a damaged
+// workbook can make it free a wild pointer), so it runs in a forked child
+// that hands the cells over a pipe. A child that dies or hangs only makes
+// the file "damaged"; the program goes on.
+
+enum ChildStatus : qint32 { ChildOk = 0, ChildOpenFailed = 1, ChildPassword = 2, ChildNoSheet = 3, ChildDamaged = 4 };
+constexpr quint32 kEndOfCells = 0xFFFFFFFF;
+constexpr qint64 kMaxChildBytes = 512LL << 20;
+constexpr int kChildSeconds = 60;
+
+struct FxCell {
+    quint32 row = 0;
+    quint16 column = 0;
+    quint8 type = 0;
+    double number = 0;
+    QString text;
+};
+
+class PipeWriter {
+public:
+    explicit PipeWriter(int fd) : m_fd(fd) {}
+    template <class T> void Put(const T& v) { Bytes(&v, sizeof v); }
+    void Bytes(const void* p, size_t n)
+    {
+        const char* c = static_cast<const char*>(p);
+        m_buf.insert(m_buf.end(), c, c + n);
+        if (m_buf.size() >= 65536)
+            Flush();
+    }
+    void Flush()
+    {
+        size_t done = 0;
+        while (done < m_buf.size()) {
+            const ssize_t w = ::write(m_fd, m_buf.data() + done, m_buf.size() - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                _exit(ChildDamaged);
+            done += size_t(w);
+        }
+        m_buf.clear();
+    }
+
+private:
+    int m_fd;
+    std::vector<char> m_buf;
+};
+
+[[noreturn]] void ChildMain(const QByteArray& path, int fd)
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    PipeWriter out(fd);
+    const void* h = nullptr;
+    const auto finish = [&](qint32 status, quint32 rows, quint16 columns) {
+        out.Put(status);
+        out.Put(rows);
+        out.Put(columns);
+    };
+    if (freexl_open(path.constData(), &h) != FREEXL_OK) {
+        finish(ChildOpenFailed, 0, 0);
+        out.Flush();
+        _exit(0);
+    }
+    unsigned int info = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+        finish(ChildPassword, 0, 0);
+        out.Flush();
+        _exit(0);
+    }
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0
+        || freexl_select_active_worksheet(h, 0) != FREEXL_OK
+        || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK) {
+        finish(info == 0 ? ChildNoSheet : ChildDamaged, 0, 0);
+        out.Flush();
+        _exit(0);
+    }
+    finish(ChildOk, rows, columns);
+    const unsigned short used = qMin<unsigned short>(columns, kColumns);
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < used; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK || v.type == FREEXL_CELL_NULL)
+                continue;
+            out.Put(quint32(r));
+            out.Put(quint16(c));
+            out.Put(quint8(v.type));
+            if (v.type == FREEXL_CELL_INT) {
+                out.Put(double(v.value.int_value));
+            } else if (v.type == FREEXL_CELL_DOUBLE) {
+                out.Put(v.value.double_value);
+            } else {
+                const char* t = v.value.text_value ? v.value.text_value : "";
+                const quint32 n = quint32(std::strlen(t));
+                out.Put(n);
+                out.Bytes(t, n);
+            }
+        }
+    }
+    out.Put(kEndOfCells);
+    out.Flush();
+    _exit(0);
+}
+
+// Reads everything the child writes, within the time and size bounds.
+bool ReadChild(int fd, pid_t pid, QByteArray& data)
+{
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + kChildSeconds * 1000;
+    char buf[65536];
+    for (;;) {
+        const qint64 left = deadline - QDateTime::currentMSecsSinceEpoch();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, int(qMin<qint64>(left, 1000)));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r == 0)
+            continue;
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        data.append(buf, n);
+        if (data.size() > kMaxChildBytes)
+            return false;
+    }
+    Q_UNUSED(pid);
+}
+
+// FreeXL's reading of the first sheet: status, size and the non-empty cells
+// of columns A to Z in row order.
+bool RunFreexl(const QString& path, qint32& status, quint32& rows, quint16& columns, std::vector<FxCell>& cells)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        ChildMain(native, fds[1]);
+    }
+    ::close(fds[1]);
+    QByteArray data;
+    const bool complete = ReadChild(fds[0], pid, data);
+    ::close(fds[0]);
+    if (!complete)
+        ::kill(pid, SIGKILL);
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    if (!complete || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
+        return false;
+
+    qint64 at = 0;
+    const auto take = [&](void* p, qint64 n) {
+        if (at + n > data.size())
+            return false;
+        std::memcpy(p, data.constData() + at, size_t(n));
+        at += n;
+        return true;
+    };
+    if (!take(&status, 4) || !take(&rows, 4) || !take(&columns, 2))
+        return false;
+    if (status != ChildOk)
+        return true;
+    for (;;) {
+        FxCell c;
+        if (!take(&c.row, 4))
+            return false;
+        if (c.row == kEndOfCells)
+            return true;
+        if (!take(&c.column, 2) || !take(&c.type, 1))
+            return false;
+        if (c.type == FREEXL_CELL_INT || c.type == FREEXL_CELL_DOUBLE) {
+            if (!take(&c.number, 8))
+                return false;
+        } else {
+            quint32 n = 0;
+            if (!take(&n, 4) || at + qint64(n) > data.size())
+                return false;
+            c.text = QString::fromUtf8(data.constData() + at, qsizetype(n));
+            at += n;
+        }
+        cells.push_back(std::move(c));
+    }
+}
+
 class XlsSource : public SheetSource {
 public:
-    ~XlsSource() override
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-    }
     bool Open(const QString& path, QString& error)
     {
         QFile file(path);
@@ -556,73 +762,65 @@ public:
             return false;
         }
 
-        const QByteArray native = QFile::encodeName(path);
-        int rc = freexl_open(native.constData(), &m_handle);
-        if (rc != FREEXL_OK) {
+        qint32 status = ChildDamaged;
+        quint32 rows = 0;
+        quint16 columns = 0;
+        if (!RunFreexl(path, status, rows, columns, m_cells)) {
             error = ReasonDamaged();
             return false;
         }
-        unsigned int info = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+        switch (status) {
+        case ChildOk:
+            break;
+        case ChildPassword:
             error = ReasonPassword();
             return false;
-        }
-        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0) {
+        case ChildNoSheet:
             error = u"통합 문서에 시트가 없습니다."_s;
             return false;
-        }
-        if (freexl_select_active_worksheet(m_handle, 0) != FREEXL_OK
-            || freexl_worksheet_dimensions(m_handle, &m_rows, &m_columns) != FREEXL_OK) {
+        default:
             error = ReasonDamaged();
             return false;
         }
+        m_rows = rows;
         return true;
     }
 
     bool Next(SheetRow& out) override
     {
         while (m_next < m_rows) {
-            const unsigned int r = m_next++;
+            const quint32 r = m_next++;
             out.Clear();
             out.row = int(r) + 1;
             bool any = false;
-            const unsigned short columns = qMin<unsigned short>(m_columns, kColumns);
-            for (unsigned short c = 0; c < kColumns; ++c) {
-                Cell& cell = out.cells[c];
-                const auto over = m_info.overrides.constFind(Key(r, c));
-                if (over != m_info.overrides.constEnd()) {
-                    cell = *over;
-                    any = true;
+            for (; m_cell < m_cells.size() && m_cells[m_cell].row < r; ++m_cell) {
+            }
+            for (; m_cell < m_cells.size() && m_cells[m_cell].row == r; ++m_cell) {
+                const FxCell& v = m_cells[m_cell];
+                if (v.column >= kColumns)
                     continue;
-                }
-                if (c >= columns)
-                    continue;
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(m_handle, r, c, &v) != FREEXL_OK) {
-                    m_error = ReasonDamaged();
-                    return false;
-                }
+                Cell& cell = out.cells[v.column];
                 switch (v.type) {
                 case FREEXL_CELL_INT:
-                    cell.text = NumberOrDate(m_info, v.value.int_value, m_info.numberXf.value(Key(r, c), -1));
-                    break;
                 case FREEXL_CELL_DOUBLE:
-                    cell.text = NumberOrDate(m_info, v.value.double_value, m_info.numberXf.value(Key(r, c), -1));
+                    cell.text = NumberOrDate(m_info, v.number, m_info.numberXf.value(Key(r, v.column), -1));
                     break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    cell.text = QString::fromUtf8(v.value.text_value);
-                    if (v.type == FREEXL_CELL_DATETIME)
-                        cell.text = DropMidnight(cell.text);
+                    cell.text = DropMidnight(v.text);
                     break;
                 default:
+                    cell.text = v.text;
                     break;
                 }
-                if (!cell.text.isEmpty())
+                any = any || !cell.text.isEmpty();
+            }
+            // Our own pass knows formula results, booleans and errors.
+            for (quint16 c = 0; c < kColumns; ++c) {
+                const auto over = m_info.overrides.constFind(Key(r, c));
+                if (over != m_info.overrides.constEnd()) {
+                    out.cells[c] = *over;
                     any = true;
+                }
             }
             if (any)
                 return true;
@@ -632,10 +830,10 @@ public:
 
 private:
     BiffInfo m_info;
-    const void* m_handle = nullptr;
-    unsigned int m_rows = 0;
-    unsigned short m_columns = 0;
-    unsigned int m_next = 0;
+    std::vector<FxCell> m_cells;
+    size_t m_cell = 0;
+    quint32 m_rows = 0;
+    quint32 m_next = 0;
 };
 
 } // namespace

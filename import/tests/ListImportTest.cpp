@@ -349,3 +349,42 @@ TEST(ListImport, CellTexts)
     EXPECT_EQ(DetectKind(QByteArray("PK\x03\x04", 4)), FileKind::Zip);
     EXPECT_EQ(DetectKind(QByteArray("<html>")), FileKind::Other);
 }
+
+TEST(ListImport, DamagedCopiesOfGoodWorkbooksAreRefusedOrReadNeverCrash)
+{
+    // Cut short at many lengths and with bytes overwritten: every read ends
+    // with a table or a reason.
+    test::TempFolder folder;
+    const QString copy = folder.file(u"damaged"_s);
+    for (const QString& name : {u"generic.xls"_s, u"lo_calc.xls"_s, u"generic.xlsx"_s, u"lo_calc.xlsx"_s}) {
+        QFile f(Fixture(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        quint32 seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        int refused = 0;
+        for (int i = 0; i < 120; ++i) {
+            QByteArray bad = good;
+            if (i < 40) {
+                bad.truncate(qsizetype(next() % good.size()));
+            } else {
+                for (int k = 0; k < 1 + i % 8; ++k)
+                    bad[qsizetype(next() % good.size())] = char(next());
+            }
+            QFile out(copy);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bad);
+            out.close();
+            CListImport li;
+            if (!li.Read(copy)) {
+                ++refused;
+                EXPECT_FALSE(li.LastError().isEmpty());
+                EXPECT_EQ(li.GetRowCount(), 0);
+            }
+        }
+        EXPECT_GT(refused, 0) << name.toStdString();
+    }
+}
