@@ -35,9 +35,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
          .panel = 4},
         {.id = cmd::PanelReport, .text = u"리포트 차트"_s, .counterKey = u"mnu.report"_s,
          .icon = u"x-office-presentation"_s, .panel = 5},
-        // Reading a workbook and the column-mapping dialog.
-        {.id = cmd::ExcelImport, .text = u"엑셀 가져오기"_s, .counterKey = u"mnu.excelimport"_s,
-         .icon = u"document-open"_s},
     };
     for (const CommandRow& row : rows) {
         if (!registry.FindCommand(row.id))

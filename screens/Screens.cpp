@@ -13,6 +13,7 @@ void RegisterCalendarScreens(ScreenRegistry& registry);  // screens/calendar/
 void RegisterCategoryScreens(ScreenRegistry& registry);  // screens/categories/
 void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
 void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
+void RegisterImportScreens(ScreenRegistry& registry);    // screens/import/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);    // screens/options/
 void RegisterScheduleScreens(ScreenRegistry& registry);  // screens/schedules/
@@ -33,6 +34,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterScheduleScreens(registry);
     RegisterOutgoingsScreens(registry);
     RegisterFeedbackScreens(registry);
+    RegisterImportScreens(registry);
     RegisterUpdateScreens(registry);
     RegisterTransDetailScreens(registry);
 

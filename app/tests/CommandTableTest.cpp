@@ -68,7 +68,7 @@ const QList<Row>& ExpectedRows()
         {32795, u"예결산"_s, u"mnu.buget"_s, 7, false},
         {32791, u"리포트 차트"_s, u"mnu.report"_s, 5, false},
         {32820, u"휴대폰 가져오기"_s, u"mnu.mobile"_s, -1, true},
-        {32833, u"엑셀 가져오기"_s, u"mnu.excelimport"_s, -1, false},
+        {32833, u"엑셀 가져오기"_s, u"mnu.excelimport"_s, -1, true},
         {32787, u"옵션"_s, u"mnu.option"_s, -1, true},
         {32793, u"피드백"_s, u"mnu.feedback"_s, 6, true}, // checked on panel 6, opens the board
         // others

@@ -1,0 +1,59 @@
+#pragma once
+// CListImport: reads one workbook file (.xls or .xlsx) into a table of cell
+// texts for the spreadsheet import dialog. Table row 0 is the header row;
+// the dialog shows rows 1 onward as data.
+//
+// Two layouts: a generic sheet whose first row holds the column headings,
+// and the account-book export of an outside web portal (the portal layout),
+// chosen by the portal's marker word in the file name. The file itself is
+// read straight from its format (import/SheetSource.h); a file that cannot
+// be read gives one report and one message box, and no table.
+
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace sorami {
+
+// The word in a file name that chooses the portal layout.
+inline constexpr char16_t kPortalLayoutMarker[] = u"네이버";
+
+struct ImportRow {
+    std::array<QString, 26> cells; // column A = 0
+};
+
+class CListImport {
+public:
+    CListImport() = default;
+    CListImport(const CListImport&) = delete;
+    CListImport& operator=(const CListImport&) = delete;
+
+    // Reads the file; true when the table was read. A failure is reported
+    // (error report and message box) and leaves the table as it was.
+    bool Import(const QString& path);
+    // The same without report or box: the reason is in LastError().
+    bool Read(const QString& path);
+    // The report and the box of a failed Read.
+    void ReportFailure(const QString& path) const;
+
+    QString GetCell(int row, int column) const;
+    int GetRowCount() const { return int(m_rows.size()); }
+    int GetColumnCount() const { return m_columnCount; }
+    // Why the last read failed (empty after a success).
+    const QString& LastError() const { return m_error; }
+
+    // The user id the error report names (the logged-in user's).
+    static void SetReportUser(const QString& userId);
+
+    // The message box text for a reason.
+    static QString FailureText(const QString& reason);
+
+private:
+    bool ReadLayout(const QString& path, bool portal);
+
+    int m_columnCount = 0;
+    std::vector<ImportRow> m_rows;
+    QString m_error;
+};
+
+} // namespace sorami

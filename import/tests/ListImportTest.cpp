@@ -1,0 +1,390 @@
+// The spreadsheet reader: committed workbooks made by independent writers
+// (xlwt, openpyxl, LibreOffice) against the table that xlrd or openpyxl
+// read from the same file, bad files against their reasons, the two
+// layouts' rules on sheets written by openpyxl at test time, and the cell
+// texts.
+
+#include "import/ListImport.h"
+#include "import/SheetSource.h"
+
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace sorami;
+
+namespace {
+
+const QString kTests = QStringLiteral(SORAMI_SOURCE_DIR "/import/tests/");
+QString Fixture(const QString& name) { return kTests + u"fixtures/"_s + name; }
+
+QString Python(const QStringList& args, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.start(u"/usr/bin/python3"_s, args);
+    if (!p.waitForFinished(timeoutMs))
+        return u"<timeout>"_s;
+    if (p.exitCode() != 0)
+        return u"<failed> "_s + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Table {
+    int columns = -1;
+    QList<QStringList> rows;
+    bool operator==(const Table&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Table& t)
+{
+    os << "columns " << t.columns << "\n";
+    for (const QStringList& r : t.rows)
+        os << "  [" << r.join(u" | "_s).toStdString() << "]\n";
+    return os;
+}
+
+Table Expected(const QString& file, bool portal)
+{
+    QStringList args{kTests + u"expected_table.py"_s, file};
+    if (portal)
+        args << u"portal"_s;
+    const QString out = Python(args);
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    Table t;
+    t.columns = o.value(u"columns"_s).toInt(-1);
+    for (const QJsonValue& r : o.value(u"rows"_s).toArray()) {
+        QStringList row;
+        for (const QJsonValue& c : r.toArray())
+            row << c.toString();
+        t.rows << row;
+    }
+    EXPECT_GE(t.columns, 0) << out.toStdString();
+    return t;
+}
+
+Table Read(const CListImport& li)
+{
+    Table t;
+    t.columns = li.GetColumnCount();
+    for (int r = 0; r < li.GetRowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < li.GetColumnCount(); ++c)
+            row << li.GetCell(r, c);
+        t.rows << row;
+    }
+    return t;
+}
+
+// A sheet written by openpyxl from rows given as JSON (a text starting with
+// "=" is a formula, which openpyxl stores without a result).
+QString WriteSheet(const test::TempFolder& folder, const QString& name, const QJsonArray& rows)
+{
+    const QString path = folder.file(name);
+    const QString script = uR"(import json, sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+for r, row in enumerate(json.loads(sys.argv[2]), start=1):
+    for c, v in enumerate(row, start=1):
+        if v is not None: ws.cell(r, c, v)
+wb.save(sys.argv[1]))"_s;
+    const QString out = Python({u"-c"_s, script, path, QString::fromUtf8(QJsonDocument(rows).toJson())});
+    EXPECT_FALSE(out.startsWith(u'<')) << out.toStdString();
+    return path;
+}
+
+} // namespace
+
+TEST(ListImport, GoodWorkbooksReadAsTheIndependentReadersSee)
+{
+    const struct {
+        const char16_t* file;
+        bool portal;
+    } cases[] = {
+        {u"generic.xls", false},      // xlwt: date formats, Korean, empty cells, a second sheet
+        {u"generic.xlsx", false},     // openpyxl: first sheet stored as statement.xml, shared and inline strings
+        {u"lo_calc.xls", false},      // LibreOffice: stored formula results, dates in several formats
+        {u"lo_calc.xlsx", false},
+        {u"mac1904.xlsx", false},     // the 1904 date system
+        {u"네이버 가계부 2024-07.xls", true},
+        {u"네이버 가계부 2024-07.xlsx", true},
+    };
+    for (const auto& c : cases) {
+        const QString file = Fixture(QString::fromUtf16(c.file));
+        SCOPED_TRACE(file.toStdString());
+        CListImport li;
+        ASSERT_TRUE(li.Read(file)) << li.LastError().toStdString();
+        EXPECT_EQ(Read(li), Expected(file, c.portal));
+        EXPECT_TRUE(li.LastError().isEmpty());
+    }
+}
+
+TEST(ListImport, SpecificCellsOfTheGenericStatement)
+{
+    // What the table above proves through the independent readers, spelled
+    // out once: the rules a reader could get wrong the same way.
+    for (const QString& name : {u"generic.xls"_s, u"generic.xlsx"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        CListImport li;
+        ASSERT_TRUE(li.Read(Fixture(name)));
+        EXPECT_EQ(li.GetColumnCount(), 8);           // headings up to G: H is read too
+        EXPECT_EQ(li.GetCell(0, 5), u"6 번째"_s);     // an empty heading
+        EXPECT_EQ(li.GetCell(0, 7), u"8 번째"_s);
+        EXPECT_EQ(li.GetRowCount(), 8);               // the row with an empty A ends the table
+        EXPECT_EQ(li.GetCell(1, 0), u"2024-07-10"_s); // midnight: no time
+        EXPECT_EQ(li.GetCell(2, 0), u"2024-07-11 13:45:30"_s);
+        EXPECT_EQ(li.GetCell(3, 1), u"GS25"_s);       // rich text runs, no phonetic run
+        EXPECT_EQ(li.GetCell(4, 0), u"45000"_s);      // a date typed as a number stays a number
+        EXPECT_EQ(li.GetCell(4, 2), u"1239067.5"_s);
+        EXPECT_EQ(li.GetCell(6, 0), u"2024-07-14"_s); // a Korean custom date format
+        EXPECT_EQ(li.GetCell(6, 2), u"0.3"_s);        // 15 significant digits
+        EXPECT_EQ(li.GetCell(7, 2), u"1.23456789012346E+17"_s);
+        // Outside the table.
+        EXPECT_EQ(li.GetCell(-1, 0), QString());
+        EXPECT_EQ(li.GetCell(li.GetRowCount(), 0), QString());
+        EXPECT_EQ(li.GetCell(1, -1), QString());
+        EXPECT_EQ(li.GetCell(1, li.GetColumnCount()), QString());
+    }
+}
+
+TEST(ListImport, TheFormatComesFromTheContentNotTheName)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(QFile::copy(Fixture(u"generic.xlsx"_s), folder.file(u"really_xlsx.xls"_s)));
+    ASSERT_TRUE(QFile::copy(Fixture(u"generic.xls"_s), folder.file(u"really_xls.xlsx"_s)));
+    ASSERT_TRUE(QFile::copy(Fixture(u"generic.xls"_s), folder.file(u"no_extension"_s)));
+    const struct {
+        const char16_t* copy;
+        const char16_t* original;
+    } cases[] = {{u"really_xlsx.xls", u"generic.xlsx"}, {u"really_xls.xlsx", u"generic.xls"},
+                 {u"no_extension", u"generic.xls"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.copy).toStdString());
+        CListImport li;
+        ASSERT_TRUE(li.Read(folder.file(QString::fromUtf16(c.copy)))) << li.LastError().toStdString();
+        EXPECT_EQ(Read(li), Expected(Fixture(QString::fromUtf16(c.original)), false));
+    }
+}
+
+TEST(ListImport, FormulaResultsStoredInTheXlsStreamAreRead)
+{
+    // FreeXL alone reads a formula cell as empty.
+    CListImport li;
+    ASSERT_TRUE(li.Read(Fixture(u"lo_calc.xls"_s)));
+    EXPECT_EQ(li.GetCell(1, 0), u"2024-07-01"_s);          // =DATE(...) shown as a date
+    EXPECT_EQ(li.GetCell(1, 1), u"편의점"_s);              // a text result
+    EXPECT_EQ(li.GetCell(3, 2), u"1239067.5"_s);
+    EXPECT_EQ(li.GetCell(2, 0), u"2024-07-02 18:30:00"_s);
+}
+
+TEST(ListImport, BadFilesGiveOneBoxWithTheirReasonAndNoTable)
+{
+    const struct {
+        const char16_t* file;
+        const char16_t* reason;
+    } cases[] = {
+        {u"bad_cut.xls", u"손상"},
+        {u"bad_cut.xlsx", u"손상"},
+        {u"bad_empty.xls", u"빈 파일"},
+        {u"bad_html.xls", u"형식이 아닙니다"},
+        {u"bad_csv.xls", u"형식이 아닙니다"},
+        {u"bad_random.xlsx", u"형식이 아닙니다"},
+        {u"bad_password.xls", u"암호"},
+        {u"bad_password.xlsx", u"암호"},
+        {u"bad_bomb.xlsx", u"너무 큽니다"},
+        {u"bad_dtd.xlsx", u"DTD"},
+        {u"bad_formula.xls", u"C2 셀의 수식에 저장된 결과값이 없습니다"},
+        {u"bad_formula.xlsx", u"C2 셀의 수식에 저장된 결과값이 없습니다"},
+        {u"lo_errors.xls", u"C6 셀에 오류 값(#DIV/0!)"},
+        {u"lo_errors.xlsx", u"C6 셀에 오류 값(#DIV/0!)"},
+        {u"no_such_file.xlsx", u"파일이 없습니다"},
+    };
+    for (const auto& c : cases) {
+        const QString file = Fixture(QString::fromUtf16(c.file));
+        SCOPED_TRACE(file.toStdString());
+        test::ScriptedMessageBox boxes;
+        CListImport li;
+        EXPECT_FALSE(li.Import(file));
+        EXPECT_EQ(li.GetRowCount(), 0);
+        EXPECT_EQ(li.GetColumnCount(), 0);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(), CListImport::FailureText(li.LastError()));
+        EXPECT_TRUE(boxes.lastText().startsWith(
+            u"엑셀 파일을 열지 못했습니다.\n엑셀 파일(.xls, .xlsx)이 아니거나 읽을 수 없는 파일입니다.\n\n"_s));
+        EXPECT_TRUE(li.LastError().contains(QString::fromUtf16(c.reason))) << li.LastError().toStdString();
+    }
+}
+
+TEST(ListImport, AHugeSheetIsRefusedAtTheRowBound)
+{
+    test::TempFolder folder;
+    const QString big = folder.file(u"big.xlsx"_s);
+    ASSERT_EQ(Python({kTests + u"make_fixtures.py"_s, u"--big"_s, big}, 300000), QString());
+    CListImport li;
+    EXPECT_FALSE(li.Read(big));
+    EXPECT_TRUE(li.LastError().contains(u"100,000"_s)) << li.LastError().toStdString();
+    EXPECT_EQ(li.GetRowCount(), 0);
+
+    // A sheet that ends (an empty A) before the bound is read whatever lies beyond.
+    const QString fine = folder.file(u"fine.xlsx"_s);
+    ASSERT_EQ(Python({kTests + u"make_fixtures.py"_s, u"--big"_s, fine, u"1000"_s}), QString());
+    CListImport ok;
+    EXPECT_TRUE(ok.Read(fine)) << ok.LastError().toStdString();
+    EXPECT_EQ(ok.GetRowCount(), 1001);
+}
+
+TEST(ListImport, LayoutRulesOnSheetsWrittenByOpenpyxl)
+{
+    test::TempFolder folder;
+    QJsonArray wide, firstEmpty, gap, unread;
+    QJsonArray heads;
+    for (int c = 0; c < 25; ++c)
+        heads.append(u"H%1"_s.arg(c + 1));
+    wide.append(heads);
+    wide.append(QJsonArray{u"x"_s});
+    firstEmpty.append(QJsonArray{QJsonValue(), u"머리"_s});
+    firstEmpty.append(QJsonArray{u"2024-01-01"_s, u"값"_s});
+    gap = QJsonArray{QJsonArray{u"날짜"_s}, QJsonArray{u"a"_s}, QJsonArray{}, QJsonArray{u"b"_s}};
+    // A formula without a result in a cell the layout does not read: a
+    // column beyond the count, and a row after the end. (Every heading cell
+    // from A to Y is read.)
+    unread = QJsonArray{QJsonArray{u"날짜"_s, u"금액"_s},
+                        QJsonArray{u"2024-01-01"_s, 10, QJsonValue(), u"=1+1"_s},
+                        QJsonArray{},
+                        QJsonArray{u"=2+2"_s}};
+
+    CListImport a;
+    ASSERT_TRUE(a.Read(WriteSheet(folder, u"wide.xlsx"_s, wide)));
+    EXPECT_EQ(a.GetColumnCount(), 26); // A to Y headed: all of A to Z
+    EXPECT_EQ(a.GetCell(0, 25), u"26 번째"_s);
+
+    CListImport b;
+    EXPECT_TRUE(b.Read(WriteSheet(folder, u"first_empty.xlsx"_s, firstEmpty)));
+    EXPECT_EQ(b.GetRowCount(), 0); // a heading row with A1 empty: no rows, true
+
+    CListImport c;
+    ASSERT_TRUE(c.Read(WriteSheet(folder, u"gap.xlsx"_s, gap)));
+    EXPECT_EQ(c.GetRowCount(), 2);
+
+    CListImport d;
+    EXPECT_TRUE(d.Read(WriteSheet(folder, u"unread.xlsx"_s, unread))) << d.LastError().toStdString();
+    EXPECT_EQ(d.GetColumnCount(), 3);
+    EXPECT_EQ(d.GetRowCount(), 2);
+
+    // The portal layout is chosen by the marker in the file name only, in any
+    // folder; an ordinary sheet so named is read from row 5.
+    QJsonArray ordinary;
+    for (int r = 1; r <= 7; ++r)
+        ordinary.append(QJsonArray{u"A%1"_s.arg(r), u"B%1"_s.arg(r), u"C%1"_s.arg(r), u"D%1"_s.arg(r),
+                                   r == 6 ? QJsonValue(u"0원"_s) : QJsonValue(u"E%1"_s.arg(r))});
+    const QString portal = WriteSheet(folder, u"내 네이버 명세.xlsx"_s, ordinary);
+    CListImport e;
+    ASSERT_TRUE(e.Read(portal));
+    ASSERT_EQ(e.GetRowCount(), 3);
+    EXPECT_EQ(e.GetColumnCount(), 3);
+    EXPECT_EQ(e.GetCell(0, 0), u"A5"_s);
+    EXPECT_EQ(e.GetCell(0, 1), u"C5"_s);
+    EXPECT_EQ(e.GetCell(0, 2), u"D5"_s); // "E5" has no leading number: D
+    EXPECT_EQ(e.GetCell(1, 2), u"D6"_s); // "0원" leads with 0: D
+    EXPECT_EQ(Read(e), Expected(portal, true));
+
+    QDir().mkpath(folder.file(u"네이버"_s));
+    QFile::copy(portal, folder.file(u"네이버/statement.xlsx"_s));
+    CListImport f;
+    ASSERT_TRUE(f.Read(folder.file(u"네이버/statement.xlsx"_s)));
+    EXPECT_EQ(f.GetCell(0, 0), u"A1"_s); // the folder's name does not count
+
+    // A second read appends to the same table.
+    ASSERT_TRUE(f.Read(folder.file(u"네이버/statement.xlsx"_s)));
+    EXPECT_EQ(f.GetRowCount(), 14);
+}
+
+TEST(ListImport, CellTexts)
+{
+    using namespace importer;
+    const struct {
+        double v;
+        const char16_t* text;
+    } numbers[] = {
+        {0, u"0"}, {-0.0, u"0"}, {4500, u"4500"}, {-3000, u"-3000"}, {1239067.5, u"1239067.5"},
+        {0.1 + 0.2, u"0.3"}, {123456789012345678.0, u"1.23456789012346E+17"}, {100000000000000, u"100000000000000"},
+        {0.00001, u"1E-05"}, {1234567.891, u"1234567.891"},
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ(NumberText(n.v), QString::fromUtf16(n.text)) << n.v;
+
+    const struct {
+        double serial;
+        bool mac;
+        const char16_t* text;
+    } dates[] = {
+        {45483, false, u"2024-07-10"}, {45483.5, false, u"2024-07-10 12:00:00"}, {1, false, u"1900-01-01"},
+        {59, false, u"1900-02-28"}, {61, false, u"1900-03-01"}, {0.75, false, u"18:00:00"},
+        {0, true, u"1904-01-01"}, {43975, true, u"2024-05-25"}, {45483.99999999, false, u"2024-07-11"},
+        {-1, false, u""}, {3e6, false, u""},
+    };
+    for (const auto& d : dates)
+        EXPECT_EQ(SerialDateText(d.serial, d.mac), QString::fromUtf16(d.text)) << d.serial;
+
+    const struct {
+        const char16_t* code;
+        bool date;
+    } formats[] = {
+        {u"yyyy-mm-dd", true}, {u"yyyy\"년\" mm\"월\" dd\"일\"", true}, {u"[$-412]yyyy-mm-dd", true},
+        {u"hh:mm:ss", true}, {u"[h]:mm", true}, {u"General", false}, {u"#,##0", false}, {u"0.00E+00", false},
+        {u"\"day\" 0", false}, {u"[Red]#,##0;[Blue]-#,##0", false}, {u"#,##0\"원\"", false},
+    };
+    for (const auto& f : formats)
+        EXPECT_EQ(IsDateFormatCode(QString::fromUtf16(f.code)), f.date) << QString::fromUtf16(f.code).toStdString();
+
+    EXPECT_EQ(DetectKind(QByteArray()), FileKind::Empty);
+    EXPECT_EQ(DetectKind(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)), FileKind::Ole2);
+    EXPECT_EQ(DetectKind(QByteArray("PK\x03\x04", 4)), FileKind::Zip);
+    EXPECT_EQ(DetectKind(QByteArray("<html>")), FileKind::Other);
+}
+
+TEST(ListImport, DamagedCopiesOfGoodWorkbooksAreRefusedOrReadNeverCrash)
+{
+    // Cut short at many lengths and with bytes overwritten: every read ends
+    // with a table or a reason.
+    test::TempFolder folder;
+    const QString copy = folder.file(u"damaged"_s);
+    for (const QString& name : {u"generic.xls"_s, u"lo_calc.xls"_s, u"generic.xlsx"_s, u"lo_calc.xlsx"_s}) {
+        QFile f(Fixture(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        quint32 seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        int refused = 0;
+        for (int i = 0; i < 120; ++i) {
+            QByteArray bad = good;
+            if (i < 40) {
+                bad.truncate(qsizetype(next() % good.size()));
+            } else {
+                for (int k = 0; k < 1 + i % 8; ++k)
+                    bad[qsizetype(next() % good.size())] = char(next());
+            }
+            QFile out(copy);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bad);
+            out.close();
+            CListImport li;
+            if (!li.Read(copy)) {
+                ++refused;
+                EXPECT_FALSE(li.LastError().isEmpty());
+                EXPECT_EQ(li.GetRowCount(), 0);
+            }
+        }
+        EXPECT_GT(refused, 0) << name.toStdString();
+    }
+}

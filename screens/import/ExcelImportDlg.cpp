@@ -1,0 +1,530 @@
+#include "screens/import/ExcelImportDlg.h"
+
+#include "screens/EntryHooks.h"
+#include "screens/ShellContext.h"
+#include "screens/common/Fillers.h"
+
+#include "DB/SMDao.h"
+#include "DB/autocomp/ItemAutoComp.h"
+#include "controls/Appearance.h"
+#include "controls/DbListCtrl.h"
+#include "controls/ListHelpers.h"
+#include "controls/SmallDialogs.h"
+#include "controls/UiServices.h"
+#include "core/AppServices.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "import/ExcelImportData.h"
+#include "import/ListImport.h"
+#include "qpx/Config.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace sorami::screens {
+
+namespace {
+
+const QString kSection = u"import"_s;
+constexpr int kFieldComboIds[5] = {1134, 1135, 1136, 1138, 1139};
+
+// The amount normalisation of the preview: a trimmed text that starts with
+// "-" or a digit is shown as a money amount; anything else as read.
+QString AmountText(const QString& cell)
+{
+    const QString t = cell.trimmed();
+    if (!t.isEmpty() && (t[0] == u'-' || (t[0] >= u'0' && t[0] <= u'9')))
+        return FormatMoney(ParseDouble(t));
+    return cell;
+}
+
+QComboBox* MakeCombo(QWidget* parent, int id)
+{
+    auto* c = new QComboBox(parent);
+    CDialog::SetId(c, id);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(14);
+    return c;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int id = -1)
+{
+    auto* l = new QLabel(text, parent);
+    if (id > 0)
+        CDialog::SetId(l, id);
+    return l;
+}
+
+} // namespace
+
+CExcelImportDlg::CExcelImportDlg(const CListImport& table, CExcelImportData& data, QWidget* parent)
+    : CResizingDialog(203, parent), m_table(table), m_data(data)
+{
+    setWindowTitle(u"엑셀파일에서 가져오기"_s);
+    // The layout below does what the anchors of a fixed-geometry dialog
+    // would: the preview grows both ways, the totals and the buttons follow
+    // the bottom edge, everything else stays.
+
+    m_presetCombo = MakeCombo(this, 1009);
+    QPushButton* del = MakeButton(this, 1126, u"삭제"_s);
+    QPushButton* add = MakeButton(this, 1067, u"추가"_s);
+    QPushButton* help = MakeButton(this, 1145, u"도움말"_s);
+    m_reverseCheck = new QCheckBox(u"이용일시 역순으로"_s, this);
+    SetId(m_reverseCheck, 1137);
+    m_account = MakeCombo(this, 1132);
+    m_account->setMinimumContentsLength(22);
+    m_user = MakeCombo(this, 1133);
+    for (int f = 0; f < 5; ++f)
+        m_fieldCombos[f] = MakeCombo(this, kFieldComboIds[f]);
+    m_list = new CDbListCtrl(this);
+    SetId(m_list, 1027);
+    m_list->SetSingleSelection(true);
+    m_list->SetGridLines(true);
+    m_list->EnableSort(false);
+    m_expenseSum = MakeLabel(this, u"지출합계: "_s, 1140);
+    m_incomeSum = MakeLabel(this, u"수입합계: "_s, 1141);
+    QPushButton* ok = MakeButton(this, IDOK, u"가져오기"_s);
+    ok->setDefault(true);
+    QPushButton* cancel = MakeButton(this, IDCANCEL, u"취소"_s);
+
+    // Layout: presets and the options on top, the five columns in two rows,
+    // the hint, the preview, the totals and the buttons.
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_presetCombo, 1);
+    top->addWidget(del);
+    top->addWidget(add);
+    top->addSpacing(12);
+    top->addWidget(m_reverseCheck);
+    top->addStretch();
+    top->addWidget(help);
+
+    auto* who = new QHBoxLayout;
+    who->addWidget(MakeLabel(this, u"계정 선택  :"_s, 1033));
+    who->addWidget(m_account, 2);
+    who->addSpacing(12);
+    who->addWidget(MakeLabel(this, u"사람 선택  :"_s, 1034));
+    who->addWidget(m_user, 1);
+    who->addStretch();
+
+    auto* fields = new QGridLayout;
+    const QString captions[5] = {u"이용일시 선택(필수): "_s, u"가명점명 선택(필수): "_s, u"지출금액 선택(필수): "_s,
+                                 u"입금금액 선택(옵션): "_s, u"분류(옵션): "_s};
+    const int cells[5][2] = {{0, 0}, {0, 2}, {0, 4}, {1, 0}, {1, 2}};
+    for (int f = 0; f < 5; ++f) {
+        fields->addWidget(MakeLabel(this, captions[f]), cells[f][0], cells[f][1]);
+        fields->addWidget(m_fieldCombos[f], cells[f][0], cells[f][1] + 1);
+    }
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+    fields->setColumnStretch(5, 1);
+    auto* hint = MakeLabel(this, u"지출금액인 -(마이너스)이면 수입으로 계산됩니다.  분류는 항목을 자동으로 판단하는데 도움을 줍니다."_s);
+    hint->setWordWrap(true);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_expenseSum);
+    bottom->addSpacing(24);
+    bottom->addWidget(m_incomeSum);
+    bottom->addStretch();
+    bottom->addWidget(ok);
+    bottom->addWidget(cancel);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addLayout(who);
+    v->addLayout(fields);
+    v->addWidget(hint);
+    v->addWidget(m_list, 1);
+    v->addLayout(bottom);
+    resize(820, 560);
+
+    connect(m_presetCombo, &QComboBox::activated, this, [this] { OnPresetChanged(); });
+    for (int f = 0; f < 5; ++f)
+        connect(m_fieldCombos[f], &QComboBox::activated, this, [this, f] { OnColumnChanged(f); });
+    connect(m_account, &QComboBox::activated, this, [this] { OnAccountChanged(); });
+    connect(m_user, &QComboBox::activated, this, [this] { OnUserChanged(); });
+    connect(add, &QPushButton::clicked, this, [this] { OnAddPreset(); });
+    connect(del, &QPushButton::clicked, this, [this] { OnDeletePreset(); });
+    connect(m_reverseCheck, &QCheckBox::clicked, this, [this] { OnReverseChanged(); });
+    connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
+    connect(ok, &QPushButton::clicked, this, [this] { OnImport(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+}
+
+CExcelImportDlg::Preset CExcelImportDlg::ParsePresetLine(const QString& line)
+{
+    Preset p;
+    const int bar = line.indexOf(u'|');
+    p.name = bar < 0 ? QString() : line.left(bar);
+    const QStringList parts = line.split(u'|');
+    int* const numbers[8] = {&p.date, &p.memo, &p.expense, nullptr, &p.account, &p.user, &p.income, &p.item};
+    for (int i = 1; i < 9 && i < parts.size(); ++i) {
+        const int v = ParseInt(parts[i]);
+        if (i == 4)
+            p.reverse = v == 1;
+        else
+            *numbers[i - 1] = v;
+    }
+    return p;
+}
+
+QString CExcelImportDlg::AcceptedDate(const QString& cell, QString* normalised)
+{
+    QString d = cell.trimmed();
+    const int blank = d.indexOf(u' ');
+    if (blank >= 0)
+        d.truncate(blank);
+    d.replace(u'/', u'-');
+    d.replace(u"년"_s, u"-"_s);
+    d.replace(u"월"_s, u"-"_s);
+    d.remove(u"일"_s);
+    d.replace(u'.', u'-');
+    d.remove(u' ');
+    if (normalised)
+        *normalised = d;
+    int y = 0, m = 0, day = 0;
+    if (!ParseDate(d, y, m, day) || y < 1900 || y > 2100)
+        return QString();
+    return FormatSqlDate(y, m, day).mid(1, 10);
+}
+
+bool CExcelImportDlg::OnInitDialog()
+{
+    CResizingDialog::OnInitDialog();
+    const QString headings[5] = {u"이용일시"_s, u"가맹점명(메모)"_s, u"이용금액(지출)"_s, u"입금금액(수입)"_s,
+                                 u"분류(항목)"_s};
+    const int formats[5] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT};
+    for (int c = 0; c < 5; ++c)
+        m_list->InsertColumn(c, headings[c], formats[c]);
+
+    const int size = GetIniInt(kSection, u"size"_s, 0);
+    for (int i = 0; i < size; ++i) {
+        const QString line = GetIniString(kSection, QString::number(i));
+        m_presets.append(line);
+        m_presetCombo->addItem(ParsePresetLine(line).name);
+    }
+    int last = GetIniInt(kSection, u"last"_s, -1);
+    if (size > 0 && (last == -1 || last >= size))
+        last = 0;
+    m_presetCombo->setCurrentIndex(last >= 0 && last < size ? last : -1);
+
+    for (int f = 0; f < 5; ++f) {
+        for (int c = 0; c < m_table.GetColumnCount(); ++c)
+            m_fieldCombos[f]->addItem(m_table.GetCell(0, c));
+    }
+    m_fieldCombos[IncomeField]->addItem(u"<없음>"_s);
+    m_fieldCombos[ItemField]->addItem(u"<없음>"_s);
+
+    m_reverseCheck->setChecked(m_reverse);
+    AccountDao::FillAccountCombos(m_account, nullptr, nullptr, nullptr);
+    m_account->setCurrentIndex(m_account->count() > 0 ? 0 : -1);
+    m_user->clear();
+    UsersDao::FillUserCombo(m_user);
+    m_user->setCurrentIndex(m_user->count() > 0 ? 0 : -1);
+
+    if (m_presetCombo->currentIndex() >= 0) {
+        OnPresetChanged();
+    } else {
+        for (QComboBox* c : m_fieldCombos)
+            c->setCurrentIndex(-1);
+        FillPreview();
+    }
+    SizeColumns();
+    m_list->PersistColumnWidths(true, u"excelImport"_s);
+    GetFontManager().ApplyFont(this);
+    return true;
+}
+
+int CExcelImportDlg::FittingWidth(int column) const
+{
+    // The header and the content; a long statement is measured on its first
+    // rows only.
+    const QFontMetrics fm(m_list->font());
+    const QFontMetrics hfm(m_list->horizontalHeader()->font());
+    const int rows = qMin(m_list->GetItemCount(), 500);
+    int w = hfm.horizontalAdvance(m_list->GetColumnTitle(column)) + 24;
+    for (int r = 0; r < rows; ++r)
+        w = qMax(w, fm.horizontalAdvance(m_list->GetItemText(r, column)) + 16);
+    return qMin(w, 400);
+}
+
+void CExcelImportDlg::SizeColumns()
+{
+    for (int c = 0; c < 5; ++c)
+        m_list->SetColumnWidth(c, FittingWidth(c));
+}
+
+void CExcelImportDlg::WidenColumn(int column)
+{
+    // A column mapped anew keeps its width unless its texts no longer fit.
+    const int w = FittingWidth(column);
+    if (w > m_list->GetColumnWidth(column))
+        m_list->SetColumnWidth(column, w);
+}
+
+int CExcelImportDlg::ComboData(QComboBox* combo) const
+{
+    return combo->currentIndex() >= 0 ? combo->currentData().toInt() : -1;
+}
+
+QString CExcelImportDlg::PresetLine(const QString& name) const
+{
+    return u"%1|%2|%3|%4|%5|%6|%7|%8|%9"_s.arg(name)
+        .arg(m_columns[DateField])
+        .arg(m_columns[MemoField])
+        .arg(m_columns[ExpenseField])
+        .arg(m_reverse ? 1 : 0)
+        .arg(ComboData(m_account))
+        .arg(ComboData(m_user))
+        .arg(m_columns[IncomeField])
+        .arg(m_columns[ItemField]);
+}
+
+int CExcelImportDlg::TableRow(int shownRow) const
+{
+    const int n = m_table.GetRowCount();
+    return m_reverse ? n - 1 - shownRow : shownRow + 1;
+}
+
+QString CExcelImportDlg::FieldText(int tableRow, int field) const
+{
+    const QString cell = m_table.GetCell(tableRow, m_columns[field]);
+    return (field == ExpenseField || field == IncomeField) ? AmountText(cell) : cell;
+}
+
+void CExcelImportDlg::OnPresetChanged()
+{
+    const int s = m_presetCombo->currentIndex();
+    if (s < 0 || s >= m_presets.size())
+        return;
+    const Preset p = ParsePresetLine(m_presets[s]);
+    m_columns[DateField] = p.date;
+    m_columns[MemoField] = p.memo;
+    m_columns[ExpenseField] = p.expense;
+    m_columns[IncomeField] = p.income;
+    m_columns[ItemField] = p.item;
+    m_reverse = p.reverse;
+    for (int f = 0; f < 5; ++f) {
+        const int c = m_columns[f];
+        // A column the table lacks (or -1) leaves the combo without a
+        // selection; "<없음>" is never selected by index here.
+        m_fieldCombos[f]->setCurrentIndex(c >= 0 && c < m_table.GetColumnCount() ? c : -1);
+    }
+    m_reverseCheck->setChecked(m_reverse);
+    SelectComboByData(m_account, p.account);
+    SelectComboByData(m_user, p.user);
+    FillPreview();
+    WriteIniInt(kSection, u"last"_s, s);
+}
+
+void CExcelImportDlg::FillPreview()
+{
+    m_list->DeleteAllItems();
+    const int n = m_table.GetRowCount();
+    if (n == 0) {
+        UpdateSums();
+        return;
+    }
+    for (int shown = 0; shown < n - 1; ++shown) {
+        const int r = TableRow(shown);
+        m_list->InsertItem(shown, FieldText(r, DateField));
+        for (int f = 1; f < 5; ++f)
+            m_list->SetItemText(shown, f, FieldText(r, f));
+    }
+    UpdateSums();
+}
+
+void CExcelImportDlg::OnColumnChanged(int field)
+{
+    QComboBox* combo = m_fieldCombos[field];
+    int column = combo->currentIndex();
+    if ((field == IncomeField || field == ItemField) && column == combo->count() - 1)
+        column = -1;
+    m_columns[field] = column;
+    SaveCurrentPreset();
+    const int rows = m_list->GetItemCount();
+    for (int shown = 0; shown < rows; ++shown)
+        m_list->SetItemText(shown, field, FieldText(TableRow(shown), field));
+    WidenColumn(field);
+    UpdateSums();
+}
+
+void CExcelImportDlg::OnReverseChanged()
+{
+    m_reverse = m_reverseCheck->isChecked();
+    SaveCurrentPreset();
+    FillPreview();
+}
+
+void CExcelImportDlg::OnAccountChanged()
+{
+    SaveCurrentPreset();
+    UpdateSums();
+}
+
+void CExcelImportDlg::OnUserChanged() { SaveCurrentPreset(); }
+
+void CExcelImportDlg::SaveCurrentPreset()
+{
+    const int s = m_presetCombo->currentIndex();
+    if (s < 0 || s >= m_presets.size())
+        return;
+    const QString line = PresetLine(ParsePresetLine(m_presets[s]).name);
+    WriteIniString(kSection, QString::number(s), line);
+    m_presets[s] = line;
+}
+
+void CExcelImportDlg::OnAddPreset()
+{
+    CDlgInput input(u"카드명"_s, QString(), this);
+    if (input.DoModal() != IDOK)
+        return;
+    const QString name = input.text;
+    // A "|" would split the stored line at the wrong place.
+    if (name.contains(u'|')) {
+        AppMessageBox(u"카드명에는 '|' 문자를 쓸 수 없습니다."_s, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const QString line = PresetLine(name);
+    const int n = GetIniInt(kSection, u"size"_s, 0);
+    WriteIniString(kSection, QString::number(n), line);
+    WriteIniInt(kSection, u"size"_s, n + 1);
+    m_presetCombo->addItem(name);
+    m_presetCombo->setCurrentIndex(m_presetCombo->count() - 1);
+    m_presets.append(line);
+}
+
+void CExcelImportDlg::OnDeletePreset()
+{
+    const int s = m_presetCombo->currentIndex();
+    if (s < 0 || s >= m_presets.size())
+        return;
+    const QString name = ParsePresetLine(m_presets[s]).name;
+    if (AppMessageBox(name + u"\n\n삭제하겠습니까?"_s, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    m_presetCombo->removeItem(s);
+    m_presets.removeAt(s);
+    WriteIniInt(kSection, u"size"_s, int(m_presets.size()));
+    for (int i = 0; i < m_presets.size(); ++i)
+        WriteIniString(kSection, QString::number(i), m_presets[i]);
+    const int select = s > 0 ? s - 1 : 0;
+    if (!m_presets.isEmpty()) {
+        m_presetCombo->setCurrentIndex(select);
+        OnPresetChanged();
+    } else {
+        m_presetCombo->setCurrentIndex(-1);
+    }
+}
+
+void CExcelImportDlg::UpdateSums()
+{
+    const int rows = m_list->GetItemCount();
+    double expense = 0, income = 0;
+    const int incomeSel = m_fieldCombos[IncomeField]->currentIndex();
+    const bool incomeColumn = incomeSel >= 0 && incomeSel != m_fieldCombos[IncomeField]->count() - 1;
+    for (int r = 0; r < rows; ++r) {
+        const double e = ParseDouble(m_list->GetItemText(r, ExpenseField));
+        if (e > 0)
+            expense += e;
+        if (incomeColumn)
+            income += ParseDouble(m_list->GetItemText(r, IncomeField));
+        else if (e < 0)
+            income += e;
+    }
+    m_expenseSum->setText(u"지출합계(음수제외): "_s + FormatMoney(expense));
+    m_incomeSum->setText(u"수입합계: "_s + FormatMoney(income));
+}
+
+void CExcelImportDlg::OnOK() { OnImport(); }
+
+void CExcelImportDlg::OnImport()
+{
+    m_data.accountKey = ComboData(m_account);
+    m_data.userKey = ComboData(m_user);
+    m_data.ClearRows();
+
+    int bad = 0;
+    int accepted = 0;
+    QString badText;
+    const int rows = m_list->GetItemCount();
+    for (int r = 0; r < rows; ++r) {
+        QString normalised;
+        const QString date = AcceptedDate(m_list->GetItemText(r, DateField), &normalised);
+        const QString memo = m_list->GetItemText(r, MemoField).trimmed();
+        const QString expense = m_list->GetItemText(r, ExpenseField).trimmed();
+        const QString income = m_list->GetItemText(r, IncomeField).trimmed();
+        const QString item = m_list->GetItemText(r, ItemField);
+        if (!date.isEmpty()) {
+            m_data.AddRow(date, memo, expense, income, item);
+            ++accepted;
+        } else {
+            if (++bad <= 10)
+                badText += u"%1 번째라인 > %2 %3 (%4)\n"_s.arg(r + 1).arg(normalised, memo, expense);
+        }
+    }
+    if (accepted == 0) {
+        m_data.ClearRows();
+        AppMessageBox(u"가져올 수 있는 행이 없습니다.\n날짜 열을 확인해 주세요. 날짜는 2014-07-10 과 같은 형식이어야 합니다."_s,
+                      MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (bad > 0) {
+        const QString q = u"%1 건, 날짜를 제대로 인식하지 못했습니다.\n날짜는 2014-07-10 과 같은 형식이어야 합니다.\n"
+                          u"제외하고 계속 진행하겠니까?\n\n"_s.arg(bad)
+                          + badText;
+        if (AppMessageBox(q, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            m_data.ClearRows();
+            return;
+        }
+    }
+    LoadItemAutoComp(1);
+    EndDialog(IDOK);
+}
+
+void CExcelImportDlg::OnHelp()
+{
+    const QString url = qpx::ServerUrl(u"sorami/help/import.htm"_s);
+    if (url.isEmpty()) {
+        AppMessageBox(u"웹 서버 주소가 설정되어 있지 않습니다."_s, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    Shell().OpenUrl(QUrl(url));
+}
+
+bool RunExcelImport(QWidget* owner)
+{
+    const QString path = ui::PickOpenFile(
+        owner, u"엑셀 가져오기"_s, QString(),
+        ui::QtFilterFromWindows(u"MS Excel files (*.xls, *.xlsx) |*.xls;*.xlsx| All Files(*.*)|*.*||"_s));
+    if (path.isEmpty())
+        return false;
+    CListImport table;
+    CListImport::SetReportUser(g_CurrentUserId);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool read = table.Read(path);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        table.ReportFailure(path);
+        return false;
+    }
+    CExcelImportData data;
+    data.SetFileName(path);
+    CExcelImportDlg dlg(table, data, owner);
+    if (dlg.DoModal() != CDialog::IDOK)
+        return false;
+    if (!RunOutgoingsOnImport(owner, data))
+        return false;
+    Shell().PostPanelRefresh();
+    return true;
+}
+
+} // namespace sorami::screens

@@ -1,0 +1,102 @@
+#pragma once
+// CExcelImportDlg ("엑셀파일에서 가져오기"): the second step of importing a
+// card statement. On the table the reader made (import/ListImport.h) the
+// user says which sheet column holds the date, the shop name, the expense
+// and (optionally) the income and the category text, which account and
+// household member the rows belong to, and whether the statement lists the
+// newest row first. A preview shows the rows with expense and income
+// totals; named column mappings (one per card) are kept in section
+// "import" of Sorami.ini; "가져오기" checks every row's date and hands the
+// accepted rows over in a CExcelImportData.
+
+#include "controls/ResizingDialog.h"
+
+#include <QStringList>
+
+class CDbListCtrl;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace sorami {
+class CListImport;
+class CExcelImportData;
+} // namespace sorami
+
+namespace sorami::screens {
+
+class CExcelImportDlg : public CResizingDialog {
+    Q_OBJECT
+public:
+    enum Field { DateField = 0, MemoField = 1, ExpenseField = 2, IncomeField = 3, ItemField = 4 };
+
+    CExcelImportDlg(const CListImport& table, CExcelImportData& data, QWidget* parent = nullptr);
+
+    CDbListCtrl* Preview() const { return m_list; }
+    int Column(int field) const { return m_columns[field]; }
+    bool Reversed() const { return m_reverse; }
+    const QStringList& PresetLines() const { return m_presets; }
+
+    // The handlers (the controls' signals call them; tests may too).
+    void OnPresetChanged();
+    void OnColumnChanged(int field);
+    void OnAccountChanged();
+    void OnUserChanged();
+    void OnAddPreset();
+    void OnDeletePreset();
+    void OnReverseChanged();
+    void OnHelp();
+    void OnImport();
+
+    // One preset line and its fields.
+    struct Preset {
+        QString name;
+        int date = 0, memo = 0, expense = 0;
+        bool reverse = false;
+        int account = 0, user = 0;
+        int income = 0, item = 0;
+    };
+    static Preset ParsePresetLine(const QString& line);
+    // The date text as it goes over ("YYYY-MM-DD"), or empty when the cell's
+    // text is no date from 1900 to 2100. normalised gets the text as the
+    // check saw it (for the bad-row list).
+    static QString AcceptedDate(const QString& cell, QString* normalised = nullptr);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void FillPreview();
+    void SaveCurrentPreset();
+    void UpdateSums();
+    QString PresetLine(const QString& name) const;
+    QString FieldText(int tableRow, int field) const;
+    int TableRow(int shownRow) const;
+    int ComboData(QComboBox* combo) const;
+    void SizeColumns();
+    int FittingWidth(int column) const;
+    void WidenColumn(int column);
+
+    const CListImport& m_table;
+    CExcelImportData& m_data;
+    int m_columns[5] = {0, 5, 6, 0, 0};
+    bool m_reverse = false;
+    QStringList m_presets;
+
+    QComboBox* m_presetCombo;
+    QCheckBox* m_reverseCheck;
+    QComboBox* m_account;
+    QComboBox* m_user;
+    QComboBox* m_fieldCombos[5];
+    CDbListCtrl* m_list;
+    QLabel* m_expenseSum;
+    QLabel* m_incomeSum;
+};
+
+// The main frame's spreadsheet import command: picker, reader, this dialog,
+// then the several-expenses dialog on the accepted rows. True when that
+// dialog saved (the current panel is then reloaded).
+bool RunExcelImport(QWidget* owner);
+
+} // namespace sorami::screens

@@ -1,0 +1,529 @@
+// The spreadsheet import dialog and command 32833, driven as a user would:
+// tables read from workbooks that openpyxl writes (or the committed
+// fixtures), combos chosen, buttons clicked, boxes and the card-name input
+// answered by script, the several-expenses dialog replaced by a scripted
+// hook that saves the rows it gets; the ledger judged by the sqlite3 CLI.
+
+#include "screens/accounts/tests/AccountScreenFixture.h"
+
+#include "screens/CommandIds.h"
+#include "screens/EntryHooks.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/import/ExcelImportDlg.h"
+
+#include "DB/UsersDao.h"
+#include "controls/DbListCtrl.h"
+#include "controls/SmallDialogs.h"
+#include "controls/UiServices.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "import/ExcelImportData.h"
+#include "import/ListImport.h"
+#include "qpx/Config.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace sorami;
+using namespace sorami::screens;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(SORAMI_SOURCE_DIR "/import/tests/fixtures/");
+
+struct Row {
+    QString date, memo, expense, income, item;
+    bool operator==(const Row&) const = default;
+};
+
+// The shell as the import command sees it: pickers and "open" answered,
+// panel reloads counted.
+class ImportShell : public test::ScriptedShellContext<> {
+public:
+    void PostPanelRefresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+class ExcelImportTest : public test::AccountScreenTest {
+protected:
+    void SetUp() override
+    {
+        AccountScreenTest::SetUp();
+        card = Add(credit, u"신한카드"_s, 0);
+        wallet = Add(cash, u"지갑"_s, 10000);
+        ASSERT_TRUE(UsersDao::InsertUser(u"엄마"_s, mom));
+        shell.openUrl = [this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        SetImportedRowsHook(nullptr);
+        ui::SetFilePicker(nullptr);
+        qpx::SetServerBaseAddress(QString());
+        AccountScreenTest::TearDown();
+    }
+
+    // A table read from a sheet openpyxl writes from JSON rows.
+    void Table(CListImport& table, const QJsonArray& rows, const QString& name = u"statement.xlsx"_s)
+    {
+        const QString path = m_sheets.file(name);
+        const QString script = uR"(import json, sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+for r, row in enumerate(json.loads(sys.argv[2]), start=1):
+    for c, v in enumerate(row, start=1):
+        if v is not None: ws.cell(r, c, v)
+wb.save(sys.argv[1]))"_s;
+        QProcess p;
+        p.start(u"/usr/bin/python3"_s, {u"-c"_s, script, path, QString::fromUtf8(QJsonDocument(rows).toJson())});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        ASSERT_TRUE(table.Read(path)) << table.LastError().toStdString();
+    }
+
+    static QJsonArray Heads() { return {u"일시"_s, u"가맹점"_s, u"지출"_s, u"입금"_s, u"분류"_s}; }
+
+    static QComboBox* Combo(CExcelImportDlg& d, int id) { return d.Item<QComboBox>(id); }
+    static void Choose(CExcelImportDlg& d, int id, int index)
+    {
+        QComboBox* c = Combo(d, id);
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+    // Columns A to E for date, memo, expense, income and item.
+    static void MapAtoE(CExcelImportDlg& d)
+    {
+        Choose(d, 1134, 0);
+        Choose(d, 1135, 1);
+        Choose(d, 1136, 2);
+        Choose(d, 1138, 3);
+        Choose(d, 1139, 4);
+    }
+    static QStringList Column(CExcelImportDlg& d, int column)
+    {
+        QStringList out;
+        for (int r = 0; r < d.Preview()->GetItemCount(); ++r)
+            out << d.Preview()->GetItemText(r, column);
+        return out;
+    }
+    static QString Label(CExcelImportDlg& d, int id) { return d.Item<QLabel>(id)->text(); }
+    static void Click(CExcelImportDlg& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+    static QList<Row> Rows(const CExcelImportData& data)
+    {
+        QList<Row> out;
+        for (int i = 0; i < data.GetRowCount(); ++i) {
+            Row r;
+            data.GetRow(i, r.date, r.memo, r.expense, r.income, r.item);
+            out << r;
+        }
+        return out;
+    }
+
+    int card = -1, wallet = -1, mom = -1;
+    QStringList opened;
+    test::TempFolder m_sheets;
+};
+
+} // namespace
+
+TEST_F(ExcelImportTest, WithoutPresetsThePreviewUsesTheDefaultColumns)
+{
+    CListImport table;
+    QJsonArray rows{QJsonArray{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s}};
+    rows.append(QJsonArray{u"2024-07-01"_s, u"b1"_s, u"c1"_s, 3, u"e1"_s, u"편의점"_s, u"1500"_s});
+    rows.append(QJsonArray{u"2024-07-02"_s, u"b2"_s, u"c2"_s, 4, u"e2"_s, u"환불"_s, -700});
+    rows.append(QJsonArray{u"2024-07-03"_s, u"b3"_s, u"c3"_s, 5, u"e3"_s, u"서점"_s, u"1,234,567"_s});
+    Table(table, rows);
+    CExcelImportData data;
+    CExcelImportDlg d(table, data);
+    d.show();
+    for (int id : {1134, 1135, 1136, 1138, 1139})
+        EXPECT_EQ(Combo(d, id)->currentIndex(), -1) << id;
+    EXPECT_EQ(Combo(d, 1134)->count(), 8);
+    EXPECT_EQ(Combo(d, 1138)->count(), 9);
+    EXPECT_EQ(Combo(d, 1138)->itemText(8), u"<없음>"_s);
+    EXPECT_EQ(Combo(d, 1009)->count(), 0);
+    EXPECT_EQ(d.windowTitle(), u"엑셀파일에서 가져오기"_s);
+    // A, F, G, A, A; the header row never shows.
+    EXPECT_EQ(Column(d, 0), (QStringList{u"2024-07-01"_s, u"2024-07-02"_s, u"2024-07-03"_s}));
+    EXPECT_EQ(Column(d, 1), (QStringList{u"편의점"_s, u"환불"_s, u"서점"_s}));
+    EXPECT_EQ(Column(d, 2), (QStringList{u"1,500"_s, u"-700"_s, u"1,234,567"_s}));
+    // Income from column A too: a text that starts with a digit is shown as
+    // an amount (its leading number).
+    EXPECT_EQ(Column(d, 3), (QStringList{u"2,024"_s, u"2,024"_s, u"2,024"_s}));
+    EXPECT_EQ(Column(d, 4), (QStringList{u"2024-07-01"_s, u"2024-07-02"_s, u"2024-07-03"_s}));
+    // The income combo shows no selection: the income total is the negative
+    // expenses; the negative row is left out of the expense total.
+    EXPECT_EQ(Label(d, 1140), u"지출합계(음수제외): 1,236,067"_s);
+    EXPECT_EQ(Label(d, 1141), u"수입합계: -700"_s);
+    // The account and member lists: every account, every co-user, first selected.
+    EXPECT_EQ(Combo(d, 1132)->count(), 2);
+    EXPECT_EQ(Combo(d, 1132)->currentIndex(), 0);
+    EXPECT_GE(Combo(d, 1133)->findData(mom), 0);
+    EXPECT_EQ(d.Preview()->GetColumnTitle(2), u"이용금액(지출)"_s);
+    EXPECT_EQ(d.Preview()->GetColumnFormat(2), LVCFMT_RIGHT);
+
+    // Reversal: the last table row first, still no header row.
+    QTest::mouseClick(d.Item<QCheckBox>(1137), Qt::LeftButton);
+    EXPECT_TRUE(d.Reversed());
+    EXPECT_EQ(Column(d, 1), (QStringList{u"서점"_s, u"환불"_s, u"편의점"_s}));
+
+    // An income column: its values, any sign, make the income total.
+    Choose(d, 1138, 3);
+    EXPECT_EQ(Column(d, 3), (QStringList{u"5"_s, u"4"_s, u"3"_s}));
+    EXPECT_EQ(Label(d, 1141), u"수입합계: 12"_s);
+    Choose(d, 1138, 8); // <없음>
+    EXPECT_EQ(d.Column(CExcelImportDlg::IncomeField), -1);
+    EXPECT_EQ(Column(d, 3), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(Label(d, 1141), u"수입합계: -700"_s);
+    // No preset selected: nothing is stored.
+    EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, 0), 0);
+    EXPECT_EQ(GetIniString(u"import"_s, u"0"_s), QString());
+}
+
+TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)
+{
+    CListImport table;
+    QJsonArray rows{Heads()};
+    rows.append(QJsonArray{u"2024-07-01"_s, u"편의점"_s, 1500, 0, u"간식"_s});
+    Table(table, rows);
+    {
+        CExcelImportData data;
+        CExcelImportDlg d(table, data);
+        d.show();
+        MapAtoE(d);
+        Choose(d, 1132, Combo(d, 1132)->findData(card));
+        Choose(d, 1133, Combo(d, 1133)->findData(mom));
+
+        // A name with "|" is refused (it would split the stored line).
+        OnNextModal([](QWidget* w) {
+            auto* in = qobject_cast<CDlgInput*>(w);
+            ASSERT_NE(in, nullptr);
+            EXPECT_EQ(in->windowTitle(), u"카드명"_s);
+            in->Edit()->setText(u"신한|체크"_s);
+            QTest::keyClick(in->Edit(), Qt::Key_Return);
+        });
+        Click(d, 1067);
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(Combo(d, 1009)->count(), 0);
+        EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, 0), 0);
+
+        OnNextModal([](QWidget* w) {
+            auto* in = qobject_cast<CDlgInput*>(w);
+            ASSERT_NE(in, nullptr);
+            in->Edit()->setText(u"신한카드"_s);
+            QTest::keyClick(in->Edit(), Qt::Key_Return);
+        });
+        Click(d, 1067);
+        EXPECT_EQ(Combo(d, 1009)->count(), 1);
+        EXPECT_EQ(Combo(d, 1009)->currentText(), u"신한카드"_s);
+        EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, 0), 1);
+        EXPECT_EQ(GetIniString(u"import"_s, u"0"_s), u"신한카드|0|1|2|0|%1|%2|3|4"_s.arg(card).arg(mom));
+        EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), -1); // adding does not write "last"
+
+        // With a preset selected every change is stored at once.
+        Choose(d, 1138, Combo(d, 1138)->count() - 1);
+        EXPECT_EQ(GetIniString(u"import"_s, u"0"_s), u"신한카드|0|1|2|0|%1|%2|-1|4"_s.arg(card).arg(mom));
+        QTest::mouseClick(d.Item<QCheckBox>(1137), Qt::LeftButton);
+        EXPECT_EQ(GetIniString(u"import"_s, u"0"_s), u"신한카드|0|1|2|1|%1|%2|-1|4"_s.arg(card).arg(mom));
+        Click(d, CDialog::IDCANCEL);
+    }
+    // Two more presets written as another card's mapping; "last" out of range.
+    WriteIniString(u"import"_s, u"1"_s, u"국민|4|3|2|0|%1|1|-1|-1"_s.arg(wallet));
+    WriteIniString(u"import"_s, u"2"_s, u"빈 이름 없음"_s);
+    WriteIniInt(u"import"_s, u"size"_s, 3);
+    WriteIniInt(u"import"_s, u"last"_s, 7);
+    {
+        CExcelImportData data;
+        CExcelImportDlg d(table, data);
+        d.show();
+        // Preset 0 applied at start: the income combo blank, the income
+        // total from the negative expenses, the account and member restored.
+        EXPECT_EQ(Combo(d, 1009)->currentIndex(), 0);
+        EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), 0);
+        EXPECT_EQ(Combo(d, 1138)->currentIndex(), -1);
+        EXPECT_EQ(Combo(d, 1136)->currentIndex(), 2);
+        EXPECT_TRUE(d.Item<QCheckBox>(1137)->isChecked());
+        EXPECT_EQ(Combo(d, 1132)->currentData().toInt(), card);
+        EXPECT_EQ(Combo(d, 1133)->currentData().toInt(), mom);
+        EXPECT_EQ(Label(d, 1141), u"수입합계: 0"_s);
+        EXPECT_EQ(Combo(d, 1009)->itemText(2), QString()); // a line without "|": an empty name
+
+        // Another preset: a column the table lacks shows no selection.
+        Choose(d, 1009, 1);
+        EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), 1);
+        EXPECT_EQ(Combo(d, 1134)->currentIndex(), 4);
+        EXPECT_EQ(Combo(d, 1135)->currentIndex(), 3);
+        EXPECT_EQ(Combo(d, 1132)->currentData().toInt(), wallet);
+        EXPECT_EQ(Column(d, 1), QStringList{u"0"_s});
+
+        // Delete: asks, rewrites the keys, selects the one before and applies it.
+        boxes.answer(IDNO);
+        Click(d, 1126);
+        EXPECT_EQ(boxes.lastText(), u"국민\n\n삭제하겠습니까?"_s);
+        EXPECT_EQ(Combo(d, 1009)->count(), 3);
+        boxes.answer(IDYES);
+        Click(d, 1126);
+        EXPECT_EQ(Combo(d, 1009)->count(), 2);
+        EXPECT_EQ(Combo(d, 1009)->currentIndex(), 0);
+        EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, 0), 2);
+        EXPECT_EQ(GetIniString(u"import"_s, u"1"_s), u"빈 이름 없음"_s);
+        EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), 0);
+        Choose(d, 1009, 1);
+        boxes.answer(IDYES);
+        Click(d, 1126);
+        boxes.answer(IDYES);
+        Click(d, 1126);
+        // The only preset deleted: the combo is empty, "size" 0, "last" kept.
+        EXPECT_EQ(Combo(d, 1009)->count(), 0);
+        EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, -1), 0);
+        EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), 0);
+        Click(d, CDialog::IDCANCEL);
+    }
+}
+
+TEST_F(ExcelImportTest, DatesAreCheckedAndAcceptedRowsHandedOverOnce)
+{
+    // The date rule as a table.
+    const struct {
+        const char16_t* cell;
+        const char16_t* date; // empty: a bad row
+    } dates[] = {
+        {u"2024-07-10", u"2024-07-10"},
+        {u"2024.07.10 13:45", u"2024-07-10"},   // cut at the blank, dots to dashes
+        {u" 2024/7/1 ", u"2024-07-01"},         // zero-padded when it goes over
+        {u"2024년7월10일", u"2024-07-10"},
+        {u"2024년 7월 10일", u""},               // cut to "2024년": "2024-"
+        {u"24.07.10", u""},                      // year 24
+        {u"2024-02-30", u""},
+        {u"2024-13-01", u""},
+        {u"1899-12-31", u""},
+        {u"2101-01-01", u""},
+        {u"2100-12-31", u"2100-12-31"},
+        {u"45000", u""},                         // a date stored as a number
+        {u"18:00:00", u""},
+        {u"", u""},
+    };
+    for (const auto& c : dates)
+        EXPECT_EQ(CExcelImportDlg::AcceptedDate(QString::fromUtf16(c.cell)), QString::fromUtf16(c.date))
+            << QString::fromUtf16(c.cell).toStdString();
+
+    CListImport table;
+    QJsonArray rows{Heads()};
+    rows.append(QJsonArray{u"2024.07.10 09:30"_s, u" 편의점 "_s, u"1500"_s, QJsonValue(), u" 간식 "_s});
+    for (int i = 0; i < 12; ++i)
+        rows.append(QJsonArray{u"2024년 7월 %1일"_s.arg(i + 1), u"가게%1"_s.arg(i), 100 + i});
+    rows.append(QJsonArray{u"2024/7/5"_s, u"환불"_s, -3000, 0});
+    Table(table, rows);
+
+    CExcelImportData data;
+    data.SetFileName(u"/tmp/statement.xlsx"_s);
+    CExcelImportDlg d(table, data);
+    d.show();
+    MapAtoE(d);
+    Choose(d, 1132, Combo(d, 1132)->findData(card));
+    Choose(d, 1133, Combo(d, 1133)->findData(mom));
+
+    // Twelve bad rows: the count and the first ten lines. No: the dialog stays.
+    boxes.answer(IDNO);
+    Click(d, CDialog::IDOK);
+    ASSERT_EQ(boxes.count(), 1);
+    const QString q = boxes.lastText();
+    EXPECT_TRUE(q.startsWith(u"12 건, 날짜를 제대로 인식하지 못했습니다.\n날짜는 2014-07-10 과 같은 형식이어야 합니다.\n"
+                             u"제외하고 계속 진행하겠니까?\n\n2 번째라인 > 2024- 가게0 (100)\n"_s))
+        << q.toStdString();
+    EXPECT_EQ(q.count(u"번째라인"_s), 10);
+    EXPECT_TRUE(q.endsWith(u"11 번째라인 > 2024- 가게9 (109)\n"_s));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
+
+    // Yes on the second try: each accepted row once, dates as "YYYY-MM-DD",
+    // texts trimmed (the category as it stands), amounts as shown.
+    boxes.answer(IDYES);
+    Click(d, CDialog::IDOK);
+    EXPECT_EQ(d.result(), CDialog::IDOK);
+    EXPECT_EQ(data.accountKey, card);
+    EXPECT_EQ(data.userKey, mom);
+    EXPECT_EQ(Rows(data), (QList<Row>{{u"2024-07-10"_s, u"편의점"_s, u"1,500"_s, u""_s, u" 간식 "_s},
+                                       {u"2024-07-05"_s, u"환불"_s, u"-3,000"_s, u"0"_s, u""_s}}));
+    EXPECT_EQ(data.GetFileName(), u"/tmp/statement.xlsx"_s);
+}
+
+TEST_F(ExcelImportTest, NoAcceptedRowSaysSoAndStays)
+{
+    CListImport table;
+    QJsonArray rows{Heads()};
+    rows.append(QJsonArray{45000, u"숫자 날짜"_s, 100});
+    Table(table, rows);
+    CExcelImportData data;
+    CExcelImportDlg d(table, data);
+    d.show();
+    MapAtoE(d);
+    Click(d, CDialog::IDOK);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"가져올 수 있는 행이 없습니다."_s));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(data.GetRowCount(), 0);
+}
+
+TEST_F(ExcelImportTest, HelpOpensAtTheConfiguredServer)
+{
+    CListImport table;
+    CExcelImportData data;
+    CExcelImportDlg d(table, data);
+    d.show();
+    EXPECT_EQ(d.Preview()->GetItemCount(), 0); // an empty table: no rows, no crash
+    Click(d, 1145);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(boxes.lastText(), u"웹 서버 주소가 설정되어 있지 않습니다."_s);
+    qpx::SetServerBaseAddress(u"http://127.0.0.1:8123/"_s);
+    Click(d, 1145);
+    EXPECT_EQ(opened, QStringList{u"http://127.0.0.1:8123/sorami/help/import.htm"_s});
+}
+
+TEST_F(ExcelImportTest, TheCommandRunsPickerReaderDialogAndReviewThenReloads)
+{
+    ImportShell importShell;
+    ScreenRegistry registry;
+    RegisterAllScreens(registry);
+    const CommandRow* row = registry.FindCommand(cmd::ExcelImport);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(bool(row->handler));
+    EXPECT_EQ(row->counterKey, u"mnu.excelimport"_s);
+
+    QString picked;
+    QString filter;
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString& f, bool save) {
+        EXPECT_FALSE(save);
+        filter = f;
+        return picked;
+    });
+    // The review saves what it gets, as the several-expenses dialog would.
+    int reviews = 0;
+    bool reviewSaves = true;
+    SetImportedRowsHook([&](QWidget*, CExcelImportData& rows) {
+        ++reviews;
+        if (!reviewSaves)
+            return false;
+        for (int i = 0; i < rows.GetRowCount(); ++i) {
+            Row r;
+            rows.GetRow(i, r.date, r.memo, r.expense, r.income, r.item);
+            _tagTransfer t;
+            const QDate day = QDate::fromString(r.date, Qt::ISODate);
+            t.year = day.year();
+            t.month = day.month();
+            t.day = day.day();
+            t.memo = r.memo;
+            t.money = ParseDouble(r.expense);
+            t.from = rows.accountKey;
+            t.type = 1;
+            t.property = 2;
+            t.user = rows.userKey;
+            EXPECT_TRUE(TransferDao::InsertTransfer(t));
+        }
+        return true;
+    });
+    const auto count = [this] { return Cli(u"select count(*) from t_transfer"_s); };
+    const QString before = count();
+
+    // Cancel in the picker: nothing.
+    picked.clear();
+    row->handler(importShell);
+    EXPECT_TRUE(filter.contains(u"*.xls"_s));
+    EXPECT_EQ(reviews, 0);
+    EXPECT_EQ(boxes.count(), 0);
+
+    // A file that is no workbook: the reader's one box, no dialog.
+    picked = kFixtures + u"bad_html.xls"_s;
+    row->handler(importShell);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(reviews, 0);
+
+    // Cancel in the dialog.
+    picked = kFixtures + u"generic.xlsx"_s;
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CExcelImportDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton);
+    });
+    row->handler(importShell);
+    EXPECT_EQ(reviews, 0);
+
+    // The review cancelled: nothing saved, no reload.
+    const auto mapAndImport = [this](QWidget* w) {
+        auto* d = qobject_cast<CExcelImportDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        MapAtoE(*d);
+        Choose(*d, 1132, Combo(*d, 1132)->findData(card));
+        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+    };
+    reviewSaves = false;
+    boxes.setDefaultAnswer(IDYES); // the bad-row question (the number date and the Korean words)
+    OnNextModal(mapAndImport);
+    row->handler(importShell);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(importShell.refreshes, 0);
+    EXPECT_EQ(count(), before);
+
+    // Saved: the ledger holds the five accepted rows; the panel reloads.
+    reviewSaves = true;
+    OnNextModal(mapAndImport);
+    row->handler(importShell);
+    EXPECT_EQ(reviews, 2);
+    EXPECT_EQ(importShell.refreshes, 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"2 건, 날짜를 제대로 인식하지 못했습니다."_s)) << boxes.lastText().toStdString();
+    EXPECT_EQ(Cli(u"select t_date, t_memo, t_money, t_from from t_transfer order by t_key"_s),
+              u"2024-07-10|스타벅스 강남점|4500.0|%1\n"
+              u"2024-07-11|이마트 (할인)|123456.78|%1\n"
+              u"2024-07-12|GS25|-3000.0|%1\n"
+              u"2024-07-14|교보문고|0.3|%1\n"
+              u"2024-07-15|큰 금액|1.23456789012346e+17|%1"_s.arg(card));
+    EXPECT_EQ(Cli(u"pragma integrity_check"_s), u"ok"_s);
+}
+
+TEST_F(ExcelImportTest, WithoutTheReviewDialogTheCommandSaysItIsNotAvailable)
+{
+    ImportShell importShell;
+    QStringList notAvailable;
+    importShell.notAvailableYet = [&](const QString& what) { notAvailable << what; };
+    ui::SetFilePicker([](QWidget*, const QString&, const QString&, const QString&, bool) {
+        return kFixtures + u"lo_calc.xlsx"_s;
+    });
+    boxes.setDefaultAnswer(IDYES);
+    OnNextModal([this](QWidget* w) {
+        auto* d = qobject_cast<CExcelImportDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        MapAtoE(*d);
+        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+    });
+    EXPECT_FALSE(RunExcelImport(nullptr));
+    EXPECT_EQ(notAvailable.size(), 1);
+    EXPECT_EQ(importShell.refreshes, 0);
+}
+
+TEST_F(ExcelImportTest, Screenshots)
+{
+    WriteIniString(u"import"_s, u"0"_s, u"신한카드 (개인)|0|1|2|0|%1|%2|3|4"_s.arg(card).arg(mom));
+    WriteIniInt(u"import"_s, u"size"_s, 1);
+    CListImport table;
+    ASSERT_TRUE(table.Read(kFixtures + u"generic.xlsx"_s));
+    CExcelImportData data;
+    CExcelImportDlg d(table, data);
+    d.show();
+    MapAtoE(d);
+    QTest::qWait(50);
+    Shot(&d, u"ExcelImportDlg"_s);
+    d.resize(1280, 800);
+    QTest::qWait(50);
+    Shot(&d, u"ExcelImportDlg_large"_s);
+    d.resize(d.minimumSizeHint());
+    QTest::qWait(50);
+    Shot(&d, u"ExcelImportDlg_small"_s);
+}
