@@ -37,8 +37,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
         {.id = cmd::MultiWrite, .text = u"가계부 쓰기"_s, .counterKey = u"mnu.multiwrite"_s, .icon = u"document-new"_s},
         {.id = cmd::PanelGrid, .text = u"그리드 쓰기"_s, .counterKey = u"mnu.grid"_s, .icon = u"x-office-spreadsheet"_s,
          .panel = 4},
-        {.id = cmd::PanelReport, .text = u"리포트 차트"_s, .counterKey = u"mnu.report"_s,
-         .icon = u"x-office-presentation"_s, .panel = 5},
         {.id = cmd::PanelBudget, .text = u"예결산"_s, .counterKey = u"mnu.buget"_s, .icon = u"accessories-calculator"_s,
          .panel = 7},
         // Reading a workbook and the column-mapping dialog.

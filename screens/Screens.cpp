@@ -14,6 +14,7 @@ void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
 void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);    // screens/options/
+void RegisterReportScreens(ScreenRegistry& registry);    // screens/reports/
 void RegisterUpdateScreens(ScreenRegistry& registry);    // screens/update/
 void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
 
@@ -25,6 +26,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterConsoleScreens(registry);
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);
+    RegisterReportScreens(registry);
     RegisterFeedbackScreens(registry);
     RegisterUpdateScreens(registry);
 

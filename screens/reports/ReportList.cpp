@@ -1,0 +1,42 @@
+#include "screens/reports/ReportList.h"
+
+#include "DB/ReportGrid.h"
+#include "controls/DbListCtrl.h"
+
+namespace sorami::reports {
+
+void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
+{
+    list->DeleteAllItems();
+    for (int c = list->GetColumnCount() - 1; c >= 0; --c)
+        list->DeleteColumn(c);
+    const int columns = grid.ColumnCount();
+    for (int c = 0; c < columns; ++c) {
+        const ReportColumn& col = grid.columns[c];
+        list->InsertColumn(c, col.header, col.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT, col.width);
+        if (col.money)
+            list->SetMoneyColumn(c);
+    }
+
+    CListModel* model = list->listModel();
+    std::vector<ListRow>& rows = model->rows();
+    rows.reserve(rows.size() + size_t(grid.RowCount()));
+    for (ReportRow& r : grid.rows) {
+        ListRow row;
+        row.cells = std::move(r.cells);
+        if (row.cells.size() > columns)
+            row.cells.resize(columns);
+        row.data = qintptr(r.data);
+        if (r.rowColor) {
+            row.hasRowColor = true;
+            row.rowColor = *r.rowColor;
+        }
+        for (auto it = r.cellColors.constBegin(); it != r.cellColors.constEnd(); ++it)
+            row.cellColors.emplace_back(it.key(), it.value());
+        rows.push_back(std::move(row));
+    }
+    grid.Clear();
+    model->flush();
+}
+
+} // namespace sorami::reports
