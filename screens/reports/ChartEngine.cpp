@@ -114,13 +114,15 @@ public:
     }
 
 private:
+    // Every drawing starts on a new chart: nothing of the last one (series,
+    // axes, legend markers) is left behind.
     void Clear()
     {
-        m_chart->removeAllSeries();
-        for (QAbstractAxis* axis : m_chart->axes()) {
-            m_chart->removeAxis(axis);
-            delete axis;
-        }
+        QChart* old = m_chart;
+        m_chart = new QChart;
+        m_chart->setAnimationOptions(QChart::NoAnimation);
+        m_view->setChart(m_chart);
+        delete old;
     }
 
     void Draw()

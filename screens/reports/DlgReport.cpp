@@ -115,7 +115,11 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
     QPushButton* next = small(1079, QStringLiteral("다음달 >>"));
     QPushButton* current = small(1080, QStringLiteral("이번달"));
     top->addWidget(period);
+    top->addStretch(1);
+    outer->addLayout(top);
 
+    // The type, then the buttons.
+    auto* second = new QHBoxLayout;
     auto* typeBox = new QHBoxLayout;
     const int typeIds[3] = {1084, 1085, 1086};
     const char16_t* typeTexts[3] = {u"수입", u"지출", u"이체"};
@@ -126,16 +130,16 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
         types->addButton(m_types[i], i);
         typeBox->addWidget(m_types[i]);
     }
-    top->addLayout(typeBox);
-    top->addStretch(1);
+    second->addLayout(typeBox);
+    second->addStretch(1);
     QPushButton* print = MakeButton(this, 1090, QStringLiteral("인 쇄"));
     m_chart = MakeButton(this, 1091, QStringLiteral("차 트"));
     m_extras = MakeButton(this, 1092, QStringLiteral("부가기능 ▼"));
     QPushButton* help = MakeButton(this, 1093, QStringLiteral("? (도움말)"));
     QPushButton* exportButton = MakeButton(this, 1094, QStringLiteral("내보내기"));
     for (QPushButton* b : {print, m_chart, m_extras, help, exportButton})
-        top->addWidget(b);
-    outer->addLayout(top);
+        second->addWidget(b);
+    outer->addLayout(second);
 
     // The kinds and years at the left, the report at the right.
     auto* body = new QHBoxLayout;

@@ -3,6 +3,10 @@
 #include "DB/ReportGrid.h"
 #include "controls/DbListCtrl.h"
 
+#include <QHeaderView>
+
+#include <algorithm>
+
 namespace sorami::reports {
 
 void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
@@ -37,6 +41,21 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
     }
     grid.Clear();
     model->flush();
+
+    // A column too narrow for its caption or for the texts of the first rows
+    // is widened to them (the widths are the reports' own, made for another
+    // font); a column is never made narrower.
+    const QFontMetrics fm = list->fontMetrics();
+    const int rowsLooked = std::min(int(rows.size()), 200);
+    for (int c = 0; c < columns; ++c) {
+        int needed = list->horizontalHeader()->fontMetrics().horizontalAdvance(list->GetColumnTitle(c));
+        for (int r = 0; r < rowsLooked; ++r)
+            if (c < rows[size_t(r)].cells.size())
+                needed = std::max(needed, fm.horizontalAdvance(rows[size_t(r)].cells[c]));
+        needed += 12; // the cell's margins
+        if (list->GetColumnWidth(c) < needed)
+            list->SetColumnWidth(c, needed);
+    }
 }
 
 } // namespace sorami::reports

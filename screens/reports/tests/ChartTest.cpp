@@ -421,6 +421,7 @@ TEST_F(ChartTest, PiesCarryShareLabelsAndTheLegendNamesTheSlices)
         EXPECT_EQ(label, reports::ChartValueText(axis->endValue(label)));
     chart->Item<QPushButton>(1091)->click();
     ASSERT_NE(Pie(*chart), nullptr);
+    EXPECT_TRUE(ChartOf(*chart)->axes().isEmpty()); // nothing of the bars is left
     EXPECT_TRUE(share.match(Pie(*chart)->slices()[0]->label()).hasMatch());
 
     // A bar chart (layout A) switched to a pie: a slice per series, labelled.

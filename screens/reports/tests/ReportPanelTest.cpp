@@ -78,7 +78,7 @@ void ExpectListShowsGrid(CDbListCtrl* list, const ReportGrid& grid)
     for (int c = 0; c < grid.ColumnCount(); ++c) {
         EXPECT_EQ(list->GetColumnTitle(c), grid.columns[c].header) << c;
         EXPECT_EQ(list->GetColumnFormat(c), grid.columns[c].rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT) << c;
-        EXPECT_EQ(list->GetColumnWidth(c), grid.columns[c].width) << c;
+        EXPECT_GE(list->GetColumnWidth(c), grid.columns[c].width) << c; // widened to its texts when needed
     }
     ASSERT_EQ(list->GetItemCount(), grid.RowCount());
     for (int r = 0; r < grid.RowCount(); ++r) {
