@@ -45,13 +45,19 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
     // A column too narrow for its caption or for the texts of the first rows
     // is widened to them (the widths are the reports' own, made for another
     // font); a column is never made narrower.
+    // (Only the longest text of a column is measured.)
     const QFontMetrics fm = list->fontMetrics();
     const int rowsLooked = std::min(int(rows.size()), 200);
     for (int c = 0; c < columns; ++c) {
+        const QString* longest = nullptr;
+        for (int r = 0; r < rowsLooked; ++r) {
+            const QList<QString>& cells = rows[size_t(r)].cells;
+            if (c < cells.size() && (!longest || cells[c].size() > longest->size()))
+                longest = &cells[c];
+        }
         int needed = list->horizontalHeader()->fontMetrics().horizontalAdvance(list->GetColumnTitle(c));
-        for (int r = 0; r < rowsLooked; ++r)
-            if (c < rows[size_t(r)].cells.size())
-                needed = std::max(needed, fm.horizontalAdvance(rows[size_t(r)].cells[c]));
+        if (longest)
+            needed = std::max(needed, fm.horizontalAdvance(*longest));
         needed += 12; // the cell's margins
         if (list->GetColumnWidth(c) < needed)
             list->SetColumnWidth(c, needed);
