@@ -153,7 +153,7 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
     m_years->setFixedWidth(m_kinds->width());
     m_years->setMaximumHeight(10 * m_years->fontMetrics().height() + 12);
     m_years->hide();
-    left->addWidget(m_years, 1);
+    left->addWidget(m_years);
     body->addLayout(left);
     m_list = new CDbListCtrl(this);
     SetId(m_list, 1027);

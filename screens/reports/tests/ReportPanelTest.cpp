@@ -533,6 +533,10 @@ TEST_F(ReportPanelTest, Screenshots)
     for (QSize size : {QSize(900, 520), QSize(1500, 900)}) {
         auto dlg = Open(size);
         const QString suffix = QStringLiteral("-%1").arg(size.width());
+        const auto Shot = [](QWidget* w, const QString& name) {
+            QApplication::processEvents(); // the layout follows a shown or hidden year list
+            ReportScreenTest::Shot(w, name);
+        };
         Shot(dlg.get(), u"report-0-high"_s + suffix);
         PickKind(*dlg, 3);
         Shot(dlg.get(), u"report-3-year-low"_s + suffix);
