@@ -371,6 +371,9 @@ TEST_F(ReportPanelTest, HeaderClickFillsGroupNamesOncePerListContent)
     list->SetItemText(0, 0, QString());
     ClickHeader(list, 2);
     EXPECT_TRUE(Column(list, 0).contains(QString()));
+    shell.popupMenuAt = [](QWidget*, const QList<screens::PopupMenuEntry>&, const QPoint&) { return 1; };
+    Click(*dlg, 1092); // "비어있는 대분류 채우기" after a header click: nothing more
+    EXPECT_TRUE(Column(list, 0).contains(QString()));
     // Any refresh (here: the type) clears the flag, so the next header click
     // fills again; a refresh by period, type or year used to leave it set
     // and let a sort part rows from their group's name.
