@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 using sorami::FormatMoney;
@@ -30,7 +31,33 @@ QString DateText(int year, int month, int day)
     return FormatString(QStringLiteral("%04d-%02d-%02d"), year, month, day);
 }
 
-QString Money(double amount) { return FormatMoney(amount, false); }
+// FormatMoney's text of an amount. Whole amounts (nearly every amount of a
+// ledger) are written here directly, digit by digit, which is many times
+// quicker than the general formatting; the text is the same.
+QString Money(double amount)
+{
+    if (sorami::bDollorDot.Get() != 0 || !(std::fabs(amount) < 1e15) || amount != std::trunc(amount))
+        return FormatMoney(amount, false);
+    const int group = sorami::Money4Digit.Get() != 0 ? 4 : 3;
+    qint64 whole = qint64(amount);
+    if (whole == 0)
+        return QStringLiteral("0"); // -0 too: a zero carries no sign
+    const bool negative = whole < 0;
+    quint64 rest = quint64(negative ? -whole : whole);
+    char16_t buffer[32];
+    int at = 32;
+    int digits = 0;
+    while (rest != 0) {
+        if (digits != 0 && digits % group == 0)
+            buffer[--at] = u',';
+        buffer[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+        ++digits;
+    }
+    if (negative)
+        buffer[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 32 - at);
+}
 
 void ResetGrid(ReportGrid* list) { list->Clear(); }
 

@@ -26,6 +26,9 @@ struct ReportRow {
     QHash<int, uint32_t> cellColors;
 };
 
+// Rows move in memory as they are (a report grows by many rows).
+Q_DECLARE_TYPEINFO(ReportRow, Q_RELOCATABLE_TYPE);
+
 class ReportGrid {
 public:
     // Rows, columns and colours gone.

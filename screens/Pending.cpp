@@ -33,8 +33,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
         // toolbar
         {.id = cmd::PanelGrid, .text = u"그리드 쓰기"_s, .counterKey = u"mnu.grid"_s, .icon = u"x-office-spreadsheet"_s,
          .panel = 4},
-        {.id = cmd::PanelReport, .text = u"리포트 차트"_s, .counterKey = u"mnu.report"_s,
-         .icon = u"x-office-presentation"_s, .panel = 5},
     };
     for (const CommandRow& row : rows) {
         if (!registry.FindCommand(row.id))

@@ -18,6 +18,7 @@ void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);    // screens/options/
 void RegisterScheduleScreens(ScreenRegistry& registry);  // screens/schedules/
 void RegisterOutgoingsScreens(ScreenRegistry& registry); // screens/entry/ (several expenses)
+void RegisterReportScreens(ScreenRegistry& registry);    // screens/reports/
 void RegisterUpdateScreens(ScreenRegistry& registry);    // screens/update/
 void RegisterTransDetailScreens(ScreenRegistry& registry); // screens/translist/DetailScreens.cpp
 void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
@@ -33,6 +34,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterOptionScreens(registry);
     RegisterScheduleScreens(registry);
     RegisterOutgoingsScreens(registry);
+    RegisterReportScreens(registry);
     RegisterFeedbackScreens(registry);
     RegisterImportScreens(registry);
     RegisterUpdateScreens(registry);

@@ -523,3 +523,32 @@ TEST_F(ReportDaoTest, ReportsAgreeOnTheSameFigures)
 }
 
 } // namespace
+
+// Amounts in the reports read exactly as FormatMoney writes them, whole or
+// not, negative or zero, with either comma grouping and with two decimals.
+TEST_F(ReportDaoTest, AmountsAreWrittenAsFormatMoneyWritesThem)
+{
+    High(10, KindExpense, "식비", 1);
+    const double amounts[] = {0, 1, -1, 999, 1000, -1000, 9999, 10000, 123456, -123456, 1234500, 12345678,
+                              -99999999, 123456789012, 12.5, -0.25, 1000.75, 0.1, 1e15, 4.2e15, -7e16};
+    int key = 100;
+    for (double a : amounts) {
+        Low(key, 10, KindExpense, QStringLiteral("항목%1").arg(key), key);
+        Tx("2024-03-05", key, Expense, 2, a);
+        ++key;
+    }
+    for (int digits4 : {0, 1}) {
+        for (int dot : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1/%2").arg(digits4).arg(dot).toStdString());
+            sorami::Money4Digit.Set(digits4);
+            sorami::bDollorDot.Set(dot);
+            ReportGrid g;
+            ASSERT_TRUE(ReportDao::FillItemTotals(2024, 3, 1, 2024, 3, 31, Expense, true, &g));
+            ASSERT_EQ(g.RowCount(), int(std::size(amounts)) + 1);
+            for (int i = 0; i < int(std::size(amounts)); ++i)
+                EXPECT_EQ(g.Cell(i, 2), sorami::FormatMoney(amounts[i])) << amounts[i];
+        }
+    }
+    sorami::Money4Digit.ResetForTesting();
+    sorami::bDollorDot.ResetForTesting();
+}

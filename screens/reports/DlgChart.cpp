@@ -1,0 +1,118 @@
+#include "screens/reports/DlgChart.h"
+
+#include "screens/reports/ChartData.h"
+#include "screens/reports/ChartEngine.h"
+
+#include "controls/Appearance.h"
+#include "controls/ResizingDialog.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "print/BitmapPrint.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+
+using namespace sorami;
+
+namespace {
+
+const QString kPlaceSection = QStringLiteral("LastPos");
+const QString kPlaceKey = QStringLiteral("rcChart");
+
+CIniSection PlaceSection() { return CIniSection(kPlaceSection, GetDataFilePath(QStringLiteral("Sorami.ini"))); }
+
+} // namespace
+
+CDlgChart::CDlgChart(CChartData* data, QWidget* parent) : CDialog(parent), m_data(data)
+{
+    setWindowTitle(QStringLiteral("차트"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    QPushButton* preview = MakeButton(this, 1067, QStringLiteral("인쇄 미리보기"));
+    QPushButton* print = MakeButton(this, 1090, QStringLiteral("인 쇄"));
+    QPushButton* change = MakeButton(this, 1091, QStringLiteral("차트변경"));
+    int x = 8;
+    for (QPushButton* b : {preview, print, change}) {
+        const int w = std::max(90, b->sizeHint().width());
+        b->setGeometry(x, 7, w, 26);
+        x += w + 6;
+    }
+    connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
+    connect(print, &QPushButton::clicked, this, [this] { OnPrint(); });
+    connect(change, &QPushButton::clicked, this, [this] { OnChangeChart(); });
+    m_engine = reports::MakeChartEngine(this);
+    setMinimumSize(360, 260);
+    resize(760, 560);
+}
+
+CDlgChart::~CDlgChart() = default;
+
+QWidget* CDlgChart::ChartWidget() const { return m_engine->Widget(); }
+
+bool CDlgChart::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (m_data)
+        m_engine->Build(*m_data, m_data->pie);
+    const IniRect r = PlaceSection().GetRect(kPlaceKey);
+    if (!r.IsEmpty() && r.Width() > 0 && r.Height() > 0)
+        setGeometry(ClampRectToScreen(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))));
+    LayoutChart();
+    GetFontManager().ApplyFont(this);
+    return true;
+}
+
+void CDlgChart::LayoutChart()
+{
+    if (QWidget* chart = m_engine->Widget())
+        chart->setGeometry(0, kBandHeight, width(), std::max(0, height() - kBandHeight));
+}
+
+void CDlgChart::resizeEvent(QResizeEvent* event)
+{
+    CDialog::resizeEvent(event);
+    LayoutChart();
+}
+
+QImage CDlgChart::ChartImage() const
+{
+    QWidget* chart = m_engine->Widget();
+    const QSize size = chart->size().isEmpty() ? QSize(700, 500) : chart->size();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    m_engine->Render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image;
+}
+
+void CDlgChart::OnPreview() { PreviewBitmap(ChartImage()); }
+
+void CDlgChart::OnPrint() { PrintBitmap(ChartImage()); }
+
+void CDlgChart::OnChangeChart()
+{
+    m_engine->Toggle();
+    if (m_data)
+        m_data->pie = m_engine->IsPie();
+}
+
+void CDlgChart::SavePlace()
+{
+    const QRect g = geometry();
+    PlaceSection().WriteRect(kPlaceKey, IniRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+}
+
+void CDlgChart::OnOK()
+{
+    SavePlace();
+    CDialog::OnOK();
+}
+
+void CDlgChart::OnCancel()
+{
+    SavePlace();
+    CDialog::OnCancel();
+}

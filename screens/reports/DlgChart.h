@@ -1,0 +1,51 @@
+#pragma once
+// The chart dialog: a report's chart in a resizable window ("차트"), with
+// print preview, print and the pie/bar switch above it. The window's place
+// is kept in Sorami.ini, [LastPos] "rcChart", and restored (on the screens)
+// the next time.
+
+#include "controls/Dialog.h"
+
+#include <QImage>
+#include <memory>
+
+class CChartData;
+class QPushButton;
+
+namespace sorami::reports {
+class IChartEngine;
+}
+
+class CDlgChart : public CDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 156 };
+    // The height of the button band above the chart.
+    static constexpr int kBandHeight = 40;
+
+    // data is the caller's and outlives the dialog.
+    explicit CDlgChart(CChartData* data, QWidget* parent = nullptr);
+    ~CDlgChart() override;
+
+    sorami::reports::IChartEngine* Engine() const { return m_engine.get(); }
+    QWidget* ChartWidget() const;
+
+    void OnPreview();
+    void OnPrint();
+    void OnChangeChart();
+    // The chart as a picture of its on-screen size.
+    QImage ChartImage() const;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void LayoutChart();
+    void SavePlace();
+
+    CChartData* m_data;
+    std::unique_ptr<sorami::reports::IChartEngine> m_engine;
+};

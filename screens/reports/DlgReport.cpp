@@ -1,0 +1,572 @@
+#include "screens/reports/DlgReport.h"
+
+#include "screens/EntryHooks.h"
+#include "screens/ShellContext.h"
+#include "screens/export/ExportList.h"
+#include "screens/reports/ChartData.h"
+#include "screens/reports/DlgChart.h"
+#include "screens/reports/ReportList.h"
+
+#include "DB/ReportDao.h"
+#include "controls/Appearance.h"
+#include "controls/DbListCtrl.h"
+#include "controls/PeriodNav.h"
+#include "controls/SmallDialogs.h"
+#include "core/AppServices.h"
+#include "core/FormatString.h"
+#include "core/IniFile.h"
+#include "core/Utility.h"
+#include "print/ListCtrlPrint.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace sorami;
+
+namespace {
+
+struct KindRow {
+    const char16_t* text;
+    int code;
+};
+
+// The list box order; positions 7 and 8 carry the codes 8 and 7.
+const KindRow kKinds[10] = {
+    {u"기간별 대분류 합계", 0},        {u"기간별 소분류 합계", 1},        {u"1년단위 월별 대분류 합계", 2},
+    {u"1년단위 월별 소분류 합계", 3},  {u"1년단위 거래 속성별 합계", 4},  {u"대차 대조표", 5},
+    {u"손익계산서(대분류/거래)", 6},   {u"손익계산서(대분류/요약)", 8},   {u"손익계산서(지출속성/거래)", 7},
+    {u"손익계산서(지출속성/요약)", 9},
+};
+
+constexpr int kStartEdit = 1082;
+constexpr int kEndEdit = 1028;
+
+QSet<int> ExportColumns(int position)
+{
+    switch (position) {
+    case 0:
+        return {1};
+    case 1:
+        return {2};
+    case 2:
+    case 3:
+    case 4: {
+        QSet<int> set;
+        for (int c = position == 3 ? 2 : 1; c <= 99; ++c)
+            set.insert(c);
+        return set;
+    }
+    case 5:
+        return {2, 6};
+    default:
+        return {3, 7};
+    }
+}
+
+} // namespace
+
+CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
+{
+    if (parent)
+        setWindowFlags(Qt::Widget);
+    SetRememberSize(false);
+    auto* outer = new QVBoxLayout(this);
+
+    // The period, the type and the buttons.
+    auto* top = new QHBoxLayout;
+    auto* period = new QGroupBox(QStringLiteral("기간설정"), this);
+    auto* pl = new QHBoxLayout(period);
+    auto label = [&](const QString& text) {
+        auto* l = new QLabel(text, period);
+        pl->addWidget(l);
+    };
+    auto dateEdit = [&](int id) {
+        auto* e = new QLineEdit(period);
+        SetId(e, id);
+        e->setReadOnly(true);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16);
+        e->setMaximumWidth(e->minimumWidth() + 20);
+        pl->addWidget(e);
+        return e;
+    };
+    auto small = [&](int id, const QString& text) {
+        QPushButton* b = MakeButton(period, id, text);
+        pl->addWidget(b);
+        return b;
+    };
+    label(QStringLiteral("시작일"));
+    m_start = dateEdit(kStartEdit);
+    QPushButton* pickStart = small(1072, QStringLiteral(".."));
+    label(QStringLiteral("끝일"));
+    m_end = dateEdit(kEndEdit);
+    QPushButton* pickEnd = small(1073, QStringLiteral(".."));
+    for (QPushButton* b : {pickStart, pickEnd})
+        b->setMaximumWidth(28);
+    QPushButton* prev = small(1078, QStringLiteral("<< 이전달"));
+    QPushButton* next = small(1079, QStringLiteral("다음달 >>"));
+    QPushButton* current = small(1080, QStringLiteral("이번달"));
+    top->addWidget(period);
+    top->addStretch(1);
+    outer->addLayout(top);
+
+    // The type, then the buttons.
+    auto* second = new QHBoxLayout;
+    auto* typeBox = new QHBoxLayout;
+    const int typeIds[3] = {1084, 1085, 1086};
+    const char16_t* typeTexts[3] = {u"수입", u"지출", u"이체"};
+    auto* types = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        m_types[i] = new QRadioButton(QString::fromUtf16(typeTexts[i]), this);
+        SetId(m_types[i], typeIds[i]);
+        types->addButton(m_types[i], i);
+        typeBox->addWidget(m_types[i]);
+    }
+    second->addLayout(typeBox);
+    second->addStretch(1);
+    QPushButton* print = MakeButton(this, 1090, QStringLiteral("인 쇄"));
+    m_chart = MakeButton(this, 1091, QStringLiteral("차 트"));
+    m_extras = MakeButton(this, 1092, QStringLiteral("부가기능 ▼"));
+    QPushButton* help = MakeButton(this, 1093, QStringLiteral("? (도움말)"));
+    QPushButton* exportButton = MakeButton(this, 1094, QStringLiteral("내보내기"));
+    for (QPushButton* b : {print, m_chart, m_extras, help, exportButton})
+        second->addWidget(b);
+    outer->addLayout(second);
+
+    // The kinds and years at the left, the report at the right.
+    auto* body = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    m_kinds = new QListWidget(this);
+    SetId(m_kinds, 1070);
+    m_kinds->setFixedWidth(m_kinds->fontMetrics().horizontalAdvance(QStringLiteral("손익계산서(지출속성/요약)")) + 28);
+    left->addWidget(m_kinds, 1);
+    m_years = new QListWidget(this);
+    SetId(m_years, 1104);
+    m_years->setFixedWidth(m_kinds->width());
+    m_years->setMaximumHeight(10 * m_years->fontMetrics().height() + 12);
+    m_years->hide();
+    left->addWidget(m_years);
+    body->addLayout(left);
+    m_list = new CDbListCtrl(this);
+    SetId(m_list, 1027);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    body->addWidget(m_list, 1);
+    outer->addLayout(body, 1);
+
+    connect(pickStart, &QPushButton::clicked, this, [this] {
+        if (ui::PickDateForEdit(this, kStartEdit))
+            Refresh();
+    });
+    connect(pickEnd, &QPushButton::clicked, this, [this] {
+        if (ui::PickDateForEdit(this, kEndEdit))
+            Refresh();
+    });
+    connect(prev, &QPushButton::clicked, this, [this] {
+        if (ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, false))
+            Refresh();
+    });
+    connect(next, &QPushButton::clicked, this, [this] {
+        if (ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, false))
+            Refresh();
+    });
+    connect(current, &QPushButton::clicked, this, [this] {
+        ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
+        Refresh();
+    });
+    connect(types, &QButtonGroup::idClicked, this, [this](int) { Refresh(); });
+    connect(m_kinds, &QListWidget::currentRowChanged, this, [this](int) { OnKindChanged(); });
+    connect(m_years, &QListWidget::currentRowChanged, this, [this](int) { Refresh(); });
+    connect(print, &QPushButton::clicked, this, [this] { OnPrint(); });
+    connect(m_chart, &QPushButton::clicked, this, [this] { OnChart(); });
+    connect(m_extras, &QPushButton::clicked, this, [this] { OnExtras(); });
+    connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { OnExport(); });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint&) { OnListRightClick(); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { OnListDoubleClick(); });
+    resize(1000, 600);
+}
+
+CDlgReport::~CDlgReport() = default;
+
+bool CDlgReport::OnInitDialog()
+{
+    CResizingDialog::OnInitDialog();
+    {
+        const QSignalBlocker block(m_kinds);
+        for (const KindRow& k : kKinds) {
+            auto* item = new QListWidgetItem(QString::fromUtf16(k.text), m_kinds);
+            item->setData(Qt::UserRole, k.code);
+        }
+    }
+    // Every row 18 pixels high; grid lines, movable columns, whole rows.
+    m_list->verticalHeader()->setMinimumSectionSize(10);
+    m_list->verticalHeader()->setDefaultSectionSize(18);
+    m_list->SetGridLines(true);
+    m_list->horizontalHeader()->setSectionsMovable(true);
+
+    ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
+    Refresh(); // nothing selected yet: nothing to fill
+    {
+        const QSignalBlocker block(m_kinds);
+        m_kinds->setCurrentRow(0);
+    }
+    m_types[1]->setChecked(true);
+    for (int c = 2; c <= 14; ++c)
+        m_list->SetMoneyColumn(c);
+    Refresh();
+    m_list->SetMoneyColumn(1);
+
+    {
+        const QSignalBlocker block(m_years);
+        const int year = Today().year();
+        for (int y = year; y > year - 9; --y)
+            m_years->addItem(FormatString(QStringLiteral("%d 년"), y));
+        m_years->setCurrentRow(0);
+    }
+    GetFontManager().RegisterWindow(this);
+    return true;
+}
+
+int CDlgReport::Position() const { return m_kinds->currentRow(); }
+
+int CDlgReport::KindCode() const
+{
+    const QListWidgetItem* item = m_kinds->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+int CDlgReport::GetEntryType() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_types[i]->isChecked())
+            return i;
+    return -1;
+}
+
+int CDlgReport::GetSelectedYear() const
+{
+    const QListWidgetItem* item = m_years->currentItem();
+    return item ? LeadingInt(item->text()) : 0;
+}
+
+bool CDlgReport::ReadPeriod(int& sy, int& sm, int& sd, int& ey, int& em, int& ed, bool) const
+{
+    _tagDateRange r;
+    if (!GetDateRange(m_start->text(), m_end->text(), r))
+        return false;
+    sy = r.startYear;
+    sm = r.startMonth;
+    sd = r.startDay;
+    ey = r.endYear;
+    em = r.endMonth;
+    ed = r.endDay;
+    return true;
+}
+
+void CDlgReport::Refresh()
+{
+    if (!IsInitialised())
+        return; // the set-up refreshes
+    m_list->ClearSortMark();
+    m_list->DeleteAllItems();
+    // The list's content is new: its empty group names are not filled.
+    m_highNamesFilled = false;
+    const int type = GetEntryType();
+    if (Position() < 0)
+        return;
+    const int code = KindCode();
+    int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
+    if (!ReadPeriod(sy, sm, sd, ey, em, ed, true))
+        return;
+
+    ReportGrid grid;
+    switch (code) {
+    case 0:
+    case 1:
+        ReportDao::FillItemTotals(sy, sm, sd, ey, em, ed, type, code == 1, &grid);
+        break;
+    case 2:
+    case 3:
+        ReportDao::FillYearItemReport(GetSelectedYear(), type, code == 2, &grid);
+        break;
+    case 4:
+        ReportDao::FillPropertyReport(GetSelectedYear(), &grid);
+        break;
+    case 5:
+        ReportDao::FillBalanceSheet(&grid);
+        break;
+    case 6:
+        ReportDao::FillIncomeExpenseDetail(sy, sm, sd, ey, em, ed, &grid);
+        break;
+    case 7:
+        ReportDao::FillPropertyDetail(sy, sm, sd, ey, em, ed, &grid);
+        break;
+    case 8:
+        ReportDao::FillItemSums(sy, sm, sd, ey, em, ed, &grid);
+        break;
+    case 9:
+        ReportDao::FillPropertyItemSums(sy, sm, sd, ey, em, ed, &grid);
+        break;
+    default:
+        return;
+    }
+    // A failed fill has reported its error; what it filled is shown.
+    reports::ShowReportGrid(grid, m_list);
+}
+
+void CDlgReport::OnKindChanged()
+{
+    const int pos = Position();
+    if (pos == 0 || pos == 2 || pos == 4)
+        m_list->SetMoneyColumn(1);
+    else
+        m_list->SetSortType(1, CDbListCtrl::SORT_TEXT);
+    m_years->setVisible(pos >= 2 && pos <= 4);
+    Refresh();
+    m_highNamesFilled = false;
+    m_chart->setEnabled(pos >= 0 && pos <= 4);
+}
+
+QString CDlgReport::GetReportTitle() const
+{
+    const int pos = Position();
+    if (pos < 0)
+        return QString();
+    int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
+    switch (pos) {
+    case 0:
+    case 1:
+        if (!ReadPeriod(sy, sm, sd, ey, em, ed, true))
+            return QString();
+        return FormatString(QStringLiteral("%s분류 합계(%d/%d/%d ~ %d/%d/%d)"),
+                            pos == 0 ? QStringLiteral("대") : QStringLiteral("소"), sy, sm, sd, ey, em, ed);
+    case 2:
+    case 3:
+        return FormatString(QStringLiteral("%d년 월별 %s분류 합계"), GetSelectedYear(),
+                            pos == 2 ? QStringLiteral("대") : QStringLiteral("소"));
+    case 4:
+        return FormatString(QStringLiteral("%d년 거래 속성별 합계"), GetSelectedYear());
+    case 5: {
+        const QDate today = Today();
+        return FormatString(QStringLiteral("대차대조표 (%d년%d월%d일)"), today.year(), today.month(), today.day());
+    }
+    default:
+        // Positions 6 to 9: the statement's name and the period.
+        if (!ReadPeriod(sy, sm, sd, ey, em, ed, true))
+            return QString();
+        return FormatString(QStringLiteral("%s (%d/%d/%d ~ %d/%d/%d)"), m_kinds->item(pos)->text(), sy, sm, sd, ey,
+                            em, ed);
+    }
+}
+
+void CDlgReport::OnPrint()
+{
+    QString title = GetReportTitle();
+    if (title.isNull())
+        title = QStringLiteral(""); // printed untitled, not with the stored title
+    PrintListCtrl(this, m_list, title);
+}
+
+void CDlgReport::OnFilePrint() { PrintListCtrlNow(this, m_list); }
+
+void CDlgReport::OnExport()
+{
+    const int pos = Position();
+    if (pos < 0)
+        return;
+    screens::ExportListCtrl(this, m_list, GetReportTitle(), ExportColumns(pos));
+}
+
+void CDlgReport::OnHelp() { ShowHelp(4); }
+
+int CDlgReport::FirstAmountColumn() const
+{
+    const int pos = Position();
+    return (pos == 0 || pos == 2 || pos == 4) ? 1 : 2;
+}
+
+void CDlgReport::FillEmptyHighNames()
+{
+    if (m_highNamesFilled)
+        return;
+    QString last;
+    const int n = m_list->GetItemCount();
+    for (int r = 0; r < n; ++r) {
+        const QString text = m_list->GetItemText(r, 0);
+        if (text.isEmpty())
+            m_list->SetItemText(r, 0, last);
+        else
+            last = text;
+    }
+    m_highNamesFilled = true;
+}
+
+void CDlgReport::OnExtras()
+{
+    const int pos = Position();
+    QList<screens::PopupMenuEntry> entries;
+    if (pos >= 0 && pos <= 3)
+        entries.append({.text = QStringLiteral("비어있는 대분류 채우기"), .id = 1});
+    entries.append({.text = QStringLiteral("선택된 라인 지우기(화면에서만 지우는것임)"), .id = 3});
+    entries.append({.text = QStringLiteral("금액이 없는 라인 지우기(화면에서만 지우는것임)"), .id = 4});
+    const int id = screens::Shell().PopupMenuAt(this, entries, m_extras->mapToGlobal(m_extras->rect().bottomLeft()));
+    switch (id) {
+    case 1:
+        FillEmptyHighNames();
+        break;
+    case 3:
+        if (m_list->GetSelectedCount() > 0) {
+            FillEmptyHighNames();
+            DeleteSelectedRows(m_list, FirstAmountColumn());
+        }
+        break;
+    case 4:
+        if (DeleteEmptyRows(m_list, FirstAmountColumn(), true)) {
+            FillEmptyHighNames();
+            DeleteEmptyRows(m_list, FirstAmountColumn(), false);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool CDlgReport::PreTranslateMessage(QObject* target, QEvent* event)
+{
+    const bool handled = CResizingDialog::PreTranslateMessage(target, event);
+    // A press on the header may sort: the group names go onto their rows
+    // first, so that no row is parted from its group's name.
+    if (event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        QHeaderView* header = m_list->horizontalHeader();
+        if (target == header || (target->isWidgetType() && header->isAncestorOf(static_cast<QWidget*>(target))))
+            FillEmptyHighNames();
+    }
+    return handled;
+}
+
+void CDlgReport::OnListRightClick()
+{
+    const int pos = Position();
+    if (pos < 0 || pos > 3)
+        return;
+    const QList<int> selected = m_list->GetSelectedRows();
+    if (selected.isEmpty() || m_list->GetItemData(selected.first()) < 0)
+        return;
+    const int key = int(m_list->GetItemData(selected.first()));
+    if (screens::Shell().PopupMenu(this, {QStringLiteral("상세히 보기")}) == 0)
+        ShowDetail(key, pos);
+}
+
+void CDlgReport::OnListDoubleClick()
+{
+    const int pos = Position();
+    if (pos < 0 || pos > 3)
+        return;
+    const QList<int> selected = m_list->GetSelectedRows();
+    if (selected.isEmpty() || m_list->GetItemData(selected.first()) < 0)
+        return;
+    ShowDetail(int(m_list->GetItemData(selected.first())), pos);
+}
+
+void CDlgReport::ShowDetail(int categoryKey, int position)
+{
+    screens::TransDetailRequest request;
+    if (!ReadPeriod(request.startYear, request.startMonth, request.startDay, request.endYear, request.endMonth,
+                    request.endDay, true))
+        return;
+    if (position == 2 || position == 3) {
+        const int year = GetSelectedYear();
+        request.startYear = request.endYear = year;
+        request.startMonth = request.startDay = 1;
+        request.endMonth = 12;
+        request.endDay = 31;
+    }
+    request.high = position == 0 || position == 2;
+    request.key = categoryKey;
+    if (screens::RunTransDetail(nullptr, request))
+        Refresh();
+}
+
+std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
+{
+    const int pos = Position();
+    if (pos < 0 || pos > 4)
+        return nullptr;
+    QList<int> rows;
+    const bool onlySelected = HasMultipleSelection(m_list);
+    for (int r = 0; r < m_list->GetItemCount(); ++r)
+        if (m_list->GetItemData(r) != -1 && (!onlySelected || m_list->IsItemSelected(r)))
+            rows.append(r);
+
+    auto data = std::make_unique<CChartData>();
+    data->title = GetReportTitle();
+    if (pos >= 2) {
+        // Twelve months, in ten thousands.
+        for (int m = 1; m <= 12; ++m)
+            data->AddLabel(FormatString(QStringLiteral("%d월"), m));
+        const int labelColumn = pos == 3 ? 1 : 0;
+        const int firstMonth = pos == 3 ? 2 : 1;
+        for (int r : rows) {
+            QList<double>* values = data->AddSeries(m_list->GetItemText(r, labelColumn));
+            for (int m = 0; m < 12; ++m)
+                values->append(ParseDouble(m_list->GetItemText(r, firstMonth + m)) / 10000);
+        }
+        data->pie = false;
+        data->monthly = true;
+        data->valueCaption = QStringLiteral("만원");
+        return data;
+    }
+    const int labelColumn = pos;
+    const int amountColumn = pos + 1;
+    // "파이차트로": one series, a slice per row; "막대차트로": a series per
+    // row; the menu dismissed: one series as bars.
+    const bool layoutA = choice == ChartBar;
+    if (layoutA) {
+        data->AddLabel(QStringLiteral("금액"));
+        for (int r : rows)
+            data->AddSeries(m_list->GetItemText(r, labelColumn))->append(ParseDouble(m_list->GetItemText(r, amountColumn)));
+    } else {
+        QList<double>* values = data->AddSeries(QStringLiteral("금액"));
+        for (int r : rows) {
+            data->AddLabel(m_list->GetItemText(r, labelColumn));
+            values->append(ParseDouble(m_list->GetItemText(r, amountColumn)));
+        }
+    }
+    data->pie = choice == ChartPie;
+    data->monthly = false;
+    return data;
+}
+
+void CDlgReport::OnChart()
+{
+    const int pos = Position();
+    if (pos < 0)
+        return;
+    if (pos >= 5) {
+        AppMessageBox(m_kinds->item(pos)->text() + QStringLiteral("\n\n차트를 그릴 수 없는 리포트 입니다."), MB_OK);
+        return;
+    }
+    ChartChoice choice = ChartMenuDismissed;
+    if (pos <= 1) {
+        const int pick = screens::Shell().PopupMenu(this, {QStringLiteral("파이차트로"), QStringLiteral("막대차트로")});
+        choice = pick == 0 ? ChartPie : pick == 1 ? ChartBar : ChartMenuDismissed;
+    }
+    std::unique_ptr<CChartData> data = MakeChartData(choice);
+    if (!data || data->labels.isEmpty() || data->seriesNames.isEmpty()) {
+        AppMessageBox(QStringLiteral("데이타가 없어서 그래프를 그릴수 없습니다."), MB_OK);
+        return;
+    }
+    CDlgChart dlg(data.get(), nullptr);
+    dlg.DoModal();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The report panel: one of ten reports over a period, a transaction type
+// and, for the year reports, a year, shown in one list that the user can
+// sort, trim on screen, open the transactions behind a category from, draw
+// as a chart, print and export. The reports are filled by ReportDao; the
+// panel only shows them.
+
+#include "controls/ResizingDialog.h"
+
+#include <QString>
+#include <memory>
+
+class CChartData;
+class CDbListCtrl;
+class QButtonGroup;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+class CDlgReport : public CResizingDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 150 };
+    // The choices of the pie/bar menu of the period sums.
+    enum ChartChoice { ChartMenuDismissed = -1, ChartPie = 0, ChartBar = 1 };
+
+    explicit CDlgReport(QWidget* parent = nullptr);
+    ~CDlgReport() override;
+
+    Q_INVOKABLE void Refresh();
+    QString GetReportTitle() const;
+    int GetSelectedYear() const;
+    int GetEntryType() const;
+    void ShowDetail(int categoryKey, int position);
+
+    // The selected position of the kinds list (-1: none) and its kind code.
+    int Position() const;
+    int KindCode() const;
+    CDbListCtrl* List() const { return m_list; }
+    bool HighNamesFilled() const { return m_highNamesFilled; }
+
+    // Commands (also run by the buttons and the list).
+    void OnKindChanged();
+    void OnPrint();
+    // The main window's File/Print: the list printed at once.
+    Q_INVOKABLE void OnFilePrint();
+    void OnChart();
+    void OnExtras();
+    void OnHelp();
+    void OnExport();
+    void OnListRightClick();
+    void OnListDoubleClick();
+    void FillEmptyHighNames();
+
+    // The chart input of the current list, as the chart button builds it
+    // (the pie/bar choice matters for positions 0 and 1 only). Null for a
+    // report that cannot be charted.
+    std::unique_ptr<CChartData> MakeChartData(ChartChoice choice) const;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool PreTranslateMessage(QObject* target, QEvent* event) override;
+
+private:
+    // The first amount column of the extras menu's deletions.
+    int FirstAmountColumn() const;
+    bool ReadPeriod(int& sy, int& sm, int& sd, int& ey, int& em, int& ed, bool tell) const;
+
+    QLineEdit* m_start;
+    QLineEdit* m_end;
+    QListWidget* m_kinds;
+    QListWidget* m_years;
+    CDbListCtrl* m_list;
+    QRadioButton* m_types[3];
+    QPushButton* m_chart;
+    QPushButton* m_extras;
+    bool m_highNamesFilled = false;
+};

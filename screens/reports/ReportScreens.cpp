@@ -1,0 +1,19 @@
+// The reports feature's door: the report panel (panel 5, command 32791).
+
+#include "screens/CommandIds.h"
+#include "screens/Panel.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/reports/DlgReport.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace sorami::screens {
+
+void RegisterReportScreens(ScreenRegistry& registry)
+{
+    registry.AddCommand({.id = cmd::PanelReport, .text = u"리포트 차트"_s, .counterKey = u"mnu.report"_s,
+                         .icon = u"x-office-presentation"_s, .panel = 5});
+    registry.AddPanel(5, [] { return std::make_unique<CDlgPanel<CDlgReport>>(); });
+}
+
+} // namespace sorami::screens

@@ -1,0 +1,615 @@
+// Charts: the chart input the report panel builds from its list, the rules
+// the chart engine draws by, what the drawn chart holds (read back from its
+// own series), the chart window, renders of every chart kind (PNG files in
+// the build folder) and a chart printed to PDF (judged by poppler).
+
+#include "screens/reports/tests/ReportFixture.h"
+
+#include "screens/reports/ChartData.h"
+#include "screens/reports/ChartEngine.h"
+#include "screens/reports/DlgChart.h"
+
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "print/tests/PrintTestUtil.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGuiApplication>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QRegularExpression>
+#include <QScreen>
+
+using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
+using sorami::test::ReportScreenTest;
+
+namespace {
+
+QChart* ChartOf(CDlgChart& dlg) { return static_cast<QChartView*>(dlg.ChartWidget())->chart(); }
+
+QBarSeries* Bars(CDlgChart& dlg)
+{
+    const auto series = ChartOf(dlg)->series();
+    return series.size() == 1 ? qobject_cast<QBarSeries*>(series[0]) : nullptr;
+}
+
+QPieSeries* Pie(CDlgChart& dlg)
+{
+    const auto series = ChartOf(dlg)->series();
+    return series.size() == 1 ? qobject_cast<QPieSeries*>(series[0]) : nullptr;
+}
+
+QCategoryAxis* ValueAxis(CDlgChart& dlg)
+{
+    for (QAbstractAxis* a : ChartOf(dlg)->axes(Qt::Vertical))
+        if (auto* c = qobject_cast<QCategoryAxis*>(a))
+            return c;
+    return nullptr;
+}
+
+// The sum of every value the chart draws.
+double ChartSum(CDlgChart& dlg)
+{
+    double sum = 0;
+    if (QBarSeries* bars = Bars(dlg)) {
+        for (QBarSet* set : bars->barSets())
+            for (int i = 0; i < set->count(); ++i)
+                sum += set->at(i);
+    } else if (QPieSeries* pie = Pie(dlg)) {
+        for (QPieSlice* s : pie->slices())
+            sum += s->value();
+    }
+    return sum;
+}
+
+QStringList MarkerLabels(CDlgChart& dlg)
+{
+    QStringList out;
+    for (QLegendMarker* m : ChartOf(dlg)->legend()->markers())
+        out << m->label();
+    return out;
+}
+
+QString ScreenshotDir()
+{
+    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A chart dialog shown at a size, laid out.
+std::unique_ptr<CDlgChart> ShowChart(CChartData& data, QSize size = QSize(760, 560))
+{
+    auto dlg = std::make_unique<CDlgChart>(&data);
+    dlg->show();
+    dlg->resize(size);
+    QApplication::processEvents();
+    return dlg;
+}
+
+void SaveRender(CDlgChart& dlg, const QString& name)
+{
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.ChartImage().save(ScreenshotDir() + u"/chart-"_s + name + u".png"_s));
+}
+
+} // namespace
+
+class ChartTest : public ReportScreenTest {
+protected:
+    void SetUp() override
+    {
+        ReportScreenTest::SetUp();
+        dlg = Open();
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        ReportScreenTest::TearDown();
+    }
+    std::unique_ptr<CDlgReport> dlg;
+};
+
+// ---- the chart input ---------------------------------------------------------
+
+// menu choice -> layout -> pie, for both period reports
+TEST_F(ChartTest, PeriodSumsLayoutFollowsTheMenuChoice)
+{
+    struct Case {
+        CDlgReport::ChartChoice choice;
+        bool layoutA;
+        bool pie;
+    };
+    const Case cases[] = {{CDlgReport::ChartPie, false, true},
+                          {CDlgReport::ChartBar, true, false},
+                          {CDlgReport::ChartMenuDismissed, false, false}};
+    const QStringList names[2] = {{u"식비"_s, u"교통"_s}, {u"식당"_s, u"장보기"_s, u"버스"_s}};
+    const QList<double> amounts[2] = {{1246500, 1250}, {12000, 1234500, 1250}};
+    for (int position : {0, 1}) {
+        PickKind(*dlg, position);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1/%2").arg(position).arg(int(c.choice)).toStdString());
+            auto data = dlg->MakeChartData(c.choice);
+            ASSERT_TRUE(data);
+            EXPECT_EQ(data->pie, c.pie);
+            EXPECT_FALSE(data->monthly);
+            EXPECT_EQ(data->title, dlg->GetReportTitle());
+            EXPECT_EQ(data->valueCaption, u"Won"_s);
+            if (c.layoutA) {
+                EXPECT_EQ(data->labels, QStringList{u"금액"_s});
+                EXPECT_EQ(data->seriesNames, names[position]);
+                for (int i = 0; i < data->SeriesCount(); ++i)
+                    EXPECT_EQ(data->Values(i), QList<double>{amounts[position][i]});
+            } else {
+                EXPECT_EQ(data->seriesNames, QStringList{u"금액"_s});
+                EXPECT_EQ(data->labels, names[position]);
+                EXPECT_EQ(data->Values(0), amounts[position]);
+            }
+        }
+    }
+}
+
+TEST_F(ChartTest, SelectionChoosesTheChartedRowsNeverTheSumsRow)
+{
+    PickKind(*dlg, 1);
+    CDbListCtrl* list = dlg->List();
+    // One row selected (even the sums row): every data row.
+    list->SelectRow(3, true);
+    EXPECT_EQ(dlg->MakeChartData(CDlgReport::ChartPie)->labels, (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s}));
+    // Two or more: only the selected data rows.
+    list->SetItemSelected(0, true);
+    list->SetItemSelected(2, true);
+    EXPECT_EQ(dlg->MakeChartData(CDlgReport::ChartPie)->labels, (QStringList{u"식당"_s, u"버스"_s}));
+    // The sums row and one data row: the data row alone.
+    list->ClearSelection();
+    list->SetItemSelected(1, true);
+    list->SetItemSelected(3, true);
+    EXPECT_EQ(dlg->MakeChartData(CDlgReport::ChartBar)->seriesNames, QStringList{u"장보기"_s});
+}
+
+TEST_F(ChartTest, YearReportsChartTwelveMonthsInTenThousands)
+{
+    PickKind(*dlg, 3);
+    auto data = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
+    ASSERT_TRUE(data);
+    QStringList months;
+    for (int m = 1; m <= 12; ++m)
+        months << QStringLiteral("%1월").arg(m);
+    EXPECT_EQ(data->labels, months);
+    EXPECT_EQ(data->seriesNames, (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s, u"월세"_s}));
+    EXPECT_TRUE(data->monthly);
+    EXPECT_FALSE(data->pie);
+    EXPECT_EQ(data->valueCaption, u"만원"_s);
+    for (int i = 0; i < data->SeriesCount(); ++i)
+        EXPECT_EQ(data->Values(i).size(), 12);
+    EXPECT_DOUBLE_EQ(data->Values(1)[5], 123.45); // 1,234,500 in June
+    EXPECT_DOUBLE_EQ(data->Values(0)[2], 4.0);    // 40,000 in March
+    EXPECT_DOUBLE_EQ(data->Values(3)[0], 0.0);    // an empty cell is 0
+
+    PickKind(*dlg, 2);
+    data = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
+    EXPECT_EQ(data->seriesNames, (QStringList{u"식비"_s, u"교통"_s, u"주거"_s}));
+    EXPECT_DOUBLE_EQ(data->Values(0)[5], 124.65);
+    PickKind(*dlg, 4);
+    data = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
+    EXPECT_EQ(data->seriesNames.size(), 12); // every property line
+    EXPECT_EQ(data->seriesNames.first(), u"수입"_s);
+    EXPECT_DOUBLE_EQ(data->Values(0)[5], 300.0);
+    for (int position = 5; position < 10; ++position) {
+        PickKind(*dlg, position);
+        EXPECT_FALSE(dlg->MakeChartData(CDlgReport::ChartPie)) << position;
+    }
+}
+
+TEST_F(ChartTest, ChartButtonMessagesForOtherKindsAndForNoData)
+{
+    int menus = 0;
+    shell.popupMenu = [&](QWidget*, const QStringList&) {
+        ++menus;
+        return -1;
+    };
+    PickKind(*dlg, 5);
+    EXPECT_FALSE(dlg->GetDlgItem(1091)->isEnabled());
+    dlg->OnChart();
+    EXPECT_EQ(boxes.lastText(), u"대차 대조표\n\n차트를 그릴 수 없는 리포트 입니다."_s);
+    PickKind(*dlg, 9);
+    dlg->OnChart();
+    EXPECT_EQ(boxes.lastText(), u"손익계산서(지출속성/요약)\n\n차트를 그릴 수 없는 리포트 입니다."_s);
+    EXPECT_EQ(menus, 0);
+
+    // An empty list: the menu, then the message; no chart window.
+    PickKind(*dlg, 0);
+    Click(*dlg, 1079);
+    ASSERT_EQ(dlg->List()->GetItemCount(), 0);
+    boxes.clear();
+    Click(*dlg, 1091);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(boxes.lastText(), u"데이타가 없어서 그래프를 그릴수 없습니다."_s);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+// The chart button as the user presses it: the menu, then the chart window.
+TEST_F(ChartTest, ChartButtonOpensTheChartOfTheMenuChoice)
+{
+    int menuAnswer = 0;
+    QStringList offered;
+    shell.popupMenu = [&](QWidget*, const QStringList& texts) {
+        offered = texts;
+        return menuAnswer;
+    };
+    struct Seen {
+        bool pie = false;
+        int slices = 0;
+        QStringList sets;
+        QString title;
+        QString caption;
+    } seen;
+    auto inspect = [&](QWidget* w) {
+        auto* chart = qobject_cast<CDlgChart*>(w);
+        ASSERT_NE(chart, nullptr);
+        seen.caption = chart->windowTitle();
+        seen.pie = chart->Engine()->IsPie();
+        seen.title = ChartOf(*chart)->title();
+        seen.slices = Pie(*chart) ? int(Pie(*chart)->count()) : 0;
+        seen.sets.clear();
+        if (Bars(*chart))
+            for (QBarSet* s : Bars(*chart)->barSets())
+                seen.sets << s->label();
+        chart->reject();
+    };
+    OnNextModal(inspect);
+    Click(*dlg, 1091);
+    EXPECT_EQ(offered, (QStringList{u"파이차트로"_s, u"막대차트로"_s}));
+    EXPECT_EQ(seen.caption, u"차트"_s);
+    EXPECT_TRUE(seen.pie);
+    EXPECT_EQ(seen.slices, 2);
+    EXPECT_EQ(seen.title, u"대분류 합계(2026/6/1 ~ 2026/6/30)"_s);
+
+    menuAnswer = 1; // 막대차트로: a set per row
+    OnNextModal(inspect);
+    Click(*dlg, 1091);
+    EXPECT_FALSE(seen.pie);
+    EXPECT_EQ(seen.sets, (QStringList{u"식비"_s, u"교통"_s}));
+
+    menuAnswer = -1; // dismissed: still a bar chart, one set over the rows
+    OnNextModal(inspect);
+    Click(*dlg, 1091);
+    EXPECT_FALSE(seen.pie);
+    EXPECT_EQ(seen.sets, QStringList{u"금액"_s});
+
+    // Twelve months: no menu, grouped bars.
+    offered.clear();
+    PickKind(*dlg, 2);
+    OnNextModal(inspect);
+    Click(*dlg, 1091);
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(seen.sets, (QStringList{u"식비"_s, u"교통"_s, u"주거"_s}));
+    EXPECT_EQ(seen.title, u"2026년 월별 대분류 합계"_s);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// ---- the rules the engine draws by ---------------------------------------------
+
+TEST(ChartRules, ValueTexts)
+{
+    const QPair<double, QString> cases[] = {
+        {12.5, u"12.5"_s},   {100.0, u"100"_s},     {0.0, u"0"_s},        {1500000, u"1500000"_s},
+        {3, u"3"_s},         {123.456, u"123.46"_s}, {-12.30, u"-12.3"_s}, {-0.001, u"0"_s},
+        {-0.0, u"0"_s},      {0.004, u"0"_s},        {12.346, u"12.35"_s}, {99.999, u"100"_s},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(reports::ChartValueText(value), text) << value;
+}
+
+TEST(ChartRules, ValueAxisAlwaysHoldsZeroAndIsNeverEmpty)
+{
+    using R = QPair<double, double>;
+    const std::tuple<double, double, R> cases[] = {
+        {1, 100, R(0, 110)},    {-50, -10, R(-55, 0)}, {0, 0, R(0, 1)},
+        {-10, 20, R(-11, 22)},  {5, 5, R(0, 5.5)},     {-3, 0, R(-3.3, 0)},
+    };
+    for (const auto& [lo, hi, expected] : cases) {
+        const R r = reports::ValueAxisRange(lo, hi);
+        EXPECT_DOUBLE_EQ(r.first, expected.first) << lo << " " << hi;
+        EXPECT_DOUBLE_EQ(r.second, expected.second) << lo << " " << hi;
+    }
+}
+
+TEST(ChartRules, PieSlicesPerLabelPerSeriesOrPerYear)
+{
+    CChartData b; // layout B: one series over the labels
+    b.monthly = false;
+    for (const QString& l : {u"가"_s, u"나"_s, u"다"_s, u"라"_s})
+        b.AddLabel(l);
+    *b.AddSeries(u"금액"_s) << 10 << 0 << -5 << 30;
+    using S = QList<QPair<QString, double>>;
+    EXPECT_EQ(reports::PieSlices(b), (S{{u"가"_s, 10}, {u"라"_s, 30}})); // 0 and below: no slice
+
+    CChartData a; // layout A: a series per row, one label
+    a.monthly = false;
+    a.AddLabel(u"금액"_s);
+    *a.AddSeries(u"가"_s) << 10;
+    *a.AddSeries(u"나"_s) << 20;
+    EXPECT_EQ(reports::PieSlices(a), (S{{u"가"_s, 10}, {u"나"_s, 20}}));
+
+    CChartData m; // twelve months: each series' year sum
+    for (int i = 1; i <= 12; ++i)
+        m.AddLabel(QStringLiteral("%1월").arg(i));
+    QList<double>* one = m.AddSeries(u"하나"_s);
+    for (int i = 1; i <= 12; ++i)
+        one->append(i);
+    *m.AddSeries(u"둘"_s) << 1 << 2; // fewer values than labels
+    EXPECT_EQ(reports::PieSlices(m), (S{{u"하나"_s, 78}, {u"둘"_s, 3}}));
+}
+
+// ---- what the chart draws --------------------------------------------------------
+
+// For every chartable kind, the values read back from the chart's series add
+// up to the report's sums; for the properties each set is its row.
+TEST_F(ChartTest, TheChartSaysWhatTheReportSays)
+{
+    for (int position = 0; position <= 4; ++position) {
+        PickKind(*dlg, position);
+        CDbListCtrl* list = dlg->List();
+        const int last = list->GetItemCount() - 1;
+        for (auto choice : {CDlgReport::ChartPie, CDlgReport::ChartBar, CDlgReport::ChartMenuDismissed}) {
+            SCOPED_TRACE(QStringLiteral("%1/%2").arg(position).arg(int(choice)).toStdString());
+            auto data = dlg->MakeChartData(choice);
+            auto chart = ShowChart(*data);
+            const double scale = data->monthly ? 10000 : 1;
+            if (position <= 1) {
+                EXPECT_DOUBLE_EQ(ChartSum(*chart), ParseDouble(list->GetItemText(last, position + 1)));
+            } else if (position <= 3) {
+                double sums = 0;
+                for (int m = 0; m < 12; ++m)
+                    sums += ParseDouble(list->GetItemText(last, (position == 3 ? 2 : 1) + m));
+                EXPECT_NEAR(ChartSum(*chart) * scale, sums, 1e-6);
+            } else {
+                QBarSeries* bars = Bars(*chart);
+                ASSERT_NE(bars, nullptr);
+                ASSERT_EQ(bars->count(), list->GetItemCount());
+                for (int r = 0; r < list->GetItemCount(); ++r) {
+                    QBarSet* set = bars->barSets()[r];
+                    EXPECT_EQ(set->label(), list->GetItemText(r, 0));
+                    for (int m = 0; m < 12; ++m)
+                        EXPECT_NEAR(set->at(m) * scale, ParseDouble(list->GetItemText(r, 1 + m)), 1e-6) << r << "," << m;
+                }
+            }
+            if (data->monthly)
+                break; // the menu does not matter
+        }
+    }
+}
+
+TEST_F(ChartTest, PiesCarryShareLabelsAndTheLegendNamesTheSlices)
+{
+    PickKind(*dlg, 1);
+    auto data = dlg->MakeChartData(CDlgReport::ChartPie); // layout B as pie
+    auto chart = ShowChart(*data);
+    QPieSeries* pie = Pie(*chart);
+    ASSERT_NE(pie, nullptr);
+    ASSERT_EQ(pie->count(), 3);
+    const QRegularExpression share(u"^\\d+\\.\\d%$"_s);
+    for (QPieSlice* s : pie->slices()) {
+        EXPECT_TRUE(share.match(s->label()).hasMatch()) << s->label().toStdString();
+        EXPECT_TRUE(s->isLabelVisible());
+        EXPECT_EQ(s->labelFont().pointSize(), 10);
+    }
+    EXPECT_EQ(pie->slices()[1]->label(), u"98.9%"_s); // 1,234,500 of 1,247,750
+    EXPECT_EQ(MarkerLabels(*chart), (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s}));
+    EXPECT_EQ(ChartOf(*chart)->title(), u"소분류 합계(2026/6/1 ~ 2026/6/30)"_s);
+
+    // "차트변경": bars of the same data, then a pie again with its labels.
+    chart->Item<QPushButton>(1091)->click();
+    EXPECT_FALSE(chart->Engine()->IsPie());
+    ASSERT_NE(Bars(*chart), nullptr);
+    EXPECT_EQ(MarkerLabels(*chart), QStringList{u"금액"_s});
+    QCategoryAxis* axis = ValueAxis(*chart);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_DOUBLE_EQ(axis->max(), 1.1 * 1234500);
+    EXPECT_DOUBLE_EQ(axis->min(), 0);
+    EXPECT_EQ(axis->titleText(), u"Won"_s);
+    for (const QString& label : axis->categoriesLabels())
+        EXPECT_EQ(label, reports::ChartValueText(axis->endValue(label)));
+    chart->Item<QPushButton>(1091)->click();
+    ASSERT_NE(Pie(*chart), nullptr);
+    EXPECT_TRUE(ChartOf(*chart)->axes().isEmpty()); // nothing of the bars is left
+    EXPECT_TRUE(share.match(Pie(*chart)->slices()[0]->label()).hasMatch());
+
+    // A bar chart (layout A) switched to a pie: a slice per series, labelled.
+    data = dlg->MakeChartData(CDlgReport::ChartBar);
+    chart = ShowChart(*data);
+    EXPECT_EQ(MarkerLabels(*chart), (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s}));
+    chart->Item<QPushButton>(1091)->click();
+    ASSERT_NE(Pie(*chart), nullptr);
+    EXPECT_EQ(Pie(*chart)->count(), 3);
+    EXPECT_EQ(MarkerLabels(*chart), (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s}));
+    EXPECT_TRUE(share.match(Pie(*chart)->slices()[0]->label()).hasMatch());
+}
+
+TEST_F(ChartTest, TwelveMonthsAsPieShowYearSumsAndTheAxisIsInTenThousands)
+{
+    PickKind(*dlg, 2);
+    auto data = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
+    auto chart = ShowChart(*data);
+    ASSERT_NE(Bars(*chart), nullptr);
+    EXPECT_EQ(Bars(*chart)->count(), 3);
+    EXPECT_EQ(Bars(*chart)->barSets()[0]->count(), 12);
+    QCategoryAxis* axis = ValueAxis(*chart);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->titleText(), u"만원"_s);
+    EXPECT_DOUBLE_EQ(axis->max(), 1.1 * 124.65);
+    chart->Item<QPushButton>(1091)->click();
+    QPieSeries* pie = Pie(*chart);
+    ASSERT_NE(pie, nullptr);
+    // 주거 has nothing this year: no slice.
+    EXPECT_EQ(MarkerLabels(*chart), (QStringList{u"식비"_s, u"교통"_s}));
+    EXPECT_DOUBLE_EQ(pie->slices()[0]->value(), 128.65);
+    EXPECT_DOUBLE_EQ(pie->slices()[1]->value(), 0.375);
+}
+
+TEST_F(ChartTest, AllNegativeAndAllZeroAxes)
+{
+    CChartData data;
+    data.monthly = false;
+    data.title = u"음수"_s;
+    data.AddLabel(u"가"_s);
+    data.AddLabel(u"나"_s);
+    *data.AddSeries(u"금액"_s) << -100 << -50;
+    auto chart = ShowChart(data);
+    QCategoryAxis* axis = ValueAxis(*chart);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_DOUBLE_EQ(axis->min(), -110);
+    EXPECT_DOUBLE_EQ(axis->max(), 0);
+    EXPECT_FALSE(axis->categoriesLabels().contains(u"-0"_s));
+    EXPECT_TRUE(axis->categoriesLabels().contains(u"0"_s));
+    chart->Item<QPushButton>(1091)->click();
+    ASSERT_NE(Pie(*chart), nullptr);
+    EXPECT_EQ(Pie(*chart)->count(), 0);
+
+    CChartData zero;
+    zero.monthly = false;
+    zero.AddLabel(u"가"_s);
+    *zero.AddSeries(u"금액"_s) << 0;
+    chart = ShowChart(zero);
+    axis = ValueAxis(*chart);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_DOUBLE_EQ(axis->min(), 0);
+    EXPECT_DOUBLE_EQ(axis->max(), 1);
+}
+
+// ---- the window --------------------------------------------------------------
+
+TEST_F(ChartTest, WindowKeepsItsPlaceAndTheChartBelowTheButtons)
+{
+    PickKind(*dlg, 0);
+    auto data = dlg->MakeChartData(CDlgReport::ChartPie);
+    auto chart = ShowChart(*data, QSize(640, 480));
+    EXPECT_EQ(chart->windowTitle(), u"차트"_s);
+    EXPECT_TRUE(chart->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(chart->ChartWidget()->geometry(), QRect(0, 40, 640, 440));
+    for (int id : {1067, 1090, 1091}) {
+        QWidget* b = chart->GetDlgItem(id);
+        ASSERT_NE(b, nullptr);
+        EXPECT_LE(b->geometry().bottom(), 40) << id;
+    }
+    chart->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(chart->ChartWidget()->geometry(), QRect(0, 40, 700, 460));
+
+    // Closed with the close box: the place is written; the next chart opens there.
+    chart->move(30, 40);
+    const QRect closedAt = chart->geometry();
+    chart->close();
+    const IniRect stored = CIniSection(u"LastPos"_s, GetDataFilePath(u"Sorami.ini"_s)).GetRect(u"rcChart"_s);
+    EXPECT_EQ(stored, (IniRect{closedAt.left(), closedAt.top(), closedAt.left() + closedAt.width(),
+                               closedAt.top() + closedAt.height()}));
+    auto again = std::make_unique<CDlgChart>(data.get());
+    again->show();
+    QApplication::processEvents();
+    EXPECT_EQ(again->geometry(), closedAt);
+    again->reject();
+
+    // A place off every screen is brought back onto one.
+    CIniSection(u"LastPos"_s, GetDataFilePath(u"Sorami.ini"_s)).WriteRect(u"rcChart"_s, IniRect{9000, 9000, 9600, 9400});
+    auto moved = std::make_unique<CDlgChart>(data.get());
+    moved->show();
+    QApplication::processEvents();
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(moved->geometry().topLeft())) << moved->geometry().x() << "," << moved->geometry().y();
+    EXPECT_EQ(moved->size(), QSize(600, 400).boundedTo(avail.size()));
+    moved->reject();
+}
+
+// ---- renders and print ---------------------------------------------------------
+
+// Every kind of chart rendered offscreen to PNG (build folder, screenshots/).
+TEST_F(ChartTest, RendersOfEveryChartKind)
+{
+    PickKind(*dlg, 1);
+    auto pieB = dlg->MakeChartData(CDlgReport::ChartPie);
+    SaveRender(*ShowChart(*pieB), u"pie-by-label"_s);
+    auto barA = dlg->MakeChartData(CDlgReport::ChartBar);
+    auto chartA = ShowChart(*barA);
+    SaveRender(*chartA, u"bar-series-per-row"_s);
+    chartA->OnChangeChart();
+    SaveRender(*chartA, u"pie-by-series-toggled"_s);
+    auto barB = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
+    SaveRender(*ShowChart(*barB, QSize(520, 380)), u"bar-one-series-small"_s);
+
+    PickKind(*dlg, 3);
+    auto months = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
+    auto monthly = ShowChart(*months, QSize(1200, 700));
+    SaveRender(*monthly, u"twelve-months"_s);
+    monthly->OnChangeChart();
+    SaveRender(*monthly, u"twelve-months-as-pie"_s);
+    PickKind(*dlg, 4);
+    auto properties = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
+    SaveRender(*ShowChart(*properties, QSize(1200, 700)), u"properties"_s);
+
+    CChartData negative;
+    negative.monthly = false;
+    negative.title = u"모두 음수"_s;
+    for (const QString& l : {u"환불"_s, u"취소"_s, u"조정"_s})
+        negative.AddLabel(l);
+    *negative.AddSeries(u"금액"_s) << -12000 << -3500.5 << -800;
+    SaveRender(*ShowChart(negative), u"all-negative"_s);
+
+    // The whole window once, buttons included.
+    auto window = ShowChart(*pieB);
+    window->grab().save(ScreenshotDir() + u"/chart-window.png"_s);
+}
+
+// A chart printed: one PDF page with the picture inside the page.
+TEST_F(ChartTest, PrintedChartIsOnePageWithInkInsideIt)
+{
+    PickKind(*dlg, 0);
+    auto data = dlg->MakeChartData(CDlgReport::ChartPie);
+    auto chart = ShowChart(*data);
+    printtest::TestPrintService service(u"chart-print"_s);
+    chart->Item<QPushButton>(1090)->click();
+    EXPECT_EQ(service.choices, 1);
+    ASSERT_EQ(printtest::PdfPages(service.output), 1);
+    const QString png = printtest::OutDir() + u"/chart-print"_s;
+    printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"50"_s, u"-singlefile"_s, service.output, png});
+    QImage img(png + u".png"_s);
+    ASSERT_FALSE(img.isNull());
+    // ink: the drawing; picture: anything not white (the chart's own
+    // background is nearly white, its frame shows).
+    QRect ink, picture;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = qGray(img.pixel(x, y));
+            if (g < 200)
+                ink |= QRect(x, y, 1, 1);
+            if (g < 252)
+                picture |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(ink.isEmpty());
+    // Centred across the page near its top, 85 % of the page wide, clear of
+    // the edges.
+    EXPECT_GT(ink.left(), 0);
+    EXPECT_LT(ink.right(), img.width() - 1);
+    EXPECT_GT(ink.top(), 0);
+    EXPECT_LT(ink.bottom(), img.height() / 2);
+    EXPECT_NEAR((ink.left() + ink.right()) / 2.0, img.width() / 2.0, img.width() * 0.05);
+    EXPECT_TRUE(picture.contains(ink));
+    EXPECT_GT(ink.width(), img.width() / 5);
+
+    // The preview: one page.
+    service.SetOutput(printtest::OutFile(u"chart-preview"_s));
+    chart->Item<QPushButton>(1067)->click();
+    EXPECT_EQ(service.pageSetups, 1);
+    ASSERT_TRUE(service.preview);
+    EXPECT_EQ(service.preview->PageCount(), 1);
+    service.preview->Action(u"close"_s)->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

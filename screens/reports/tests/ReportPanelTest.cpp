@@ -1,0 +1,551 @@
+// The report panel as a user drives it: the ten kinds and what each fills,
+// the period, type and year controls, the extras menu, the group names, the
+// category transactions view, help, print and export; judged on screen,
+// against the report functions, in PDFs (poppler) and workbooks (openpyxl).
+
+#include "screens/reports/tests/ReportFixture.h"
+
+#include "screens/Panel.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/CommandIds.h"
+
+#include "DB/ReportDao.h"
+#include "controls/SmallDialogs.h"
+#include "controls/UiServices.h"
+#include "print/tests/PrintTestUtil.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+
+using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
+using sorami::test::ReportScreenTest;
+
+namespace {
+
+struct KindCase {
+    int position;
+    int code;
+    QString text;
+    QString title;
+    QSet<int> numeric; // exported as numbers
+    bool chart;
+    bool years;
+    std::function<void(ReportGrid&)> fill; // what the list must show (expenses, this month, 2026)
+};
+
+QSet<int> Range(int from, int to)
+{
+    QSet<int> s;
+    for (int c = from; c <= to; ++c)
+        s.insert(c);
+    return s;
+}
+
+QList<KindCase> Kinds()
+{
+    const int E = 1;
+    return {
+        {0, 0, u"기간별 대분류 합계"_s, u"대분류 합계(2026/6/1 ~ 2026/6/30)"_s, {1}, true, false,
+         [=](ReportGrid& g) { ReportDao::FillItemTotals(2026, 6, 1, 2026, 6, 30, E, false, &g); }},
+        {1, 1, u"기간별 소분류 합계"_s, u"소분류 합계(2026/6/1 ~ 2026/6/30)"_s, {2}, true, false,
+         [=](ReportGrid& g) { ReportDao::FillItemTotals(2026, 6, 1, 2026, 6, 30, E, true, &g); }},
+        {2, 2, u"1년단위 월별 대분류 합계"_s, u"2026년 월별 대분류 합계"_s, Range(1, 13), true, true,
+         [=](ReportGrid& g) { ReportDao::FillYearItemReport(2026, E, true, &g); }},
+        {3, 3, u"1년단위 월별 소분류 합계"_s, u"2026년 월별 소분류 합계"_s, Range(2, 14), true, true,
+         [=](ReportGrid& g) { ReportDao::FillYearItemReport(2026, E, false, &g); }},
+        {4, 4, u"1년단위 거래 속성별 합계"_s, u"2026년 거래 속성별 합계"_s, Range(1, 13), true, true,
+         [=](ReportGrid& g) { ReportDao::FillPropertyReport(2026, &g); }},
+        {5, 5, u"대차 대조표"_s, u"대차대조표 (2026년6월15일)"_s, {2, 6}, false, false,
+         [=](ReportGrid& g) { ReportDao::FillBalanceSheet(&g); }},
+        {6, 6, u"손익계산서(대분류/거래)"_s, u"손익계산서(대분류/거래) (2026/6/1 ~ 2026/6/30)"_s, {3, 7}, false, false,
+         [=](ReportGrid& g) { ReportDao::FillIncomeExpenseDetail(2026, 6, 1, 2026, 6, 30, &g); }},
+        {7, 8, u"손익계산서(대분류/요약)"_s, u"손익계산서(대분류/요약) (2026/6/1 ~ 2026/6/30)"_s, {3, 7}, false, false,
+         [=](ReportGrid& g) { ReportDao::FillItemSums(2026, 6, 1, 2026, 6, 30, &g); }},
+        // Positions 8 and 9 are titled as 6 and 7 are.
+        {8, 7, u"손익계산서(지출속성/거래)"_s, u"손익계산서(지출속성/거래) (2026/6/1 ~ 2026/6/30)"_s, {3, 7}, false, false,
+         [=](ReportGrid& g) { ReportDao::FillPropertyDetail(2026, 6, 1, 2026, 6, 30, &g); }},
+        {9, 9, u"손익계산서(지출속성/요약)"_s, u"손익계산서(지출속성/요약) (2026/6/1 ~ 2026/6/30)"_s, {3, 7}, false, false,
+         [=](ReportGrid& g) { ReportDao::FillPropertyItemSums(2026, 6, 1, 2026, 6, 30, &g); }},
+    };
+}
+
+// The list shows exactly the grid: headers, alignment, cells, item data.
+void ExpectListShowsGrid(CDbListCtrl* list, const ReportGrid& grid)
+{
+    ASSERT_EQ(list->GetColumnCount(), grid.ColumnCount());
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        EXPECT_EQ(list->GetColumnTitle(c), grid.columns[c].header) << c;
+        EXPECT_EQ(list->GetColumnFormat(c), grid.columns[c].rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT) << c;
+        EXPECT_GE(list->GetColumnWidth(c), grid.columns[c].width) << c; // widened to its texts when needed
+    }
+    ASSERT_EQ(list->GetItemCount(), grid.RowCount());
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        EXPECT_EQ(list->GetItemData(r), grid.rows[r].data) << r;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            EXPECT_EQ(list->GetItemText(r, c), grid.Cell(r, c)) << r << "," << c;
+    }
+}
+
+void DoubleClick(CDbListCtrl* list, int row)
+{
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QString Start(CDlgReport& d) { return d.Item<QLineEdit>(1082)->text(); }
+QString End(CDlgReport& d) { return d.Item<QLineEdit>(1028)->text(); }
+
+} // namespace
+
+class ReportPanelTest : public ReportScreenTest {};
+
+TEST_F(ReportPanelTest, OpensOnThisMonthsExpensesByHighCategory)
+{
+    auto dlg = Open();
+    auto* kinds = dlg->Item<QListWidget>(1070);
+    ASSERT_EQ(kinds->count(), 10);
+    EXPECT_EQ(dlg->Position(), 0);
+    EXPECT_TRUE(dlg->Item<QRadioButton>(1085)->isChecked());
+    EXPECT_EQ(dlg->GetEntryType(), 1);
+    EXPECT_EQ(Start(*dlg), u"2026-06-01"_s);
+    EXPECT_EQ(End(*dlg), u"2026-06-30"_s);
+    EXPECT_EQ(Column(dlg->List(), 0), (QStringList{u"식비"_s, u"교통"_s, u"합계"_s}));
+    EXPECT_EQ(Column(dlg->List(), 1), (QStringList{u"1,246,500"_s, u"1,250"_s, u"1,247,750"_s}));
+    // The year list: this year by the clock and eight before, newest first,
+    // shown only for the year reports.
+    auto* years = dlg->Item<QListWidget>(1104);
+    ASSERT_EQ(years->count(), 9);
+    EXPECT_EQ(years->item(0)->text(), u"2026 년"_s);
+    EXPECT_EQ(years->item(8)->text(), u"2018 년"_s);
+    EXPECT_EQ(dlg->GetSelectedYear(), 2026);
+    EXPECT_FALSE(years->isVisible());
+    // Rows are 18 pixels high.
+    EXPECT_EQ(dlg->List()->rowHeight(0), 18);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// position -> code -> fill -> title -> exported numeric columns -> chart button
+TEST_F(ReportPanelTest, EachPositionFillsItsKindWithItsTitleAndChartButton)
+{
+    auto dlg = Open();
+    auto* kinds = dlg->Item<QListWidget>(1070);
+    for (const KindCase& k : Kinds()) {
+        SCOPED_TRACE(k.position);
+        PickKind(*dlg, k.position);
+        EXPECT_EQ(kinds->item(k.position)->text(), k.text);
+        EXPECT_EQ(dlg->KindCode(), k.code);
+        ReportGrid expected;
+        k.fill(expected);
+        ExpectListShowsGrid(dlg->List(), expected);
+        EXPECT_GT(dlg->List()->GetItemCount(), 0);
+        EXPECT_EQ(dlg->GetReportTitle(), k.title);
+        EXPECT_EQ(dlg->GetDlgItem(1091)->isEnabled(), k.chart);
+        EXPECT_EQ(dlg->GetDlgItem(1104)->isVisible(), k.years);
+        EXPECT_FALSE(dlg->HighNamesFilled());
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(ReportPanelTest, ExportWritesTheTitleAndTheKindsNumericColumns)
+{
+    auto dlg = Open();
+    test::TempFolder out;
+    QString path;
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return path; });
+    int opened = 0;
+    shell.openUrl = [&](const QUrl&) { return ++opened > 0; };
+    QStringList files;
+    QList<QSet<int>> expected; // the kind's numeric columns that show an amount
+    for (const KindCase& k : Kinds()) {
+        PickKind(*dlg, k.position);
+        QSet<int> shown;
+        for (int c : k.numeric)
+            if (Column(dlg->List(), c).join(QString()).size() > 0)
+                shown.insert(c);
+        expected.append(shown);
+        path = out.file(QStringLiteral("kind%1").arg(k.position));
+        Click(*dlg, 1094);
+        files << path + u".xlsx"_s;
+    }
+    ui::SetFilePicker(nullptr);
+    ASSERT_EQ(opened, 10);
+    // openpyxl reads each workbook: the title in A1, and the 0-based list
+    // columns that hold numbers below the captions (row 3).
+    const QString script = uR"(
+import sys, openpyxl
+for f in sys.argv[1:]:
+    ws = openpyxl.load_workbook(f).active
+    cols = sorted({c.column - 1 for row in ws.iter_rows(min_row=4) for c in row if c.data_type == 'n' and c.value is not None})
+    print(ws['A1'].value + '|' + ','.join(map(str, cols)))
+)"_s;
+    QProcess p;
+    p.start(u"/usr/bin/python3"_s, // Debian's, with python3-openpyxl
+            QStringList{u"-c"_s, script} + files);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 10) << p.readAllStandardError().toStdString();
+    for (const KindCase& k : Kinds()) {
+        SCOPED_TRACE(k.position);
+        const QStringList parts = lines[k.position].split(u'|');
+        EXPECT_EQ(parts.value(0), k.title);
+        QList<int> numeric;
+        for (int c : expected[k.position])
+            numeric.append(c);
+        EXPECT_FALSE(numeric.isEmpty());
+        std::sort(numeric.begin(), numeric.end());
+        QStringList texts;
+        for (int c : numeric)
+            texts << QString::number(c);
+        EXPECT_EQ(parts.value(1), texts.join(u','));
+    }
+}
+
+TEST_F(ReportPanelTest, ReversedPeriodStopsEveryKindWithItsMessageAndAnEmptyList)
+{
+    auto dlg = Open();
+    for (int position = 0; position < 10; ++position) {
+        SCOPED_TRACE(position);
+        PickKind(*dlg, position);
+        ASSERT_GT(dlg->List()->GetItemCount(), 0);
+        dlg->Item<QLineEdit>(1082)->setText(u"2026-07-01"_s);
+        boxes.clear();
+        Click(*dlg, 1084); // any refresh
+        EXPECT_EQ(boxes.lastText(), u"시작날짜가 끝날짜보다 더 뒤입니다."_s);
+        EXPECT_EQ(dlg->List()->GetItemCount(), 0);
+        dlg->Item<QLineEdit>(1082)->setText(u"2026-06-01"_s);
+        Click(*dlg, 1085);
+    }
+}
+
+TEST_F(ReportPanelTest, PeriodButtonsAndPickersMoveThePeriodAndRefresh)
+{
+    auto dlg = Open();
+    Click(*dlg, 1078); // << 이전달
+    EXPECT_EQ(Start(*dlg), u"2026-05-01"_s);
+    EXPECT_EQ(End(*dlg), u"2026-05-31"_s);
+    EXPECT_EQ(Column(dlg->List(), 1), (QStringList{u"2,500"_s, u"2,500"_s}));
+    Click(*dlg, 1079); // 다음달 >>
+    Click(*dlg, 1079);
+    EXPECT_EQ(Start(*dlg), u"2026-07-01"_s);
+    EXPECT_EQ(dlg->List()->GetItemCount(), 0);
+    Click(*dlg, 1080); // 이번달
+    EXPECT_EQ(Start(*dlg), u"2026-06-01"_s);
+    EXPECT_EQ(dlg->List()->GetItemCount(), 3);
+
+    // ".." picks a day; a cancelled picker changes nothing.
+    static bool pick = false;
+    ui::SetDatePicker([](int& y, int& m, int& d) {
+        y = 2026;
+        m = 3;
+        d = 1;
+        return pick;
+    });
+    Click(*dlg, 1072);
+    EXPECT_EQ(Start(*dlg), u"2026-06-01"_s);
+    pick = true;
+    Click(*dlg, 1072);
+    EXPECT_EQ(Start(*dlg), u"2026-03-01"_s);
+    EXPECT_EQ(Column(dlg->List(), 1).last(), u"1,290,250"_s); // March to June
+    ui::SetDatePicker(nullptr);
+
+    // The type radios: income, then transfers.
+    Click(*dlg, 1084);
+    EXPECT_EQ(Column(dlg->List(), 0), (QStringList{u"급여"_s, u"합계"_s}));
+    Click(*dlg, 1086);
+    EXPECT_EQ(Column(dlg->List(), 0), (QStringList{u"저축이체"_s, u"합계"_s}));
+}
+
+TEST_F(ReportPanelTest, YearReportsFollowTheYearListAndTheTypeOnly)
+{
+    auto dlg = Open();
+    PickKind(*dlg, 2);
+    auto* years = dlg->Item<QListWidget>(1104);
+    EXPECT_TRUE(years->isVisible());
+    const int sums = dlg->List()->GetItemCount() - 1;
+    EXPECT_EQ(dlg->List()->GetItemText(0, 13), u"1,286,500"_s); // 식비 over the year
+    EXPECT_EQ(dlg->List()->GetItemText(sums, 6), u"1,247,750"_s); // June
+    // The period does not matter to a year report.
+    Click(*dlg, 1078);
+    EXPECT_EQ(dlg->List()->GetItemText(0, 13), u"1,286,500"_s);
+    QTest::mouseClick(years->viewport(), Qt::LeftButton, {}, years->visualItemRect(years->item(1)).center());
+    EXPECT_EQ(dlg->GetSelectedYear(), 2025);
+    EXPECT_EQ(dlg->GetReportTitle(), u"2025년 월별 대분류 합계"_s);
+    EXPECT_EQ(dlg->List()->GetItemText(sums, 12), u"5,000"_s);
+    // With "이체" the year report lists the transfer categories.
+    Click(*dlg, 1086);
+    EXPECT_EQ(Column(dlg->List(), 0), (QStringList{u"저축이체"_s, u"합계"_s}));
+    EXPECT_EQ(dlg->List()->GetItemText(0, 7), u"100,000"_s);
+    PickKind(*dlg, 5);
+    EXPECT_FALSE(years->isVisible());
+}
+
+TEST_F(ReportPanelTest, ExtrasMenuOffersItsEntriesPerPosition)
+{
+    auto dlg = Open();
+    QList<QList<int>> offered;
+    QPoint at;
+    shell.popupMenuAt = [&](QWidget*, const QList<screens::PopupMenuEntry>& entries, const QPoint& p) {
+        QList<int> ids;
+        for (const auto& e : entries)
+            ids.append(e.id);
+        offered.append(ids);
+        at = p;
+        return 0;
+    };
+    for (int position = 0; position < 10; ++position) {
+        PickKind(*dlg, position);
+        Click(*dlg, 1092);
+    }
+    ASSERT_EQ(offered.size(), 10);
+    for (int position = 0; position < 10; ++position)
+        EXPECT_EQ(offered[position], position <= 3 ? (QList<int>{1, 3, 4}) : (QList<int>{3, 4})) << position;
+    // At the button's lower left corner.
+    QWidget* b = dlg->GetDlgItem(1092);
+    EXPECT_EQ(at, b->mapToGlobal(b->rect().bottomLeft()));
+}
+
+TEST_F(ReportPanelTest, DeletingSelectedRowsKeepsGroupNamesAndRebuildsTheSums)
+{
+    auto dlg = Open();
+    PickKind(*dlg, 1);
+    CDbListCtrl* list = dlg->List();
+    EXPECT_EQ(Column(list, 0), (QStringList{u"식비"_s, QString(), u"교통"_s, u"합계"_s}));
+    // Delete the first row of 식비 (식당) and the sums row: the sums row stays.
+    list->SetItemSelected(0, true);
+    list->SetItemSelected(3, true);
+    shell.popupMenuAt = [](QWidget*, const QList<screens::PopupMenuEntry>&, const QPoint&) { return 3; };
+    Click(*dlg, 1092);
+    EXPECT_EQ(Column(list, 0), (QStringList{u"식비"_s, u"교통"_s, u"합계"_s}));
+    EXPECT_EQ(Column(list, 1), (QStringList{u"장보기"_s, u"버스"_s, QString()}));
+    EXPECT_EQ(list->GetItemText(2, 2), u"1,235,750"_s);
+    EXPECT_EQ(list->GetItemData(2), -1);
+    EXPECT_TRUE(dlg->HighNamesFilled());
+    EXPECT_EQ(ExecQuery(u"select count(*) from t_transfer"_s).getIntField(0), 9); // the ledger is untouched
+
+    // Nothing selected: nothing goes.
+    list->ClearSelection();
+    Click(*dlg, 1092);
+    EXPECT_EQ(list->GetItemCount(), 3);
+}
+
+TEST_F(ReportPanelTest, DeletingRowsWithoutAmountsOnAYearReport)
+{
+    auto dlg = Open();
+    PickKind(*dlg, 3);
+    CDbListCtrl* list = dlg->List();
+    // 주거/월세 has no amounts at all (its total is "0", outside the months).
+    ASSERT_NE(FindRow(list, 1, u"월세"_s), -1);
+    int pick = 4;
+    shell.popupMenuAt = [&](QWidget*, const QList<screens::PopupMenuEntry>&, const QPoint&) { return pick; };
+    Click(*dlg, 1092);
+    // The total column holds "0" for 월세, so it is not empty: the rule looks
+    // at every column from the first amount column.
+    const int before = list->GetItemCount();
+    EXPECT_NE(FindRow(list, 1, u"월세"_s), -1);
+    // Emptied on screen first, it goes, and the sums row is rebuilt.
+    const int row = FindRow(list, 1, u"월세"_s);
+    list->SetItemText(row, 14, QString());
+    Click(*dlg, 1092);
+    EXPECT_EQ(list->GetItemCount(), before - 1);
+    EXPECT_EQ(FindRow(list, 1, u"월세"_s), -1);
+    EXPECT_EQ(list->GetItemData(list->GetItemCount() - 1), -1);
+    EXPECT_EQ(list->GetItemText(list->GetItemCount() - 1, 7), u"1,247,750"_s); // June
+    // Group names were filled before the deletion.
+    EXPECT_FALSE(Column(list, 0).mid(0, list->GetItemCount() - 1).contains(QString()));
+}
+
+TEST_F(ReportPanelTest, HeaderClickFillsGroupNamesOncePerListContent)
+{
+    auto dlg = Open();
+    PickKind(*dlg, 1);
+    CDbListCtrl* list = dlg->List();
+    ClickHeader(list, 2); // sort by amount
+    EXPECT_TRUE(dlg->HighNamesFilled());
+    // Every low row still names its group after the sort.
+    EXPECT_EQ(list->GetItemText(FindRow(list, 1, u"장보기"_s), 0), u"식비"_s);
+    EXPECT_EQ(list->GetItemText(FindRow(list, 1, u"식당"_s), 0), u"식비"_s);
+    // Once filled, a later blank stays blank: the fill runs once per content.
+    list->SetItemText(0, 0, QString());
+    ClickHeader(list, 2);
+    EXPECT_TRUE(Column(list, 0).contains(QString()));
+    shell.popupMenuAt = [](QWidget*, const QList<screens::PopupMenuEntry>&, const QPoint&) { return 1; };
+    Click(*dlg, 1092); // "비어있는 대분류 채우기" after a header click: nothing more
+    EXPECT_TRUE(Column(list, 0).contains(QString()));
+    // Any refresh (here: the type) clears the flag, so the next header click
+    // fills again; a refresh by period, type or year used to leave it set
+    // and let a sort part rows from their group's name.
+    Click(*dlg, 1084);
+    Click(*dlg, 1085);
+    EXPECT_FALSE(dlg->HighNamesFilled());
+    EXPECT_EQ(Column(list, 0), (QStringList{u"식비"_s, QString(), u"교통"_s, u"합계"_s}));
+    ClickHeader(list, 2);
+    EXPECT_FALSE(Column(list, 0).mid(0, 3).contains(QString()));
+    EXPECT_EQ(list->GetItemText(list->GetItemCount() - 1, 0), u"합계"_s); // the sums row stays last
+}
+
+TEST_F(ReportPanelTest, DetailViewOpensForCategoryRowsWithTheirPeriod)
+{
+    auto dlg = Open();
+    CDbListCtrl* list = dlg->List();
+    // Position 0, double click on 식비: the high category over the period.
+    DoubleClick(list, 0);
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_EQ(details[0].key, 10);
+    EXPECT_TRUE(details[0].high);
+    EXPECT_EQ(QDate(details[0].startYear, details[0].startMonth, details[0].startDay), QDate(2026, 6, 1));
+    EXPECT_EQ(QDate(details[0].endYear, details[0].endMonth, details[0].endDay), QDate(2026, 6, 30));
+    // The sums row is ignored.
+    DoubleClick(list, 2);
+    EXPECT_EQ(details.size(), 1);
+
+    // Right click: the menu's one entry "상세히 보기" opens it; dismissed, nothing.
+    PickKind(*dlg, 1);
+    QStringList offered;
+    int answer = -1;
+    shell.popupMenu = [&](QWidget*, const QStringList& texts) {
+        offered = texts;
+        return answer;
+    };
+    list->SelectRow(1, true);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(offered, QStringList{u"상세히 보기"_s});
+    EXPECT_EQ(details.size(), 1);
+    answer = 0;
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[1].key, 12);
+    EXPECT_FALSE(details[1].high);
+
+    // Year reports cover 1 January to 31 December of the chosen year.
+    PickKind(*dlg, 3);
+    auto* years = dlg->Item<QListWidget>(1104);
+    years->setCurrentRow(1);
+    list->SelectRow(FindRow(list, 1, u"버스"_s), true);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_EQ(details.size(), 3);
+    EXPECT_EQ(details[2].key, 21);
+    EXPECT_FALSE(details[2].high);
+    EXPECT_EQ(QDate(details[2].startYear, details[2].startMonth, details[2].startDay), QDate(2025, 1, 1));
+    EXPECT_EQ(QDate(details[2].endYear, details[2].endMonth, details[2].endDay), QDate(2025, 12, 31));
+    PickKind(*dlg, 2);
+    list->SelectRow(0, true);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_EQ(details.size(), 4);
+    EXPECT_TRUE(details[3].high);
+
+    // No detail view from the other kinds.
+    for (int position : {4, 5, 6}) {
+        PickKind(*dlg, position);
+        list->SelectRow(0, true);
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        DoubleClick(list, 0);
+    }
+    EXPECT_EQ(details.size(), 4);
+}
+
+TEST_F(ReportPanelTest, DetailViewThatChangedTransactionsRefreshesTheReport)
+{
+    auto dlg = Open();
+    CDbListCtrl* list = dlg->List();
+    detailAnswer = [] {
+        // The view deleted the 장보기 transaction.
+        EXPECT_TRUE(ExecDML(u"delete from t_transfer where t_low=12"_s));
+        return true;
+    };
+    list->SelectRow(0, true);
+    dlg->OnListDoubleClick();
+    EXPECT_EQ(Column(list, 1), (QStringList{u"12,000"_s, u"1,250"_s, u"13,250"_s}));
+    // Nothing changed: the list stays as it is (a row deleted on screen stays gone).
+    detailAnswer = [] { return false; };
+    list->SelectRow(1, true);
+    DeleteSelectedRows(list, 1);
+    list->SelectRow(0, true);
+    dlg->OnListDoubleClick();
+    EXPECT_EQ(list->GetItemCount(), 2);
+}
+
+TEST_F(ReportPanelTest, HelpShowsTheReportTopic)
+{
+    auto dlg = Open();
+    Click(*dlg, 1093);
+    CDlgHelp& help = GetHelpDialog();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_TRUE(help.TextEdit()->toPlainText().startsWith(u"부가가능을 이용해서 필요없는 줄을 지울 수 있습니다."_s));
+    EXPECT_TRUE(help.TextEdit()->toPlainText().contains(u"만약 기준일이 5일이면 1월은 1월5일에서 2월4일까지를 의미합니다."_s));
+    help.hide();
+}
+
+TEST_F(ReportPanelTest, PrintButtonPrintsTheListUnderItsTitle)
+{
+    auto dlg = Open();
+    PickKind(*dlg, 8);
+    printtest::TestPrintService service(u"report-kind8"_s);
+    Click(*dlg, 1090);
+    EXPECT_EQ(service.setups, 1);
+    ASSERT_EQ(printtest::PdfPages(service.output), 1);
+    const QString text = printtest::PdfText(service.output);
+    EXPECT_TRUE(printtest::HasText(text, u"손익계산서(지출속성/거래) (2026/6/1 ~ 2026/6/30)"_s));
+    EXPECT_TRUE(printtest::HasText(text, u"1,234,500"_s));
+}
+
+// The main window's File/Print reaches the panel through its host: the list
+// printed at once with the print dialog, no setup.
+TEST_F(ReportPanelTest, PanelFiveIsTheReportPanelAndFilePrintReachesIt)
+{
+    screens::ScreenRegistry registry;
+    screens::RegisterAllScreens(registry);
+    const screens::CommandRow* row = registry.FindCommand(screens::cmd::PanelReport);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->panel, 5);
+    EXPECT_EQ(row->text, u"리포트 차트"_s);
+    EXPECT_EQ(row->counterKey, u"mnu.report"_s);
+    EXPECT_FALSE(row->handler);
+    std::unique_ptr<screens::CPanel> panel = registry.MakePanel(5);
+    ASSERT_TRUE(panel);
+    QWidget view;
+    view.resize(1000, 600);
+    view.show();
+    panel->Create(&view);
+    auto* host = dynamic_cast<screens::CDlgPanel<CDlgReport>*>(panel.get());
+    ASSERT_NE(host, nullptr);
+    QWidget* w = panel->GetWnd();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), view.rect());
+    EXPECT_EQ(host->dialog()->List()->GetItemCount(), 3);
+
+    printtest::TestPrintService service(u"report-fileprint"_s);
+    ASSERT_GE(w->metaObject()->indexOfMethod("OnFilePrint()"), 0);
+    QMetaObject::invokeMethod(w, "OnFilePrint");
+    EXPECT_EQ(service.setups, 0);
+    EXPECT_EQ(service.choices, 1);
+    EXPECT_EQ(printtest::PdfPages(service.output), 1);
+    EXPECT_TRUE(printtest::HasText(printtest::PdfText(service.output), u"1,247,750"_s));
+
+    // A reload from the host refills the list.
+    ASSERT_TRUE(ExecDML(u"delete from t_transfer where t_low=21"_s));
+    panel->Refresh();
+    EXPECT_EQ(host->dialog()->List()->GetItemCount(), 2);
+    panel->Destroy();
+}
+
+TEST_F(ReportPanelTest, Screenshots)
+{
+    for (QSize size : {QSize(900, 520), QSize(1500, 900)}) {
+        auto dlg = Open(size);
+        const QString suffix = QStringLiteral("-%1").arg(size.width());
+        const auto Shot = [](QWidget* w, const QString& name) {
+            QApplication::processEvents(); // the layout follows a shown or hidden year list
+            ReportScreenTest::Shot(w, name);
+        };
+        Shot(dlg.get(), u"report-0-high"_s + suffix);
+        PickKind(*dlg, 3);
+        Shot(dlg.get(), u"report-3-year-low"_s + suffix);
+        PickKind(*dlg, 6);
+        Shot(dlg.get(), u"report-6-statement"_s + suffix);
+        PickKind(*dlg, 5);
+        Shot(dlg.get(), u"report-5-balance"_s + suffix);
+    }
+}
