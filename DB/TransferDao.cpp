@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/Utility.h"
 
+#include <QDate>
 #include <QHash>
 
 #include <cmath>
@@ -107,7 +108,7 @@ bool IsCreditCardIn(Writer& w, int account)
 bool ReadRow(Writer& w, int key, _tagTransfer& out)
 {
     SqlQuery q = w.query(QStringLiteral("select date(t_date), t_low, t_memo, t_from, t_to, t_money, t_type, "
-                                        "t_ttype, t_halbu, t_halburate, t_fee, t_col, t_user "
+                                        "t_ttype, t_halbu, t_halburate, t_fee, t_col, t_user, t_card "
                                         "from t_transfer where t_key=?1"),
         {key});
     if (q.eof())
@@ -131,6 +132,7 @@ bool ReadRow(Writer& w, int key, _tagTransfer& out)
     out.fee = q.getFloatField(10, 0);
     out.col = q.getIntField(11, 0);
     out.user = q.getIntField(12, 0);
+    out.card = q.getIntField(13, 0) ? 1 : 0;
     return true;
 }
 
@@ -392,6 +394,52 @@ bool SetItem(int key, int lowItem)
     return true;
 }
 
+namespace {
+
+// The batch frame: an outer guard, step(key) for every key (each runs in a
+// guard of its own and returns false when it failed and was rolled back),
+// then one commit. A failed begin or commit leaves the file as it was.
+template <typename Step>
+bool RunBatch(int line, const char* func, const std::vector<int>& keys, std::vector<int>& failed, Step step)
+{
+    failed.clear();
+    QString sql = QStringLiteral("BEGIN");
+    try {
+        DbTransaction outer;
+        for (const int key : keys) {
+            if (!step(key))
+                failed.push_back(key);
+        }
+        sql = QStringLiteral("COMMIT");
+        outer.commit();
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, line, func, sql, e);
+        failed = keys;
+        return false;
+    }
+}
+
+} // namespace
+
+bool DeleteTransfers(const std::vector<int>& keys, std::vector<int>& failed)
+{
+    return RunBatch(__LINE__, "TransferDao::DeleteTransfers", keys, failed, [](int key) { return DeleteTransfer(key); });
+}
+
+bool SetItems(const std::vector<int>& keys, int lowItem, std::vector<int>& failed)
+{
+    return RunBatch(__LINE__, "TransferDao::SetItems", keys, failed, [lowItem](int key) {
+        return WriteAtomically(__LINE__, "TransferDao::SetItems", [&](Writer& w) {
+            w.exec(QStringLiteral("update t_transfer set t_low=?1 where t_key=?2"), {lowItem, key});
+            if (w.db.changes() <= 0)
+                return false;
+            AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Updated);
+            return true;
+        });
+    });
+}
+
 } // namespace TransferDao
 
 // ---- reading ----
@@ -592,6 +640,9 @@ bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, 
     int filter, const QString& text, int key, std::vector<TransListRow>& out, TransListTotals* totals)
 {
     if (filter < 0 || filter >= kTransListFilterCount)
+        return false;
+    // A bound that is no real date selects nothing sensible: load nothing.
+    if (!QDate(startYear, startMonth, startDay).isValid() || !QDate(endYear, endMonth, endDay).isValid())
         return false;
     const QString sql = TransListSql(filter);
     SqlParams params { DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay) };

@@ -35,8 +35,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
         {.id = cmd::WriteTransfer, .text = u"  〓 이체 쓰기  "_s, .handler = NotAvailable(u"이체 쓰기"_s)},
         // toolbar
         {.id = cmd::MultiWrite, .text = u"가계부 쓰기"_s, .counterKey = u"mnu.multiwrite"_s, .icon = u"document-new"_s},
-        {.id = cmd::PanelGrid, .text = u"그리드 쓰기"_s, .counterKey = u"mnu.grid"_s, .icon = u"x-office-spreadsheet"_s,
-         .panel = 4},
         {.id = cmd::PanelReport, .text = u"리포트 차트"_s, .counterKey = u"mnu.report"_s,
          .icon = u"x-office-presentation"_s, .panel = 5},
         {.id = cmd::PanelBudget, .text = u"예결산"_s, .counterKey = u"mnu.buget"_s, .icon = u"accessories-calculator"_s,

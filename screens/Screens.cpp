@@ -15,6 +15,7 @@ void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);    // screens/options/
 void RegisterUpdateScreens(ScreenRegistry& registry);    // screens/update/
+void RegisterTransList(ScreenRegistry& registry);        // screens/translist/
 void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
 
 void RegisterAllScreens(ScreenRegistry& registry)
@@ -27,6 +28,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterOptionScreens(registry);
     RegisterFeedbackScreens(registry);
     RegisterUpdateScreens(registry);
+    RegisterTransList(registry);
 
     // Last: the commands of screens that are not built yet fill in only
     // the ids that no feature registered.
