@@ -41,6 +41,16 @@ void Choose(QListWidget* list, const QString& text)
     ASSERT_EQ(list->currentItem(), items.first());
 }
 
+// A click on a check box's indicator.
+void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2)); }
+
+// Ticks or clears a row as a click on its box does (the view has the rows).
+void SetTick(CDbListCtrl* list, int row, bool on)
+{
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->model()->setData(list->model()->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+}
+
 void ClickHeader(CDbListCtrl* list, int column)
 {
     QHeaderView* h = list->horizontalHeader();
@@ -308,7 +318,7 @@ TEST_F(DlgTransListTest, EmptyPeriodSumRowsAndExcludedColumnsAndTheAppendSetting
 
     // Off with another filter kind: stored, no reload until the next load.
     Choose(dlg.Item<QListWidget>(1081), u"지출만 보기"_s);
-    QTest::mouseClick(dlg.Item<QCheckBox>(1092), Qt::LeftButton);
+    ClickBox(dlg.Item<QCheckBox>(1092));
     EXPECT_EQ(bAppendSum.Get(), 0);
     EXPECT_EQ(list->GetItemCount(), 13);
     dlg.Refresh(true);
@@ -316,7 +326,7 @@ TEST_F(DlgTransListTest, EmptyPeriodSumRowsAndExcludedColumnsAndTheAppendSetting
     // On with the first kind: at once.
     Choose(dlg.Item<QListWidget>(1081), u"수입,지출,이체 모두 보기"_s);
     SetPeriod(dlg, u"2025-05-01"_s, u"2025-05-31"_s);
-    QTest::mouseClick(dlg.Item<QCheckBox>(1092), Qt::LeftButton);
+    ClickBox(dlg.Item<QCheckBox>(1092));
     EXPECT_EQ(bAppendSum.Get(), 1);
     EXPECT_EQ(Keys(list), QList<int>{ex});
     EXPECT_EQ(list->GetItemCount(), 1 + 14);
@@ -335,12 +345,12 @@ TEST_F(DlgTransListTest, TickedSumsSkipSumRowsAndTickAllSumsOnce)
     auto sums = [&] { return QStringList{grid->GetItemText(2, 5), grid->GetItemText(3, 5), grid->GetItemText(4, 5)}; };
     EXPECT_EQ(sums(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
     // Ticking through the view, as a click on the box does.
-    list->model()->setData(list->model()->index(RowOf(list, e1), 0), Qt::Checked, Qt::CheckStateRole);
+    SetTick(list, RowOf(list, e1), true);
     EXPECT_EQ(sums(), (QStringList{u"0"_s, u"1,500"_s, u"0"_s}));
-    list->model()->setData(list->model()->index(RowOf(list, e2), 0), Qt::Checked, Qt::CheckStateRole);
-    list->model()->setData(list->model()->index(RowOf(list, i1), 0), Qt::Checked, Qt::CheckStateRole);
+    SetTick(list, RowOf(list, e2), true);
+    SetTick(list, RowOf(list, i1), true);
     EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"4,000"_s, u"0"_s}));
-    list->model()->setData(list->model()->index(RowOf(list, e1), 0), Qt::Unchecked, Qt::CheckStateRole);
+    SetTick(list, RowOf(list, e1), false);
     EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"2,500"_s, u"0"_s}));
     // A sum row ticked by hand and a row with item data 0 never count.
     const int sumRow = RowOf(list, -1) + 2;
@@ -351,12 +361,12 @@ TEST_F(DlgTransListTest, TickedSumsSkipSumRowsAndTickAllSumsOnce)
     dlg.UpdateTickedSums(false);
     EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"2,500"_s, u"0"_s}));
 
-    QTest::mouseClick(dlg.Item<QCheckBox>(1144), Qt::LeftButton);
+    ClickBox(dlg.Item<QCheckBox>(1144));
     EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"4,000"_s, u"700"_s}));
     EXPECT_TRUE(list->GetCheck(RowOf(list, t1)));
-    QTest::mouseClick(dlg.Item<QCheckBox>(1144), Qt::LeftButton);
+    ClickBox(dlg.Item<QCheckBox>(1144));
     EXPECT_EQ(sums(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
-    QTest::mouseClick(dlg.Item<QCheckBox>(1144), Qt::LeftButton);
+    ClickBox(dlg.Item<QCheckBox>(1144));
     dlg.Refresh();
     EXPECT_EQ(sums(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
 }
@@ -436,3 +446,4 @@ TEST_F(DlgTransListTest, PanelFourHostsTheListAndFilePrintReachesIt)
     panel->Refresh();
     EXPECT_EQ(Keys(page->List()).size(), 1);
 }
+

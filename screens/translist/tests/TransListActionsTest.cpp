@@ -23,9 +23,11 @@ namespace {
 
 void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
+// Ticks a row as a click on its box does (the view has the rows).
 void Tick(CDbListCtrl* list, int row)
 {
-    list->model()->setData(list->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->model()->setData(list->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole));
 }
 
 // Right click on a cell, as the user does it.
@@ -320,7 +322,7 @@ TEST_F(TransListActionsTest, QuickCategoryMenuOnColumnThreeEvenWhenTheRemembered
 
 TEST_F(TransListActionsTest, RowMenuEntriesCopyAsTodayAndColours)
 {
-    Cli(u"update t_item set it_name='a&b' where it_key=%1"_s.arg(food));
+    ASSERT_TRUE(ItemDao::UpdateItem(u"a&b"_s, foodHigh, -1));
     _tagTransfer t;
     t.type = 1;
     t.year = 2025;
