@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -406,7 +407,9 @@ bool CDlgTransList::OnInitDialog()
     m_grid->SetItemText(4, 4, u"체크된 이체합"_s);
     m_grid->verticalHeader()->setDefaultSectionSize(18);
     m_grid->verticalHeader()->hide();
-    m_grid->setFixedHeight(m_grid->horizontalHeader()->sizeHint().height() + 5 * 18 + 2 * m_grid->frameWidth() + 2);
+    // Room for the five rows and, on a narrow page, the horizontal scroll bar.
+    m_grid->setFixedHeight(m_grid->horizontalHeader()->sizeHint().height() + 5 * 18 + 2 * m_grid->frameWidth() + 2 +
+                           m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_changeTicked->show();
     m_grid->EnableSort(false);

@@ -151,6 +151,7 @@ TEST_F(DlgTransListTest, GridAndSumRowsEqualTheSumsOfSqlite)
     EXPECT_EQ(RowTexts(list, RowOf(list, uncategorised)),
               (QStringList{u"지출"_s, u"2025-05-11"_s, u""_s, u""_s, u"3,300"_s, u""_s, u"지출"_s, u"지갑"_s, u""_s,
                            u"a&b <b>"_s, list->GetItemText(0, 10)}));
+    QCoreApplication::processEvents();
     Shot(&dlg, u"DlgTransList"_s);
 }
 
@@ -417,6 +418,7 @@ TEST_F(DlgTransListTest, SmallScreensHalveTheFilterKinds)
         host.show();
         QCoreApplication::processEvents();
         heights[i] = page.Item<QListWidget>(1081)->height();
+        Tx(1, QDate(2025, 5, 3 + i), food, cashAcc, -1, 1200, 2, u"점심"_s);
         Choose(page.Item<QListWidget>(1081), u"특정 항목의 거래만 보기"_s);
         QCoreApplication::processEvents();
         Shot(&host, i == 0 ? u"DlgTransList_large"_s : u"DlgTransList_small"_s);
