@@ -90,6 +90,29 @@ void BareFill()
     QApplication::processEvents();
 }
 
+// The parts of (c), for reading the figures: the data access alone, and the
+// row texts alone.
+void DaoYear()
+{
+    static std::vector<TransListRow> rows;
+    rows.clear();
+    TransListTotals totals;
+    TransferDao::LoadTransferList(2025, 1, 1, 2025, 12, 31, 0, QString(), -1, rows, &totals);
+    benchmark::DoNotOptimize(rows.data());
+}
+void TextsYear()
+{
+    static std::vector<TransListRow> rows = [] {
+        std::vector<TransListRow> r;
+        TransferDao::LoadTransferList(2025, 1, 1, 2025, 12, 31, 0, QString(), -1, r);
+        return r;
+    }();
+    qsizetype n = 0;
+    for (const TransListRow& r : rows)
+        n += TransferDao::TransListRowTexts(r).size();
+    benchmark::DoNotOptimize(n);
+}
+
 void LoadAndShow(int filter, const QString& text, int key)
 {
     g_dlg->LoadList(kYear, filter, text, key);
@@ -220,6 +243,7 @@ int main(int argc, char** argv)
     const double limit = std::min(1.5 * (a + b), 100.0);
     std::printf("\nbest of 10, year 2025 (%zu rows)\n", g_texts.size());
     std::printf("(a) sqlite3 %.2f ms\n(b) bare fill %.2f ms\nlimit for (c) and (d): %.2f ms\n", a, b, limit);
+    std::printf("parts of (c): data access %.2f ms, row texts %.2f ms\n", Best<DaoYear>(), Best<TextsYear>());
     PanelYear();
     const struct {
         const char* name;

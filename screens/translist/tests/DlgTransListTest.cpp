@@ -15,10 +15,13 @@
 #include "screens/common/Fillers.h"
 #include "controls/UiServices.h"
 #include "core/Settings.h"
+#include "print/ListPrintSetup.h"
+#include "print/PrintService.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 
 using namespace sorami;
@@ -449,3 +452,57 @@ TEST_F(DlgTransListTest, PanelFourHostsTheListAndFilePrintReachesIt)
     EXPECT_EQ(Keys(page->List()).size(), 1);
 }
 
+
+// "내보내기" writes what the list shows as a workbook titled "가계부 내역",
+// the amounts as numbers (read back by openpyxl); "인 쇄" goes through the
+// print setup, File/Print straight to the printer choice.
+TEST_F(DlgTransListTest, ExportAndPrintHandTheListOn)
+{
+    Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 12345, 2, u"it's 점심"_s);
+    CDlgTransList dlg;
+    dlg.show();
+    test::TempFolder out;
+    const QString path = out.file(u"내역"_s);
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return path; });
+    QList<QUrl> opened;
+    shell.openUrl = [&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    Click(dlg, 1091);
+    ui::SetFilePicker(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    QProcess py;
+    py.start(u"/usr/bin/python3"_s,
+             {u"-c"_s, u"import openpyxl,sys\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "for row in ws.iter_rows(values_only=True):\n"
+                       "    print('|'.join('' if v is None else repr(v) for v in row))\n"_s,
+              path + u".xlsx"_s});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QString table = QString::fromUtf8(py.readAllStandardOutput());
+    EXPECT_TRUE(table.contains(u"가계부 내역"_s)) << table.toStdString();
+    EXPECT_TRUE(table.contains(u"12345"_s)) << table.toStdString();
+    EXPECT_TRUE(table.contains(u"it's 점심"_s) || table.contains(u"it\\'s 점심"_s)) << table.toStdString();
+
+    struct Service : print::DefaultPrintService {
+        int setups = 0, choices = 0;
+        int RunSetupDialog(CListPrintSetup&) override
+        {
+            ++setups;
+            return CDialog::IDCANCEL;
+        }
+        bool ChoosePrinter(QPrinter&, int, int, QWidget*) override
+        {
+            ++choices;
+            return false;
+        }
+    } service;
+    print::SetPrintService(&service);
+    Click(dlg, 1090);
+    EXPECT_EQ(service.setups, 1);
+    QMetaObject::invokeMethod(&dlg, "OnFilePrint");
+    EXPECT_EQ(service.choices, 1);
+    print::SetPrintService(nullptr);
+    EXPECT_EQ(dlg.GetPrintTitle(), u"수입,지출,이체 모두 보기 (2025/5/1 ~ 2025/5/31)"_s);
+}
