@@ -59,6 +59,12 @@ protected:
                 .arg(what)
                 .arg(key));
     }
+    // A change of rows that empties the totals (a sort by a header click).
+    static void ClearTotalsByAdding(CDlgTransList& dlg)
+    {
+        dlg.ClearTotals();
+        ASSERT_TRUE(dlg.TotalsStale());
+    }
     QString Balances() { return Cli(u"select group_concat(a_money, '|') from (select a_money from t_account order by a_key)"_s); }
 };
 
@@ -462,4 +468,44 @@ TEST_F(TransListActionsTest, SeveralExpensesReloadOnlyWhenSaved)
     save = true;
     Click(dlg, 1075);
     EXPECT_EQ(Keys(dlg.List()).size(), 1);
+}
+
+// A batch whose commit fails (a deferred reference, checked at COMMIT, still
+// names one of the rows) leaves the file exactly as it was and reloads the
+// list; no box is shown while the transaction is open.
+TEST_F(TransListActionsTest, AFailedCommitChangesNothingAndReloads)
+{
+    struct Watch : test::ScriptedMessageBox {
+        QList<bool> openAtShow;
+        int Show(const QString& text, const QString& caption, unsigned type) override
+        {
+            openAtShow << GetDB()->Connection().inTransaction();
+            return ScriptedMessageBox::Show(text, caption, type);
+        }
+    } watch;
+    QList<int> keys;
+    for (int i = 0; i < 3; ++i)
+        keys << Tx(1, QDate(2025, 5, 3 + i), food, cashAcc, -1, 1000, 2);
+    Cli(u"create table t_ref (k integer references t_transfer(t_key) deferrable initially deferred);"
+        "insert into t_ref values (%1);"_s.arg(keys[2]));
+    ASSERT_TRUE(ExecDML(u"PRAGMA foreign_keys=ON"_s));
+    const QString before = Cli(u"select group_concat(t_key) from t_transfer"_s) + Balances();
+    CDlgTransList dlg;
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    for (int k : keys)
+        Tick(list, RowOf(list, k));
+    ClearTotalsByAdding(dlg);
+    watch.answer(IDOK);
+    Click(dlg, 1074);
+    EXPECT_EQ(Cli(u"select group_concat(t_key) from t_transfer"_s) + Balances(), before);
+    EXPECT_EQ(Keys(list), keys);
+    EXPECT_FALSE(dlg.TotalsStale()); // reloaded: totals and sum rows are back
+    EXPECT_NE(RowOf(list, -1), -1);
+    ASSERT_GE(watch.openAtShow.size(), 2); // the question, then the failure
+    EXPECT_TRUE(watch.shown()[1].text.contains(u"FOREIGN KEY"_s)) << watch.shown()[1].text.toStdString();
+    for (bool open : watch.openAtShow)
+        EXPECT_FALSE(open);
+    EXPECT_EQ(Cli(u"pragma integrity_check"_s), u"ok"_s);
+    ExecDML(u"PRAGMA foreign_keys=OFF"_s);
 }
