@@ -765,9 +765,35 @@ bool LoadAccountLedger(int account, const QString& startDate, const QString& end
     });
 }
 
+// The amount as the lists show it. A list of a year repeats its amounts many
+// times: the texts of the last few thousand amounts are kept (for the
+// grouping and decimal settings they were made with).
+QString ListMoney(double amount)
+{
+    struct Cache {
+        QHash<double, QString> texts;
+        int group = -1;
+        int dot = -1;
+    };
+    static thread_local Cache cache;
+    const int group = sorami::Money4Digit.Get();
+    const int dot = sorami::bDollorDot.Get();
+    if (group != cache.group || dot != cache.dot || cache.texts.size() > 4096) {
+        cache.texts.clear();
+        cache.group = group;
+        cache.dot = dot;
+    }
+    auto it = cache.texts.constFind(amount);
+    if (it != cache.texts.constEnd())
+        return *it;
+    const QString text = sorami::FormatMoney(amount);
+    cache.texts.insert(amount, text);
+    return text;
+}
+
 QStringList TransListRowTexts(const TransListRow& r)
 {
-    const QString money = sorami::FormatMoney(r.money);
+    const QString money = ListMoney(r.money);
     return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
         r.type == TransferType::Expense ? money : QString(), r.type == TransferType::Expense ? QString() : money, PropertyWithCard(r),
         r.fromName, r.toName, r.memo, r.userName };
