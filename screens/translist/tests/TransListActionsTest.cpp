@@ -11,8 +11,10 @@
 #include "DB/AccountDao.h"
 #include "controls/Appearance.h"
 #include "controls/ListHelpers.h"
+#include "controls/UiServices.h"
 #include "core/Settings.h"
 
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace sorami;
@@ -508,4 +510,40 @@ TEST_F(TransListActionsTest, AFailedCommitChangesNothingAndReloads)
         EXPECT_FALSE(open);
     EXPECT_EQ(Cli(u"pragma integrity_check"_s), u"ok"_s);
     ExecDML(u"PRAGMA foreign_keys=OFF"_s);
+}
+
+// "색/설명 변경하기": Esc changes nothing; a new colour saved with OK shows on
+// the rows that carry the entry after the reload.
+TEST_F(TransListActionsTest, ColourEditorFromTheRowMenu)
+{
+    const int e = Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 100, 2);
+    ASSERT_TRUE(TransferDao::SetColor(e, 1));
+    CDlgTransList dlg;
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    shell.popupMenu = [&](QWidget*, const QStringList& texts) { return int(texts.indexOf(u"색/설명 변경하기"_s)); };
+    QString description;
+    const COLORREF before = GetHighlightColor(1, description);
+    OnNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    RightClick(list, RowOf(list, e), 1);
+    EXPECT_EQ(GetHighlightColor(1, description), before);
+
+    ui::SetColourPicker([](QWidget*, COLORREF& c) {
+        c = 0x00FF00;
+        return true;
+    });
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->Item<QListWidget>(1027)->setCurrentRow(1);
+        d->Item<QPushButton>(1067)->click();
+        d->Item<QPushButton>(1)->click();
+    });
+    RightClick(list, RowOf(list, e), 1);
+    ui::SetColourPicker(nullptr);
+    EXPECT_EQ(GetHighlightColor(1, description), COLORREF(0x00FF00));
+    COLORREF shown = 0;
+    ASSERT_TRUE(list->FindRowColor(RowOf(list, e), shown));
+    EXPECT_EQ(shown, COLORREF(0x00FF00));
+    SetHighlightColor(1, before, description); // the palette lives in the process
 }
