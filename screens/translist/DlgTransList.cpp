@@ -205,8 +205,7 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
     left->addLayout(buttons);
 
     auto* period = new QGridLayout;
-    auto addDate = [&](int labelText, const QString& caption, int editId, int pickId, int row) {
-        Q_UNUSED(labelText);
+    auto addDate = [&](const QString& caption, int editId, int pickId, int row) {
         period->addWidget(new QLabel(caption, this), row, 0);
         auto* e = new QLineEdit(this);
         SetId(e, editId);
@@ -220,8 +219,8 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
         });
         return e;
     };
-    m_start = addDate(0, u"시작일"_s, kStartEdit, 1072, 0);
-    m_end = addDate(0, u"끝일"_s, kEndEdit, 1073, 1);
+    m_start = addDate(u"시작일"_s, kStartEdit, 1072, 0);
+    m_end = addDate(u"끝일"_s, kEndEdit, 1073, 1);
     left->addLayout(period);
 
     auto* months = new QHBoxLayout;

@@ -37,10 +37,8 @@ void Choose(QListWidget* list, const QString& text)
 {
     const auto items = list->findItems(text, Qt::MatchExactly);
     ASSERT_FALSE(items.isEmpty()) << text.toStdString();
-    const QRect r = list->visualItemRect(items.first());
     list->scrollToItem(items.first());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-    Q_UNUSED(r);
     ASSERT_EQ(list->currentItem(), items.first());
 }
 
@@ -288,12 +286,10 @@ TEST_F(DlgTransListTest, PeriodButtonsAndDatesThatAreNoDates)
     EXPECT_EQ(boxes.lastText(), u"날짜가 올바르지 않습니다."_s);
     EXPECT_EQ(Keys(list).size(), 3);
     // A date picker on a start that is no date opens nothing.
-    int opened = 0;
     ui::SetDatePicker([](int&, int&, int&) { return true; });
     Click(dlg, 1072);
     ui::SetDatePicker(nullptr);
     EXPECT_EQ(dlg.Item<QLineEdit>(1082)->text(), u"2025-02-30"_s);
-    Q_UNUSED(opened);
 
     // End before start.
     boxes.clear();
