@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/Utility.h"
 
+#include <QDate>
 #include <QHash>
 
 #include <cmath>
@@ -107,7 +108,7 @@ bool IsCreditCardIn(Writer& w, int account)
 bool ReadRow(Writer& w, int key, _tagTransfer& out)
 {
     SqlQuery q = w.query(QStringLiteral("select date(t_date), t_low, t_memo, t_from, t_to, t_money, t_type, "
-                                        "t_ttype, t_halbu, t_halburate, t_fee, t_col, t_user "
+                                        "t_ttype, t_halbu, t_halburate, t_fee, t_col, t_user, t_card "
                                         "from t_transfer where t_key=?1"),
         {key});
     if (q.eof())
@@ -131,6 +132,7 @@ bool ReadRow(Writer& w, int key, _tagTransfer& out)
     out.fee = q.getFloatField(10, 0);
     out.col = q.getIntField(11, 0);
     out.user = q.getIntField(12, 0);
+    out.card = q.getIntField(13, 0) ? 1 : 0;
     return true;
 }
 
@@ -392,30 +394,56 @@ bool SetItem(int key, int lowItem)
     return true;
 }
 
-bool DeleteTransfers(const std::vector<int>& keys, std::vector<int>& deleted)
+namespace {
+
+// The batch frame: an outer guard, step(key) for every key (each runs in a
+// guard of its own and returns false when it failed and was rolled back),
+// then one commit. A failed begin or commit leaves the file as it was.
+template <typename Step>
+bool RunBatch(int line, const char* func, const std::vector<int>& keys, std::vector<int>& failed, Step step)
 {
-    deleted.clear();
-    std::vector<int> gone;
-    QString sql = QStringLiteral("BEGIN IMMEDIATE");
+    failed.clear();
+    QString sql = QStringLiteral("BEGIN");
     try {
-        DbTransaction tx;
+        DbTransaction outer;
         for (const int key : keys) {
-            // Each delete is a savepoint inside this transaction.
-            if (DeleteTransfer(key))
-                gone.push_back(key);
-            // A statement that ended the whole transaction leaves nothing to
-            // commit: give up rather than write the rest one by one.
-            if (!Conn().inTransaction())
+            if (!step(key))
+                failed.push_back(key);
+            // A statement that ended the whole transaction (and with it the
+            // steps before) leaves nothing to commit.
+            if (!Conn().inTransaction()) {
+                failed = keys;
                 return false;
+            }
         }
         sql = QStringLiteral("COMMIT");
-        tx.commit();
+        outer.commit();
+        return true;
     } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "TransferDao::DeleteTransfers", sql, e);
+        ReportDbWriteError(kSource, line, func, sql, e);
+        failed = keys;
         return false;
     }
-    deleted = std::move(gone);
-    return true;
+}
+
+} // namespace
+
+bool DeleteTransfers(const std::vector<int>& keys, std::vector<int>& failed)
+{
+    return RunBatch(__LINE__, "TransferDao::DeleteTransfers", keys, failed, [](int key) { return DeleteTransfer(key); });
+}
+
+bool SetItems(const std::vector<int>& keys, int lowItem, std::vector<int>& failed)
+{
+    return RunBatch(__LINE__, "TransferDao::SetItems", keys, failed, [lowItem](int key) {
+        return WriteAtomically(__LINE__, "TransferDao::SetItems", [&](Writer& w) {
+            w.exec(QStringLiteral("update t_transfer set t_low=?1 where t_key=?2"), {lowItem, key});
+            if (w.db.changes() <= 0)
+                return false;
+            AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Updated);
+            return true;
+        });
+    });
 }
 
 } // namespace TransferDao
@@ -619,6 +647,9 @@ bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, 
 {
     if (filter < 0 || filter >= kTransListFilterCount)
         return false;
+    // A bound that is no real date selects nothing sensible: load nothing.
+    if (!QDate(startYear, startMonth, startDay).isValid() || !QDate(endYear, endMonth, endDay).isValid())
+        return false;
     const QString sql = TransListSql(filter);
     SqlParams params { DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay) };
     if (filter == TransListFilter::Account || filter == TransListFilter::HighItem || filter == TransListFilter::LowItem)
@@ -784,9 +815,35 @@ bool AccountBalanceAt(int account, const QString& endDate, double& balance)
     return true;
 }
 
+// The amount as the lists show it. A list of a year repeats its amounts many
+// times: the texts of the last few thousand amounts are kept (for the
+// grouping and decimal settings they were made with).
+QString ListMoney(double amount)
+{
+    struct Cache {
+        QHash<double, QString> texts;
+        int group = -1;
+        int dot = -1;
+    };
+    static thread_local Cache cache;
+    const int group = sorami::Money4Digit.Get();
+    const int dot = sorami::bDollorDot.Get();
+    if (group != cache.group || dot != cache.dot || cache.texts.size() > 4096) {
+        cache.texts.clear();
+        cache.group = group;
+        cache.dot = dot;
+    }
+    auto it = cache.texts.constFind(amount);
+    if (it != cache.texts.constEnd())
+        return *it;
+    const QString text = sorami::FormatMoney(amount);
+    cache.texts.insert(amount, text);
+    return text;
+}
+
 QStringList TransListRowTexts(const TransListRow& r)
 {
-    const QString money = sorami::FormatMoney(r.money);
+    const QString money = ListMoney(r.money);
     return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
         r.type == TransferType::Expense ? money : QString(), r.type == TransferType::Expense ? QString() : money, PropertyWithCard(r),
         r.fromName, r.toName, r.memo, r.userName };

@@ -182,12 +182,15 @@ bool DeleteRow(int key);
 bool ConvertToTransfer(_tagTransfer& t);
 bool SetColor(int key, int paletteIndex);
 bool SetItem(int key, int lowItem);
-// Deletes the keys as DeleteTransfer does, each in a savepoint of its own
-// inside one transaction: a key that cannot be deleted stays (reported once
-// the transaction has ended), the others are committed together. deleted
-// gets the keys that went. False when the transaction itself fails (nothing
-// is deleted then, deleted stays empty).
-bool DeleteTransfers(const std::vector<int>& keys, std::vector<int>& deleted);
+// Batches of the list screens: one transaction around the whole batch and one
+// nested guard per key, so that a key whose step fails is left exactly as it
+// was while the others are committed together. failed gets the keys that
+// were not changed. False when the batch as a whole could not be begun or
+// committed: then nothing changed and every key is in failed. No box is shown
+// while the batch runs (failures are reported once it has ended).
+bool DeleteTransfers(const std::vector<int>& keys, std::vector<int>& failed);
+// Gives every key the low category; a key without a row counts as failed.
+bool SetItems(const std::vector<int>& keys, int lowItem, std::vector<int>& failed);
 
 // --- Reading ----------------------------------------------------------------
 
@@ -198,8 +201,9 @@ bool GetTransfer(int key, _tagTransfer& out);
 // The transactions from the start to the end date (both included) that pass
 // the filter, by date and key. key is the account (11), high item (13) or
 // low item (14); text the memo search (15). Rows are appended to out;
-// totals, when given, are added to. False for a filter outside 0-22 and
-// after a failing query (rows read so far stay in out).
+// totals, when given, are added to. False for a filter outside 0-22, for a
+// start or end that is no real date (nothing read), and after a failing
+// query (rows read so far stay in out).
 bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, int endMonth,
     int endDay, int filter, const QString& text, int key, std::vector<TransListRow>& out,
     TransListTotals* totals = nullptr);

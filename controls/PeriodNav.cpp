@@ -54,6 +54,14 @@ bool DefaultPicker(int& year, int& month, int& day)
 
 DatePicker g_picker = nullptr;
 
+// The first day of an accounting month, read afresh for every shift; a
+// negative setting counts as 1, as the accounting period reads it.
+int BasisDay()
+{
+    const int b = bBasisDay.Get();
+    return b < 0 ? 1 : b;
+}
+
 } // namespace
 
 void SetDatePicker(DatePicker picker) { g_picker = picker; }
@@ -75,7 +83,7 @@ bool ShiftPeriodBack(QWidget* dialog, int startId, int endId, bool extend)
     const QDate s = Parse(TextOf(dialog, startId));
     if (!s.isValid())
         return false;
-    const int b = bBasisDay.Get();
+    const int b = BasisDay();
     const QDate newEnd = s.addDays(-1);
     QDate newStart;
     if (b >= 1 && b <= 28) {
@@ -95,7 +103,7 @@ bool ShiftPeriodBack(QWidget* dialog, int startId, int endId, bool extend)
 
 bool ShiftPeriodForward(QWidget* dialog, int startId, int endId, bool extend)
 {
-    const int b = bBasisDay.Get();
+    const int b = BasisDay();
     if (b >= 1 && b <= 28) {
         if (!extend) {
             const QDate s = Parse(TextOf(dialog, startId));

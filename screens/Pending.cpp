@@ -30,9 +30,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
         {.id = cmd::WriteExpense, .text = u"     ↙ 지출 쓰기 ↙ "_s, .handler = NotAvailable(u"지출 쓰기"_s)},
         {.id = cmd::WriteIncome, .text = u"  ↑ 수입 쓰기 ↑ "_s, .handler = NotAvailable(u"수입 쓰기"_s)},
         {.id = cmd::WriteTransfer, .text = u"  〓 이체 쓰기  "_s, .handler = NotAvailable(u"이체 쓰기"_s)},
-        // toolbar
-        {.id = cmd::PanelGrid, .text = u"그리드 쓰기"_s, .counterKey = u"mnu.grid"_s, .icon = u"x-office-spreadsheet"_s,
-         .panel = 4},
     };
     for (const CommandRow& row : rows) {
         if (!registry.FindCommand(row.id))

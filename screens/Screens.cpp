@@ -21,6 +21,7 @@ void RegisterOutgoingsScreens(ScreenRegistry& registry); // screens/entry/ (seve
 void RegisterReportScreens(ScreenRegistry& registry);    // screens/reports/
 void RegisterUpdateScreens(ScreenRegistry& registry);    // screens/update/
 void RegisterTransDetailScreens(ScreenRegistry& registry); // screens/translist/DetailScreens.cpp
+void RegisterTransList(ScreenRegistry& registry);        // screens/translist/
 void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
 
 void RegisterAllScreens(ScreenRegistry& registry)
@@ -39,6 +40,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterImportScreens(registry);
     RegisterUpdateScreens(registry);
     RegisterTransDetailScreens(registry);
+    RegisterTransList(registry);
 
     // Last: the commands of screens that are not built yet fill in only
     // the ids that no feature registered.

@@ -76,9 +76,9 @@ TEST_F(TransferDaoBatch, ARefusedRowStaysTheOthersGoTogether)
     FailChangesOf(QStringLiteral("t_transfer"), QStringLiteral("t_key"), c);
     BoxWatch boxes;
 
-    std::vector<int> deleted;
-    ASSERT_TRUE(TransferDao::DeleteTransfers({d, c, b}, deleted));
-    EXPECT_EQ(deleted, (std::vector<int>{d, b}));
+    std::vector<int> failed;
+    ASSERT_TRUE(TransferDao::DeleteTransfers({d, c, b}, failed));
+    EXPECT_EQ(failed, (std::vector<int>{c}));
     EXPECT_EQ(Keys(), QStringLiteral("%1,%2").arg(a).arg(c));
     // The balances are the effects of the rows that stayed.
     EXPECT_EQ(Money(Bank), 100000 - 5000);
@@ -101,9 +101,9 @@ TEST_F(TransferDaoBatch, AFailedCommitLeavesEverything)
                         "begin insert into fk_child values (999); end").arg(b));
     BoxWatch boxes;
 
-    std::vector<int> deleted {77};
-    EXPECT_FALSE(TransferDao::DeleteTransfers({a, b}, deleted));
-    EXPECT_TRUE(deleted.empty());
+    std::vector<int> failed {77};
+    EXPECT_FALSE(TransferDao::DeleteTransfers({a, b}, failed));
+    EXPECT_EQ(failed, (std::vector<int>{a, b}));
     EXPECT_EQ(Keys(), QStringLiteral("%1,%2").arg(a).arg(b));
     EXPECT_EQ(Money(Bank), 70000);
     EXPECT_EQ(boxes.count(), 1);

@@ -4,6 +4,7 @@
 #include "DB/MemoDao.h"
 #include "DB/TransferDao.h"
 #include "DB/tests/DaoTestLedger.h"
+#include "core/Settings.h"
 
 #include <QSet>
 
@@ -167,6 +168,26 @@ TEST_F(TransferDaoQuery, ListRowsCarryNamesAndColumnTexts)
     EXPECT_EQ(rows[1].col, -1);
     EXPECT_EQ(TransferDao::TransListRowTexts(rows[1]),
         (QStringList { "이체", "2024-05-11", "", "", "", "1,000", "이체", "통장", "지갑", "", "본인" }));
+}
+
+// The amount texts follow the grouping and decimal settings at once, the
+// same amount shown again included.
+TEST_F(TransferDaoQuery, RowTextsFollowTheMoneySettings)
+{
+    TransListRow r;
+    r.type = 1;
+    r.money = 1234567.5;
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("1,234,567.5"));
+    sorami::Money4Digit.Set(1);
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("123,4567.5"));
+    sorami::Money4Digit.Set(0);
+    sorami::bDollorDot.Set(1);
+    r.money = 1234567;
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("1,234,567.00"));
+    sorami::bDollorDot.Set(0);
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("1,234,567"));
+    r.money = -0.0;
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("0"));
 }
 
 TEST_F(TransferDaoQuery, MonthOfTheCalendar)

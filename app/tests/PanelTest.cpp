@@ -60,25 +60,39 @@ TEST_F(ShellTest, ShowPanelCreatesOnceAndReloadsOnLaterShows)
     for (int i = 0; i < app::CChildView::PanelCount; ++i)
         EXPECT_FALSE(v->panel(i)->IsCreated()) << i;
 
-    EXPECT_TRUE(v->ShowPanel(4));
-    app::CEmptyPanelPage* grid = Page(v, 4);
-    ASSERT_NE(grid, nullptr);
+    // A panel whose screen this build does not have shows the empty page
+    // with its title; the first of them is watched.
+    const QList<QPair<int, QString>> unbuilt = {{5, u"리포트 차트"_s}, {7, u"예결산"_s}};
+    int index = -1;
+    app::CEmptyPanelPage* grid = nullptr;
+    QString title;
+    for (const auto& [i, text] : unbuilt) {
+        EXPECT_TRUE(v->ShowPanel(i));
+        grid = dynamic_cast<app::CEmptyPanelPage*>(v->panel(i)->GetWnd());
+        if (grid) {
+            index = i;
+            title = text;
+            break;
+        }
+    }
+    if (!grid)
+        GTEST_SKIP() << "every panel has its screen";
     EXPECT_EQ(grid->refreshCount(), 0); // the first show loads through creation
-    EXPECT_EQ(grid->title(), u"그리드 쓰기"_s);
-    EXPECT_FALSE(v->ShowPanel(4));      // already current: nothing reloads
+    EXPECT_EQ(grid->title(), title);
+    EXPECT_FALSE(v->ShowPanel(index));  // already current: nothing reloads
     EXPECT_EQ(grid->refreshCount(), 0);
 
     EXPECT_TRUE(v->ShowPanel(1));
     EXPECT_FALSE(grid->isVisible());
-    EXPECT_TRUE(v->ShowPanel(4));
-    EXPECT_EQ(Page(v, 4), grid); // the same window, reloaded
+    EXPECT_TRUE(v->ShowPanel(index));
+    EXPECT_EQ(Page(v, index), grid); // the same window, reloaded
     EXPECT_EQ(grid->refreshCount(), 1);
     EXPECT_TRUE(grid->isVisible());
     EXPECT_EQ(grid->geometry(), v->rect());
 
     EXPECT_FALSE(v->ShowPanel(-1));
     EXPECT_FALSE(v->ShowPanel(8));
-    EXPECT_EQ(v->currentIndex(), 4);
+    EXPECT_EQ(v->currentIndex(), index);
 }
 
 TEST_F(ShellTest, PanelCommandsSwitchTheEightPanelsAndCheckTheirButton)

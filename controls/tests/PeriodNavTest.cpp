@@ -4,6 +4,7 @@
 #include "controls/PeriodNav.h"
 #include "core/AppServices.h"
 #include "core/Settings.h"
+#include "core/Utility.h"
 #include "testsupport/TestEnv.h"
 
 #include <QLineEdit>
@@ -94,6 +95,54 @@ TEST(PeriodNav, UnreadableStartChangesNothingAndThePickerWritesOnlyOnOk)
     test::PinnedClock clock(QDate(2025, 3, 12));
     ui::ShowAccountingPeriod(&f.dialog, 1082, 1028);
     EXPECT_EQ(f.Text(), u"2025-03-01..2025-03-31"_s);
+}
+
+// Every shift lands on the neighbouring accounting month as the accounting
+// period itself computes it, for every first day (a negative one counting
+// as 1) and every day of a leap year and the next; the first day is read
+// afresh at each shift.
+TEST(PeriodNav, ShiftsAgreeWithTheAccountingPeriodForEveryBasisDay)
+{
+    const int bases[] = {-3, 0, 1, 2, 15, 25, 28, 29, 30, 31};
+    for (int b : bases) {
+        SCOPED_TRACE(b);
+        bBasisDay.Set(b);
+        for (QDate day(2011, 12, 20); day < QDate(2013, 2, 10); day = day.addDays(1)) {
+            QDate s, e;
+            GetAccountingPeriodFor(day, b, s, e);
+            ASSERT_TRUE(s.isValid() && e.isValid()) << day.toString(Qt::ISODate).toStdString();
+            QDate ns, ne, ps, pe;
+            GetAccountingPeriodFor(e.addDays(1), b, ns, ne);
+            GetAccountingPeriodFor(s.addDays(-1), b, ps, pe);
+            const QString now = FormatDate(s) + u".."_s + FormatDate(e);
+            Fields f(FormatDate(s), FormatDate(e));
+            ASSERT_TRUE(ui::ShiftPeriodForward(&f.dialog, 1082, 1028, false));
+            ASSERT_EQ(f.Text(), FormatDate(ns) + u".."_s + FormatDate(ne)) << now.toStdString();
+            Fields g(FormatDate(s), FormatDate(e));
+            ASSERT_TRUE(ui::ShiftPeriodBack(&g.dialog, 1082, 1028, false));
+            ASSERT_EQ(g.Text(), FormatDate(ps) + u".."_s + FormatDate(pe)) << now.toStdString();
+            Fields x(FormatDate(s), FormatDate(e));
+            ASSERT_TRUE(ui::ShiftPeriodForward(&x.dialog, 1082, 1028, true));
+            ASSERT_TRUE(ui::ShiftPeriodBack(&x.dialog, 1082, 1028, true));
+            ASSERT_EQ(x.Text(), FormatDate(ps) + u".."_s + FormatDate(ne)) << now.toStdString();
+        }
+    }
+    // Read per shift: a change between two shifts takes effect at once.
+    Fields f(u"2012-05-01"_s, u"2012-05-31"_s);
+    bBasisDay.Set(1);
+    ASSERT_TRUE(ui::ShiftPeriodForward(&f.dialog, 1082, 1028, false));
+    bBasisDay.Set(25);
+    ASSERT_TRUE(ui::ShiftPeriodForward(&f.dialog, 1082, 1028, false));
+    EXPECT_EQ(f.Text(), u"2012-07-25..2012-08-24"_s);
+    // With 1..28 "다음달" reads the start; an unreadable start stops it.
+    Fields bad(u"2012-02-30"_s, u"2012-03-24"_s);
+    EXPECT_FALSE(ui::ShiftPeriodForward(&bad.dialog, 1082, 1028, false));
+    EXPECT_EQ(bad.Text(), u"2012-02-30..2012-03-24"_s);
+    // With B = 0 it reads the end only.
+    bBasisDay.Set(0);
+    EXPECT_TRUE(ui::ShiftPeriodForward(&bad.dialog, 1082, 1028, false));
+    EXPECT_EQ(bad.Text(), u"2012-03-25..2012-04-29"_s);
+    bBasisDay.Set(1);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The category transactions view and the balance tracker open from other
 // screens: the view through its seam (the report panel runs it), the
-// tracker through RunTracker (screens/translist/DlgTracker.h).
+// tracker through RunTracker (screens/translist/DlgTracker.h) and the
+// transaction list's tracker hook.
 
 #include "screens/EntryHooks.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/translist/DlgTracker.h"
 #include "screens/translist/DlgTransDetail.h"
+#include "screens/translist/TransListSeams.h"
 
 namespace sorami::screens {
 
@@ -16,6 +19,7 @@ void RegisterTransDetailScreens(ScreenRegistry&)
         dlg.DoModal();
         return dlg.Changed();
     });
+    SetBalanceTrackerHook([](QWidget* owner, int account) { RunTracker(owner, account); });
 }
 
 } // namespace sorami::screens

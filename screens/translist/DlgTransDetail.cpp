@@ -193,14 +193,16 @@ void CDlgTransDetail::DeleteTickedRows(int ticked)
             keys.push_back(int(m_list->GetItemData(i)));
     // One transaction, one savepoint a row: a row that cannot be deleted
     // stays listed and ticked, the others go together.
-    std::vector<int> deleted;
-    if (!TransferDao::DeleteTransfers(keys, deleted)) {
+    std::vector<int> failed;
+    if (!TransferDao::DeleteTransfers(keys, failed)) {
         // Nothing was deleted: show the file as it is.
         Load();
         UpdateSums();
         return;
     }
-    const QSet<int> gone(deleted.begin(), deleted.end());
+    QSet<int> gone(keys.begin(), keys.end());
+    for (const int key : failed)
+        gone.remove(key);
     for (int i = m_list->GetItemCount() - 1; i >= 0; --i)
         if (gone.contains(int(m_list->GetItemData(i))))
             m_list->DeleteItem(i);

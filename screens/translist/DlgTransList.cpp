@@ -1,0 +1,1130 @@
+#include "screens/translist/DlgTransList.h"
+
+#include "screens/EntryHooks.h"
+#include "screens/ShellContext.h"
+#include "screens/common/Fillers.h"
+#include "screens/export/ExportList.h"
+#include "screens/options/ChangeColorDlg.h"
+#include "screens/translist/TransListSeams.h"
+
+#include "DB/AccountDao.h"
+#include "DB/ItemDao.h"
+#include "DB/UsersDao.h"
+#include "controls/Appearance.h"
+#include "controls/DbListCtrl.h"
+#include "controls/ListHelpers.h"
+#include "controls/PeriodNav.h"
+#include "core/AppServices.h"
+#include "core/Settings.h"
+#include "print/ListCtrlPrint.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kStartEdit = 1082;
+constexpr int kEndEdit = 1028;
+
+// Filter kinds of list 1081: text and code.
+struct FilterKind {
+    const char16_t* text;
+    int code;
+};
+const FilterKind kFilterKinds[] = {
+    {u"수입,지출,이체 모두 보기", 0},
+    {u"수입과 지출만 보기", 1},
+    {u"수입만 보기", 2},
+    {u"지출만 보기", 3},
+    {u"이체만 보기", 9},
+    {u"거래 속성별로 보기", 16},
+    {u"특정 계좌의 거래만 보기", 11},
+    {u"특정 항목의 거래만 보기", 12},
+    {u"항목이 정해지지 않는 거래만 보기", 10},
+};
+
+// Property filters of list 1085: text and list filter code.
+const FilterKind kPropertyFilters[] = {
+    {u"단순 지출만 보기", 18},
+    {u"카드 지출만 보기", 6},
+    {u"고정 지출만 보기", 4},
+    {u"고정 지출빼고 보기", 5},
+    {u"1회성 지출만 보기", 7},
+    {u"실수 지출만 보기", 8},
+    {u"저축/투자 지출만 보기", 17},
+    {u"지출중 지출제외 속성만 보기", 20},
+    {u"수입중 수입제외 속성만 보기", 21},
+    {u"투자 이체만 보기", 19},
+    {u"부채 이체만 보기", 22},
+};
+
+int g_screenHeightForTesting = 0;
+
+QListWidget* MakeListBox(QWidget* parent, int id)
+{
+    auto* l = new QListWidget(parent);
+    CDialog::SetId(l, id);
+    l->setUniformItemSizes(true);
+    return l;
+}
+
+void AddEntry(QListWidget* list, const QString& text, int data)
+{
+    auto* item = new QListWidgetItem(text, list);
+    item->setData(Qt::UserRole, data);
+    item->setSizeHint(QSize(0, 18));
+}
+
+int SelectedData(QListWidget* list)
+{
+    return list->currentRow() >= 0 && list->currentItem() && list->currentItem()->isSelected()
+               ? ListWidgetData(list, list->currentRow())
+               : -1;
+}
+
+bool HasSelection(QListWidget* list)
+{
+    return list->currentRow() >= 0 && list->currentItem() && list->currentItem()->isSelected();
+}
+
+QString SelectedText(QListWidget* list) { return HasSelection(list) ? list->currentItem()->text() : QString(); }
+
+int TypeOfText(const QString& text)
+{
+    if (text == u"수입"_s)
+        return 0;
+    if (text == u"이체"_s)
+        return 2;
+    return 1;
+}
+
+// The category kind a transaction type chooses from.
+int KindOfType(int type)
+{
+    return type == 0 ? Code(ItemKind::Income) : type == 2 ? Code(ItemKind::Transfer) : Code(ItemKind::Expense);
+}
+
+QString MenuSummary(const _tagTransfer& t)
+{
+    QString high, low;
+    if (!ItemDao::GetItem(t.item, nullptr, &high, &low, nullptr)) {
+        high.clear();
+        low.clear();
+    }
+    return u"[ %1 / %2->%3 / %4 ]"_s.arg(t.memo, high, low, FormatMoney(t.money));
+}
+
+} // namespace
+
+// ---- FillTransferRow -------------------------------------------------------------
+
+bool FillTransferRow(bool insert, int row, const _tagTransfer& t, const QString& highName, const QString& lowName,
+                     CListCtrl* list)
+{
+    TransListRow r;
+    r.key = t.key;
+    r.type = t.type;
+    r.low = t.item;
+    r.money = t.money;
+    r.property = t.property;
+    r.memo = t.memo;
+    r.card = t.card;
+    r.date = FormatDate(t.year, t.month, t.day);
+    r.from = t.from;
+    r.to = t.to;
+    r.user = t.user;
+    r.highName = highName;
+    r.lowName = lowName;
+    _tagAccount a;
+    if (t.from >= 0 && AccountDao::GetAccount(t.from, a))
+        r.fromName = a.name;
+    _tagAccount b;
+    if (t.to >= 0 && AccountDao::GetAccount(t.to, b))
+        r.toName = b.name;
+    _tagUser u;
+    if (UsersDao::GetUser(t.user, u))
+        r.userName = u.name;
+    const QStringList texts = TransferDao::TransListRowTexts(r);
+    if (insert)
+        row = list->InsertItem(row, texts.value(0), t.key);
+    for (int c = 0; c < texts.size(); ++c)
+        list->SetItemText(row, c, texts[c]);
+    SelectListRow(list, row, true);
+    return true;
+}
+
+// ---- the panel -------------------------------------------------------------------
+
+void CDlgTransList::SetScreenHeightForTesting(int height) { g_screenHeightForTesting = height; }
+
+CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
+{
+    if (parent)
+        setWindowFlags(Qt::Widget);
+    SetRememberSize(false);
+
+    auto* outer = new QHBoxLayout(this);
+    auto* leftPane = new QWidget(this);
+    leftPane->setFixedWidth(236);
+    auto* left = new QVBoxLayout(leftPane);
+    left->setContentsMargins(0, 0, 0, 0);
+    auto* right = new QVBoxLayout;
+    outer->addWidget(leftPane, 0);
+    outer->addLayout(right, 1);
+
+    // The buttons, the period and the filters.
+    auto* buttons = new QGridLayout;
+    const struct {
+        int id;
+        const char16_t* text;
+        int row, col;
+    } specs[] = {{1070, u"지출추가", 0, 0}, {1075, u"멀티지출", 0, 1}, {1067, u"수입추가", 1, 0},
+                 {1068, u"이체추가", 1, 1}, {1071, u"수정", 2, 0},     {1074, u"삭제", 2, 1}};
+    QMap<int, QPushButton*> made;
+    for (const auto& s : specs) {
+        made[s.id] = MakeButton(this, s.id, QString::fromUtf16(s.text));
+        buttons->addWidget(made[s.id], s.row, s.col);
+    }
+    left->addLayout(buttons);
+
+    auto* period = new QGridLayout;
+    auto addDate = [&](const QString& caption, int editId, int pickId, int row) {
+        period->addWidget(new QLabel(caption, this), row, 0);
+        auto* e = new QLineEdit(this);
+        SetId(e, editId);
+        period->addWidget(e, row, 1);
+        QPushButton* pick = MakeButton(this, pickId, u".."_s);
+        pick->setFixedWidth(28);
+        period->addWidget(pick, row, 2);
+        connect(pick, &QPushButton::clicked, this, [this, editId] {
+            if (ui::PickDateForEdit(this, editId))
+                Refresh(true);
+        });
+        return e;
+    };
+    m_start = addDate(u"시작일"_s, kStartEdit, 1072, 0);
+    m_end = addDate(u"끝일"_s, kEndEdit, 1073, 1);
+    left->addLayout(period);
+
+    auto* months = new QHBoxLayout;
+    months->setSpacing(2);
+    const struct {
+        int id;
+        const char16_t* text;
+    } monthSpecs[] = {{1086, u"<<"}, {1078, u"이전달"}, {1080, u"이번달"}, {1079, u"다음달"}, {1089, u">>"}};
+    for (const auto& s : monthSpecs) {
+        QPushButton* b = MakeButton(this, s.id, QString::fromUtf16(s.text));
+        b->setMinimumWidth(10);
+        if (s.id == 1086 || s.id == 1089)
+            b->setMaximumWidth(30);
+        months->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, id = s.id] {
+            bool changed = false;
+            switch (id) {
+            case 1086: changed = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, true); break;
+            case 1078: changed = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, false); break;
+            case 1079: changed = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, false); break;
+            case 1089: changed = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, true); break;
+            default:
+                ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
+                changed = true;
+                break;
+            }
+            if (changed)
+                Refresh(true);
+        });
+    }
+    left->addLayout(months);
+
+    auto* memoRow = new QHBoxLayout;
+    m_memo = new QLineEdit(this);
+    SetId(m_memo, 1088);
+    memoRow->addWidget(m_memo, 1);
+    QPushButton* search = MakeButton(this, 1087, u"메모 검색"_s);
+    memoRow->addWidget(search);
+    left->addLayout(memoRow);
+
+    auto* printRow = new QHBoxLayout;
+    QPushButton* print = MakeButton(this, 1090, u"인 쇄"_s);
+    QPushButton* exportButton = MakeButton(this, 1091, u"내보내기"_s);
+    printRow->addWidget(print);
+    printRow->addWidget(exportButton);
+    left->addLayout(printRow);
+
+    m_appendSum = new QCheckBox(u"합계 넣기"_s, this);
+    SetId(m_appendSum, 1092);
+    left->addWidget(m_appendSum);
+
+    m_kind = MakeListBox(this, 1081);
+    left->addWidget(m_kind, 0);
+    m_accounts = MakeListBox(this, 1083);
+    m_high = MakeListBox(this, 1084);
+    m_low = MakeListBox(this, 1093);
+    m_props = MakeListBox(this, 1085);
+    for (QListWidget* l : {m_accounts, m_high, m_low, m_props}) {
+        l->setMinimumHeight(40);
+        left->addWidget(l, 1);
+        l->hide();
+    }
+    left->addStretch(0);
+
+    // The totals grid, the tick-all box, "▼" and the list.
+    m_grid = new CDbListCtrl(this);
+    SetId(m_grid, 1029);
+    right->addWidget(m_grid, 0);
+    auto* tickRow = new QHBoxLayout;
+    m_tickAll = new QCheckBox(this);
+    SetId(m_tickAll, 1144);
+    m_tickAll->setToolTip(u"모든 거래 체크/해제"_s);
+    tickRow->addWidget(m_tickAll);
+    m_changeTicked = MakeButton(this, 1139, u"▼"_s);
+    m_changeTicked->setToolTip(u"체크된 지출거래의 분류를 한 번에 수정"_s);
+    m_changeTicked->setFixedWidth(32);
+    m_changeTicked->hide();
+    tickRow->addWidget(m_changeTicked);
+    tickRow->addStretch(1);
+    right->addLayout(tickRow);
+    m_list = new CDbListCtrl(this);
+    SetId(m_list, 1027);
+    right->addWidget(m_list, 1);
+
+    // Anchors as the page was designed (the layouts do the moving here).
+    AddAnchor(1027, 12);
+    AddAnchor(1029, 4);
+    for (int id : {1083, 1093, 1084, 1085})
+        AddAnchor(quint16(id), 10);
+
+    connect(made[1070], &QPushButton::clicked, this, [this] { AddTransactions(1); });
+    connect(made[1067], &QPushButton::clicked, this, [this] { AddTransactions(0); });
+    connect(made[1068], &QPushButton::clicked, this, [this] { AddTransactions(2); });
+    connect(made[1075], &QPushButton::clicked, this, [this] { OnSeveralExpenses(); });
+    connect(made[1071], &QPushButton::clicked, this, [this] { OnModify(); });
+    connect(made[1074], &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(search, &QPushButton::clicked, this, [this] { OnMemoSearch(); });
+    connect(m_memo, &QLineEdit::returnPressed, this, [this] { OnMemoSearch(); });
+    connect(print, &QPushButton::clicked, this, [this] { OnPrint(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { OnExport(); });
+    connect(m_appendSum, &QCheckBox::clicked, this, [this] { OnAppendSumClicked(); });
+    connect(m_tickAll, &QCheckBox::clicked, this, [this](bool on) { OnTickAll(on); });
+    connect(m_changeTicked, &QPushButton::clicked, this, [this] { OnChangeTickedCategory(); });
+    connect(m_kind, &QListWidget::itemSelectionChanged, this, [this] { OnFilterKindChanged(); });
+    connect(m_accounts, &QListWidget::itemSelectionChanged, this, [this] { Refresh(true); });
+    connect(m_props, &QListWidget::itemSelectionChanged, this, [this] { Refresh(true); });
+    connect(m_high, &QListWidget::itemSelectionChanged, this, [this] { OnHighChosen(); });
+    connect(m_low, &QListWidget::itemSelectionChanged, this, [this] { OnLowChosen(); });
+    connect(m_list, &CListCtrl::itemCheckChanged, this, [this] { UpdateTickedSums(false); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            OnModify();
+    });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_list->indexAt(pos);
+        if (!index.isValid())
+            return;
+        if (!m_list->IsItemSelected(index.row()))
+            SelectListRow(m_list, index.row(), true);
+        OnListRightClick(index.column());
+    });
+    connect(m_list, &CDbListCtrl::beforeSort, this, [this] {
+        ClearTotals();
+        m_list->ClearColors();
+    });
+    connect(m_list, &CDbListCtrl::afterSort, this, [this] { AfterSort(); });
+    resize(1000, 640);
+}
+
+CDlgTransList::~CDlgTransList() = default;
+
+bool CDlgTransList::OnInitDialog()
+{
+    CResizingDialog::OnInitDialog();
+    // 1. The sum rows setting.
+    m_appendSum->setChecked(bAppendSum.Get() != 0);
+    // 2. The list, the filter kinds and the property filters.
+    m_totalsStale = false;
+    const struct {
+        const char16_t* title;
+        int format;
+        int width;
+    } columns[] = {{u"*", LVCFMT_LEFT, 60},       {u"날짜", LVCFMT_LEFT, 80},     {u"대분류", LVCFMT_LEFT, 120},
+                   {u"소분류", LVCFMT_LEFT, 120}, {u"출금액", LVCFMT_RIGHT, 100}, {u"입금액", LVCFMT_RIGHT, 100},
+                   {u"참고", LVCFMT_LEFT, 80},     {u"출금계정", LVCFMT_LEFT, 100}, {u"입금계정", LVCFMT_LEFT, 100},
+                   {u"메모", LVCFMT_LEFT, 120},    {u"누가", LVCFMT_LEFT, 60}};
+    int i = 0;
+    for (const auto& c : columns)
+        m_list->InsertColumn(i++, QString::fromUtf16(c.title), c.format, c.width);
+    m_list->verticalHeader()->setDefaultSectionSize(18);
+    for (const FilterKind& k : kFilterKinds)
+        AddEntry(m_kind, QString::fromUtf16(k.text), k.code);
+    for (const FilterKind& k : kPropertyFilters)
+        AddEntry(m_props, QString::fromUtf16(k.text), k.code);
+    m_list->SetGridLines(true);
+    m_list->SetCheckBoxes(true);
+    m_list->horizontalHeader()->setSectionsMovable(true);
+    m_list->setWordWrap(false);
+    {
+        const QSignalBlocker quiet(m_kind);
+        m_kind->setCurrentRow(0);
+    }
+    m_list->SetMoneyColumn(4);
+    m_list->SetMoneyColumn(5);
+
+    // 3. The totals grid.
+    m_grid->SetGridLines(true);
+    m_grid->SetSingleSelection(true);
+    for (int c = 0; c < 6; ++c)
+        m_grid->InsertColumn(c, c % 2 ? u"금액"_s : u"항목"_s, LVCFMT_RIGHT, c % 2 ? 125 : 150);
+    const char16_t* labels[5][2] = {{u"수입", u"고정 지출"},
+                                    {u"전체지출", u"실수 지출"},
+                                    {u"카드지출", u"1회성 지출"},
+                                    {u"투자이체", u"저축/투자 지출"},
+                                    {u"전체지출-고정지출", u"전체지출-고정-저축/투자"}};
+    for (int r = 0; r < 5; ++r) {
+        m_grid->InsertItem(r, QString::fromUtf16(labels[r][0]), r);
+        m_grid->SetItemText(r, 2, QString::fromUtf16(labels[r][1]));
+    }
+    m_grid->SetItemText(2, 4, u"체크된 수입합"_s);
+    m_grid->SetItemText(3, 4, u"체크된 지출합"_s);
+    m_grid->SetItemText(4, 4, u"체크된 이체합"_s);
+    m_grid->verticalHeader()->setDefaultSectionSize(18);
+    m_grid->verticalHeader()->hide();
+    // Room for the five rows and, on a narrow page, the horizontal scroll bar.
+    m_grid->setFixedHeight(m_grid->horizontalHeader()->sizeHint().height() + 5 * 18 + 2 * m_grid->frameWidth() + 2 +
+                           m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_changeTicked->show();
+    m_grid->EnableSort(false);
+
+    // 4. Column widths.
+    m_list->PersistColumnWidths(true, u"grid"_s);
+    m_grid->PersistColumnWidths(true, u"grid_sum"_s);
+
+    // 5. The accounting month of today.
+    ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
+    Refresh(false);
+
+    // 6. Tint of ticked rows, font.
+    m_list->SetCheckTint(true);
+    GetFontManager().RegisterWindow(this);
+    return true;
+}
+
+void CDlgTransList::SetupAnchors()
+{
+    // Small screens: the filter kinds get half their height, the sub-lists
+    // start higher by as much.
+    const int full = 9 * 18 + 2 * m_kind->frameWidth() + 2;
+    int screenHeight = g_screenHeightForTesting;
+    if (screenHeight <= 0) {
+        QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        screenHeight = s ? s->geometry().height() : 768;
+    }
+    m_kind->setFixedHeight(screenHeight < 768 ? full / 2 : full);
+}
+
+bool CDlgTransList::PreTranslateMessage(QObject* target, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        QHeaderView* header = m_list->horizontalHeader();
+        if (target == header || target == header->viewport())
+            ClearTotals();
+    }
+    return CResizingDialog::PreTranslateMessage(target, event);
+}
+
+// ---- loading ------------------------------------------------------------------------
+
+bool CDlgTransList::ReadPeriod(_tagDateRange& period, bool tell)
+{
+    int y, m, d;
+    if (!ParseDate(m_start->text(), y, m, d) || !ParseDate(m_end->text(), y, m, d)) {
+        if (tell)
+            AppMessageBox(u"날짜가 올바르지 않습니다."_s);
+        return false;
+    }
+    return GetDateRange(m_start->text(), m_end->text(), period);
+}
+
+void CDlgTransList::Refresh(bool userAsked)
+{
+    if (!IsInitialised())
+        return; // the set-up loads
+    _tagDateRange period;
+    if (!ReadPeriod(period, userAsked))
+        return;
+    m_list->setUpdatesEnabled(false);
+    const int code = HasSelection(m_kind) ? ListWidgetData(m_kind, m_kind->currentRow()) : 0;
+    switch (code) {
+    case 11:
+        if (HasSelection(m_accounts))
+            LoadList(period, 11, QString(), SelectedData(m_accounts));
+        break;
+    case 12:
+        if (HasSelection(m_low))
+            LoadList(period, 14, QString(), SelectedData(m_low));
+        else if (HasSelection(m_high))
+            LoadList(period, 13, QString(), SelectedData(m_high));
+        break;
+    case 16:
+        if (HasSelection(m_props))
+            LoadList(period, SelectedData(m_props), QString(), -1);
+        break;
+    default:
+        LoadList(period, code, QString(), -1);
+        break;
+    }
+    m_list->setUpdatesEnabled(true);
+    UpdateTickedSums(true);
+}
+
+void CDlgTransList::SetGrid(int row, int col, const QString& text) { m_grid->SetItemText(row, col, text); }
+
+void CDlgTransList::AppendSumRow(const QString& label, const QString& amount, const QString& extra)
+{
+    const int row = m_list->InsertItem(m_list->GetItemCount(), QString(), -1);
+    if (!label.isEmpty())
+        m_list->SetItemText(row, 2, label);
+    if (!amount.isEmpty())
+        m_list->SetItemText(row, 4, amount);
+    if (!extra.isEmpty())
+        m_list->SetItemText(row, 5, extra);
+}
+
+bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& text, int key)
+{
+    m_list->ClearSortMark();
+    TransListTotals s;
+    std::vector<TransListRow> rows;
+    if (!TransferDao::LoadTransferList(p.startYear, p.startMonth, p.startDay, p.endYear, p.endMonth, p.endDay, filter,
+                                       text, key, rows, &s))
+        return false;
+
+    m_list->DeleteAllItems();
+    m_rowColors.clear();
+    const int paletteSize = GetHighlightColorCount();
+    std::vector<ListRow>& model = m_list->listModel()->rows();
+    model.reserve(rows.size() + 20);
+    QString description;
+    for (const TransListRow& r : rows) {
+        const int at = m_list->InsertItem(m_list->GetItemCount(), QString(), r.key);
+        model[size_t(at)].cells = TransferDao::TransListRowTexts(r);
+        if (r.col >= 0 && r.col < paletteSize) {
+            const COLORREF c = GetHighlightColor(r.col, description);
+            m_list->SetRowColor(at, c);
+            m_rowColors.insert(r.key, c);
+        }
+    }
+
+    // The grid.
+    const double fixedLess = s.expense - s.fixed;
+    SetGrid(0, 1, FormatMoney(s.income));
+    SetGrid(1, 1, FormatMoney(s.expense));
+    SetGrid(2, 1, FormatMoney(s.card));
+    SetGrid(3, 1, FormatMoney(s.investTransfer));
+    SetGrid(4, 1, FormatMoney(fixedLess));
+    SetGrid(0, 3, FormatMoney(s.fixed));
+    SetGrid(1, 3, FormatMoney(s.mistake));
+    SetGrid(2, 3, FormatMoney(s.oneOff));
+    SetGrid(3, 3, FormatMoney(s.saving));
+    SetGrid(4, 3, FormatMoney(fixedLess - s.saving));
+    if (s.excludedIncome == 0) {
+        SetGrid(0, 4, QString());
+        SetGrid(0, 5, QString());
+    } else {
+        SetGrid(0, 4, u"수입제외속성뺀 전체수입"_s);
+        SetGrid(0, 5, FormatMoney(s.income - s.excludedIncome));
+    }
+    if (s.excludedExpense == 0) {
+        SetGrid(1, 4, QString());
+        SetGrid(1, 5, QString());
+    } else {
+        SetGrid(1, 4, u"지출제외속성뺀 전체지출"_s);
+        SetGrid(1, 5, FormatMoney(s.expense - s.excludedExpense));
+    }
+
+    // The sum rows.
+    if (m_appendSum->isChecked()) {
+        AppendSumRow(QString(), QString());
+        AppendSumRow(u"수입"_s, FormatMoney(s.income),
+                     s.excludedIncome != 0 ? u"("_s + FormatMoney(s.income - s.excludedIncome) + u")"_s : QString());
+        AppendSumRow(u"전체지출"_s, FormatMoney(s.expense),
+                     s.excludedExpense != 0 ? u"("_s + FormatMoney(s.expense - s.excludedExpense) + u")"_s : QString());
+        AppendSumRow(u"카드지출"_s, FormatMoney(s.card));
+        AppendSumRow(u"투자이체"_s, FormatMoney(s.investTransfer));
+        AppendSumRow(QString(), QString());
+        AppendSumRow(u"고정 지출"_s, FormatMoney(s.fixed));
+        AppendSumRow(u"실수 지출"_s, FormatMoney(s.mistake));
+        AppendSumRow(u"1회성 지출"_s, FormatMoney(s.oneOff));
+        AppendSumRow(u"저축/투자 지출"_s, FormatMoney(s.saving));
+        if (s.excludedExpense != 0)
+            AppendSumRow(u"지출제외속성 지출"_s, FormatMoney(s.excludedExpense));
+        if (s.excludedIncome != 0)
+            AppendSumRow(u"수입제외속성 수입"_s, FormatMoney(s.excludedIncome));
+        AppendSumRow(QString(), QString());
+        AppendSumRow(u"전체지출-고정지출"_s, FormatMoney(fixedLess));
+        AppendSumRow(u"전체지출-고정-저축/투자"_s, FormatMoney(fixedLess - s.saving));
+    }
+    m_totalsStale = false;
+    return true;
+}
+
+void CDlgTransList::ClearTotals()
+{
+    if (m_totalsStale)
+        return;
+    m_totalsStale = true;
+    for (int r = 0; r < 5; ++r) {
+        SetGrid(r, 1, QString());
+        SetGrid(r, 3, QString());
+    }
+    SetGrid(0, 5, QString());
+    SetGrid(1, 5, QString());
+    for (int row = m_list->GetItemCount() - 1; row >= 0; --row)
+        if (m_list->GetItemData(row) == -1)
+            m_list->DeleteItem(row);
+}
+
+void CDlgTransList::UpdateTickedSums(bool skipScan)
+{
+    double income = 0, expense = 0, transfer = 0;
+    if (!skipScan) {
+        const std::vector<ListRow>& rows = m_list->listModel()->rows();
+        for (const ListRow& r : rows) {
+            if (r.data <= 0 || !r.checked || r.cells.isEmpty())
+                continue;
+            const QString& type = r.cells[0];
+            if (type == u"지출"_s)
+                expense += ParseDouble(r.cells.value(4));
+            else if (type == u"수입"_s)
+                income += ParseDouble(r.cells.value(5));
+            else if (type == u"이체"_s)
+                transfer += ParseDouble(r.cells.value(5));
+        }
+    }
+    SetGrid(2, 5, FormatMoney(income));
+    SetGrid(3, 5, FormatMoney(expense));
+    SetGrid(4, 5, FormatMoney(transfer));
+}
+
+void CDlgTransList::OnTickAll(bool on)
+{
+    // One pass over the rows and one sum, however many rows there are.
+    std::vector<ListRow>& rows = m_list->listModel()->rows();
+    for (ListRow& r : rows)
+        if (r.data > 0)
+            r.checked = on;
+    m_list->viewport()->update();
+    UpdateTickedSums(false);
+}
+
+int CDlgTransList::FindInsertRow(int year, int month, int day) const
+{
+    const QDate date(year, month, day);
+    const int n = m_list->GetItemCount();
+    for (int row = 0; row < n; ++row) {
+        const QString text = m_list->GetItemText(row, 1);
+        if (text.isEmpty())
+            return row;
+        const QDate d = ParseDate(text);
+        if (d.isValid() && d > date)
+            return row;
+    }
+    return n;
+}
+
+void CDlgTransList::AfterSort()
+{
+    const int n = m_list->GetItemCount();
+    for (int row = 0; row < n; ++row) {
+        const auto it = m_rowColors.constFind(int(m_list->GetItemData(row)));
+        if (it != m_rowColors.constEnd())
+            m_list->SetRowColor(row, *it);
+    }
+}
+
+// ---- filters -------------------------------------------------------------------------
+
+void CDlgTransList::RefillAccounts()
+{
+    const QSignalBlocker quiet(m_accounts);
+    AccountDao::FillAccountCombos(nullptr, nullptr, nullptr, m_accounts);
+}
+
+void CDlgTransList::OnFilterKindChanged()
+{
+    for (QListWidget* l : {m_accounts, m_high, m_low, m_props})
+        l->hide();
+    const int code = HasSelection(m_kind) ? ListWidgetData(m_kind, m_kind->currentRow()) : 0;
+    if (code == 11) {
+        m_accounts->show();
+        RefillAccounts();
+        const QSignalBlocker quiet(m_accounts);
+        if (m_accounts->count() > 0)
+            m_accounts->setCurrentRow(0);
+    } else if (code == 12) {
+        m_high->show();
+        m_low->show();
+        {
+            const QSignalBlocker quiet(m_high);
+            const QSignalBlocker quietLow(m_low);
+            ItemDao::FillChildList(m_high, -1);
+            m_low->clear();
+            if (m_high->count() > 0)
+                m_high->setCurrentRow(0);
+        }
+        if (m_high->count() > 0) {
+            OnHighChosen();
+            return; // that choice loaded the list
+        }
+    } else if (code == 16) {
+        m_props->show();
+        const QSignalBlocker quiet(m_props);
+        m_props->setCurrentRow(0);
+    }
+    Refresh(true);
+}
+
+void CDlgTransList::OnHighChosen()
+{
+    _tagDateRange period;
+    if (!ReadPeriod(period, true))
+        return;
+    const int key = SelectedData(m_high);
+    {
+        const QSignalBlocker quiet(m_low);
+        ItemDao::FillChildList(m_low, key);
+    }
+    if (HasSelection(m_high))
+        LoadList(period, 13, QString(), key);
+    UpdateTickedSums(true);
+}
+
+void CDlgTransList::OnLowChosen()
+{
+    if (!HasSelection(m_low))
+        return;
+    _tagDateRange period;
+    if (!ReadPeriod(period, true))
+        return;
+    LoadList(period, 14, QString(), SelectedData(m_low));
+    UpdateTickedSums(true);
+}
+
+void CDlgTransList::OnMemoSearch()
+{
+    if (m_memo->text().isEmpty())
+        return;
+    _tagDateRange period;
+    if (!ReadPeriod(period, true))
+        return;
+    LoadList(period, 15, m_memo->text(), -1);
+    UpdateTickedSums(true);
+}
+
+void CDlgTransList::OnAppendSumClicked()
+{
+    bAppendSum.Set(m_appendSum->isChecked() ? 1 : 0);
+    if (m_kind->currentRow() == 0 && HasSelection(m_kind))
+        Refresh(true);
+}
+
+// ---- print and export -------------------------------------------------------------
+
+QString CDlgTransList::GetPrintTitle()
+{
+    _tagDateRange p;
+    if (!ReadPeriod(p, false) || !HasSelection(m_kind))
+        return QString();
+    QString title = m_kind->currentItem()->text() +
+                    FormatString(u" (%d/%d/%d ~ %d/%d/%d)"_s, p.startYear, p.startMonth, p.startDay, p.endYear,
+                                 p.endMonth, p.endDay);
+    const int code = ListWidgetData(m_kind, m_kind->currentRow());
+    if (code == 11) {
+        title += u" "_s + SelectedText(m_accounts);
+    } else if (code == 12) {
+        if (!HasSelection(m_low))
+            title += u" "_s + SelectedText(m_high);
+        else
+            title += u" ("_s + SelectedText(m_high) + u" > "_s + SelectedText(m_low) + u")"_s;
+    } else if (code == 16) {
+        title += u" "_s + SelectedText(m_props);
+    }
+    return title;
+}
+
+void CDlgTransList::OnPrint() { PrintListCtrl(this, m_list, GetPrintTitle()); }
+
+void CDlgTransList::OnFilePrint() { PrintListCtrlNow(this, m_list); }
+
+void CDlgTransList::OnExport() { screens::ExportListCtrl(this, m_list, u"가계부 내역"_s, {4}); }
+
+// ---- actions -----------------------------------------------------------------------------
+
+bool CDlgTransList::ShowStored(bool insert, int row, int key)
+{
+    _tagTransfer t;
+    if (key < 0 || !TransferDao::GetTransfer(key, t))
+        return false;
+    QString high, low;
+    if (!ItemDao::GetItem(t.item, nullptr, &high, &low, nullptr)) {
+        high.clear();
+        low.clear();
+    }
+    FillTransferRow(insert, row, t, high, low, m_list);
+    return true;
+}
+
+void CDlgTransList::AddTransactions(int type)
+{
+    screens::TransferEntryRequest req;
+    req.type = type;
+    req.item = -1;
+    const int selected = GetSelectedRow(m_list, false);
+    if (selected < 0 || !ParseDate(m_list->GetItemText(selected, 1), req.year, req.month, req.day)) {
+        const QDate today = Today();
+        req.year = today.year();
+        req.month = today.month();
+        req.day = today.day();
+    }
+    bool reload = false;
+    for (;;) {
+        req.key = -1;
+        req.goOn = false;
+        if (!screens::RunTransferEntry(this, req))
+            break;
+        // The dialog leaves the saved transaction's key in the request.
+        _tagTransfer saved;
+        if (req.key < 0 || !TransferDao::GetTransfer(req.key, saved)) {
+            reload = true;
+        } else {
+            ClearTotals();
+            QString high, low;
+            if (!ItemDao::GetItem(saved.item, nullptr, &high, &low, nullptr)) {
+                high.clear();
+                low.clear();
+            }
+            FillTransferRow(true, FindInsertRow(saved.year, saved.month, saved.day), saved, high, low, m_list);
+            // A fee is saved as an expense of its own, right after the entry:
+            // the list does not show it yet.
+            _tagTransfer next;
+            if (TransferDao::GetTransfer(req.key + 1, next))
+                reload = true;
+        }
+        if (!req.goOn)
+            break;
+    }
+    if (reload)
+        Refresh(false);
+    if (m_accounts->isVisible()) {
+        const int key = SelectedData(m_accounts);
+        RefillAccounts();
+        if (key >= 0) {
+            const QSignalBlocker quiet(m_accounts);
+            for (int i = 0; i < m_accounts->count(); ++i)
+                if (ListWidgetData(m_accounts, i) == key)
+                    m_accounts->setCurrentRow(i);
+        }
+    }
+}
+
+void CDlgTransList::OnModify()
+{
+    const int row = GetSelectedRow(m_list, true);
+    if (row < 0 || m_list->GetItemData(row) < 0)
+        return;
+    screens::TransferEntryRequest req;
+    req.key = int(m_list->GetItemData(row));
+    req.type = TypeOfText(m_list->GetItemText(row, 0));
+    ParseDate(m_list->GetItemText(row, 1), req.year, req.month, req.day);
+    if (!screens::RunTransferEntry(this, req))
+        return;
+    ClearTotals();
+    const int key = int(m_list->GetItemData(row));
+    if (!ShowStored(false, row, key))
+        Refresh(false);
+}
+
+QList<int> CDlgTransList::TickedRows(bool expensesOnly) const
+{
+    QList<int> out;
+    for (int row = m_list->GetItemCount() - 1; row >= 0; --row) {
+        if (m_list->GetItemData(row) <= 0 || !m_list->GetCheck(row))
+            continue;
+        if (expensesOnly && m_list->GetItemText(row, 0) != u"지출"_s)
+            continue;
+        out.append(row);
+    }
+    return out;
+}
+
+void CDlgTransList::OnDelete()
+{
+    const QList<int> rows = TickedRows(false);
+    if (rows.isEmpty()) {
+        DeleteSelectedRow();
+        return;
+    }
+    if (AppMessageBox(FormatString(u"선택된 %d개의 거래를 삭제하겠습니까?"_s, int(rows.size())), MB_OKCANCEL | MB_ICONWARNING) !=
+        IDOK)
+        return;
+    std::vector<int> keys;
+    for (int row : rows)
+        keys.push_back(int(m_list->GetItemData(row)));
+    std::vector<int> failed;
+    if (!TransferDao::DeleteTransfers(keys, failed)) {
+        // Nothing was deleted: show the file as it is.
+        Refresh(false);
+        return;
+    }
+    for (int row : rows) // bottom to top: the indexes stay right
+        if (std::find(failed.begin(), failed.end(), int(m_list->GetItemData(row))) == failed.end())
+            m_list->DeleteItem(row);
+    ClearTotals();
+    UpdateTickedSums(false);
+}
+
+void CDlgTransList::DeleteSelectedRow()
+{
+    const int row = GetSelectedRow(m_list, true);
+    if (row < 0 || m_list->GetItemData(row) < 0)
+        return;
+    const QString text = u"%1\n%2 > %3\n%4\n%5"_s.arg(m_list->GetItemText(row, 1), m_list->GetItemText(row, 2),
+                                                      m_list->GetItemText(row, 3), m_list->GetItemText(row, 4),
+                                                      m_list->GetItemText(row, 6));
+    if (!ConfirmDelete(text))
+        return;
+    ClearTotals();
+    const int key = int(m_list->GetItemData(row));
+    if (TransferDao::DeleteTransfer(key)) {
+        // The sum rows went first; the row may have moved up.
+        for (int r = 0; r < m_list->GetItemCount(); ++r)
+            if (m_list->GetItemData(r) == key) {
+                m_list->DeleteItem(r);
+                break;
+            }
+        UpdateTickedSums(false);
+    }
+}
+
+void CDlgTransList::OnSeveralExpenses()
+{
+    const QDate today = Today();
+    if (screens::RunOutgoings(this, today.year(), today.month(), today.day()))
+        Refresh(false);
+}
+
+void CDlgTransList::OnChangeTickedCategory()
+{
+    const QList<int> rows = TickedRows(true);
+    if (rows.isEmpty()) {
+        AppMessageBox(u"체크된 지출거래의 분류를 한 번에 수정하는 기능입니다.\n\n체크된 지출거래가 없습니다."_s,
+                      MB_ICONINFORMATION);
+        return;
+    }
+    if (AppMessageBox(FormatString(u"체크된 %d 건의 지출거래의 분류를 한 번에 수정하겠습니까?"_s, int(rows.size())),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    screens::PickedCategory picked;
+    if (!screens::PickCategory(nullptr, Code(ItemKind::Expense), picked))
+        return;
+    std::vector<int> keys;
+    for (int row : rows)
+        keys.push_back(int(m_list->GetItemData(row)));
+    std::vector<int> failed;
+    if (!TransferDao::SetItems(keys, picked.lowKey, failed)) {
+        Refresh(false);
+        return;
+    }
+    for (int row : rows) {
+        if (std::find(failed.begin(), failed.end(), int(m_list->GetItemData(row))) != failed.end())
+            continue;
+        m_list->SetItemText(row, 2, picked.highName);
+        m_list->SetItemText(row, 3, picked.lowName);
+    }
+}
+
+void CDlgTransList::OnListRightClick(int column)
+{
+    const int row = GetSelectedRow(m_list, false);
+    if (row < 0 || m_list->GetItemData(row) < 0)
+        return;
+    const int key = int(m_list->GetItemData(row));
+    _tagTransfer t;
+    if (!TransferDao::GetTransfer(key, t))
+        return;
+
+    // The quick category change.
+    if (column == 3 || (t.item == -1 && (column == 2 || column == 8))) {
+        int chosen = -1;
+        if (!ItemDao::ShowQuickItemMenu(&chosen, KindOfType(t.type), QCursor::pos(), this))
+            return;
+        QString high, low;
+        if (!ItemDao::GetItem(chosen, nullptr, &high, &low, nullptr))
+            return;
+        if (TransferDao::SetItem(key, chosen)) {
+            m_list->SetItemText(row, 2, high);
+            m_list->SetItemText(row, 3, low);
+        }
+        return;
+    }
+
+    // The row menu.
+    QStringList texts;
+    QList<int> commands;
+    auto add = [&](const QString& text, int command) {
+        texts.append(text);
+        commands.append(command);
+    };
+    if ((t.type == 0 || t.type == 1) && column == 0) {
+        add(u"이 거래를 대체거래(이체)로 변경하기.."_s, 8);
+        add(QString(), 0);
+    }
+    if (t.item != -1) {
+        add(u"[%1] 대분류 거래만 보기"_s.arg(m_list->GetItemText(row, 2)), 1);
+        add(u"[%1] 소분류 거래만 보기"_s.arg(m_list->GetItemText(row, 3)), 2);
+    }
+    add(u"수정"_s, 3);
+    add(u"삭제"_s, 4);
+    add(u"지출 추가"_s, 5);
+    add(MenuSummary(t) + u" 오늘 거래로 입력하기"_s, 6);
+    add(u"잔고 추적"_s, 7);
+    add(QString(), 0);
+    const int paletteSize = GetHighlightColorCount();
+    for (int i = 0; i < paletteSize; ++i) {
+        QString description;
+        GetHighlightColor(i, description);
+        add(description, 101 + i);
+    }
+    add(u"컬러 없애기"_s, 100);
+    add(u"색/설명 변경하기"_s, 200);
+    const int picked = screens::Shell().PopupMenu(this, texts);
+    if (picked < 0 || picked >= commands.size() || commands[picked] == 0)
+        return;
+    RunRowCommand(commands[picked], row, t);
+}
+
+void CDlgTransList::RunRowCommand(int command, int row, const _tagTransfer& t)
+{
+    const int key = t.key;
+    switch (command) {
+    case 1:
+    case 2: {
+        _tagTransfer again;
+        int highKey = -1;
+        _tagDateRange period;
+        if (!TransferDao::GetTransfer(key, again) || !ItemDao::GetItem(again.item, &highKey, nullptr, nullptr, nullptr))
+            return;
+        if (!ReadPeriod(period, true))
+            return;
+        if (command == 1)
+            LoadList(period, 13, QString(), highKey);
+        else
+            LoadList(period, 14, QString(), again.item);
+        UpdateTickedSums(true);
+        return;
+    }
+    case 3:
+        QMetaObject::invokeMethod(this, [this] { OnModify(); }, Qt::QueuedConnection);
+        return;
+    case 4:
+        QMetaObject::invokeMethod(this, [this] { OnDelete(); }, Qt::QueuedConnection);
+        return;
+    case 5:
+        QMetaObject::invokeMethod(this, [this] { AddTransactions(1); }, Qt::QueuedConnection);
+        return;
+    case 6: {
+        // A copy dated today; an installment schedule does not come with it.
+        _tagTransfer copy = t;
+        const QDate today = Today();
+        copy.year = today.year();
+        copy.month = today.month();
+        copy.day = today.day();
+        copy.halbu = 0;
+        copy.halburate.clear();
+        const bool withFee = copy.fee > 0;
+        if (!TransferDao::InsertTransfer(copy))
+            return;
+        if (withFee) {
+            Refresh(false);
+            return;
+        }
+        ClearTotals();
+        FillTransferRow(true, FindInsertRow(copy.year, copy.month, copy.day), copy, m_list->GetItemText(row, 2),
+                        m_list->GetItemText(row, 3), m_list);
+        return;
+    }
+    case 7:
+        screens::RunBalanceTracker(nullptr, t.from >= 0 ? t.from : t.to);
+        Refresh(false);
+        return;
+    case 8: {
+        if (AppMessageBox(MenuSummary(t) + u"\n\n대체거래로 변경하겠습니까?"_s, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return;
+        _tagTransfer converted = t;
+        if (!TransferDao::ConvertToTransfer(converted))
+            return;
+        ClearTotals();
+        FillTransferRow(false, row, converted, QString(), QString(), m_list);
+        screens::TransferEntryRequest req;
+        req.key = key;
+        req.type = 2;
+        req.year = t.year;
+        req.month = t.month;
+        req.day = t.day;
+        if (screens::RunTransferEntry(nullptr, req)) {
+            ShowStored(false, row, key);
+            return;
+        }
+        // Left unfinished, the transfer would have no accounts: put the
+        // transaction back as it was.
+        _tagTransfer original = t;
+        if (TransferDao::UpdateTransfer(original))
+            ShowStored(false, row, key);
+        return;
+    }
+    case 200: {
+        CChangeColorDlg dlg(nullptr);
+        if (dlg.DoModal() == CDialog::IDOK)
+            Refresh(false);
+        return;
+    }
+    default:
+        if (command == 100 || (command > 100 && command < 200)) {
+            const int index = command - 101;
+            if (TransferDao::SetColor(key, index))
+                ApplyColor(row, key, index);
+        }
+        return;
+    }
+}
+
+void CDlgTransList::ApplyColor(int row, int key, int paletteIndex)
+{
+    if (paletteIndex < 0) {
+        m_list->RemoveRowColor(row);
+        m_rowColors.remove(key);
+        return;
+    }
+    QString description;
+    const COLORREF c = GetHighlightColor(paletteIndex, description);
+    m_list->SetRowColor(row, c);
+    m_rowColors.insert(key, c);
+}

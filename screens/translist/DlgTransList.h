@@ -1,0 +1,115 @@
+#pragma once
+// The transaction list panel: the transactions of a period, narrowed by a
+// filter, in a sortable list with a totals grid above it, optional sum rows
+// at its end and the sums of the ticked rows; and what its buttons and row
+// menus do to transactions (add, modify, delete one or the ticked ones,
+// re-categorise, copy as today's, convert to a transfer, colours).
+
+#include "DB/TransferDao.h"
+#include "controls/ResizingDialog.h"
+#include "controls/WinColor.h"
+#include "core/Utility.h"
+
+#include <QMap>
+
+class CDbListCtrl;
+class CListCtrl;
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class CDlgTransList : public CResizingDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 146 };
+    explicit CDlgTransList(QWidget* parent = nullptr);
+    ~CDlgTransList() override;
+
+    // Reloads the list for the period and filter shown. userAsked: the user
+    // started the load, so a period that is no date is told.
+    Q_INVOKABLE void Refresh() { Refresh(false); }
+    void Refresh(bool userAsked);
+    // Loads the list and writes the totals; true when the query succeeded.
+    bool LoadList(const sorami::_tagDateRange& period, int filter, const QString& text, int key);
+    // Both edits as dates; false when either is no date (told when tell is
+    // set) or the end is before the start (always told).
+    bool ReadPeriod(sorami::_tagDateRange& period, bool tell);
+    void ClearTotals();
+    void UpdateTickedSums(bool skipScan);
+    int FindInsertRow(int year, int month, int day) const;
+    QString GetPrintTitle();
+
+    // The main window's File/Print: the list at once.
+    Q_INVOKABLE void OnFilePrint();
+
+    // Actions (also run by the buttons and menus).
+    void AddTransactions(int type);
+    void OnModify();
+    void OnDelete();
+    void DeleteSelectedRow();
+    void OnSeveralExpenses();
+    void OnChangeTickedCategory();
+    // The right click on a list row, on the given column.
+    void OnListRightClick(int column);
+    void OnMemoSearch();
+    void OnTickAll(bool on);
+
+    CDbListCtrl* List() const { return m_list; }
+    CDbListCtrl* Grid() const { return m_grid; }
+    bool TotalsStale() const { return m_totalsStale; }
+    const QMap<int, COLORREF>& RowColors() const { return m_rowColors; }
+
+    // The screen height the small-screen layout looks at (tests set it; 0:
+    // the real screen's).
+    static void SetScreenHeightForTesting(int height);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void SetupAnchors() override;
+    bool PreTranslateMessage(QObject* target, QEvent* event) override;
+
+private:
+    void OnFilterKindChanged();
+    void OnHighChosen();
+    void OnLowChosen();
+    void OnAppendSumClicked();
+    void OnPrint();
+    void OnExport();
+    void AfterSort();
+    void RefillAccounts();
+    void SetGrid(int row, int col, const QString& text);
+    void AppendSumRow(const QString& label, const QString& amount, const QString& extra = QString());
+    // Ticked transaction rows, bottom to top; expensesOnly: column 0 "지출".
+    QList<int> TickedRows(bool expensesOnly) const;
+    void RunRowCommand(int command, int row, const _tagTransfer& t);
+    void ApplyColor(int row, int key, int paletteIndex);
+    // Rewrites or inserts a row from the stored transaction; false when it is gone.
+    bool ShowStored(bool insert, int row, int key);
+
+    CDbListCtrl* m_list;
+    QListWidget* m_kind;
+    QListWidget* m_accounts;
+    QListWidget* m_high;
+    QListWidget* m_low;
+    CDbListCtrl* m_grid;
+    QListWidget* m_props;
+    QMap<int, COLORREF> m_rowColors;
+    bool m_totalsStale = false;
+
+    QLineEdit* m_start;
+    QLineEdit* m_end;
+    QLineEdit* m_memo;
+    QCheckBox* m_appendSum;
+    QCheckBox* m_tickAll;
+    QPushButton* m_changeTicked;
+};
+
+// Writes one transaction into a row of a list with the transaction list's
+// eleven columns: with insert a new row at the index (item data = key),
+// otherwise the row's texts (item data kept). The row is then selected and
+// focused. Always true.
+bool FillTransferRow(bool insert, int row, const _tagTransfer& t, const QString& highName, const QString& lowName,
+                     CListCtrl* list);

@@ -1,0 +1,504 @@
+// The transaction list panel as a user drives it: the period and its
+// buttons, every filter, the totals grid and sum rows against sqlite3, the
+// ticked sums, sorting with colours, the small-screen layout, and the
+// panel's place in the shell.
+
+#include "screens/translist/tests/TransListFixture.h"
+
+#include "screens/Panel.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/CommandIds.h"
+
+#include "controls/Appearance.h"
+#include "controls/ListHelpers.h"
+#include "controls/PeriodNav.h"
+#include "screens/common/Fillers.h"
+#include "controls/UiServices.h"
+#include "core/Settings.h"
+#include "print/ListPrintSetup.h"
+#include "print/PrintService.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+
+using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
+using sorami::test::TransListTest;
+
+namespace {
+
+void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+
+// Selects an entry of a list box by its text, as a click would.
+void Choose(QListWidget* list, const QString& text)
+{
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_FALSE(items.isEmpty()) << text.toStdString();
+    list->scrollToItem(items.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    ASSERT_EQ(list->currentItem(), items.first());
+}
+
+// A click on a check box's indicator.
+void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2)); }
+
+// Ticks or clears a row as a click on its box does (the view has the rows).
+void SetTick(CDbListCtrl* list, int row, bool on)
+{
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->model()->setData(list->model()->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+}
+
+void ClickHeader(CDbListCtrl* list, int column)
+{
+    QHeaderView* h = list->horizontalHeader();
+    const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+}
+
+} // namespace
+
+class DlgTransListTest : public TransListTest {
+protected:
+    // A month with one of everything the totals count.
+    void MakeMay()
+    {
+        const QDate d(2025, 5, 1);
+        incomeKey = Tx(0, d.addDays(0), salary, -1, bankAcc, 3000000, 0, u"5월 급여"_s);
+        excludedIncome = Tx(0, d.addDays(1), salary, -1, bankAcc, 200000, 10, u"환급"_s);
+        fixedKey = Tx(1, d.addDays(2), food, bankAcc, -1, 500000, 7, u"월세"_s);
+        cardKey = Tx(1, d.addDays(3), food, cardAcc, -1, 45000, 2, u"it's 커피"_s);
+        Tx(1, d.addDays(4), grocery, cashAcc, -1, 12000, 3, u"실수"_s);
+        Tx(1, d.addDays(5), grocery, cashAcc, -1, 80000, 4, u"선물"_s);
+        Tx(1, d.addDays(6), food, bankAcc, -1, 300000, 8, u"펀드"_s);
+        excludedExpense = Tx(1, d.addDays(7), food, bankAcc, -1, 7000, 9, u"제외"_s);
+        investKey = Tx(2, d.addDays(8), saving, bankAcc, cashAcc, 100000, 6, u"투자"_s);
+        Tx(2, d.addDays(9), saving, bankAcc, cashAcc, 40000, 11, u"빚"_s);
+        uncategorised = Tx(1, d.addDays(10), -1, cashAcc, -1, 3300, 2, u"a&b <b>"_s);
+        // Outside the month.
+        Tx(1, QDate(2025, 4, 30), food, cashAcc, -1, 999, 2, u"4월"_s);
+        Tx(1, QDate(2025, 6, 1), food, cashAcc, -1, 888, 2, u"6월"_s);
+    }
+
+    int incomeKey = -1, excludedIncome = -1, fixedKey = -1, cardKey = -1, excludedExpense = -1, investKey = -1,
+        uncategorised = -1;
+};
+
+TEST_F(DlgTransListTest, GridAndSumRowsEqualTheSumsOfSqlite)
+{
+    MakeMay();
+    CDlgTransList dlg;
+    dlg.resize(1200, 700);
+    dlg.show();
+    EXPECT_EQ(dlg.Item<QLineEdit>(1082)->text(), u"2025-05-01"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(1028)->text(), u"2025-05-31"_s);
+    CDbListCtrl* list = dlg.List();
+    CDbListCtrl* grid = dlg.Grid();
+    const QString may = u"t_date between '2025-05-01' and '2025-05-31'"_s;
+    EXPECT_EQ(QString::number(Keys(list).size()), Cli(u"select count(*) from t_transfer where "_s + may));
+
+    struct Cell {
+        int row, col;
+        QString where;  // sqlite3 sum; empty: the text below
+        QString text;
+    };
+    const QString e = may + u" and t_type=1"_s;
+    const Cell cells[] = {
+        {0, 1, may + u" and t_type=0"_s, {}},
+        {1, 1, e, {}},
+        {2, 1, e + u" and t_card=1"_s, {}},
+        {3, 1, may + u" and t_type=2 and t_ttype=6"_s, {}},
+        {0, 3, e + u" and t_ttype=7"_s, {}},
+        {1, 3, e + u" and t_ttype=3"_s, {}},
+        {2, 3, e + u" and t_ttype=4"_s, {}},
+        {3, 3, e + u" and t_ttype=8"_s, {}},
+        {4, 1, e + u" and t_ttype<>7"_s, {}},
+        {4, 3, e + u" and t_ttype not in (7, 8)"_s, {}},
+        {0, 5, may + u" and t_type=0 and t_ttype<>10"_s, {}},
+        {1, 5, e + u" and t_ttype<>9"_s, {}},
+        {0, 4, {}, u"수입제외속성뺀 전체수입"_s},
+        {1, 4, {}, u"지출제외속성뺀 전체지출"_s},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.row * 10 + c.col);
+        EXPECT_EQ(grid->GetItemText(c.row, c.col), c.where.isEmpty() ? c.text : CliMoney(c.where));
+    }
+
+    // The sum rows, in order, after the transactions.
+    QStringList labels, amounts;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        if (list->GetItemData(r) == -1) {
+            labels << list->GetItemText(r, 2);
+            amounts << list->GetItemText(r, 4);
+        }
+    EXPECT_EQ(labels, (QStringList{u""_s, u"수입"_s, u"전체지출"_s, u"카드지출"_s, u"투자이체"_s, u""_s,
+                                   u"고정 지출"_s, u"실수 지출"_s, u"1회성 지출"_s, u"저축/투자 지출"_s,
+                                   u"지출제외속성 지출"_s, u"수입제외속성 수입"_s, u""_s, u"전체지출-고정지출"_s,
+                                   u"전체지출-고정-저축/투자"_s}));
+    EXPECT_EQ(amounts[1], grid->GetItemText(0, 1));
+    EXPECT_EQ(amounts[2], grid->GetItemText(1, 1));
+    EXPECT_EQ(amounts[10], CliMoney(e + u" and t_ttype=9"_s));
+    EXPECT_EQ(amounts[14], grid->GetItemText(4, 3));
+    const int incomeSum = RowOf(list, -1) + 1;
+    EXPECT_EQ(list->GetItemText(incomeSum, 5), u"("_s + CliMoney(may + u" and t_type=0 and t_ttype<>10"_s) + u")"_s);
+    for (int r = 0; r < RowOf(list, -1); ++r)
+        EXPECT_GT(list->GetItemData(r), 0);
+
+    // "(카드)" only on the card expense; user texts shown as typed.
+    EXPECT_EQ(list->GetItemText(RowOf(list, cardKey), 6), u"지출(카드)"_s);
+    EXPECT_EQ(RowTexts(list, RowOf(list, uncategorised)),
+              (QStringList{u"지출"_s, u"2025-05-11"_s, u""_s, u""_s, u"3,300"_s, u""_s, u"지출"_s, u"지갑"_s, u""_s,
+                           u"a&b <b>"_s, list->GetItemText(0, 10)}));
+    QCoreApplication::processEvents();
+    Shot(&dlg, u"DlgTransList"_s);
+}
+
+TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
+{
+    MakeMay();
+    CDlgTransList dlg;
+    dlg.resize(1200, 700);
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    QListWidget* kinds = dlg.Item<QListWidget>(1081);
+    const QString may = u"t_date between '2025-05-01' and '2025-05-31'"_s;
+    auto expectRows = [&](const QString& where) {
+        const QString keys = Cli(u"select group_concat(t_key, ',') from (select t_key from t_transfer where "_s + may +
+                                 u" and "_s + where + u" order by t_date, t_key)"_s);
+        QStringList shown;
+        for (int k : Keys(list))
+            shown << QString::number(k);
+        EXPECT_EQ(shown.join(u','), keys) << where.toStdString();
+    };
+    const struct {
+        QString kind;
+        QString where;
+    } kindCases[] = {
+        {u"수입,지출,이체 모두 보기"_s, u"1"_s},
+        {u"수입과 지출만 보기"_s, u"t_type in (0, 1)"_s},
+        {u"수입만 보기"_s, u"t_type=0"_s},
+        {u"지출만 보기"_s, u"t_type=1"_s},
+        {u"이체만 보기"_s, u"t_type=2"_s},
+        {u"항목이 정해지지 않는 거래만 보기"_s, u"t_low=-1"_s},
+    };
+    for (const auto& c : kindCases) {
+        Choose(kinds, c.kind);
+        expectRows(c.where);
+    }
+    QListWidget* props = dlg.Item<QListWidget>(1085);
+    EXPECT_TRUE(props->isHidden());
+    Choose(kinds, u"거래 속성별로 보기"_s);
+    EXPECT_FALSE(props->isHidden());
+    expectRows(u"t_type=1 and t_ttype=2"_s); // the first property filter is chosen
+    const struct {
+        QString text;
+        QString where;
+    } propCases[] = {
+        {u"카드 지출만 보기"_s, u"t_type=1 and t_card=1"_s},
+        {u"고정 지출만 보기"_s, u"t_type=1 and t_ttype=7"_s},
+        {u"고정 지출빼고 보기"_s, u"t_type=1 and t_ttype<>7"_s},
+        {u"1회성 지출만 보기"_s, u"t_type=1 and t_ttype=4"_s},
+        {u"실수 지출만 보기"_s, u"t_type=1 and t_ttype=3"_s},
+        {u"저축/투자 지출만 보기"_s, u"t_type=1 and t_ttype=8"_s},
+        {u"지출중 지출제외 속성만 보기"_s, u"t_type=1 and t_ttype=9"_s},
+        {u"수입중 수입제외 속성만 보기"_s, u"t_type=0 and t_ttype=10"_s},
+        {u"투자 이체만 보기"_s, u"t_type=2 and t_ttype=6"_s},
+        {u"부채 이체만 보기"_s, u"t_type=2 and t_ttype=11"_s},
+    };
+    for (const auto& c : propCases) {
+        Choose(props, c.text);
+        expectRows(c.where);
+    }
+    EXPECT_TRUE(dlg.GetPrintTitle().endsWith(u" 부채 이체만 보기"_s));
+
+    QListWidget* accounts = dlg.Item<QListWidget>(1083);
+    Choose(kinds, u"특정 계좌의 거래만 보기"_s);
+    EXPECT_TRUE(props->isHidden());
+    EXPECT_FALSE(accounts->isHidden());
+    ASSERT_EQ(accounts->count(), 3);
+    expectRows(u"(t_from=%1 or t_to=%1)"_s.arg(ListWidgetData(accounts, 0)));
+    accounts->setCurrentRow(2);
+    expectRows(u"(t_from=%1 or t_to=%1)"_s.arg(ListWidgetData(accounts, 2)));
+
+    QListWidget* highs = dlg.Item<QListWidget>(1084);
+    QListWidget* lows = dlg.Item<QListWidget>(1093);
+    Choose(kinds, u"특정 항목의 거래만 보기"_s);
+    EXPECT_FALSE(highs->isHidden());
+    EXPECT_EQ(ListWidgetData(highs, 0), foodHigh); // expense categories first
+    expectRows(u"t_low in (%1, %2)"_s.arg(food).arg(grocery));
+    EXPECT_EQ(lows->count(), 2);
+    Choose(lows, u"장보기"_s);
+    expectRows(u"t_low=%1"_s.arg(grocery));
+    EXPECT_EQ(dlg.GetPrintTitle(), u"특정 항목의 거래만 보기 (2025/5/1 ~ 2025/5/31) (식비 > 장보기)"_s);
+
+    // The memo search keeps the period, ignores the filter, and finds a
+    // quote; LIKE stays LIKE ("_" matches one character).
+    dlg.Item<QLineEdit>(1088)->setText(u"it's"_s);
+    QTest::keyClick(dlg.Item<QLineEdit>(1088), Qt::Key_Return);
+    expectRows(u"t_memo like '%it''s%'"_s);
+    EXPECT_EQ(list->GetItemText(RowOf(list, cardKey), 9), u"it's 커피"_s);
+    dlg.Item<QLineEdit>(1088)->setText(u"월_"_s);
+    Click(dlg, 1087);
+    expectRows(u"t_memo like '%월_%'"_s);
+    EXPECT_TRUE(dlg.isVisible()); // Enter never closes the panel
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(DlgTransListTest, PeriodButtonsAndDatesThatAreNoDates)
+{
+    Tx(1, QDate(2025, 4, 10), food, cashAcc, -1, 1000, 2);
+    const int may = Tx(1, QDate(2025, 5, 10), food, cashAcc, -1, 2000, 2);
+    const int june = Tx(1, QDate(2025, 6, 10), food, cashAcc, -1, 3000, 2);
+    CDlgTransList dlg;
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    EXPECT_EQ(Keys(list), QList<int>{may});
+    Click(dlg, 1079); // 다음달
+    EXPECT_EQ(Keys(list), QList<int>{june});
+    Click(dlg, 1086); // <<
+    EXPECT_EQ(dlg.Item<QLineEdit>(1082)->text(), u"2025-05-01"_s);
+    EXPECT_EQ(Keys(list).size(), 2);
+    Click(dlg, 1080); // 이번달
+    EXPECT_EQ(Keys(list), QList<int>{may});
+    Click(dlg, 1089); // >>
+    EXPECT_EQ(Keys(list).size(), 2);
+    Click(dlg, 1078); // 이전달
+    EXPECT_EQ(dlg.Item<QLineEdit>(1028)->text(), u"2025-04-30"_s);
+
+    // Dates compare as dates: "2025-9-30" is after "2025-10-01" as a text only.
+    SetPeriod(dlg, u"2025-4-1"_s, u"2025-10-01"_s);
+    dlg.Refresh(true);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Keys(list).size(), 3);
+
+    // No real date: a reload of the panel says nothing and keeps the rows; a
+    // load the user asked for says so.
+    SetPeriod(dlg, u"2025-02-30"_s, u"2025-05-31"_s);
+    dlg.Refresh();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Keys(list).size(), 3);
+    dlg.Item<QLineEdit>(1088)->setText(u"x"_s);
+    Click(dlg, 1087);
+    EXPECT_EQ(boxes.lastText(), u"날짜가 올바르지 않습니다."_s);
+    EXPECT_EQ(Keys(list).size(), 3);
+    // A date picker on a start that is no date opens nothing.
+    ui::SetDatePicker([](int&, int&, int&) { return true; });
+    Click(dlg, 1072);
+    ui::SetDatePicker(nullptr);
+    EXPECT_EQ(dlg.Item<QLineEdit>(1082)->text(), u"2025-02-30"_s);
+
+    // End before start.
+    boxes.clear();
+    SetPeriod(dlg, u"2025-06-01"_s, u"2025-05-31"_s);
+    dlg.Refresh();
+    EXPECT_EQ(boxes.lastText(), u"시작날짜가 끝날짜보다 더 뒤입니다."_s);
+    EXPECT_EQ(Keys(list).size(), 3);
+}
+
+TEST_F(DlgTransListTest, EmptyPeriodSumRowsAndExcludedColumnsAndTheAppendSetting)
+{
+    const int ex = Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 700, 9);
+    CDlgTransList dlg;
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    EXPECT_EQ(dlg.Grid()->GetItemText(1, 4), u"지출제외속성뺀 전체지출"_s);
+    SetPeriod(dlg, u"2024-01-01"_s, u"2024-01-31"_s);
+    dlg.Refresh(true);
+    ASSERT_EQ(list->GetItemCount(), 13);
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        EXPECT_EQ(list->GetItemData(r), -1);
+        EXPECT_TRUE(list->GetItemText(r, 4).isEmpty() || list->GetItemText(r, 4) == u"0"_s);
+    }
+    EXPECT_EQ(dlg.Grid()->GetItemText(1, 4), QString());
+    EXPECT_EQ(dlg.Grid()->GetItemText(1, 5), QString());
+
+    // Off with another filter kind: stored, no reload until the next load.
+    Choose(dlg.Item<QListWidget>(1081), u"지출만 보기"_s);
+    ClickBox(dlg.Item<QCheckBox>(1092));
+    EXPECT_EQ(bAppendSum.Get(), 0);
+    EXPECT_EQ(list->GetItemCount(), 13);
+    dlg.Refresh(true);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    // On with the first kind: at once.
+    Choose(dlg.Item<QListWidget>(1081), u"수입,지출,이체 모두 보기"_s);
+    SetPeriod(dlg, u"2025-05-01"_s, u"2025-05-31"_s);
+    ClickBox(dlg.Item<QCheckBox>(1092));
+    EXPECT_EQ(bAppendSum.Get(), 1);
+    EXPECT_EQ(Keys(list), QList<int>{ex});
+    EXPECT_EQ(list->GetItemCount(), 1 + 14);
+}
+
+TEST_F(DlgTransListTest, TickedSumsSkipSumRowsAndTickAllSumsOnce)
+{
+    const int e1 = Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 1500, 2);
+    const int e2 = Tx(1, QDate(2025, 5, 4), food, cashAcc, -1, 2500, 2);
+    const int i1 = Tx(0, QDate(2025, 5, 5), salary, -1, bankAcc, 10000, 0);
+    const int t1 = Tx(2, QDate(2025, 5, 6), saving, bankAcc, cashAcc, 700, 5);
+    CDlgTransList dlg;
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    CDbListCtrl* grid = dlg.Grid();
+    auto sums = [&] { return QStringList{grid->GetItemText(2, 5), grid->GetItemText(3, 5), grid->GetItemText(4, 5)}; };
+    EXPECT_EQ(sums(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
+    // Ticking through the view, as a click on the box does.
+    SetTick(list, RowOf(list, e1), true);
+    EXPECT_EQ(sums(), (QStringList{u"0"_s, u"1,500"_s, u"0"_s}));
+    SetTick(list, RowOf(list, e2), true);
+    SetTick(list, RowOf(list, i1), true);
+    EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"4,000"_s, u"0"_s}));
+    SetTick(list, RowOf(list, e1), false);
+    EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"2,500"_s, u"0"_s}));
+    // A sum row ticked by hand and a row with item data 0 never count.
+    const int sumRow = RowOf(list, -1) + 2;
+    list->SetCheck(sumRow, true);
+    const int zero = list->InsertItem(list->GetItemCount(), u"지출"_s, 0);
+    list->SetItemText(zero, 4, u"99"_s);
+    list->SetCheck(zero, true);
+    dlg.UpdateTickedSums(false);
+    EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"2,500"_s, u"0"_s}));
+
+    ClickBox(dlg.Item<QCheckBox>(1144));
+    EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"4,000"_s, u"700"_s}));
+    EXPECT_TRUE(list->GetCheck(RowOf(list, t1)));
+    ClickBox(dlg.Item<QCheckBox>(1144));
+    EXPECT_EQ(sums(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
+    ClickBox(dlg.Item<QCheckBox>(1144));
+    dlg.Refresh();
+    EXPECT_EQ(sums(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
+}
+
+TEST_F(DlgTransListTest, HeaderClickDropsSumRowsAndColoursFollowTheirRows)
+{
+    const int a = Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 300, 2, u"가"_s);
+    const int b = Tx(1, QDate(2025, 5, 4), food, cashAcc, -1, 100, 2, u"나"_s);
+    const int c = Tx(1, QDate(2025, 5, 5), food, cashAcc, -1, 200, 2, u"다"_s);
+    ASSERT_TRUE(TransferDao::SetColor(b, 2));
+    CDlgTransList dlg;
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    QString description;
+    const COLORREF colour = GetHighlightColor(2, description);
+    COLORREF seen = 0;
+    ASSERT_TRUE(list->FindRowColor(RowOf(list, b), seen));
+    EXPECT_EQ(seen, colour);
+    EXPECT_FALSE(dlg.TotalsStale());
+
+    ClickHeader(list, 4); // 출금액, as money
+    EXPECT_TRUE(dlg.TotalsStale());
+    EXPECT_EQ(RowOf(list, -1), -1);
+    EXPECT_EQ(dlg.Grid()->GetItemText(1, 1), QString());
+    EXPECT_EQ(Keys(list), (QList<int>{b, c, a}));
+    ASSERT_TRUE(list->FindRowColor(0, seen));
+    EXPECT_EQ(seen, colour);
+    EXPECT_FALSE(list->FindRowColor(1, seen));
+    EXPECT_FALSE(list->FindRowColor(2, seen));
+    ClickHeader(list, 4);
+    EXPECT_EQ(Keys(list), (QList<int>{a, c, b}));
+    ASSERT_TRUE(list->FindRowColor(2, seen));
+    EXPECT_EQ(seen, colour);
+    dlg.Refresh();
+    EXPECT_FALSE(dlg.TotalsStale());
+    EXPECT_EQ(Keys(list), (QList<int>{a, b, c}));
+}
+
+TEST_F(DlgTransListTest, SmallScreensHalveTheFilterKinds)
+{
+    int heights[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        CDlgTransList::SetScreenHeightForTesting(i == 0 ? 1080 : 600);
+        QWidget host;
+        host.resize(i == 0 ? 1280 : 800, i == 0 ? 760 : 560);
+        CDlgTransList page(&host);
+        page.setGeometry(host.rect());
+        host.show();
+        QCoreApplication::processEvents();
+        heights[i] = page.Item<QListWidget>(1081)->height();
+        Tx(1, QDate(2025, 5, 3 + i), food, cashAcc, -1, 1200, 2, u"점심"_s);
+        Choose(page.Item<QListWidget>(1081), u"특정 항목의 거래만 보기"_s);
+        QCoreApplication::processEvents();
+        Shot(&host, i == 0 ? u"DlgTransList_large"_s : u"DlgTransList_small"_s);
+    }
+    CDlgTransList::SetScreenHeightForTesting(0);
+    EXPECT_NEAR(heights[1], heights[0] / 2, 2);
+}
+
+TEST_F(DlgTransListTest, PanelFourHostsTheListAndFilePrintReachesIt)
+{
+    screens::ScreenRegistry registry;
+    screens::RegisterAllScreens(registry);
+    const screens::CommandRow* row = registry.FindCommand(screens::cmd::PanelGrid);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->panel, 4);
+    EXPECT_EQ(row->text, u"그리드 쓰기"_s);
+    EXPECT_TRUE(registry.HasPanel(4));
+    QWidget view;
+    view.resize(1000, 600);
+    view.show();
+    std::unique_ptr<screens::CPanel> panel = registry.MakePanel(4);
+    panel->Create(&view);
+    auto* page = qobject_cast<CDlgTransList*>(panel->GetWnd());
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(page->metaObject()->indexOfMethod("OnFilePrint()"), 0);
+    Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 300, 2);
+    panel->Refresh();
+    EXPECT_EQ(Keys(page->List()).size(), 1);
+}
+
+
+// "내보내기" writes what the list shows as a workbook titled "가계부 내역",
+// the amounts as numbers (read back by openpyxl); "인 쇄" goes through the
+// print setup, File/Print straight to the printer choice.
+TEST_F(DlgTransListTest, ExportAndPrintHandTheListOn)
+{
+    Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 12345, 2, u"it's 점심"_s);
+    CDlgTransList dlg;
+    dlg.show();
+    test::TempFolder out;
+    const QString path = out.file(u"내역"_s);
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return path; });
+    QList<QUrl> opened;
+    shell.openUrl = [&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    Click(dlg, 1091);
+    ui::SetFilePicker(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    QProcess py;
+    py.start(u"/usr/bin/python3"_s,
+             {u"-c"_s, u"import openpyxl,sys\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "for row in ws.iter_rows(values_only=True):\n"
+                       "    print('|'.join('' if v is None else repr(v) for v in row))\n"_s,
+              path + u".xlsx"_s});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QString table = QString::fromUtf8(py.readAllStandardOutput());
+    EXPECT_TRUE(table.contains(u"가계부 내역"_s)) << table.toStdString();
+    EXPECT_TRUE(table.contains(u"12345"_s)) << table.toStdString();
+    EXPECT_TRUE(table.contains(u"it's 점심"_s) || table.contains(u"it\\'s 점심"_s)) << table.toStdString();
+
+    struct Service : print::DefaultPrintService {
+        int setups = 0, choices = 0;
+        int RunSetupDialog(CListPrintSetup&) override
+        {
+            ++setups;
+            return CDialog::IDCANCEL;
+        }
+        bool ChoosePrinter(QPrinter&, int, int, QWidget*) override
+        {
+            ++choices;
+            return false;
+        }
+    } service;
+    print::SetPrintService(&service);
+    Click(dlg, 1090);
+    EXPECT_EQ(service.setups, 1);
+    QMetaObject::invokeMethod(&dlg, "OnFilePrint");
+    EXPECT_EQ(service.choices, 1);
+    print::SetPrintService(nullptr);
+    EXPECT_EQ(dlg.GetPrintTitle(), u"수입,지출,이체 모두 보기 (2025/5/1 ~ 2025/5/31)"_s);
+}
