@@ -28,11 +28,6 @@ void RegisterPendingScreens(ScreenRegistry& registry)
         // 거래
         {.id = cmd::AutoTransList, .text = u"예약 거래 관리"_s},
         {.id = cmd::Installments, .text = u"할부 거래 내역"_s, .counterKey = u"mnu.halbu"_s},
-        // The entry dialog: it opens again after each save for as long as
-        // the user goes on writing; then the current panel reloads.
-        {.id = cmd::WriteExpense, .text = u"     ↙ 지출 쓰기 ↙ "_s, .handler = NotAvailable(u"지출 쓰기"_s)},
-        {.id = cmd::WriteIncome, .text = u"  ↑ 수입 쓰기 ↑ "_s, .handler = NotAvailable(u"수입 쓰기"_s)},
-        {.id = cmd::WriteTransfer, .text = u"  〓 이체 쓰기  "_s, .handler = NotAvailable(u"이체 쓰기"_s)},
         // toolbar
         {.id = cmd::MultiWrite, .text = u"가계부 쓰기"_s, .counterKey = u"mnu.multiwrite"_s, .icon = u"document-new"_s},
         {.id = cmd::PanelGrid, .text = u"그리드 쓰기"_s, .counterKey = u"mnu.grid"_s, .icon = u"x-office-spreadsheet"_s,

@@ -11,6 +11,7 @@ void RegisterAccountScreens(ScreenRegistry& registry);   // screens/accounts/
 void RegisterCalendarScreens(ScreenRegistry& registry);  // screens/calendar/
 void RegisterCategoryScreens(ScreenRegistry& registry);  // screens/categories/
 void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
+void RegisterEntryScreens(ScreenRegistry& registry);     // screens/entry/
 void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
 void RegisterOptionScreens(ScreenRegistry& registry);    // screens/options/
@@ -23,6 +24,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterCalendarScreens(registry);
     RegisterCategoryScreens(registry);
     RegisterConsoleScreens(registry);
+    RegisterEntryScreens(registry);
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);
     RegisterFeedbackScreens(registry);

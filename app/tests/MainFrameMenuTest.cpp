@@ -108,7 +108,7 @@ TEST_F(ShellTest, CommandsOfScreensNotBuiltSayThatPlainly)
 {
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
-    for (int id : {32840, 32842, 32844, 32838, 32809, 32813, 32833}) {
+    for (int id : {32838, 32809, 32813, 32833}) {
         SCOPED_TRACE(id);
         boxes.clear();
         f->OnCommand(id);
