@@ -37,6 +37,17 @@ QStringList ComboTexts(QComboBox* c)
     return out;
 }
 
+// The ledger keeps its texts as UTF-16 (little-endian): sqlite3's hex().
+QString Utf16Hex(const QString& s)
+{
+    QByteArray bytes;
+    for (QChar c : s) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
 } // namespace
 
 TEST_F(EntryTest, CaptionsLabelsAndPropertiesFollowTheType)
@@ -106,6 +117,7 @@ TEST_F(EntryTest, ExpenseSavedWithItsRowUseCountAndRememberedAccount)
     QTest::keyClicks(Ctl(dlg.get(), 1051), u"12000"_s);
     EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"12,000"_s);
     QTest::keyClicks(Ctl(dlg.get(), 1065), u"500"_s);
+    Ctl(dlg.get(), 1051)->setFocus();
     QTest::keyClick(Ctl(dlg.get(), 1051), Qt::Key_Return);
     EXPECT_EQ(dlg->result(), CDialog::IDOK);
     EXPECT_TRUE(dlg->m_bWriteAgain);
@@ -305,7 +317,7 @@ TEST_F(EntryTest, InstallmentAnsweredNoWritesNothing)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
     EXPECT_EQ(Cli(u"select count(*) from t_auto"_s), u"0"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"90000"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"90,000"_s);
 }
 
 TEST_F(EntryTest, AFailingScheduleInsertLeavesTheLedgerAsItWas)
@@ -329,14 +341,15 @@ TEST_F(EntryTest, AFailingScheduleInsertLeavesTheLedgerAsItWas)
     EXPECT_EQ(Cli(u".dump"_s), before);
     // The input stays as typed.
     EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"냉장고"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"300000"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"300,000"_s);
 
     // Saving again once the schedule can be written stores one purchase.
     ASSERT_TRUE(ExecDML(u"drop trigger no_auto"_s));
     Click(dlg.get(), 1);
     EXPECT_EQ(dlg->result(), CDialog::IDOK);
-    EXPECT_EQ(Cli(u"select count(*) from t_transfer where t_memo like '냉장고(1/3%'"_s), u"1"_s);
-    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"2"_s); // with its fee row
+    // The purchase and its fee row, both with the installment memo.
+    EXPECT_EQ(Cli(u"select t_money, t_memo from t_transfer order by t_key"_s),
+              u"100000.0|냉장고(1/3개월 300,000 %)\n1000.0|냉장고(1/3개월 300,000 %)"_s);
     EXPECT_EQ(Cli(u"select count(*) from t_auto"_s), u"1"_s);
     ExpectBalancesFollowRows();
 }
@@ -479,6 +492,9 @@ TEST_F(EntryTest, ASaveRightAfterAnEnterPickIsIgnored)
     AddItemAutoComp(lunch, u"김밥"_s, u"식비"_s, u"점심"_s, 1, true, 3);
     ASSERT_TRUE(ExecDML(u"update t_item set it_flag=?1, it_prop=4 where it_key=?2"_s, {cash, lunch}));
     bAllowZero.Set(1);
+    // The pick happens an hour before the other tests' time, so that its
+    // guard never reaches into them.
+    clock.set(QDateTime(QDate(2026, 3, 14), QTime(8, 0)));
     auto dlg = Open(1);
     QTest::qWait(80);
     auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
@@ -535,7 +551,7 @@ TEST_F(EntryTest, TheMemoEditorKeepsLinesAndDisablesTheMemoField)
     EXPECT_FALSE(Ctl(dlg.get(), 1048)->isEnabled());
     Click(dlg.get(), 1);
     ASSERT_EQ(dlg->result(), CDialog::IDOK);
-    EXPECT_EQ(Cli(u"select hex(t_memo) = hex('장보기' || char(13) || char(10) || 'milk') from t_transfer"_s), u"1"_s);
+    EXPECT_EQ(Cli(u"select hex(t_memo) from t_transfer"_s), Utf16Hex(u"장보기\r\nmilk"_s));
     EXPECT_EQ(dlg->m_savedEntry.memo, u"장보기\r\nmilk"_s);
 
     // Cancel leaves the memo; a stored several-line memo opens disabled.

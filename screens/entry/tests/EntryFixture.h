@@ -7,6 +7,7 @@
 
 #include "screens/entry/DlgAddInput.h"
 #include "screens/entry/DlgTransfer.h"
+#include "screens/common/AutoCompPopup.h"
 #include "screens/tests/ScriptedShellContext.h"
 
 #include "DB/AccountDao.h"
@@ -17,6 +18,7 @@
 #include "DB/autocomp/ItemAutoComp.h"
 #include "core/DataFolder.h"
 #include "core/Settings.h"
+#include "core/Utility.h"
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 

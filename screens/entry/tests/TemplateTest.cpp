@@ -196,8 +196,9 @@ TEST_F(TemplateTest, EditorRefusalsKeepItOpen)
 
 TEST_F(TemplateTest, LengthCountsQuotesTwiceAndLineBreaksBecomeBlanks)
 {
-    // Lines 3-7 of an all-unticked expense: "-1\n-1.000000\n-1\n-1\n-1" (23)
-    // plus six line feeds; title + memo may then take 226 characters.
+    // Lines 3-7 of an all-unticked expense: "-1\n-1.000000\n-1\n-1\n-1" (17)
+    // plus six line feeds; title + memo may then take 232 characters, a
+    // quote counting twice.
     const auto run = [&](const QString& title, const QString& memo) {
         _tagTransfer t;
         t.memo = memo;
@@ -211,11 +212,12 @@ TEST_F(TemplateTest, LengthCountsQuotesTwiceAndLineBreaksBecomeBlanks)
         return dlg;
     };
     boxes.clear();
-    auto fits = run(QString(112, u'가'), QString(112, u'나') + u"'"_s);
+    auto fits = run(QString(115, u'가'), QString(115, u'나') + u"'"_s);
     EXPECT_EQ(fits->result(), CDialog::IDOK) << boxes.lastText().toStdString();
     EXPECT_EQ(Stored(fits->m_nInputKey), fits->m_strResult); // one quote stored
     EXPECT_EQ(fits->m_strResult.count(u'\''), 1);
-    auto tooLong = run(QString(112, u'가') + u"'"_s, QString(113, u'나') + u"'"_s);
+    EXPECT_EQ(fits->m_strResult.size(), 254);
+    auto tooLong = run(QString(115, u'가') + u"'"_s, QString(116, u'나'));
     EXPECT_TRUE(tooLong->isVisible());
     EXPECT_EQ(boxes.lastText(), u"메모의 길이를 줄여 주세요.\n\n모든 데이타를 포함하여 255글자까지 사용할 수 있습니다."_s);
 
