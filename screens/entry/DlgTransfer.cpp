@@ -271,6 +271,7 @@ void CDlgTransfer::BuildControls()
     QPushButton* saveTpl = MakeButton(this, 4, u"자주쓰는 거래 저장"_s);
     QPushButton* editTpl = MakeButton(this, 7, u"수정"_s);
     QPushButton* deleteTpl = MakeButton(this, 5, u"삭제"_s);
+    saveTpl->setMinimumWidth(saveTpl->fontMetrics().horizontalAdvance(saveTpl->text()) + 24);
     tplButtons->addWidget(up);
     tplButtons->addWidget(down);
     tplButtons->addStretch(1);
@@ -290,6 +291,7 @@ void CDlgTransfer::BuildControls()
     QPushButton* save = MakeButton(this, 1071, u"저 장"_s);
     QPushButton* close = MakeButton(this, 2, u"닫기"_s);
     saveAgain->setDefault(true);
+    saveAgain->setMinimumWidth(saveAgain->fontMetrics().horizontalAdvance(saveAgain->text()) + 24);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(help);
     bottom->addStretch(1);

@@ -95,6 +95,14 @@ TEST_F(EntryTest, CaptionsLabelsAndPropertiesFollowTheType)
         for (int id : {1067, 1076, 1069, 1047, 1068, 1139, 1034, 1032, 1033, 4, 7, 5, 6, 1, 1071, 2, 1070, 1053})
             EXPECT_NE(Ctl(dlg.get(), id), nullptr) << id;
         Shot(dlg.get(), u"DlgTransfer_type%1"_s.arg(c.type));
+        if (c.type == 1) {
+            dlg->resize(dlg->minimumSizeHint());
+            QCoreApplication::processEvents();
+            Shot(dlg.get(), u"DlgTransfer_small"_s);
+            dlg->resize(1200, 640);
+            QCoreApplication::processEvents();
+            Shot(dlg.get(), u"DlgTransfer_large"_s);
+        }
     }
 }
 
@@ -544,6 +552,9 @@ TEST_F(EntryTest, TheMemoEditorKeepsLinesAndDisablesTheMemoField)
         QTest::keyClicks(edit, u"milk"_s);
         EXPECT_TRUE(w->isVisible());
         Shot(w, u"CTRMemoDlg"_s);
+        w->resize(900, 600);
+        QCoreApplication::processEvents();
+        Shot(w, u"CTRMemoDlg_large"_s);
         w->findChild<QPushButton*>(u"1"_s)->click();
     });
     Click(dlg.get(), 1139);
