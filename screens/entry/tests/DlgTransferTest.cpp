@@ -14,8 +14,10 @@
 
 #include "DB/InputDao.h"
 #include "DB/TransferDao.h"
+#include "controls/DateCalc.h"
 #include "controls/DbEdit.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -638,4 +640,65 @@ TEST_F(EntryTest, TheHookRunsTheDialogAndCarriesDateAndCategory)
     EXPECT_FALSE(r.goOn);
     screens::SetTransferEntryHook({});
     screens::SetScheduledTemplateHook({});
+}
+
+TEST_F(EntryTest, QuickMenuAndDatePickerFillTheDialog)
+{
+    AddStandardLedger();
+    ASSERT_TRUE(ItemDao::IncrementUse(lunch, card, 8));
+    auto dlg = Open(1);
+    QPoint shownAt;
+    shell.popupMenuAt = [&](QWidget*, const QList<screens::PopupMenuEntry>& entries, const QPoint& at) {
+        shownAt = at;
+        for (const auto& e : entries)
+            if (e.id > 0)
+                return e.id;
+        return 0;
+    };
+    // F11 (on its release) opens the quick menu at the button's top right.
+    Release(Ctl(dlg.get(), 1051), Qt::Key_F11);
+    QCoreApplication::processEvents();
+    QWidget* quick = Ctl(dlg.get(), 1068);
+    EXPECT_EQ(shownAt, quick->mapToGlobal(QPoint(quick->width(), 0)));
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1059)->text(), u"식비"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentData().toInt(), card);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1058)->currentData().toInt(), 8);
+    EXPECT_TRUE(Ctl(dlg.get(), 1057)->isEnabled());
+
+    OnNextModal([](QWidget* w) {
+        auto* cal = qobject_cast<CDlgCal*>(w);
+        ASSERT_NE(cal, nullptr);
+        EXPECT_EQ(cal->SelectedDate(), QDate(2026, 3, 14));
+        Q_EMIT cal->Calendar()->clicked(QDate(2024, 2, 29));
+    });
+    Click(dlg.get(), 1067);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1056)->text(), u"2024"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1027)->text(), u"2"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1028)->text(), u"29"_s);
+}
+
+TEST_F(EntryTest, FocusAndAutoCompletionSettings)
+{
+    AddStandardLedger();
+    bTransMoneyFocus.Set(1);
+    bUseItemAutocomp.Set(0);
+    int first = -1, second = -1;
+    ASSERT_TRUE(InputDao::InsertInput(1, u"가\n첫째\n-1\n-1\n-1\n-1\n-1"_s, &first));
+    ASSERT_TRUE(InputDao::InsertInput(1, u"나\n둘째\n-1\n-1\n-1\n-1\n-1"_s, &second));
+    ASSERT_TRUE(InputDao::UpdateOrder({first, second}));
+    auto dlg = Open(1);
+    // The amount first; and the memo's Up/Down choose frequent entries.
+    EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
+    EXPECT_FALSE(dlg->FocusTimer(101)->isActive());
+    Release(Ctl(dlg.get(), 1048), Qt::Key_Up);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"둘째"_s);
+    Release(Ctl(dlg.get(), 1048), Qt::Key_Down);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"첫째"_s);
+    // Typing proposes nothing while auto-completion is off.
+    AddItemAutoComp(lunch, u"첫째"_s, u"식비"_s, u"점심"_s, 1, true, 3);
+    auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
+    memo->setFocus();
+    QTest::keyClicks(memo, u"a"_s);
+    EXPECT_FALSE(CNacWnd::Existing() && CNacWnd::Existing()->isVisible());
 }
