@@ -413,4 +413,22 @@ bool InsertInstalment(const _tagTransfer& purchase, const QString& title, double
     return true;
 }
 
+bool InsertInstalmentPurchase(_tagTransfer& t, const QString& title, double monthly, double total)
+{
+    const _tagTransfer original = t;
+    try {
+        DbTransaction tx;
+        if (!TransferDao::InsertTransfer(t) || !InsertInstalment(t, title, monthly, total)) {
+            t = original;
+            return false; // tx rolls back
+        }
+        tx.commit();
+    } catch (const SqlException& e) {
+        t = original;
+        ReportDbWriteError(kSource, __LINE__, "AutoDao::InsertInstalmentPurchase", QStringLiteral("COMMIT"), e);
+        return false;
+    }
+    return true;
+}
+
 } // namespace AutoDao

@@ -130,5 +130,11 @@ int EnterDueRows(std::vector<DueEntry>& rows);
 // its key): N - 1 payments remain, the first one month after the purchase.
 bool InsertInstalment(const _tagTransfer& purchase, const QString& title, double monthly,
     double total);
+// A card purchase in installments as one all-or-nothing step: the
+// transaction t (with its fee row and postings, InsertTransfer) and its
+// installment row (InsertInstalment with title, monthly and total). On
+// success t is as InsertTransfer leaves it; on any failure nothing is
+// written and t is unchanged.
+bool InsertInstalmentPurchase(_tagTransfer& t, const QString& title, double monthly, double total);
 
 } // namespace AutoDao

@@ -9,6 +9,7 @@
 #include "controls/Appearance.h"
 #include "core/AppServices.h"
 #include "screens/CommandIds.h"
+#include "screens/EntryHooks.h"
 #include "screens/ShellContext.h"
 
 #include <QAction>
@@ -353,6 +354,12 @@ void RegisterShellCommands(screens::ScreenRegistry& registry)
                 (f->*flow)();
         };
     };
+    const auto entry = [](int type) {
+        return [type](screens::ShellContext&) {
+            if (CMainFrame* f = CMainFrame::Instance())
+                f->EntryLoop(type);
+        };
+    };
     const screens::CommandRow rows[] = {
         // 사용자
         {.id = cmd::SelectCoUser, .text = u"함께 쓰는 사용자 선택"_s, .counterKey = u"mnu.selectuser"_s,
@@ -363,6 +370,10 @@ void RegisterShellCommands(screens::ScreenRegistry& registry)
         // 거래
         {.id = cmd::AutoTransToday, .text = u"오늘 예약거래 입력창 열기"_s, .counterKey = u"mnu.autotransfer"_s,
          .handler = on(&CMainFrame::OpenDueTransactionsCommand)},
+        // The write commands (top-level menu items).
+        {.id = cmd::WriteExpense, .text = u"     ↙ 지출 쓰기 ↙ "_s, .handler = entry(1)},
+        {.id = cmd::WriteIncome, .text = u"  ↑ 수입 쓰기 ↑ "_s, .handler = entry(0)},
+        {.id = cmd::WriteTransfer, .text = u"  〓 이체 쓰기  "_s, .handler = entry(2)},
         // 부가기능
         {.id = cmd::OpenDataFolder, .text = u"데이타 폴더 열기"_s, .counterKey = u"mnu.opendbfolder"_s,
          .handler = on(&CMainFrame::OpenDataFolder)},
@@ -403,6 +414,22 @@ void RegisterShellCommands(screens::ScreenRegistry& registry)
 }
 
 void CMainFrame::Exit() { close(); }
+
+void CMainFrame::EntryLoop(int type)
+{
+    screens::TransferEntryRequest request;
+    request.type = type;
+    request.key = -1;
+    request.year = request.month = request.day = -1;
+    request.item = -1;
+    for (;;) {
+        request.key = -1;
+        request.goOn = false;
+        if (!screens::RunTransferEntry(this, request) || !request.goOn)
+            break;
+    }
+    m_view->RefreshCurrentPanel();
+}
 
 void CMainFrame::ToggleToolBar()
 {

@@ -44,6 +44,11 @@ public:
     void OnCommand(int id);
     // Shows the panel of that index and checks its command.
     bool ShowPanel(int index);
+    // The write commands: the entry dialog of the type (0 income, 1 expense,
+    // 2 transfer) opens again after every "저장후 다시 입력" with the saved
+    // date and category, until the user closes it or saves with "저 장";
+    // then the current panel reloads.
+    void EntryLoop(int type);
 
     // Placement from section "LastPos" of Sorami.ini, clamped to the
     // screens that exist now; shows the frame.

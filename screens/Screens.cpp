@@ -12,6 +12,7 @@ void RegisterBudgetScreens(ScreenRegistry& registry);    // screens/budget/
 void RegisterCalendarScreens(ScreenRegistry& registry);  // screens/calendar/
 void RegisterCategoryScreens(ScreenRegistry& registry);  // screens/categories/
 void RegisterConsoleScreens(ScreenRegistry& registry);   // screens/console/
+void RegisterEntryScreens(ScreenRegistry& registry);     // screens/entry/
 void RegisterFeedbackScreens(ScreenRegistry& registry);  // screens/feedback/
 void RegisterImportScreens(ScreenRegistry& registry);    // screens/import/
 void RegisterLoginScreens(ScreenRegistry& registry);     // screens/login/
@@ -22,7 +23,6 @@ void RegisterReportScreens(ScreenRegistry& registry);    // screens/reports/
 void RegisterUpdateScreens(ScreenRegistry& registry);    // screens/update/
 void RegisterTransDetailScreens(ScreenRegistry& registry); // screens/translist/DetailScreens.cpp
 void RegisterTransList(ScreenRegistry& registry);        // screens/translist/
-void RegisterPendingScreens(ScreenRegistry& registry);   // screens/Pending.cpp
 
 void RegisterAllScreens(ScreenRegistry& registry)
 {
@@ -31,6 +31,7 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterCalendarScreens(registry);
     RegisterCategoryScreens(registry);
     RegisterConsoleScreens(registry);
+    RegisterEntryScreens(registry);
     RegisterLoginScreens(registry);
     RegisterOptionScreens(registry);
     RegisterScheduleScreens(registry);
@@ -41,10 +42,6 @@ void RegisterAllScreens(ScreenRegistry& registry)
     RegisterUpdateScreens(registry);
     RegisterTransDetailScreens(registry);
     RegisterTransList(registry);
-
-    // Last: the commands of screens that are not built yet fill in only
-    // the ids that no feature registered.
-    RegisterPendingScreens(registry);
 }
 
 } // namespace sorami::screens

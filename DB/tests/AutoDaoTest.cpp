@@ -393,4 +393,29 @@ TEST_F(AutoDaoTest, ADueBatchEntersEachRowWholeOrNotAtAll)
     ASSERT_TRUE(AutoDao::EnterDue(paused, t, true));
     EXPECT_EQ(Q(QStringLiteral("select a_next || '/' || a_count from t_auto where a_key=?1"), { paused }),
         QStringLiteral("2024-06-10/0"));
+TEST_F(AutoDaoTest, AnInstallmentPurchaseIsWrittenWholeOrNotAtAll)
+{
+    _tagTransfer purchase = Template(90000);
+    purchase.from = 4;
+    purchase.year = 2024;
+    purchase.month = 3;
+    purchase.day = 10;
+    purchase.halbu = 3;
+    purchase.fee = 500;
+    const QString money = Q(QStringLiteral("select a_money from t_account where a_key=4"));
+    // A schedule that cannot be written takes the purchase and its fee row back.
+    Exec(QStringLiteral("create trigger no_auto before insert on t_auto begin select raise(abort, 'no'); end"));
+    _tagTransfer failing = purchase;
+    EXPECT_FALSE(AutoDao::InsertInstalmentPurchase(failing, QStringLiteral("TV"), 30000, 90000));
+    EXPECT_EQ(failing.key, purchase.key);
+    EXPECT_EQ(failing.fee, 500);
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("0"));
+    EXPECT_EQ(Q(QStringLiteral("select a_money from t_account where a_key=4")), money);
+    EXPECT_FALSE(GetDB()->Connection().inTransaction());
+    Exec(QStringLiteral("drop trigger no_auto"));
+
+    ASSERT_TRUE(AutoDao::InsertInstalmentPurchase(purchase, QStringLiteral("TV"), 30000, 90000));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("2"));
+    EXPECT_EQ(Rows(QStringLiteral("select a_count, a_halbukey - ?1, a_s2 from t_auto"), {purchase.key}),
+              (QStringList{"2|0|90,000"}));
 }

@@ -3,7 +3,11 @@
 
 #include "ShellFixture.h"
 
+#include "app/Panel.h"
+#include "screens/EntryHooks.h"
+
 #include "DB/UsersDao.h"
+#include "core/IniFile.h"
 #include "core/DataFolder.h"
 #include "core/Registry.h"
 
@@ -192,4 +196,59 @@ TEST_F(ShellTest, DataFolderOpenFailureIsReported)
     EXPECT_EQ(boxes.lastText(),
               u"데이타 폴더를 열 수 없습니다.\n\n"_s + folder
                   + u"\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."_s);
+}
+
+TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
+{
+    IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    ASSERT_TRUE(f->view()->ShowPanel(4));
+    auto* page = static_cast<app::CEmptyPanelPage*>(f->view()->panel(4)->GetWnd());
+    const int refreshes = page->refreshCount();
+
+    // Two saves with "저장후 다시 입력", then a close: three dialogs, each
+    // new one with the date and category of the save before.
+    QList<screens::TransferEntryRequest> seen;
+    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+        seen << r;
+        if (seen.size() == 3) {
+            r.goOn = false;
+            return false;
+        }
+        r.year = 2026;
+        r.month = 4;
+        r.day = 10 + int(seen.size());
+        r.item = 40 + int(seen.size());
+        r.goOn = true;
+        return true;
+    });
+    f->OnCommand(32840);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].type, 1);
+    EXPECT_EQ(seen[0].key, -1);
+    EXPECT_EQ(seen[0].item, -1);
+    EXPECT_EQ(seen[1].day, 11);
+    EXPECT_EQ(seen[1].item, 41);
+    EXPECT_EQ(seen[2].day, 12);
+    EXPECT_EQ(seen[2].item, 42);
+    EXPECT_EQ(seen[2].key, -1);
+    EXPECT_EQ(page->refreshCount(), refreshes + 1);
+
+    // "저 장" ends the loop after one save; the types follow the commands.
+    seen.clear();
+    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+        seen << r;
+        r.goOn = false;
+        return true;
+    });
+    f->OnCommand(32842);
+    f->OnCommand(32844);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].type, 0);
+    EXPECT_EQ(seen[1].type, 2);
+    EXPECT_EQ(page->refreshCount(), refreshes + 3);
+    screens::SetTransferEntryHook({});
 }

@@ -104,19 +104,6 @@ TEST_F(ShellTest, ViewCommandsToggleToolbarAndStatusBar)
     EXPECT_TRUE(f->statusBar()->isVisible());
 }
 
-TEST_F(ShellTest, CommandsOfScreensNotBuiltSayThatPlainly)
-{
-    app::CMainFrame* f = Start();
-    ASSERT_NE(f, nullptr);
-    for (int id : {32840, 32842, 32844}) {
-        SCOPED_TRACE(id);
-        boxes.clear();
-        f->OnCommand(id);
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_TRUE(boxes.lastText().contains(u"아직 사용할 수 없습니다"_s)) << boxes.lastText().toStdString();
-    }
-}
-
 TEST_F(ShellTest, TitleCarriesUserAndSuffix)
 {
     app::CMainFrame* f = Start();

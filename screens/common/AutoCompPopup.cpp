@@ -2,6 +2,7 @@
 
 #include "DB/autocomp/ItemAutoComp.h"
 #include "controls/EditList.h"
+#include "core/AppServices.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -192,7 +193,7 @@ bool CNacWnd::eventFilter(QObject* watched, QEvent* event)
         if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
             break;
         if (m_list->currentRow() >= 0 && m_list->currentItem()->isSelected()) {
-            g_pickTime = QDateTime::currentMSecsSinceEpoch();
+            g_pickTime = sorami::Now().toMSecsSinceEpoch();
             Pick(m_list->currentRow());
         }
         HidePopup();

@@ -1,0 +1,704 @@
+// The transaction entry dialog as a user drives it: captions and
+// preselection by type, saving with its checks and messages, card
+// installments and their schedule (one all-or-nothing step), edit mode,
+// keys acting on release only, the guard after an auto-completion pick, the
+// memo editor and the accounts panel command. Rows and balances are judged
+// with the sqlite3 CLI.
+
+#include "screens/entry/tests/EntryFixture.h"
+
+#include "screens/CommandIds.h"
+#include "screens/EntryHooks.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/common/AutoCompPopup.h"
+
+#include "DB/InputDao.h"
+#include "DB/TransferDao.h"
+#include "controls/DateCalc.h"
+#include "controls/DbEdit.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace sorami;
+using namespace sorami::test;
+
+namespace sorami::screens {
+void RegisterEntryScreens(ScreenRegistry& registry);
+}
+
+namespace {
+
+QStringList ComboTexts(QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i) + u'=' + c->itemData(i).toString();
+    return out;
+}
+
+// The ledger keeps its texts as UTF-16 (little-endian): sqlite3's hex().
+QString Utf16Hex(const QString& s)
+{
+    QByteArray bytes;
+    for (QChar c : s) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+} // namespace
+
+TEST_F(EntryTest, CaptionsLabelsAndPropertiesFollowTheType)
+{
+    AddStandardLedger();
+    struct Case {
+        int type;
+        QString caption;
+        bool fromEnabled, toEnabled, instEnabled, feeEnabled;
+        QString fromLabel, toLabel;
+        QStringList properties;
+    };
+    const Case cases[] = {
+        {0, u"수입 입력"_s, false, true, false, false, u"어디서"_s, u"수입계좌"_s,
+         {u"단순 수입=0"_s, u"투자 수입=1"_s, u"수입 제외=10"_s}},
+        {1, u"지출 입력"_s, true, false, false, true, u"지출계좌"_s, u"어디로"_s,
+         {u"단순 지출=2"_s, u"고정 지출=7"_s, u"저축/투자=8"_s, u"실수 지출=3"_s, u"1회성 지출=4"_s, u"지출 제외=9"_s}},
+        {2, u"계좌이체 입력"_s, true, true, false, true, u"어디서"_s, u"어디로"_s,
+         {u"단순 이체=5"_s, u"투자 이체=6"_s, u"부채 이체=11"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto dlg = Open(c.type);
+        EXPECT_EQ(dlg->windowTitle(), c.caption);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->isEnabled(), c.fromEnabled);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1055)->isEnabled(), c.toEnabled);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1057)->isEnabled(), c.instEnabled);
+        EXPECT_EQ(Ctl(dlg.get(), 1065)->isEnabled(), c.feeEnabled);
+        EXPECT_EQ(Ctl<QLabel>(dlg.get(), 1061)->text(), c.fromLabel);
+        EXPECT_EQ(Ctl<QLabel>(dlg.get(), 1062)->text(), c.toLabel);
+        EXPECT_EQ(ComboTexts(Ctl<QComboBox>(dlg.get(), 1058)), c.properties);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1058)->currentIndex(), 0);
+        // No account is chosen for the user when there are several.
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentIndex(), -1);
+        QComboBox* inst = Ctl<QComboBox>(dlg.get(), 1057);
+        ASSERT_EQ(inst->count(), 49);
+        EXPECT_EQ(inst->itemText(0), u"일시불"_s);
+        EXPECT_EQ(inst->itemText(1), u"02 개월 할부"_s);
+        EXPECT_EQ(inst->itemData(48).toInt(), 49);
+        // Today's date from the program's clock.
+        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1056)->text(), u"2026"_s);
+        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1027)->text(), u"3"_s);
+        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1028)->text(), u"14"_s);
+        EXPECT_EQ(Ctl<QLabel>(dlg.get(), 1072)->text(), u"자주 쓰는 거래 내역 (F1, F2~F10으로 선택가능) :"_s);
+        for (int id : {1067, 1076, 1069, 1047, 1068, 1139, 1034, 1032, 1033, 4, 7, 5, 6, 1, 1071, 2, 1070, 1053})
+            EXPECT_NE(Ctl(dlg.get(), id), nullptr) << id;
+        Shot(dlg.get(), u"DlgTransfer_type%1"_s.arg(c.type));
+        if (c.type == 1) {
+            dlg->resize(dlg->minimumSizeHint());
+            QCoreApplication::processEvents();
+            Shot(dlg.get(), u"DlgTransfer_small"_s);
+            dlg->resize(1200, 640);
+            QCoreApplication::processEvents();
+            Shot(dlg.get(), u"DlgTransfer_large"_s);
+        }
+    }
+}
+
+TEST_F(EntryTest, ExpenseSavedWithItsRowUseCountAndRememberedAccount)
+{
+    AddStandardLedger();
+    auto dlg = Open(1, -1, [&](CDlgTransfer& d) {
+        d.m_nYear = 2026;
+        d.m_nMonth = 2;
+        d.m_nDay = 28;
+        d.m_nLowKey = lunch;
+    });
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1059)->text(), u"식비"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
+    // The focus goes to the memo 50 ms after opening.
+    EXPECT_TRUE(dlg->FocusTimer(101)->isActive());
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1058), 7);
+    Ctl<QLineEdit>(dlg.get(), 1048)->setText(u"김밥 'x'"_s);
+    QTest::keyClicks(Ctl(dlg.get(), 1051), u"12000"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"12,000"_s);
+    QTest::keyClicks(Ctl(dlg.get(), 1065), u"500"_s);
+    Ctl(dlg.get(), 1051)->setFocus();
+    QTest::keyClick(Ctl(dlg.get(), 1051), Qt::Key_Return);
+    EXPECT_EQ(dlg->result(), CDialog::IDOK);
+    EXPECT_TRUE(dlg->m_bWriteAgain);
+    EXPECT_EQ(boxes.count(), 0);
+
+    EXPECT_EQ(Cli(u"select t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype, t_halbu, t_halburate, t_fee, "
+                  "t_card from t_transfer order by t_key"_s),
+              u"2026-02-28|%1|김밥 'x'|%2|-1|12000.0|1|7|-1||0.0|0\n"
+              "2026-02-28|-1|김밥 'x'|%2|-1|500.0|1|2|0||0.0|0"_s.arg(lunch).arg(cash));
+    ExpectBalancesFollowRows();
+    EXPECT_EQ(Cli(u"select it_use, it_flag, it_prop from t_item where it_key=%1"_s.arg(lunch)),
+              u"1|%1|7"_s.arg(cash));
+    lastPayAccount.SetSection(u"tester"_s);
+    EXPECT_EQ(lastPayAccount.Get(), cash);
+    EXPECT_EQ(dlg->m_nYear, 2026);
+    EXPECT_EQ(dlg->m_nDay, 28);
+    EXPECT_EQ(dlg->m_nLowKey, lunch);
+    EXPECT_EQ(dlg->m_strLowName, u"점심"_s);
+    EXPECT_EQ(dlg->m_dLastFee, 500);
+    EXPECT_GT(dlg->m_savedEntry.key, 0);
+    EXPECT_EQ(dlg->m_savedEntry.memo, u"김밥 'x'"_s);
+    EXPECT_NE(CDlgTransfer::LastPosition(), QPoint(-1, -1));
+
+    // The next expense preselects the account through the category's use.
+    auto next = Open(1, -1, [&](CDlgTransfer& d) { d.m_nLowKey = lunch; });
+    EXPECT_EQ(Ctl<QComboBox>(next.get(), 1054)->currentData().toInt(), cash);
+    EXPECT_EQ(Ctl<QComboBox>(next.get(), 1058)->currentData().toInt(), 7);
+    // Without a category: the last account paid from.
+    auto plain = Open(1);
+    EXPECT_EQ(Ctl<QComboBox>(plain.get(), 1054)->currentData().toInt(), cash);
+}
+
+TEST_F(EntryTest, SaveAndCloseClearsTheWriteAgainFlagAndIncomeRemembersItsAccount)
+{
+    AddStandardLedger();
+    auto dlg = Open(0);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1055), bank);
+    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"3,000,000"_s);
+    Click(dlg.get(), 1071);
+    EXPECT_EQ(dlg->result(), CDialog::IDOK);
+    EXPECT_FALSE(dlg->m_bWriteAgain);
+    lastIncomeAccount.SetSection(u"tester"_s);
+    EXPECT_EQ(lastIncomeAccount.Get(), bank);
+    EXPECT_EQ(Cli(u"select t_from, t_to, t_money, t_card, t_halbu from t_transfer"_s),
+              u"-1|%1|3000000.0|0|-1"_s.arg(bank));
+    ExpectBalancesFollowRows();
+    auto again = Open(0);
+    EXPECT_EQ(Ctl<QComboBox>(again.get(), 1055)->currentData().toInt(), bank);
+}
+
+TEST_F(EntryTest, ZeroAmountAsksOnceAndYesIsKept)
+{
+    AddStandardLedger();
+    auto dlg = Open(1);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
+    boxes.answer(IDNO);
+    Click(dlg.get(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), u"금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"_s);
+    EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+
+    boxes.answer(IDYES);
+    Click(dlg.get(), 1);
+    EXPECT_EQ(dlg->result(), CDialog::IDOK);
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"1"_s);
+    // Kept in Sorami.ini: read again as after a restart, no second question.
+    bAllowZero.ResetForTesting();
+    EXPECT_EQ(bAllowZero.Get(), 1);
+    boxes.clear();
+    auto second = Open(1);
+    SelectCombo(Ctl<QComboBox>(second.get(), 1054), cash);
+    Click(second.get(), 1);
+    EXPECT_EQ(second->result(), CDialog::IDOK);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(EntryTest, TransferMessagesAndASingleAccountOnBothSides)
+{
+    AddAccount(bankKind, u"유일"_s, 1000);
+    auto dlg = Open(2);
+    // The one account is preselected on both sides.
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentIndex(), 0);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1055)->currentIndex(), 0);
+    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"100"_s);
+    Click(dlg.get(), 1);
+    EXPECT_EQ(boxes.lastText(), u"같은 계정끼리 이체는 불가능합니다.."_s);
+    EXPECT_TRUE(dlg->isVisible());
+    Ctl<QComboBox>(dlg.get(), 1055)->setCurrentIndex(-1);
+    Click(dlg.get(), 1);
+    EXPECT_EQ(boxes.lastText(), u"계정을 지정하지 않았습니다."_s);
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+}
+
+TEST_F(EntryTest, CardFlagAndMonthsBelongToCardExpensesOnly)
+{
+    AddStandardLedger();
+    struct Case {
+        int type;
+        int from, to;
+        QString expected; // t_card|t_halbu
+    };
+    const Case cases[] = {
+        {1, card, -1, u"1|0"_s},  // card expense paid at once: months 0
+        {1, cash, -1, u"0|-1"_s}, // not a card: controls disabled
+        {0, -1, card, u"0|-1"_s}, // income on a card account
+        {2, card, bank, u"0|-1"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(ExecDML(u"delete from t_transfer"_s));
+        auto dlg = Open(c.type);
+        if (c.from >= 0)
+            SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), c.from);
+        if (c.to >= 0)
+            SelectCombo(Ctl<QComboBox>(dlg.get(), 1055), c.to);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1057)->isEnabled(), c.type == 1 && c.from == card);
+        Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"1000"_s);
+        Click(dlg.get(), 1);
+        ASSERT_EQ(dlg->result(), CDialog::IDOK);
+        EXPECT_EQ(Cli(u"select t_card, t_halbu from t_transfer"_s), c.expected);
+    }
+}
+
+TEST_F(EntryTest, InstallmentsComputeTheFirstMonthAndWriteTheSchedule)
+{
+    AddStandardLedger();
+    struct Case {
+        double amount;
+        int months;
+        QString rate;
+        QString memo;
+        QString storedMoney, storedMemo, firstShown, monthly;
+    };
+    const Case cases[] = {
+        {100000, 3, u""_s, u"노트북"_s, u"33333.0"_s, u"노트북(1/3개월 100,000 %)"_s, u"33,333"_s, u"33333.000000"_s},
+        {100000, 3, u"12"_s, u"노트북"_s, u"34332.99"_s, u"노트북(1/3개월 100,000 12%)"_s, u"34,332.99"_s,
+         u"33333.000000"_s},
+        {1001, 2, u""_s, u""_s, u"501.0"_s, u"점심(1/2개월 1,001 %)"_s, u"501"_s, u"501.000000"_s},
+        // The rate is a decimal: 3.5 % (not 3).
+        {120000, 12, u"3.5"_s, u"TV"_s, u"10350.0"_s, u"TV(1/12개월 120,000 3.5%)"_s, u"10,350"_s,
+         u"10000.000000"_s},
+        // Text that does not start with a number is no rate.
+        {120000, 12, u"약5"_s, u"TV"_s, u"10000.0"_s, u"TV(1/12개월 120,000 약5%)"_s, u"10,000"_s,
+         u"10000.000000"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedMemo.toStdString());
+        ASSERT_TRUE(ExecDML(u"delete from t_transfer"_s));
+        ASSERT_TRUE(ExecDML(u"delete from t_auto"_s));
+        ASSERT_TRUE(ExecDML(u"update t_account set a_money=-20000 where a_key=?1"_s, {card}));
+        boxes.clear();
+        auto dlg = Open(1, -1, [&](CDlgTransfer& d) {
+            d.m_nYear = 2026;
+            d.m_nMonth = 1;
+            d.m_nDay = 31;
+            d.m_nLowKey = lunch;
+        });
+        SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), c.months);
+        Ctl<QLineEdit>(dlg.get(), 1053)->setText(c.rate);
+        Ctl<QLineEdit>(dlg.get(), 1048)->setText(c.memo);
+        Ctl<QLineEdit>(dlg.get(), 1051)->setText(FormatMoney(c.amount));
+        boxes.answer(IDYES);
+        Click(dlg.get(), 1);
+        ASSERT_EQ(dlg->result(), CDialog::IDOK);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(u"할부거래의 개월수와 수수료의 수정은 불가능하오니\n"_s));
+        EXPECT_TRUE(boxes.lastText().contains(u"이자율 / 12  만큼"_s));
+        EXPECT_TRUE(boxes.lastText().endsWith(u"\n\n첫 달 지출금액은 %1 으로 자동계산되었습니다. 입력하겠습니까?"_s.arg(c.firstShown)))
+            << boxes.lastText().toStdString();
+        const QString key = Cli(u"select t_key from t_transfer"_s);
+        EXPECT_EQ(Cli(u"select t_money, t_memo, t_halbu, t_halburate, t_card from t_transfer"_s),
+                  u"%1|%2|%3|%4|1"_s.arg(c.storedMoney, c.storedMemo).arg(c.months).arg(c.rate));
+        const QString title = c.memo.isEmpty() ? u"점심"_s : c.memo;
+        EXPECT_EQ(Cli(u"select a_mode, a_type, a_a1, a_count, a_halbukey, a_s1, a_s2, a_next, a_x, a_y from t_auto"_s),
+                  u"1|1|%1|%2|%3|%4|%5|2026-02-28|1|31"_s.arg(c.months)
+                      .arg(c.months - 1)
+                      .arg(key, c.rate, FormatMoney(c.amount)));
+        EXPECT_EQ(Cli(u"select a_datas from t_auto"_s),
+                  u"%1\n%1\n%2\n%3\n-1\n%4\n2"_s.arg(title).arg(lunch).arg(c.monthly).arg(card));
+        ExpectBalancesFollowRows();
+    }
+}
+
+TEST_F(EntryTest, InstallmentAnsweredNoWritesNothing)
+{
+    AddStandardLedger();
+    auto dlg = Open(1);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), 3);
+    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"90000"_s);
+    boxes.answer(IDNO);
+    Click(dlg.get(), 1);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+    EXPECT_EQ(Cli(u"select count(*) from t_auto"_s), u"0"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"90,000"_s);
+}
+
+TEST_F(EntryTest, AFailingScheduleInsertLeavesTheLedgerAsItWas)
+{
+    AddStandardLedger();
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"수수료"_s, nullptr, 1, foodHigh, -1, QString()));
+    ASSERT_TRUE(ExecDML(u"create trigger no_auto before insert on t_auto begin select raise(abort, 'refused'); end"_s));
+    const QString before = Cli(u".dump"_s);
+    auto dlg = Open(1);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), 3);
+    Ctl<QLineEdit>(dlg.get(), 1048)->setText(u"냉장고"_s);
+    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"300000"_s);
+    Ctl<QLineEdit>(dlg.get(), 1065)->setText(u"1000"_s);
+    boxes.setDefaultAnswer(IDYES);
+    Click(dlg.get(), 1);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(boxes.lastText(), u"거래입력에 실패하였습니다."_s);
+    // The database's own box came first, after the rollback.
+    ASSERT_GE(boxes.count(), 3);
+    EXPECT_EQ(Cli(u".dump"_s), before);
+    // The input stays as typed.
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"냉장고"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"300,000"_s);
+
+    // Saving again once the schedule can be written stores one purchase.
+    ASSERT_TRUE(ExecDML(u"drop trigger no_auto"_s));
+    Click(dlg.get(), 1);
+    EXPECT_EQ(dlg->result(), CDialog::IDOK);
+    // The purchase and its fee row, both with the installment memo.
+    EXPECT_EQ(Cli(u"select t_money, t_memo from t_transfer order by t_key"_s),
+              u"100000.0|냉장고(1/3개월 300,000 %)\n1000.0|냉장고(1/3개월 300,000 %)"_s);
+    EXPECT_EQ(Cli(u"select count(*) from t_auto"_s), u"1"_s);
+    ExpectBalancesFollowRows();
+}
+
+TEST_F(EntryTest, EditModeKeepsMonthsRateAndCategory)
+{
+    AddStandardLedger();
+    _tagTransfer t;
+    t.year = 2026;
+    t.month = 3;
+    t.day = 1;
+    t.item = lunch;
+    t.memo = u"TV(1/3개월 90,000 %)"_s;
+    t.from = card;
+    t.money = 30000;
+    t.type = 1;
+    t.property = 2;
+    t.halbu = 3;
+    t.card = 1;
+    ASSERT_TRUE(TransferDao::InsertTransfer(t));
+    // The category's remembered account is gone.
+    ASSERT_TRUE(ExecDML(u"update t_item set it_flag=999 where it_key=?1"_s, {lunch}));
+
+    auto dlg = Open(1, t.key);
+    EXPECT_EQ(dlg->windowTitle(), u"지출 입력 수정"_s);
+    EXPECT_FALSE(Ctl(dlg.get(), 1065)->isEnabled());
+    EXPECT_FALSE(Ctl(dlg.get(), 1057)->isEnabled());
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1057)->currentData().toInt(), 3);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"30,000"_s);
+    Shot(dlg.get(), u"DlgTransfer_edit"_s);
+    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"31000"_s);
+    Click(dlg.get(), 1);
+    ASSERT_EQ(dlg->result(), CDialog::IDOK);
+    EXPECT_EQ(Cli(u"select t_low, t_money, t_halbu, t_card, t_from from t_transfer"_s),
+              u"%1|31000.0|3|1|%2"_s.arg(lunch).arg(card));
+    ExpectBalancesFollowRows();
+
+    // Moved to cash, the expense is no longer a card expense.
+    auto cashEdit = Open(1, t.key);
+    SelectCombo(Ctl<QComboBox>(cashEdit.get(), 1054), cash);
+    Click(cashEdit.get(), 1);
+    EXPECT_EQ(Cli(u"select t_card, t_from from t_transfer"_s), u"0|%1"_s.arg(cash));
+    ExpectBalancesFollowRows();
+}
+
+TEST_F(EntryTest, AnEditedTransferNeedsTwoDifferentAccounts)
+{
+    AddStandardLedger();
+    _tagTransfer t;
+    t.year = 2026;
+    t.month = 3;
+    t.day = 2;
+    t.from = bank;
+    t.to = cash;
+    t.money = 5000;
+    t.type = 2;
+    t.property = 5;
+    ASSERT_TRUE(TransferDao::InsertTransfer(t));
+    auto dlg = Open(2, t.key);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1055), bank);
+    Click(dlg.get(), 1);
+    EXPECT_EQ(boxes.lastText(), u"같은 계정끼리 이체는 불가능합니다.."_s);
+    Ctl<QComboBox>(dlg.get(), 1055)->setCurrentIndex(-1);
+    Click(dlg.get(), 1);
+    EXPECT_EQ(boxes.lastText(), u"계정을 지정하지 않았습니다."_s);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(Cli(u"select t_to from t_transfer"_s), QString::number(cash));
+}
+
+TEST_F(EntryTest, KeysActOnReleaseOnlyAndNeverOnAutoRepeat)
+{
+    AddStandardLedger();
+    auto dlg = Open(1);
+    QWidget* amount = Ctl(dlg.get(), 1051);
+    QLineEdit* day = Ctl<QLineEdit>(dlg.get(), 1028);
+    QTest::keyPress(amount, Qt::Key_F12);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(day->text(), u"14"_s); // a press does nothing
+    Release(amount, Qt::Key_F12);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(day->text(), u"15"_s);
+    Release(amount, Qt::Key_F12, Qt::NoModifier, true); // held: no repeat
+    Release(amount, Qt::Key_F12, Qt::NoModifier, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(day->text(), u"15"_s);
+    Release(amount, Qt::Key_F12, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(day->text(), u"14"_s);
+    Click(dlg.get(), 1076);
+    EXPECT_EQ(day->text(), u"13"_s);
+    Click(dlg.get(), 1069);
+    EXPECT_EQ(day->text(), u"14"_s);
+
+    dlg->FocusTimer(100)->stop();
+    dlg->FocusTimer(101)->stop();
+    Release(Ctl(dlg.get(), 1048), Qt::Key_PageDown);
+    EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
+    QTest::qWait(120);
+    EXPECT_TRUE(amount->hasFocus());
+    Release(amount, Qt::Key_PageUp);
+    EXPECT_TRUE(Ctl(dlg.get(), 1048)->hasFocus());
+
+    // A held Enter saves nothing; the first Enter does.
+    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"10"_s);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(amount, &held);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+}
+
+TEST_F(EntryTest, DatesStayWithinTheCalendar)
+{
+    AddStandardLedger();
+    auto last = Open(1, -1, [](CDlgTransfer& d) {
+        d.m_nYear = 9999;
+        d.m_nMonth = 12;
+        d.m_nDay = 31;
+    });
+    Release(Ctl(last.get(), 1051), Qt::Key_F12);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Ctl<QLineEdit>(last.get(), 1056)->text(), u"9999"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(last.get(), 1028)->text(), u"31"_s);
+    auto first = Open(1, -1, [](CDlgTransfer& d) {
+        d.m_nYear = 1;
+        d.m_nMonth = 1;
+        d.m_nDay = 1;
+    });
+    Click(first.get(), 1076);
+    EXPECT_EQ(Ctl<QLineEdit>(first.get(), 1056)->text(), u"1"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(first.get(), 1028)->text(), u"1"_s);
+    Click(first.get(), 1069);
+    EXPECT_EQ(Ctl<QLineEdit>(first.get(), 1028)->text(), u"2"_s);
+}
+
+TEST_F(EntryTest, ASaveRightAfterAnEnterPickIsIgnored)
+{
+    AddStandardLedger();
+    AddItemAutoComp(lunch, u"김밥"_s, u"식비"_s, u"점심"_s, 1, true, 3);
+    ASSERT_TRUE(ExecDML(u"update t_item set it_flag=?1, it_prop=4 where it_key=?2"_s, {cash, lunch}));
+    bAllowZero.Set(1);
+    // The pick happens an hour before the other tests' time, so that its
+    // guard never reaches into them.
+    clock.set(QDateTime(QDate(2026, 3, 14), QTime(8, 0)));
+    auto dlg = Open(1);
+    QTest::qWait(80);
+    auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
+    memo->setFocus();
+    for (QChar c : u"김밥"_s) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(memo, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(memo, &release);
+    }
+    ASSERT_TRUE(CNacWnd::Existing() && CNacWnd::Existing()->isVisible());
+    QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->m_nLowKey, lunch);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentData().toInt(), cash);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1058)->currentData().toInt(), 4);
+    EXPECT_EQ(memo->text(), u"김밥"_s);
+
+    // 150 ms later by the program's clock: ignored.
+    clock.set(QDateTime::fromMSecsSinceEpoch(CNacWnd::PickTime() + 150));
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+    // 250 ms later: saved.
+    clock.set(QDateTime::fromMSecsSinceEpoch(CNacWnd::PickTime() + 250));
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(dlg->result(), CDialog::IDOK);
+    EXPECT_EQ(Cli(u"select t_low, t_memo from t_transfer"_s), u"%1|김밥"_s.arg(lunch));
+}
+
+TEST_F(EntryTest, TheMemoEditorKeepsLinesAndDisablesTheMemoField)
+{
+    AddStandardLedger();
+    bAllowZero.Set(1);
+    auto dlg = Open(1);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
+    Ctl<QLineEdit>(dlg.get(), 1048)->setText(u"장보기"_s);
+    OnNextModal([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), u"거래 상세 메모"_s);
+        auto* edit = w->findChild<QPlainTextEdit*>(u"1026"_s);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->toPlainText(), u"장보기"_s);
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return); // a new line, not OK
+        QTest::keyClicks(edit, u"milk"_s);
+        EXPECT_TRUE(w->isVisible());
+        Shot(w, u"CTRMemoDlg"_s);
+        w->resize(900, 600);
+        QCoreApplication::processEvents();
+        Shot(w, u"CTRMemoDlg_large"_s);
+        w->findChild<QPushButton*>(u"1"_s)->click();
+    });
+    Click(dlg.get(), 1139);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"장보기\r\nmilk"_s);
+    EXPECT_FALSE(Ctl(dlg.get(), 1048)->isEnabled());
+    Click(dlg.get(), 1);
+    ASSERT_EQ(dlg->result(), CDialog::IDOK);
+    EXPECT_EQ(Cli(u"select hex(t_memo) from t_transfer"_s), Utf16Hex(u"장보기\r\nmilk"_s));
+    EXPECT_EQ(dlg->m_savedEntry.memo, u"장보기\r\nmilk"_s);
+
+    // Cancel leaves the memo; a stored several-line memo opens disabled.
+    auto edit = Open(1, dlg->m_savedEntry.key);
+    EXPECT_FALSE(Ctl(edit.get(), 1048)->isEnabled());
+    OnNextModal([](QWidget* w) {
+        EXPECT_EQ(w->findChild<QPlainTextEdit*>(u"1026"_s)->toPlainText(), u"장보기\nmilk"_s);
+        w->findChild<QPushButton*>(u"2"_s)->click();
+    });
+    Click(edit.get(), 1139);
+    EXPECT_EQ(Ctl<QLineEdit>(edit.get(), 1048)->text(), u"장보기\r\nmilk"_s);
+}
+
+TEST_F(EntryTest, NoAccountSendsTheUserToTheAccountsPanel)
+{
+    auto dlg = Open(1);
+    EXPECT_EQ(boxes.lastText(), u"계정이 하나도 없습니다. 적어도 하나는 있어야 합니다. 계정설정 화면으로 이동합니다."_s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), CDialog::IDCANCEL);
+    EXPECT_EQ(shell.posted, QList<int>{32781});
+}
+
+TEST_F(EntryTest, SwitchingWindowsCancelsAndShowsTheAccounts)
+{
+    AddStandardLedger();
+    auto dlg = Open(2);
+    Click(dlg.get(), 1034);
+    EXPECT_EQ(dlg->result(), CDialog::IDCANCEL);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(shell.posted, QList<int>{screens::cmd::PanelAccounts});
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+}
+
+TEST_F(EntryTest, TheRememberedPositionIsClampedToTheScreen)
+{
+    AddStandardLedger();
+    CDlgTransfer::SetLastPosition(QPoint(90000, 90000));
+    auto dlg = Open(1);
+    const QRect avail = dlg->screen()->availableGeometry();
+    EXPECT_TRUE(avail.intersects(dlg->frameGeometry()));
+    EXPECT_LE(dlg->frameGeometry().right(), avail.right() + 1);
+}
+
+TEST_F(EntryTest, TheHookRunsTheDialogAndCarriesDateAndCategory)
+{
+    AddStandardLedger();
+    screens::ScreenRegistry registry;
+    screens::RegisterEntryScreens(registry);
+    bAllowZero.Set(1);
+    ASSERT_TRUE(ExecDML(u"update t_item set it_flag=?1 where it_key=?2"_s, {cash, lunch}));
+    OnNextModal([](QWidget* w) {
+        w->findChild<QPushButton*>(u"1069"_s)->click();
+        w->findChild<QLineEdit*>(u"1051"_s)->setText(u"700"_s);
+        w->findChild<QPushButton*>(u"1"_s)->click();
+    });
+    screens::TransferEntryRequest r;
+    r.type = 1;
+    r.year = 2026;
+    r.month = 5;
+    r.day = 31;
+    r.item = lunch;
+    ASSERT_TRUE(screens::RunTransferEntry(nullptr, r));
+    EXPECT_TRUE(r.goOn);
+    EXPECT_EQ(r.year, 2026);
+    EXPECT_EQ(r.month, 6);
+    EXPECT_EQ(r.day, 1);
+    EXPECT_EQ(r.item, lunch);
+    EXPECT_EQ(Cli(u"select t_date, t_from, t_money from t_transfer"_s), u"2026-06-01|%1|700.0"_s.arg(cash));
+
+    OnNextModal([](QWidget* w) { w->findChild<QPushButton*>(u"2"_s)->click(); });
+    EXPECT_FALSE(screens::RunTransferEntry(nullptr, r));
+    EXPECT_FALSE(r.goOn);
+    screens::SetTransferEntryHook({});
+    screens::SetScheduledTemplateHook({});
+}
+
+TEST_F(EntryTest, QuickMenuAndDatePickerFillTheDialog)
+{
+    AddStandardLedger();
+    ASSERT_TRUE(ItemDao::IncrementUse(lunch, card, 8));
+    auto dlg = Open(1);
+    QPoint shownAt;
+    shell.popupMenuAt = [&](QWidget*, const QList<screens::PopupMenuEntry>& entries, const QPoint& at) {
+        shownAt = at;
+        for (const auto& e : entries)
+            if (e.id > 0)
+                return e.id;
+        return 0;
+    };
+    // F11 (on its release) opens the quick menu at the button's top right.
+    Release(Ctl(dlg.get(), 1051), Qt::Key_F11);
+    QCoreApplication::processEvents();
+    QWidget* quick = Ctl(dlg.get(), 1068);
+    EXPECT_EQ(shownAt, quick->mapToGlobal(QPoint(quick->width(), 0)));
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1059)->text(), u"식비"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentData().toInt(), card);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1058)->currentData().toInt(), 8);
+    EXPECT_TRUE(Ctl(dlg.get(), 1057)->isEnabled());
+
+    OnNextModal([](QWidget* w) {
+        auto* cal = qobject_cast<CDlgCal*>(w);
+        ASSERT_NE(cal, nullptr);
+        EXPECT_EQ(cal->SelectedDate(), QDate(2026, 3, 14));
+        Q_EMIT cal->Calendar()->clicked(QDate(2024, 2, 29));
+    });
+    Click(dlg.get(), 1067);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1056)->text(), u"2024"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1027)->text(), u"2"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1028)->text(), u"29"_s);
+}
+
+TEST_F(EntryTest, FocusAndAutoCompletionSettings)
+{
+    AddStandardLedger();
+    bTransMoneyFocus.Set(1);
+    bUseItemAutocomp.Set(0);
+    int first = -1, second = -1;
+    ASSERT_TRUE(InputDao::InsertInput(1, u"가\n첫째\n-1\n-1\n-1\n-1\n-1"_s, &first));
+    ASSERT_TRUE(InputDao::InsertInput(1, u"나\n둘째\n-1\n-1\n-1\n-1\n-1"_s, &second));
+    ASSERT_TRUE(InputDao::UpdateOrder({first, second}));
+    auto dlg = Open(1);
+    // The amount first; and the memo's Up/Down choose frequent entries.
+    EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
+    EXPECT_FALSE(dlg->FocusTimer(101)->isActive());
+    Release(Ctl(dlg.get(), 1048), Qt::Key_Up);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"둘째"_s);
+    Release(Ctl(dlg.get(), 1048), Qt::Key_Down);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"첫째"_s);
+    // Typing proposes nothing while auto-completion is off.
+    AddItemAutoComp(lunch, u"첫째"_s, u"식비"_s, u"점심"_s, 1, true, 3);
+    auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
+    memo->setFocus();
+    QTest::keyClicks(memo, u"a"_s);
+    EXPECT_FALSE(CNacWnd::Existing() && CNacWnd::Existing()->isVisible());
+}

@@ -1,0 +1,208 @@
+#pragma once
+// Shared set-up of the entry dialog tests: a fresh ledger opened as the
+// program's connection for user "tester", with a bank account, a credit
+// card and a cash account (known opening balances), one category of each
+// kind, a pinned clock, scripted boxes, a shell that records the commands
+// posted to it, answers to modal dialogs, the sqlite3 CLI and screenshots.
+
+#include "screens/entry/DlgAddInput.h"
+#include "screens/entry/DlgTransfer.h"
+#include "screens/common/AutoCompPopup.h"
+#include "screens/tests/ScriptedShellContext.h"
+
+#include "DB/AccountDao.h"
+#include "DB/AccountTypeDao.h"
+#include "DB/ItemDao.h"
+#include "DB/SMDao.h"
+#include "DB/Schema.h"
+#include "DB/autocomp/ItemAutoComp.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/TestEnv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+namespace sorami::test {
+
+class EntryShell : public ScriptedShellContext<> {
+public:
+    QList<int> posted;
+    void PostCommand(int id) override { posted << id; }
+};
+
+class EntryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::make_unique<TempFolder>();
+        SetDataFolder(m_folder->path());
+        ResetAllSettingsForTesting();
+        g_CurrentUserId = QStringLiteral("tester");
+        m_path = m_folder->file(QStringLiteral("tester.db"));
+        GetDB()->Close();
+        GetDB()->Connection().open(m_path);
+        CreateLedgerSchema(GetDB()->Connection());
+        GetDB()->SetPath(m_path);
+        ClearItemAutoComp();
+        CDlgTransfer::SetLastPosition(QPoint(-1, -1));
+        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("은행"), 4, 0, bankKind));
+        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("신용"), 2, 1, creditKind));
+        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("현금"), 1, 2, cashKind));
+    }
+
+    void TearDown() override
+    {
+        if (CNacWnd* p = CNacWnd::Existing())
+            p->HidePopup();
+        ClearItemAutoComp();
+        GetDB()->Close();
+        EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+        SetDataFolder(QString());
+        ResetAllSettingsForTesting();
+        g_CurrentUserId.clear();
+        m_folder.reset();
+    }
+
+    // The three accounts and the three categories most tests use.
+    void AddStandardLedger()
+    {
+        bank = AddAccount(bankKind, QStringLiteral("국민"), 500000);
+        card = AddAccount(creditKind, QStringLiteral("삼성카드"), -20000);
+        cash = AddAccount(cashKind, QStringLiteral("지갑"), 30000);
+        ASSERT_TRUE(ItemDao::InsertItem(0, QStringLiteral("식비"), &foodHigh, 0, -1, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(0, QStringLiteral("점심"), &lunch, 0, foodHigh, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(1, QStringLiteral("급여"), &payHigh, 0, -1, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(1, QStringLiteral("월급"), &salary, 0, payHigh, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(2, QStringLiteral("이동"), &moveHigh, 0, -1, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(2, QStringLiteral("저축"), &saving, 0, moveHigh, -1, QString()));
+    }
+
+    int AddAccount(int kind, const QString& name, double money)
+    {
+        _tagAccount a;
+        a.kind = kind;
+        a.name = name;
+        a.money = money;
+        a.order = int(opening.size());
+        int key = -1;
+        EXPECT_TRUE(AccountDao::InsertAccount(key, a));
+        opening[key] = money;
+        return key;
+    }
+
+    QString Cli(const QString& sql) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {m_path, sql});
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // Every account's balance is its opening balance plus the effects of
+    // the stored rows (income +money on to; expense and transfer
+    // -(money + fee) on from; transfer +money on to), judged by sqlite3.
+    void ExpectBalancesFollowRows()
+    {
+        for (auto it = opening.cbegin(); it != opening.cend(); ++it) {
+            const QString k = QString::number(it.key());
+            const QString sql = QStringLiteral(
+                                    "select round(a_money - (%1 "
+                                    "+ coalesce((select sum(t_money) from t_transfer where t_type in (0,2) and t_to=%2),0) "
+                                    "- coalesce((select sum(t_money+t_fee) from t_transfer where t_type in (1,2) and t_from=%2),0)"
+                                    "), 6) from t_account where a_key=%2")
+                                    .arg(QString::number(it.value(), 'f', 6), k);
+            EXPECT_EQ(Cli(sql), QStringLiteral("0.0")) << "account " << it.key();
+        }
+    }
+
+    // A dialog shown (not modal) and its first focus timer run.
+    std::unique_ptr<CDlgTransfer> Open(int type, int key = -1, std::function<void(CDlgTransfer&)> preset = {})
+    {
+        auto dlg = std::make_unique<CDlgTransfer>(type, key);
+        if (preset)
+            preset(*dlg);
+        dlg->show();
+        dlg->activateWindow();
+        (void)QTest::qWaitForWindowActive(dlg.get(), 2000);
+        QCoreApplication::processEvents();
+        return dlg;
+    }
+
+    template <class T = QWidget>
+    static T* Ctl(QWidget* dlg, int id)
+    {
+        return dlg->findChild<T*>(QString::number(id));
+    }
+
+    static void Release(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false)
+    {
+        QKeyEvent ev(QEvent::KeyRelease, key, mods, QString(), autoRepeat);
+        QCoreApplication::sendEvent(w, &ev);
+    }
+
+    static void SelectCombo(QComboBox* c, int data)
+    {
+        const int i = c->findData(data);
+        ASSERT_GE(i, 0);
+        c->setCurrentIndex(i);
+        Q_EMIT c->activated(i);
+    }
+
+    static void Click(QWidget* dlg, int id)
+    {
+        auto* b = Ctl<QPushButton>(dlg, id);
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+    }
+
+    // Runs fn on the next modal dialog that comes up.
+    static void OnNextModal(std::function<void(QWidget*)> fn)
+    {
+        auto* timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, fn, tries] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w || ++*tries > 200) {
+                timer->stop();
+                timer->deleteLater();
+                if (w)
+                    fn(w);
+            }
+        });
+        timer->start(20);
+    }
+
+    static void Shot(QWidget* w, const QString& name)
+    {
+        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots/entry");
+        QDir().mkpath(dir);
+        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    }
+
+    std::unique_ptr<TempFolder> m_folder;
+    QString m_path;
+    ScriptedMessageBox boxes;
+    EntryShell shell;
+    PinnedClock clock{QDateTime(QDate(2026, 3, 14), QTime(9, 0))};
+    QMap<int, double> opening;
+    int bankKind = -1, creditKind = -1, cashKind = -1;
+    int bank = -1, card = -1, cash = -1;
+    int foodHigh = -1, lunch = -1, payHigh = -1, salary = -1, moveHigh = -1, saving = -1;
+};
+
+} // namespace sorami::test
