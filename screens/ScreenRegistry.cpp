@@ -28,6 +28,12 @@ bool ScreenRegistry::AddPanel(int index, PanelFactory factory)
     return true;
 }
 
+void ScreenRegistry::RemovePanel(int index)
+{
+    if (index >= 0 && index < kPanelCount)
+        m_panels[index] = nullptr;
+}
+
 const CommandRow* ScreenRegistry::FindCommand(int id) const
 {
     for (const CommandRow& row : m_commands) {

@@ -60,6 +60,9 @@ public:
     // Adds a panel factory for a panel index. Refused for an index that has
     // one already or is out of 0..kPanelCount-1.
     bool AddPanel(int index, PanelFactory factory);
+    // Drops the factory of a panel index: the panel shows an empty page with
+    // its title (a shell without that screen).
+    void RemovePanel(int index);
 
     // The rows in registration order.
     const QList<CommandRow>& Commands() const { return m_commands; }

@@ -393,6 +393,8 @@ TEST_F(AutoDaoTest, ADueBatchEntersEachRowWholeOrNotAtAll)
     ASSERT_TRUE(AutoDao::EnterDue(paused, t, true));
     EXPECT_EQ(Q(QStringLiteral("select a_next || '/' || a_count from t_auto where a_key=?1"), { paused }),
         QStringLiteral("2024-06-10/0"));
+}
+
 TEST_F(AutoDaoTest, AnInstallmentPurchaseIsWrittenWholeOrNotAtAll)
 {
     _tagTransfer purchase = Template(90000);

@@ -201,6 +201,8 @@ TEST_F(ShellTest, DataFolderOpenFailureIsReported)
 TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
 {
     IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
+    // A page that counts its reloads stands in for the list.
+    app::ShellRegistry().RemovePanel(4);
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
     f->timer(101)->stop();

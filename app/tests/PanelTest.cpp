@@ -51,6 +51,7 @@ TEST_F(ShellTest, ShowPanelCreatesOnceAndReloadsOnLaterShows)
     // No last panel: timer 101 shows nothing even if it fires before the
     // test stops it.
     IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
+    app::ShellRegistry().RemovePanel(5);
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
     app::CChildView* v = f->view();
@@ -60,23 +61,13 @@ TEST_F(ShellTest, ShowPanelCreatesOnceAndReloadsOnLaterShows)
     for (int i = 0; i < app::CChildView::PanelCount; ++i)
         EXPECT_FALSE(v->panel(i)->IsCreated()) << i;
 
-    // A panel whose screen this build does not have shows the empty page
-    // with its title; the first of them is watched.
-    const QList<QPair<int, QString>> unbuilt = {{5, u"리포트 차트"_s}, {7, u"예결산"_s}};
-    int index = -1;
-    app::CEmptyPanelPage* grid = nullptr;
-    QString title;
-    for (const auto& [i, text] : unbuilt) {
-        EXPECT_TRUE(v->ShowPanel(i));
-        grid = dynamic_cast<app::CEmptyPanelPage*>(v->panel(i)->GetWnd());
-        if (grid) {
-            index = i;
-            title = text;
-            break;
-        }
-    }
-    if (!grid)
-        GTEST_SKIP() << "every panel has its screen";
+    // A panel whose screen the shell does not have shows the empty page
+    // with its title.
+    const int index = 5;
+    const QString title = u"리포트 차트"_s;
+    EXPECT_TRUE(v->ShowPanel(index));
+    auto* grid = dynamic_cast<app::CEmptyPanelPage*>(v->panel(index)->GetWnd());
+    ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->refreshCount(), 0); // the first show loads through creation
     EXPECT_EQ(grid->title(), title);
     EXPECT_FALSE(v->ShowPanel(index));  // already current: nothing reloads

@@ -29,6 +29,9 @@ bool RunEntryDialog(QWidget* owner, TransferEntryRequest& request)
         request.month = dlg.m_nMonth;
         request.day = dlg.m_nDay;
         request.item = dlg.m_nLowKey;
+        // The saved transaction, so the caller can show its row.
+        if (dlg.m_savedEntry.key > 0)
+            request.key = dlg.m_savedEntry.key;
     }
     return ok;
 }
