@@ -634,7 +634,10 @@ TEST_F(EntryTest, TheHookRunsTheDialogAndCarriesDateAndCategory)
     EXPECT_EQ(r.day, 1);
     EXPECT_EQ(r.item, lunch);
     EXPECT_EQ(Cli(u"select t_date, t_from, t_money from t_transfer"_s), u"2026-06-01|%1|700.0"_s.arg(cash));
+    // The saved transaction comes back, so the caller can show its row.
+    EXPECT_EQ(QString::number(r.key), Cli(u"select t_key from t_transfer"_s));
 
+    r.key = -1;
     OnNextModal([](QWidget* w) { w->findChild<QPushButton*>(u"2"_s)->click(); });
     EXPECT_FALSE(screens::RunTransferEntry(nullptr, r));
     EXPECT_FALSE(r.goOn);
