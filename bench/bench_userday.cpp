@@ -215,6 +215,11 @@ int TraceStatement(unsigned type, void*, void* p, void*)
     return 0;
 }
 
+struct Step;
+Step* g_current = nullptr; // the step being measured
+
+void SkipCurrent();
+
 // ---- panels and dialogs ---------------------------------------------------
 
 screens::CPanel* CurrentPanel()
@@ -313,8 +318,7 @@ void ChartOfReport()
         return;
     std::unique_ptr<CChartData> data = page->MakeChartData(CDlgReport::ChartPie);
     if (!data) {
-        if (g_current)
-            g_current->skipped = true;
+        SkipCurrent();
         return;
     }
     CDlgChart dlg(data.get(), Frame());
@@ -431,7 +435,12 @@ struct Step {
     bool trace = true;              // whether the traced statements stand for the bare ones
     bool skipped = false;           // the step does not apply (a report kind without a chart)
 };
-Step* g_current = nullptr;
+
+void SkipCurrent()
+{
+    if (g_current)
+        g_current->skipped = true;
+}
 
 double Median(std::vector<double> v)
 {
