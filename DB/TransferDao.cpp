@@ -499,6 +499,10 @@ struct NameCache {
     QHash<int, Item> items;
     QHash<int, QString> accounts;
     QHash<int, QString> users;
+    // Rows come in date order: a date like the previous row's shares its text.
+    QString lastDate;
+    // Memos repeat (the same lunch, the same bill): each is kept once.
+    QHash<QString, QString> memos;
 
     const QString& Account(const SqlQuery& q, int key, int column)
     {
@@ -516,9 +520,19 @@ void ReadListRow(const SqlQuery& q, TransListRow& r, NameCache& names)
     r.money = q.getFloatField(2, 0);
     r.property = q.getIntField(3, 0);
     r.memo = q.getStringField(4);
+    if (!r.memo.isEmpty()) {
+        auto memo = names.memos.constFind(r.memo);
+        if (memo == names.memos.constEnd())
+            memo = names.memos.insert(r.memo, r.memo);
+        r.memo = *memo;
+    }
     r.key = q.getIntField(5, 0);
     r.card = q.getIntField(6, 0);
     r.date = q.getStringField(7);
+    if (r.date == names.lastDate)
+        r.date = names.lastDate;
+    else
+        names.lastDate = r.date;
     r.from = q.getIntField(8, 0);
     r.to = q.getIntField(9, 0);
     r.col = q.getIntField(10, -1);

@@ -61,6 +61,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -488,6 +489,11 @@ void Measure(Step& step, int runs)
     step.median = Median(times);
     step.bareMedian = Median(bare);
     step.rss = ResidentMiB();
+    if (qEnvironmentVariableIsSet("USERDAY_HEAP")) {
+        const struct mallinfo2 m = mallinfo2();
+        std::fprintf(stderr, "%s: heap in use %.1f MiB, free in heap %.1f MiB, mmapped %.1f MiB\n",
+                     step.utf8.constData(), m.uordblks / 1048576.0, m.fordblks / 1048576.0, m.hblkhd / 1048576.0);
+    }
 }
 
 std::vector<Step>& Steps()
@@ -663,7 +669,12 @@ int main(int argc, char** argv)
 
     std::printf("\nmedian of 7 runs                        step ms   bare ms   ratio   target    RSS MiB\n");
     bool allMet = true;
+    // USERDAY_ONLY=<text> measures only the steps whose name holds the text
+    // (and the log-in), for profiling one step.
+    const QString only = qEnvironmentVariable("USERDAY_ONLY");
     for (Step& step : Steps()) {
+        if (!only.isEmpty() && !step.name.contains(only) && &step != &Steps().front())
+            continue;
         Measure(step, 7);
         if (step.skipped) {
             std::printf("%-46s (this kind has no chart)\n", step.utf8.constData());

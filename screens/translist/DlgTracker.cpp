@@ -20,11 +20,16 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
@@ -49,6 +54,19 @@ protected:
 private:
     CDlgTracker* m_dialog;
 };
+
+// A long ledger is read through records that are dropped once the list
+// holds its texts; what they took is handed back to the system, so that the
+// program does not keep the peak of the largest ledger it ever showed.
+void ReleaseFreedMemory(size_t rows)
+{
+#ifdef __GLIBC__
+    if (rows >= 5000)
+        malloc_trim(0);
+#else
+    (void)rows;
+#endif
+}
 
 QString StoredDate(int year, int month, int day) { return FormatString("%04d-%02d-%02d", year, month, day); }
 
@@ -134,6 +152,15 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
             [this](const QString& text) { m_balanceTyped = !text.trimmed().isEmpty(); });
 }
 
+CDlgTracker::~CDlgTracker()
+{
+    // The rows of a long ledger go now, and their memory with them.
+    const int rows = m_list->GetItemCount();
+    delete m_list;
+    m_list = nullptr;
+    ReleaseFreedMemory(size_t(rows));
+}
+
 bool CDlgTracker::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
@@ -199,25 +226,46 @@ bool CDlgTracker::Trace(bool tell)
     }
     const double balance = ParseDouble(m_balance->text());
 
-    std::vector<AccountLedgerRow> rows;
-    const bool ok = TransferDao::LoadAccountLedger(m_account, start, end, balance, rows);
+    // The old rows go before the new ones are read, so that a long ledger
+    // is held once, not twice.
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
+    std::vector<AccountLedgerRow> rows;
+    const bool ok = TransferDao::LoadAccountLedger(m_account, start, end, balance, rows);
+    // Texts that repeat from row to row (amounts, properties) are kept once
+    // and shared by the rows that show them; each row's cells are handed to
+    // the list in one piece.
+    QHash<QString, QString> shared;
+    const auto share = [&shared](QString& text) {
+        if (text.isEmpty())
+            return;
+        auto it = shared.constFind(text);
+        if (it == shared.constEnd())
+            it = shared.insert(text, text);
+        text = *it;
+    };
+    std::vector<ListRow>& listRows = m_list->listModel()->rows();
     for (int i = 0; i < int(rows.size()); ++i) {
-        const AccountLedgerRow& row = rows[size_t(i)];
-        const QStringList texts = TransferDao::AccountLedgerRowTexts(row);
-        m_list->InsertItem(i, texts.value(0), row.key);
-        for (int col = 1; col < texts.size(); ++col)
-            m_list->SetItemText(i, col, texts[col]);
-        if (row.col >= 0) {
+        AccountLedgerRow& row = rows[size_t(i)];
+        QStringList texts = TransferDao::AccountLedgerRowTexts(row);
+        for (int col : {4, 5, 7})
+            share(texts[col]);
+        const int key = row.key, highlight = row.col;
+        row = AccountLedgerRow(); // what the list needs is in its texts now
+        const int at = m_list->InsertItem(i, QString(), key);
+        listRows[size_t(at)].cells = std::move(texts);
+        if (highlight >= 0) {
             QString description;
-            const COLORREF colour = GetHighlightColor(row.col, description);
+            const COLORREF colour = GetHighlightColor(highlight, description);
             if (colour != COLORREF(-1))
                 m_list->SetRowColor(i, colour);
         }
     }
     m_list->SetColumnColor(6, kBalanceColumn);
     m_list->setUpdatesEnabled(true);
+    const size_t count = rows.size();
+    rows = {};
+    ReleaseFreedMemory(count);
     return ok;
 }
 
