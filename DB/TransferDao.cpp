@@ -762,6 +762,13 @@ bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayL
 bool LoadAccountLedger(int account, const QString& startDate, const QString& endDate, double balance,
     std::vector<AccountLedgerRow>& out)
 {
+    return ForEachAccountLedgerRow(account, startDate, endDate, balance,
+        [&out](AccountLedgerRow& r) { out.push_back(std::move(r)); });
+}
+
+bool ForEachAccountLedgerRow(int account, const QString& startDate, const QString& endDate, double balance,
+    const std::function<void(AccountLedgerRow&)>& fn)
+{
     const QString sql = AccountLedgerSql();
     double b = balance;
     NameCache names;
@@ -781,7 +788,7 @@ bool LoadAccountLedger(int account, const QString& startDate, const QString& end
         t.fee = q.getFloatField(20, 0);
         const auto link = [&](int k) { return k == r.from ? r.fromCheck : k == r.to ? r.toCheck : -1; };
         b -= EffectOn(t, account, link);
-        out.push_back(std::move(r));
+        fn(r);
     });
 }
 

@@ -227,14 +227,11 @@ bool CDlgTracker::Trace(bool tell)
     const double balance = ParseDouble(m_balance->text());
 
     // The old rows go before the new ones are read, so that a long ledger
-    // is held once, not twice.
+    // is held once, not twice; each row goes into the list as it is read,
+    // as its texts only. Texts that repeat from row to row (amounts,
+    // properties) are kept once and shared by the rows that show them.
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
-    std::vector<AccountLedgerRow> rows;
-    const bool ok = TransferDao::LoadAccountLedger(m_account, start, end, balance, rows);
-    // Texts that repeat from row to row (amounts, properties) are kept once
-    // and shared by the rows that show them; each row's cells are handed to
-    // the list in one piece.
     QHash<QString, QString> shared;
     const auto share = [&shared](QString& text) {
         if (text.isEmpty())
@@ -245,27 +242,22 @@ bool CDlgTracker::Trace(bool tell)
         text = *it;
     };
     std::vector<ListRow>& listRows = m_list->listModel()->rows();
-    for (int i = 0; i < int(rows.size()); ++i) {
-        AccountLedgerRow& row = rows[size_t(i)];
+    const bool ok = TransferDao::ForEachAccountLedgerRow(m_account, start, end, balance, [&](AccountLedgerRow& row) {
         QStringList texts = TransferDao::AccountLedgerRowTexts(row);
         for (int col : {4, 5, 7})
             share(texts[col]);
-        const int key = row.key, highlight = row.col;
-        row = AccountLedgerRow(); // what the list needs is in its texts now
-        const int at = m_list->InsertItem(i, QString(), key);
+        const int at = m_list->InsertItem(m_list->GetItemCount(), QString(), row.key);
         listRows[size_t(at)].cells = std::move(texts);
-        if (highlight >= 0) {
+        if (row.col >= 0) {
             QString description;
-            const COLORREF colour = GetHighlightColor(highlight, description);
+            const COLORREF colour = GetHighlightColor(row.col, description);
             if (colour != COLORREF(-1))
-                m_list->SetRowColor(i, colour);
+                m_list->SetRowColor(at, colour);
         }
-    }
+    });
     m_list->SetColumnColor(6, kBalanceColumn);
     m_list->setUpdatesEnabled(true);
-    const size_t count = rows.size();
-    rows = {};
-    ReleaseFreedMemory(count);
+    ReleaseFreedMemory(size_t(m_list->GetItemCount()));
     return ok;
 }
 
