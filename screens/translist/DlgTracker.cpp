@@ -27,10 +27,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,19 +50,6 @@ protected:
 private:
     CDlgTracker* m_dialog;
 };
-
-// A long ledger is read through records that are dropped once the list
-// holds its texts; what they took is handed back to the system, so that the
-// program does not keep the peak of the largest ledger it ever showed.
-void ReleaseFreedMemory(size_t rows)
-{
-#ifdef __GLIBC__
-    if (rows >= 5000)
-        malloc_trim(0);
-#else
-    (void)rows;
-#endif
-}
 
 QString StoredDate(int year, int month, int day) { return FormatString("%04d-%02d-%02d", year, month, day); }
 
@@ -158,7 +141,7 @@ CDlgTracker::~CDlgTracker()
     const int rows = m_list->GetItemCount();
     delete m_list;
     m_list = nullptr;
-    ReleaseFreedMemory(size_t(rows));
+    ReleaseFreedMemory(rows);
 }
 
 bool CDlgTracker::OnInitDialog()
@@ -257,7 +240,7 @@ bool CDlgTracker::Trace(bool tell)
     });
     m_list->SetColumnColor(6, kBalanceColumn);
     m_list->setUpdatesEnabled(true);
-    ReleaseFreedMemory(size_t(m_list->GetItemCount()));
+    ReleaseFreedMemory(m_list->GetItemCount());
     return ok;
 }
 
