@@ -499,6 +499,10 @@ struct NameCache {
     QHash<int, Item> items;
     QHash<int, QString> accounts;
     QHash<int, QString> users;
+    // Rows come in date order: a date like the previous row's shares its text.
+    QString lastDate;
+    // Memos repeat (the same lunch, the same bill): each is kept once.
+    QHash<QString, QString> memos;
 
     const QString& Account(const SqlQuery& q, int key, int column)
     {
@@ -516,9 +520,19 @@ void ReadListRow(const SqlQuery& q, TransListRow& r, NameCache& names)
     r.money = q.getFloatField(2, 0);
     r.property = q.getIntField(3, 0);
     r.memo = q.getStringField(4);
+    if (!r.memo.isEmpty()) {
+        auto memo = names.memos.constFind(r.memo);
+        if (memo == names.memos.constEnd())
+            memo = names.memos.insert(r.memo, r.memo);
+        r.memo = *memo;
+    }
     r.key = q.getIntField(5, 0);
     r.card = q.getIntField(6, 0);
     r.date = q.getStringField(7);
+    if (r.date == names.lastDate)
+        r.date = names.lastDate;
+    else
+        names.lastDate = r.date;
     r.from = q.getIntField(8, 0);
     r.to = q.getIntField(9, 0);
     r.col = q.getIntField(10, -1);
@@ -748,6 +762,13 @@ bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayL
 bool LoadAccountLedger(int account, const QString& startDate, const QString& endDate, double balance,
     std::vector<AccountLedgerRow>& out)
 {
+    return ForEachAccountLedgerRow(account, startDate, endDate, balance,
+        [&out](AccountLedgerRow& r) { out.push_back(std::move(r)); });
+}
+
+bool ForEachAccountLedgerRow(int account, const QString& startDate, const QString& endDate, double balance,
+    const std::function<void(AccountLedgerRow&)>& fn)
+{
     const QString sql = AccountLedgerSql();
     double b = balance;
     NameCache names;
@@ -767,7 +788,7 @@ bool LoadAccountLedger(int account, const QString& startDate, const QString& end
         t.fee = q.getFloatField(20, 0);
         const auto link = [&](int k) { return k == r.from ? r.fromCheck : k == r.to ? r.toCheck : -1; };
         b -= EffectOn(t, account, link);
-        out.push_back(std::move(r));
+        fn(r);
     });
 }
 

@@ -220,6 +220,10 @@ bool LoadDayList(int year, int month, int day, bool incomePane, std::vector<DayL
 // balance after the newest of them. False after a failing query.
 bool LoadAccountLedger(int account, const QString& startDate, const QString& endDate,
     double balance, std::vector<AccountLedgerRow>& out);
+// The same rows handed one by one to fn as they are read (for a caller that
+// keeps only what it shows of each).
+bool ForEachAccountLedgerRow(int account, const QString& startDate, const QString& endDate,
+    double balance, const std::function<void(AccountLedgerRow&)>& fn);
 
 // One row of the transaction list by its key, with the names the list
 // query joins. False when there is no such row or the query fails.

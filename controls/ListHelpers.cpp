@@ -6,6 +6,10 @@
 
 #include <QComboBox>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 const QString kNoSelection = QStringLiteral("항목이 선택되지 않았습니다..");
 }
@@ -68,4 +72,14 @@ bool MoveListRow(CListCtrl* list, bool up)
     list->ClearSelection();
     SelectListRow(list, target, true);
     return true;
+}
+
+void ReleaseFreedMemory(qsizetype rows)
+{
+#ifdef __GLIBC__
+    if (rows >= 5000)
+        malloc_trim(0);
+#else
+    Q_UNUSED(rows);
+#endif
 }

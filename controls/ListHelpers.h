@@ -22,3 +22,8 @@ void SelectListRow(CListCtrl* list, int row, bool focus);
 // focused. False when nothing is selected (with the message) or when the row
 // is already first (up) or last (down); nothing changes then.
 bool MoveListRow(CListCtrl* list, bool up);
+
+// After a long list was filled or emptied (rows at least a few thousand):
+// hands the memory its passing records freed back to the system, so that the
+// program does not keep the peak of the largest list it ever showed.
+void ReleaseFreedMemory(qsizetype rows);

@@ -34,12 +34,13 @@ int Flags(int format)
     return Qt::AlignLeft;
 }
 
-// The longest beginning of a text that fits a width.
-QString Fit(const QFontMetrics& fm, const QString& text, int width)
+// The longest beginning of a text that fits a width (advance: the text's
+// whole width when known, else -1).
+QString Fit(const QFontMetrics& fm, const QString& text, int width, int advance = -1)
 {
     if (width <= 0)
         return QString();
-    if (fm.horizontalAdvance(text) <= width)
+    if ((advance >= 0 ? advance : fm.horizontalAdvance(text)) <= width)
         return text;
     int lo = 0, hi = int(text.size());
     while (lo < hi) {
@@ -289,6 +290,14 @@ bool CListCtrlPrint::OnBeginPrinting(QPaintDevice* dc, CPrintInfo* info)
     return true;
 }
 
+int CListCtrlPrint::BodyAdvance(const QFontMetrics& fm, const QString& text)
+{
+    auto it = m_advance.constFind(text);
+    if (it == m_advance.constEnd())
+        it = m_advance.insert(text, fm.horizontalAdvance(text));
+    return *it;
+}
+
 void CListCtrlPrint::OnPrint(QPainter* dc, CPrintInfo* info)
 {
     QPaintDevice* device = dc->device();
@@ -307,6 +316,12 @@ void CListCtrlPrint::OnPrint(QPainter* dc, CPrintInfo* info)
     // its caption at the top of the cell.
     dc->setFont(ftPrint);
     const QFontMetrics fm(ftPrint, device);
+    const QSize dpi(device->logicalDpiX(), device->logicalDpiY());
+    if (m_advanceFont != ftPrint || m_advanceDpi != dpi) {
+        m_advance.clear();
+        m_advanceFont = ftPrint;
+        m_advanceDpi = dpi;
+    }
     const int pad = std::max(1, device->logicalDpiX() / 100);
     const int left = page.left();
     const int top = rect.top();
@@ -340,7 +355,7 @@ void CListCtrlPrint::OnPrint(QPainter* dc, CPrintInfo* info)
                 if (!text.isEmpty()) {
                     const QRect cell(x0 + pad, y, x1 - x0 - 2 * pad, cyRow);
                     dc->drawText(cell, Flags(pColFmt[size_t(c)]) | Qt::AlignVCenter | Qt::TextSingleLine,
-                                 Fit(fm, text, cell.width()));
+                                 Fit(fm, text, cell.width(), BodyAdvance(fm, text)));
                 }
             }
             lines.append(QLine(x0, y + cyRow, x0, y));

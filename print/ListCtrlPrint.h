@@ -23,6 +23,8 @@
 #include "print/PrinterJob.h"
 
 #include <QFont>
+#include <QHash>
+#include <QSize>
 #include <QStringList>
 #include <vector>
 
@@ -81,6 +83,14 @@ private:
     ListSnapshot m_list;
     QFont ftPrint, ftHead, ftFoot;
     int cyRow = 0;
+    // The width of each row text in the print font on the page device,
+    // measured once for the job's pages (texts repeat from row to row and
+    // page to page); cleared when the font or the device's resolution changes.
+    int BodyAdvance(const QFontMetrics& fm, const QString& text);
+    QHash<QString, int> m_advance;
+    QFont m_advanceFont;
+    QSize m_advanceDpi;
+
     std::vector<int> pColX;   // column count + 1 entries
     std::vector<int> pColFmt;
     QStringList ppColTitle;

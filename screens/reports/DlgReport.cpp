@@ -10,6 +10,7 @@
 #include "DB/ReportDao.h"
 #include "controls/Appearance.h"
 #include "controls/DbListCtrl.h"
+#include "controls/ListHelpers.h"
 #include "controls/PeriodNav.h"
 #include "controls/SmallDialogs.h"
 #include "core/AppServices.h"
@@ -322,6 +323,8 @@ void CDlgReport::Refresh()
     }
     // A failed fill has reported its error; what it filled is shown.
     reports::ShowReportGrid(grid, m_list);
+    // The fill's records are gone; a long report gives their memory back.
+    ReleaseFreedMemory(m_list->GetItemCount());
 }
 
 void CDlgReport::OnKindChanged()

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +135,15 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
             [this](const QString& text) { m_balanceTyped = !text.trimmed().isEmpty(); });
 }
 
+CDlgTracker::~CDlgTracker()
+{
+    // The rows of a long ledger go now, and their memory with them.
+    const int rows = m_list->GetItemCount();
+    delete m_list;
+    m_list = nullptr;
+    ReleaseFreedMemory(rows);
+}
+
 bool CDlgTracker::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
@@ -199,25 +209,38 @@ bool CDlgTracker::Trace(bool tell)
     }
     const double balance = ParseDouble(m_balance->text());
 
-    std::vector<AccountLedgerRow> rows;
-    const bool ok = TransferDao::LoadAccountLedger(m_account, start, end, balance, rows);
+    // The old rows go before the new ones are read, so that a long ledger
+    // is held once, not twice; each row goes into the list as it is read,
+    // as its texts only. Texts that repeat from row to row (amounts,
+    // properties) are kept once and shared by the rows that show them.
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const AccountLedgerRow& row = rows[size_t(i)];
-        const QStringList texts = TransferDao::AccountLedgerRowTexts(row);
-        m_list->InsertItem(i, texts.value(0), row.key);
-        for (int col = 1; col < texts.size(); ++col)
-            m_list->SetItemText(i, col, texts[col]);
+    QHash<QString, QString> shared;
+    const auto share = [&shared](QString& text) {
+        if (text.isEmpty())
+            return;
+        auto it = shared.constFind(text);
+        if (it == shared.constEnd())
+            it = shared.insert(text, text);
+        text = *it;
+    };
+    std::vector<ListRow>& listRows = m_list->listModel()->rows();
+    const bool ok = TransferDao::ForEachAccountLedgerRow(m_account, start, end, balance, [&](AccountLedgerRow& row) {
+        QStringList texts = TransferDao::AccountLedgerRowTexts(row);
+        for (int col : {4, 5, 7})
+            share(texts[col]);
+        const int at = m_list->InsertItem(m_list->GetItemCount(), QString(), row.key);
+        listRows[size_t(at)].cells = std::move(texts);
         if (row.col >= 0) {
             QString description;
             const COLORREF colour = GetHighlightColor(row.col, description);
             if (colour != COLORREF(-1))
-                m_list->SetRowColor(i, colour);
+                m_list->SetRowColor(at, colour);
         }
-    }
+    });
     m_list->SetColumnColor(6, kBalanceColumn);
     m_list->setUpdatesEnabled(true);
+    ReleaseFreedMemory(m_list->GetItemCount());
     return ok;
 }
 

@@ -19,6 +19,7 @@ public:
     enum { IDD = 208 };
     // Counts one use of the tracker.
     CDlgTracker(int account, QWidget* parent = nullptr);
+    ~CDlgTracker() override;
 
     // The trace, as button "잔고 역 추적하기" runs it (a period that is no
     // real date is said to the user).
