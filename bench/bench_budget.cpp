@@ -6,6 +6,7 @@
 // Targets: the build under 30 ms, at most 1.3 x the bare statements. The
 // counter "ratio" is the build's time over the bare statements'.
 
+#include "bench/BenchUtil.h"
 #include "bench/BenchLedger.h"
 #include "screens/budget/DlgBuget.h"
 
@@ -87,18 +88,6 @@ void BM_BuildMonth(benchmark::State& state)
     state.counters["bare_ms"] = benchmark::Counter(bare * 1000 / double(state.iterations()));
     state.counters["ratio"] = bare > 0 ? build / bare : 0;
     state.counters["statements"] = double(g_statements.size());
-}
-
-template <void (*F)()>
-double Best(int runs = 30)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        F();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
 }
 
 } // namespace

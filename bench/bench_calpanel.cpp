@@ -9,6 +9,7 @@
 // The ledger is a copy of $SORAMI_BENCH_LEDGER when set, else made in the
 // temporary folder.
 
+#include "bench/BenchUtil.h"
 #include "screens/calendar/CalData.h"
 #include "screens/calendar/CalendarCtrl.h"
 #include "screens/calendar/PanelCal.h"
@@ -40,30 +41,7 @@ sqlite3* g_raw = nullptr;
 QWidget* g_view = nullptr;
 CPanelCal* g_panel = nullptr;
 
-qint64 RawRun(const QString& sql, const QList<QByteArray>& params)
-{
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(g_raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        std::abort();
-    for (int i = 0; i < params.size(); ++i)
-        sqlite3_bind_text(st, i + 1, params[i].constData(), int(params[i].size()), SQLITE_TRANSIENT);
-    qint64 sum = 0;
-    QString keep;
-    const int cols = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < cols; ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                keep = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, c)),
-                                          sqlite3_column_bytes16(st, c) / 2);
-                sum += keep.size();
-            } else {
-                sum += sqlite3_column_int64(st, c);
-            }
-        }
-    sqlite3_finalize(st);
-    return sum;
-}
+qint64 RawRun(const QString& sql, const QList<QByteArray>& params) { return RawRun(g_raw, sql, params); }
 
 void RawMonthAndDay()
 {
@@ -91,26 +69,7 @@ void PageDown()
     g_panel->calendar()->repaint();
 }
 
-template <void (*F)()>
-void BM(benchmark::State& state)
-{
-    for (auto _ : state)
-        F();
-}
-
 // Best of several runs, in milliseconds.
-template <void (*F)()>
-double Best(int runs = 30)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        F();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
 bool PrepareLedger(const QString& path)
 {
     const QString shared = qEnvironmentVariable("SORAMI_BENCH_LEDGER");

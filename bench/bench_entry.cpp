@@ -9,6 +9,7 @@
 //  (d) the same InsertTransfer and IncrementUse calls made directly.
 // Targets: (a) < 60 ms; (b) < 100 ms; (c) / (d) <= 1.3. Printed at the end.
 
+#include "bench/BenchUtil.h"
 #include "screens/entry/DlgTransfer.h"
 
 #include "BenchLedger.h"
@@ -113,25 +114,6 @@ void SaveDirectly()
     t.halbu = -1;
     if (!TransferDao::InsertTransfer(t) || !ItemDao::IncrementUse(g_item, t.from, t.property))
         std::abort();
-}
-
-template <void (*F)()>
-void BM(benchmark::State& state)
-{
-    for (auto _ : state)
-        F();
-}
-
-template <void (*F)()>
-double Best(int runs = 30)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        F();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
 }
 
 double BestSaveOnly(int runs = 30)

@@ -8,6 +8,7 @@
 // Targets: (c) and each (d) <= 1.5 x (a + b) and < 100 ms; the first show
 // (page made, a 2025 month loaded) < 150 ms; (e) < 100 ms.
 
+#include "bench/BenchUtil.h"
 #include "bench/BenchLedger.h"
 
 #include "screens/translist/DlgTransList.h"
@@ -43,30 +44,7 @@ std::vector<int> g_keys;
 int g_account = -1, g_low = -1;
 const _tagDateRange kYear{2025, 1, 1, 2025, 12, 31};
 
-qint64 RawRun(const QString& sql, const QList<QByteArray>& params)
-{
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(g_raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        std::abort();
-    for (int i = 0; i < params.size(); ++i)
-        sqlite3_bind_text(st, i + 1, params[i].constData(), int(params[i].size()), SQLITE_TRANSIENT);
-    qint64 sum = 0;
-    QString keep;
-    const int cols = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < cols; ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                keep = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, c)),
-                                          sqlite3_column_bytes16(st, c) / 2);
-                sum += keep.size();
-            } else {
-                sum += sqlite3_column_int64(st, c);
-            }
-        }
-    sqlite3_finalize(st);
-    return sum;
-}
+qint64 RawRun(const QString& sql, const QList<QByteArray>& params) { return RawRun(g_raw, sql, params); }
 
 void RawYear() { benchmark::DoNotOptimize(RawRun(TransferDao::TransListSql(0), {"2025-01-01", "2025-12-31"})); }
 
@@ -151,25 +129,6 @@ void FirstShow()
     delete page;
 }
 
-template <void (*F)()>
-void BM(benchmark::State& state)
-{
-    for (auto _ : state)
-        F();
-}
-
-template <void (*F)()>
-double Best(int runs = 10)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        F();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
 QString Scalar(const char* sql)
 {
     QString v;
@@ -239,22 +198,22 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("e_tick_all", &BM<TickAll>)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
 
-    const double a = Best<RawYear>(), b = Best<BareFill>();
+    const double a = Best<RawYear>(10), b = Best<BareFill>(10);
     const double limit = std::min(1.5 * (a + b), 100.0);
     std::printf("\nbest of 10, year 2025 (%zu rows)\n", g_texts.size());
     std::printf("(a) sqlite3 %.2f ms\n(b) bare fill %.2f ms\nlimit for (c) and (d): %.2f ms\n", a, b, limit);
-    std::printf("parts of (c): data access %.2f ms, row texts %.2f ms\n", Best<DaoYear>(), Best<TextsYear>());
+    std::printf("parts of (c): data access %.2f ms, row texts %.2f ms\n", Best<DaoYear>(10), Best<TextsYear>(10));
     PanelYear();
     const struct {
         const char* name;
         double ms;
-    } results[] = {{"(c) panel reload year", Best<PanelYear>()}, {"(d) expenses only", Best<Expenses>()},
-                   {"(d) one account", Best<OneAccount>()},      {"(d) one category", Best<OneCategory>()},
-                   {"(d) memo 커피", Best<Memo>()}};
+    } results[] = {{"(c) panel reload year", Best<PanelYear>(10)}, {"(d) expenses only", Best<Expenses>(10)},
+                   {"(d) one account", Best<OneAccount>(10)},      {"(d) one category", Best<OneCategory>(10)},
+                   {"(d) memo 커피", Best<Memo>(10)}};
     for (const auto& r : results)
         std::printf("%s %.2f ms  %s\n", r.name, r.ms, r.ms <= limit ? "met" : "MISSED");
     PanelYear();
-    const double tick = Best<TickAll>();
+    const double tick = Best<TickAll>(10);
     std::printf("(e) tick all %.2f ms  %s (< 100 ms)\n", tick, tick < 100 ? "met" : "MISSED");
     std::printf("first show (page made, a 2025 month loaded) %.2f ms  %s (< 150 ms)\n", first,
                 first < 150 ? "met" : "MISSED");

@@ -12,6 +12,7 @@
 // The ledger is made once in the temporary folder and kept for later runs
 // (remove /tmp/sorami-userday-100k to make it again).
 
+#include "bench/BenchUtil.h"
 #include "app/ChildView.h"
 #include "app/FrameContext.h"
 #include "app/MainFrame.h"
@@ -102,23 +103,7 @@ double ResidentMiB()
 }
 
 // Runs a statement to its end, reading every cell as the program would.
-qint64 RawRun(const QString& sql, const QList<QByteArray>& params)
-{
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(g_raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        return -1;
-    for (int i = 0; i < params.size(); ++i)
-        sqlite3_bind_text(st, i + 1, params[i].constData(), int(params[i].size()), SQLITE_TRANSIENT);
-    qint64 sum = 0;
-    const int cols = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < cols; ++c)
-            sum += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes16(st, c)
-                                                              : sqlite3_column_int64(st, c);
-    sqlite3_finalize(st);
-    return sum;
-}
+qint64 RawRun(const QString& sql, const QList<QByteArray>& params) { return RawRun(g_raw, sql, params); }
 
 app::CMainFrame* Frame() { return app::TheApp().mainFrame(); }
 

@@ -1,5 +1,7 @@
 #include "testsupport/TestEnv.h"
 
+#include <QProcess>
+
 #include "core/AppServices.h"
 
 #include <QDir>
@@ -56,5 +58,13 @@ int FileMode(const QString& path)
 }
 
 QString SourceDir() { return QStringLiteral(SORAMI_TESTSUPPORT_SOURCE_DIR); }
+
+QString SqliteAnswer(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {file, sql});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 } // namespace sorami::test

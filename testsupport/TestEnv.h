@@ -41,4 +41,8 @@ int FileMode(const QString& path);
 // The source tree, for committed fixtures.
 QString SourceDir();
 
+// The sqlite3 tool's answer to one statement on a file (its output, trimmed):
+// the independent judge of what the program wrote.
+QString SqliteAnswer(const QString& file, const QString& sql);
+
 } // namespace sorami::test

@@ -3,6 +3,7 @@
 // all or nothing, so that every balance stays its opening balance plus the
 // effects of the rows under the current links (judged by the sqlite3 CLI).
 
+#include "testsupport/TestEnv.h"
 #include "DB/AccountDao.h"
 #include "DB/AccountTypeDao.h"
 #include "DB/TransferDao.h"
@@ -58,10 +59,7 @@ protected:
     // "key|a_money|a_check" of every account, by the sqlite3 CLI.
     QString Cli(const QString& sql) const
     {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {m_path, sql});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return sorami::test::SqliteAnswer(m_path, sql);
     }
     QString Balances() const
     {

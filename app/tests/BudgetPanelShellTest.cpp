@@ -2,6 +2,7 @@
 // is stored when another panel is shown, when the user logs out and when
 // the program is closed.
 
+#include "testsupport/TestEnv.h"
 #include "ShellFixture.h"
 
 #include "screens/budget/DlgBuget.h"
@@ -18,10 +19,7 @@ namespace {
 
 QString Sqlite(const QString& file, const QString& sql)
 {
-    QProcess p;
-    p.start(u"sqlite3"_s, {file, sql});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return sorami::test::SqliteAnswer(file, sql);
 }
 
 // Clicks the budget cell of the first row and types, leaving the editor open.

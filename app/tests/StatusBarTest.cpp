@@ -1,6 +1,7 @@
 // The status bar after posting a transaction, its balance boxes, and the
 // backup of the ledger file at exit.
 
+#include "testsupport/TestEnv.h"
 #include "ShellFixture.h"
 
 #include "DB/AccountDao.h"
@@ -47,10 +48,7 @@ bool Post(int type, int property, int account, double money, const QDate& date)
 
 QString Sqlite(const QString& file, const QString& sql)
 {
-    QProcess p;
-    p.start(u"sqlite3"_s, {file, sql});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return sorami::test::SqliteAnswer(file, sql);
 }
 
 } // namespace

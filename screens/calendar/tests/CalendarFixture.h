@@ -3,6 +3,7 @@
 // program's connection, a pinned clock, scripted boxes, menus and pickers,
 // answers to modal dialogs and screenshots under the build folder.
 
+#include "testsupport/ModalWatch.h"
 #include "screens/EntryHooks.h"
 #include "screens/login/LoginServices.h"
 #include "screens/tests/ScriptedShellContext.h"
@@ -74,28 +75,11 @@ protected:
 
     static QString Sqlite(const QString& file, const QString& sql)
     {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {file, sql});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return sorami::test::SqliteAnswer(file, sql);
     }
 
     // Runs fn on the next modal dialog that comes up.
-    static void OnNextModal(std::function<void(QWidget*)> fn)
-    {
-        auto* timer = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, fn, tries] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w || ++*tries > 200) {
-                timer->stop();
-                timer->deleteLater();
-                if (w)
-                    fn(w);
-            }
-        });
-        timer->start(20);
-    }
+    static void OnNextModal(std::function<void(QWidget*)> fn) { sorami::test::OnNextModal(std::move(fn)); }
 
     static void Shot(QWidget* w, const QString& name)
     {

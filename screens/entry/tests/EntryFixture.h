@@ -5,6 +5,7 @@
 // kind, a pinned clock, scripted boxes, a shell that records the commands
 // posted to it, answers to modal dialogs, the sqlite3 CLI and screenshots.
 
+#include "testsupport/ModalWatch.h"
 #include "screens/entry/DlgAddInput.h"
 #include "screens/entry/DlgTransfer.h"
 #include "screens/common/AutoCompPopup.h"
@@ -107,10 +108,7 @@ protected:
 
     QString Cli(const QString& sql) const
     {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {m_path, sql});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return sorami::test::SqliteAnswer(m_path, sql);
     }
 
     // Every account's balance is its opening balance plus the effects of
@@ -171,21 +169,7 @@ protected:
     }
 
     // Runs fn on the next modal dialog that comes up.
-    static void OnNextModal(std::function<void(QWidget*)> fn)
-    {
-        auto* timer = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, fn, tries] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w || ++*tries > 200) {
-                timer->stop();
-                timer->deleteLater();
-                if (w)
-                    fn(w);
-            }
-        });
-        timer->start(20);
-    }
+    static void OnNextModal(std::function<void(QWidget*)> fn) { sorami::test::OnNextModal(std::move(fn)); }
 
     static void Shot(QWidget* w, const QString& name)
     {

@@ -5,6 +5,7 @@
 // loaded; the sqlite3 tool to judge the file; screenshots under the build
 // folder.
 
+#include "testsupport/ModalWatch.h"
 #include "screens/EntryHooks.h"
 #include "screens/entry/DlgOutgoings.h"
 #include "screens/tests/ScriptedShellContext.h"
@@ -96,28 +97,11 @@ protected:
     // The sqlite3 tool's answer on the ledger file.
     QString Cli(const QString& sql) const
     {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {m_path, sql});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return sorami::test::SqliteAnswer(m_path, sql);
     }
 
     // Runs fn on the next modal dialog that comes up.
-    static void OnNextModal(std::function<void(QWidget*)> fn)
-    {
-        auto* timer = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, fn, tries] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w || ++*tries > 250) {
-                timer->stop();
-                timer->deleteLater();
-                if (w)
-                    fn(w);
-            }
-        });
-        timer->start(20);
-    }
+    static void OnNextModal(std::function<void(QWidget*)> fn) { sorami::test::OnNextModal(std::move(fn)); }
 
     static void Shot(QWidget* w, const QString& name)
     {

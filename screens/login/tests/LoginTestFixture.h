@@ -3,6 +3,7 @@
 // scripted message boxes and pickers, ledger files made in the private home,
 // answers to nested modal dialogs, and screenshots under the build folder.
 
+#include "testsupport/ModalWatch.h"
 #include "screens/login/LoginServices.h"
 #include "screens/tests/ScriptedShellContext.h"
 #include "DB/SMDao.h"
@@ -74,27 +75,13 @@ protected:
     // Runs fn on the next modal dialog that comes up (other than 'except').
     static void OnNextModal(std::function<void(QWidget*)> fn, QWidget* except = nullptr)
     {
-        auto* timer = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, fn, except, tries] {
-            QWidget* w = QApplication::activeModalWidget();
-            if ((w && w != except) || ++*tries > 200) {
-                timer->stop();
-                timer->deleteLater();
-                if (w && w != except)
-                    fn(w);
-            }
-        });
-        timer->start(20);
+        sorami::test::OnNextModal(std::move(fn), except);
     }
 
     // sqlite3's answer to one query on a file.
     static QString Sqlite(const QString& file, const QString& sql)
     {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {file, sql});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return sorami::test::SqliteAnswer(file, sql);
     }
 
     static void Shot(QWidget* w, const QString& name)

@@ -4,6 +4,7 @@
 // scripted boxes, a scripted template editor, answers to modal dialogs,
 // the sqlite3 command-line tool as judge, and screenshots.
 
+#include "testsupport/ModalWatch.h"
 #include "screens/EntryHooks.h"
 #include "screens/tests/ScriptedShellContext.h"
 
@@ -75,10 +76,7 @@ protected:
     // The sqlite3 tool's answer on the ledger file (rows on lines, columns joined by "|").
     QString Sqlite(const QString& sql) const
     {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {m_path, sql});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return sorami::test::SqliteAnswer(m_path, sql);
     }
 
     // An expense template from the wallet (account 1).
@@ -134,21 +132,7 @@ protected:
     }
 
     // Runs fn on the next modal dialog that comes up.
-    static void OnNextModal(std::function<void(QWidget*)> fn)
-    {
-        auto* timer = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, fn, tries] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w || ++*tries > 200) {
-                timer->stop();
-                timer->deleteLater();
-                if (w)
-                    fn(w);
-            }
-        });
-        timer->start(20);
-    }
+    static void OnNextModal(std::function<void(QWidget*)> fn) { sorami::test::OnNextModal(std::move(fn)); }
 
     static void Shot(QWidget* w, const QString& name)
     {
