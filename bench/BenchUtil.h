@@ -6,6 +6,9 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QList>
 #include <QString>
 
@@ -59,4 +62,17 @@ double Best(int runs = 30)
         best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     return best;
+}
+
+// Points HOME and the XDG folders into home, so a benchmark never touches the
+// user's own data or settings, and runs offscreen unless a platform is set.
+inline void UsePrivateHome(const QTemporaryDir& home)
+{
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString p = home.path() + QLatin1Char('/') + QString::fromLatin1(var).toLower();
+        QDir().mkpath(p);
+        qputenv(var, QFile::encodeName(p));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -9,6 +9,7 @@
 // Targets: (a) ratio <= 2 and < 300 ms per file; (b) < 200 ms; (c) < 100 ms.
 // The dialog runs on the shared 100,000-transaction ledger (BenchLedger.h).
 
+#include "bench/BenchUtil.h"
 #include "BenchLedger.h"
 
 #include "screens/import/ExcelImportDlg.h"
@@ -191,13 +192,7 @@ void BM_Import(benchmark::State& s)
 int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QString p = home.path() + QLatin1Char('/') + QString::fromLatin1(var).toLower();
-        QDir().mkpath(p);
-        qputenv(var, QFile::encodeName(p));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UsePrivateHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QuietBoxes boxes;
