@@ -9,11 +9,17 @@
 #include "core/Utility.h"
 
 #include <QDate>
+#include <QHash>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 using sorami::FormatMoney;
 using sorami::FormatString;
@@ -112,6 +118,7 @@ struct GroupedHalf {
     double total = 0;
     std::optional<qint64> group;
     QString groupName;
+    QHash<double, QString> amountTexts;
 
     // Starts a row of the given group; nameOf() is asked only for a new group.
     template <typename NameOf>
@@ -129,7 +136,11 @@ struct GroupedHalf {
     void EndRow(const QString& name, double amount)
     {
         SetListCell(row, nameColumn, name, list);
-        SetListCell(row, amountColumn, Money(amount), list);
+        // A long statement repeats its amounts: one shared text per amount.
+        auto text = amountTexts.find(amount);
+        if (text == amountTexts.end())
+            text = amountTexts.insert(amount, Money(amount));
+        SetListCell(row, amountColumn, *text, list);
         subtotal += amount;
         total += amount;
         ++row;
@@ -470,66 +481,266 @@ void StatementColumns(ReportGrid* list, bool summary)
 
 enum class Statement { Detail, PropertyDetail, ItemSums, PropertyItemSums };
 
-// The expense half and the totals row of one statement.
+// A value as ORDER BY and GROUP BY see it: NULL before every number; texts
+// and blobs (never stored by the program) after the numbers.
+struct SqlOrder {
+    int rank = 0; // 0 NULL, 1 number, 2 anything else
+    double value = 0;
+    friend bool operator<(const SqlOrder& a, const SqlOrder& b)
+    {
+        return a.rank != b.rank ? a.rank < b.rank : a.value < b.value;
+    }
+    friend bool operator==(const SqlOrder& a, const SqlOrder& b) = default;
+    bool Is(double v) const { return rank == 1 && value == v; }
+};
+
+SqlOrder OrderOf(const SqlQuery& q, int column)
+{
+    switch (q.fieldDataType(column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return {1, q.getFloatField(column)};
+    default: return {2, 0};
+    }
+}
+
+// A low category as the statements show it: one row of itemview.
+struct StatementItem {
+    qint64 highKey = 0;
+    QString highName;
+    QString lowName;
+    SqlOrder highOrder;
+    SqlOrder lowOrder;
+    SqlOrder income;
+    // The row names made of this category and a memo, shared by the rows.
+    mutable QHash<QString, QString> namesWithMemo;
+
+    QString NameWithMemo(const QString& memo) const
+    {
+        if (memo.isEmpty())
+            return lowName;
+        auto it = namesWithMemo.constFind(memo);
+        if (it == namesWithMemo.constEnd())
+            it = namesWithMemo.insert(memo, LowNameWithMemo(lowName, memo));
+        return *it;
+    }
+};
+using StatementItems = QHash<qint64, StatementItem>;
+
+bool LoadStatementItems(StatementItems& items)
+{
+    const QString sql =
+        QStringLiteral("select lowkey, highkey, highname, lowname, highorder, loworder, income from itemview");
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        items.insert(q.getInt64Field(0), {q.getInt64Field(1), q.getStringField(2), q.getStringField(3),
+                                          OrderOf(q, 4), OrderOf(q, 5), OrderOf(q, 6), {}});
+    });
+}
+
+// The category of a row's t_low, or none (no such low category, or NULL).
+const StatementItem* ItemOf(const StatementItems& items, const SqlQuery& q, int column)
+{
+    const SqlOrder low = OrderOf(q, column);
+    if (low.rank != 1 || low.value != std::trunc(low.value) || !(std::fabs(low.value) < 9e15))
+        return nullptr;
+    const auto it = items.constFind(qint64(low.value));
+    return it == items.constEnd() ? nullptr : &*it;
+}
+
+// date(t_date) of a row. A stored "YYYY-MM-DD" of a real day is its own
+// date; anything else (never written by the program) is given to SQLite.
+QString StatementDate(const SqlQuery& q, int column)
+{
+    const int type = q.fieldDataType(column);
+    if (type == SQLITE_NULL)
+        return QString();
+    SqlValue value;
+    if (type == SQLITE_TEXT) {
+        const QString text = q.getStringField(column);
+        int y = 0, m = 0, d = 0;
+        const auto digits = [&](int from, int count) {
+            for (int i = from; i < from + count; ++i)
+                if (!text[i].isDigit() || text[i].unicode() > '9')
+                    return false;
+            return true;
+        };
+        if (text.size() == 10 && text[4] == u'-' && text[7] == u'-' && digits(0, 4) && digits(5, 2) &&
+            digits(8, 2) && ParseSqlDate(text, y, m, d) && QDate::isValid(y, m, d))
+            return text;
+        value = text;
+    } else if (type == SQLITE_INTEGER) {
+        value = q.getInt64Field(column);
+    } else if (type == SQLITE_FLOAT) {
+        value = q.getFloatField(column);
+    } else {
+        value = SqlValue::blob(q.getBlobField(column));
+    }
+    QString date;
+    ReadFirstRow(kSource, __LINE__, QStringLiteral("select date(?1)"), {value},
+                 [&](const SqlQuery& r) { date = r.getStringField(0); });
+    return date;
+}
+
+// A transaction listed in a statement half.
+struct DetailLine {
+    SqlOrder order;             // the half is sorted by this, then by date
+    qint64 group = 0;           // listed under this high category or property
+    const StatementItem* item = nullptr; // its category
+    QString date;
+    QString memo;
+    double money = 0;
+};
+
+// A low category's sum in the summed expense half.
+struct SumLine {
+    SqlOrder property;           // t_ttype (the property statement only)
+    SqlOrder low;                // t_low
+    qint64 propertyKey = 0;
+    const StatementItem* item = nullptr; // its category, or none
+    double money = 0;
+};
+
+struct StatementLines {
+    StatementItems items; // the categories the lines point to
+    std::vector<DetailLine> income;
+    std::vector<DetailLine> expense;
+    std::vector<SumLine> sums;
+};
+
+// One pass over the period's transactions in date order, sorting each into
+// the statement's halves: the income half (rows of income categories, by
+// high category order and date), and the expense half, either row by row
+// (rows of expense categories, by high category order or by property, and
+// date) or summed by low category (expense rows, t_type 1, of any category
+// or none, by property, high and low category order). Equal places keep the
+// order of entry.
+bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, StatementLines& out)
+{
+    StatementItems& items = out.items;
+    if (!LoadStatementItems(items))
+        return false;
+    const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
+    const bool summed = kind == Statement::ItemSums || kind == Statement::PropertyItemSums;
+    std::map<std::pair<SqlOrder, SqlOrder>, SumLine> sums;
+    const QString sql =
+        QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
+                       "t_date>=?1 and t_date<=?2 order by t_date, t_key");
+    // Rows come by date: consecutive rows of a day share its text.
+    QString storedDate, shownDate;
+    const auto dateOf = [&](const SqlQuery& q) {
+        if (q.fieldDataType(0) == SQLITE_TEXT) {
+            QString stored = q.getStringField(0);
+            if (stored != storedDate) {
+                storedDate = std::move(stored);
+                shownDate = StatementDate(q, 0);
+            }
+            return shownDate;
+        }
+        return StatementDate(q, 0);
+    };
+    const bool ok = ReadRows(kSource, __LINE__, sql, range, [&](const SqlQuery& q) {
+        const StatementItem* item = ItemOf(items, q, 1);
+        const auto detail = [&](SqlOrder order, qint64 group) {
+            return DetailLine{order, group, item, dateOf(q), q.getStringField(2), q.getFloatField(3)};
+        };
+        if (item && item->income.Is(1))
+            out.income.push_back(detail(item->highOrder, item->highKey));
+        if (!expenses)
+            return;
+        if (summed) {
+            if (!OrderOf(q, 4).Is(1))
+                return;
+            const SqlOrder property = byProperty ? OrderOf(q, 5) : SqlOrder{};
+            const SqlOrder low = OrderOf(q, 1);
+            auto [it, added] = sums.try_emplace({property, low});
+            if (added)
+                it->second = {property, low, byProperty ? q.getInt64Field(5) : 0, item, 0};
+            it->second.money += q.getFloatField(3);
+        } else if (item && item->income.Is(0)) {
+            out.expense.push_back(byProperty ? detail(OrderOf(q, 5), q.getInt64Field(5))
+                                             : detail(item->highOrder, item->highKey));
+        }
+    });
+    if (!ok)
+        return false;
+    const auto byOrder = [](const DetailLine& a, const DetailLine& b) { return a.order < b.order; };
+    std::stable_sort(out.income.begin(), out.income.end(), byOrder);
+    std::stable_sort(out.expense.begin(), out.expense.end(), byOrder);
+    out.sums.reserve(sums.size());
+    for (auto& [key, line] : sums)
+        out.sums.push_back(std::move(line));
+    // Groups are in (property, t_low) order; the sort keeps it among equals.
+    std::stable_sort(out.sums.begin(), out.sums.end(), [](const SumLine& a, const SumLine& b) {
+        const auto place = [](const SumLine& s) {
+            return std::make_tuple(s.property, s.item ? s.item->highOrder : SqlOrder{},
+                                   s.item ? s.item->lowOrder : SqlOrder{});
+        };
+        return place(a) < place(b);
+    });
+    return true;
+}
+
+// Writes the income half (columns 0-3) of scanned lines; false when there is
+// none (nextRow and incomeTotal then untouched).
+bool WriteIncomeHalf(const std::vector<DetailLine>& lines, ReportGrid* list, int& nextRow, double& incomeTotal)
+{
+    if (lines.empty())
+        return false;
+    GroupedHalf income{list, 0, 2, 3};
+    for (const DetailLine& line : lines) {
+        income.BeginRow(line.group, [&] { return line.item->highName; });
+        SetListCell(income.row, 1, line.date, list);
+        income.EndRow(line.item->NameWithMemo(line.memo), line.money);
+    }
+    income.Finish([](double subtotal) { return subtotal != 0; });
+    nextRow = income.row + 1;
+    incomeTotal = income.total;
+    return true;
+}
+
+SqlParams StatementRange(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay)
+{
+    return {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)};
+}
+
+// The statement: the income half, the expense half and the totals row.
 bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, int endYear, int endMonth,
                    int endDay, ReportGrid* list)
 {
     const bool summary = kind == Statement::ItemSums || kind == Statement::PropertyItemSums;
+    StatementColumns(list, summary);
+    StatementLines lines;
+    if (!ScanStatement(kind, StatementRange(startYear, startMonth, startDay, endYear, endMonth, endDay), true,
+                       lines))
+        return false;
     int nextRow = 0;
     double incomeTotal = 0;
-    ReportDao::FillIncomeDetail(startYear, startMonth, startDay, endYear, endMonth, endDay, list, nextRow,
-                                incomeTotal, summary);
+    WriteIncomeHalf(lines.income, list, nextRow, incomeTotal);
+    lines.income = {};
 
-    QString sql;
-    switch (kind) {
-    case Statement::Detail:
-        sql = QStringLiteral(" select  highkey, highname, date(t_date),  lowname, t_memo, t_money  from t_transfer "
-                             "left outer join  itemview on t_transfer.t_low = itemview.lowkey where income=0 and "
-                             "t_date>=?1 and t_date<=?2 order by highorder, t_date");
-        break;
-    case Statement::PropertyDetail:
-        sql = QStringLiteral(" select  t_ttype, highname, date(t_date),  lowname, t_memo, t_money  from t_transfer "
-                             "left outer join  itemview on t_transfer.t_low = itemview.lowkey where income=0 and "
-                             "t_date>=?1 and t_date<=?2 order by t_ttype, t_date");
-        break;
-    case Statement::ItemSums:
-        sql = QStringLiteral(" select highkey, highname, lowname, tt_money  from  ( select  t_low,  sum(t_money) as "
-                             "tt_money  from t_transfer  where t_type=1 and t_date>=?1 and t_date<=?2 group by t_low "
-                             ") as t1  left outer join  itemview  on t1.t_low = itemview.lowkey  order by highorder, "
-                             "loworder ");
-        break;
-    case Statement::PropertyItemSums:
-        sql = QStringLiteral(" select t_ttype, highname, lowname, tt_money from ( select  t_ttype, t_low,  "
-                             "sum(t_money) as tt_money from t_transfer where t_type=1 and t_date>=?1 and "
-                             "t_date<=?2 group by t_ttype, t_low ) as t1 left outer join  itemview on t1.t_low = "
-                             "itemview.lowkey order by t_ttype, highorder, loworder");
-        break;
-    }
     const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
-
     GroupedHalf expense{list, 4, 6, 7};
-    bool any = false;
-    const SqlParams range{DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)};
-    const bool ok = ReadRows(kSource, __LINE__, sql, range, [&](const SqlQuery& q) {
-        any = true;
-        const qint64 key = q.getInt64Field(0);
-        expense.BeginRow(key, [&] { return byProperty ? GetPropertyName(int(key)) : q.getStringField(1); });
-        switch (kind) {
-        case Statement::Detail:
-        case Statement::PropertyDetail:
-            SetListCell(expense.row, 5, q.getStringField(2), list);
-            expense.EndRow(LowNameWithMemo(q.getStringField(3), q.getStringField(4)), q.getFloatField(5));
-            break;
-        case Statement::ItemSums:
-            expense.EndRow(q.getStringField(2), q.getFloatField(3));
-            break;
-        case Statement::PropertyItemSums:
-            SetListCell(expense.row, 5, q.getStringField(1), list);
-            expense.EndRow(q.getStringField(2), q.getFloatField(3));
-            break;
+    if (summary) {
+        for (const SumLine& line : lines.sums) {
+            const StatementItem* item = line.item;
+            if (byProperty) {
+                expense.BeginRow(line.propertyKey, [&] { return GetPropertyName(int(line.propertyKey)); });
+                SetListCell(expense.row, 5, item ? item->highName : QString(), list);
+            } else {
+                expense.BeginRow(item ? item->highKey : 0, [&] { return item ? item->highName : QString(); });
+            }
+            expense.EndRow(item ? item->lowName : QString(), line.money);
         }
-    });
-    if (!ok || !any)
+    } else {
+        for (const DetailLine& line : lines.expense) {
+            expense.BeginRow(line.group, [&] {
+                return byProperty ? GetPropertyName(int(line.group)) : line.item->highName;
+            });
+            SetListCell(expense.row, 5, line.date, list);
+            expense.EndRow(line.item->NameWithMemo(line.memo), line.money);
+        }
+    }
+    if (expense.row == 0)
         return false;
     expense.Finish([](double subtotal) { return subtotal != 0; });
     const double total = expense.total;
@@ -551,25 +762,10 @@ bool FillIncomeDetail(int startYear, int startMonth, int startDay, int endYear, 
                       ReportGrid* list, int& nextRow, double& incomeTotal, bool summary)
 {
     StatementColumns(list, summary);
-    const QString sql = QStringLiteral(
-        " select  highkey, highname, date(t_date),  lowname, t_memo, t_money  from t_transfer left outer join  "
-        "itemview on t_transfer.t_low = itemview.lowkey where income=1 and t_date>=?1 and t_date<=?2 order by "
-        "highorder, t_date");
-    GroupedHalf income{list, 0, 2, 3};
-    bool any = false;
-    const SqlParams range{DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay)};
-    const bool ok = ReadRows(kSource, __LINE__, sql, range, [&](const SqlQuery& q) {
-        any = true;
-        income.BeginRow(q.getInt64Field(0), [&] { return q.getStringField(1); });
-        SetListCell(income.row, 1, q.getStringField(2), list);
-        income.EndRow(LowNameWithMemo(q.getStringField(3), q.getStringField(4)), q.getFloatField(5));
-    });
-    if (!ok || !any)
-        return false;
-    income.Finish([](double subtotal) { return subtotal != 0; });
-    nextRow = income.row + 1;
-    incomeTotal = income.total;
-    return true;
+    StatementLines lines;
+    return ScanStatement(Statement::Detail, StatementRange(startYear, startMonth, startDay, endYear, endMonth, endDay),
+                         false, lines) &&
+           WriteIncomeHalf(lines.income, list, nextRow, incomeTotal);
 }
 
 bool FillIncomeExpenseDetail(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)

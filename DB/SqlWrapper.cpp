@@ -574,8 +574,16 @@ void SqlDB::open(const QString& path)
             created = true;
         }
     }
+    // The connection lives on the thread that opened it and is used by no
+    // other, so SQLite need not lock it on every call.
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open16(path.utf16(), &db);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A new ledger keeps its texts in UTF-16 as every ledger before it; an
+    // existing file keeps its own encoding (SQLite ignores the pragma then,
+    // and a file that is no database fails at its first statement as ever).
+    if (rc == SQLITE_OK)
+        sqlite3_exec(db, "pragma encoding = 'UTF-16'", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = connMessage(db);
         sqlite3_close(db);

@@ -2,6 +2,7 @@
 
 #include "DB/ReportDao.h"
 #include "DB/SMDao.h"
+#include "DB/TransferDao.h"
 #include "DB/tests/DbTestUtil.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -17,6 +18,7 @@ namespace {
 
 using sorami::test::PinnedClock;
 using sorami::test::ScriptedMessageBox;
+using sorami::test::SqliteAnswer;
 using sorami::test::TempFolder;
 
 enum { Income = 0, Expense = 1, Transfer = 2 };
@@ -401,6 +403,123 @@ TEST_F(ReportDaoTest, SummaryStatementsPutUncategorisedFirstAndShowShares)
     EXPECT_EQ(Row(g, 1).mid(4, 4), QStringList({"", "식비", "식당", "30,000"}));
     EXPECT_EQ(Row(g, 2).mid(6, 2), QStringList({"단순 지출 합계", "40,000"}));
     EXPECT_EQ(Row(g, 3).mid(4, 4), QStringList({"고정 지출", "식비", "장보기", "10,000"}));
+}
+
+// The four statements list what their SQL (as sqlite3 runs it) selects, in
+// its order, on a ledger with the awkward cases: two high categories of one
+// order (their rows interleave by date), a category without an order, a low
+// category whose high one is gone, rows without a category or with NULL,
+// dates with a time or a day the month lacks, equal dates, NULL memos and
+// properties. Rows that tie in the SQL order come in the order of entry.
+TEST_F(ReportDaoTest, StatementsListWhatTheirSqlSelectsInItsOrder)
+{
+    Categories();
+    High(40, KindExpense, "생활", 1); // the order of 식비
+    Low(41, 40, KindExpense, "세제", 1);
+    Exec("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values (50, -1, 0, NULL, '기타')");
+    Exec("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values (51, 50, 0, NULL, '잡비')");
+    Low(61, 99, KindExpense, "고아", 1); // its high category does not exist
+    High(70, KindIncome, "이자", 0);
+    Low(71, 70, KindIncome, "예금이자", 1);
+
+    QRandomGenerator rng(7031);
+    const QVariantList lows = {11, 12, 21, 41, 51, 61, 71, 31, 0, QVariant()};
+    const QVariantList properties = {2, 3, 7, QVariant()};
+    const QStringList memos = {"", "메모", "점심 값"};
+    DbTransaction batch;
+    for (int i = 0; i < 400; ++i) {
+        QString date = QDate(2024, 1, 1).addDays(rng.bounded(40)).toString(Qt::ISODate);
+        if (i % 37 == 0)
+            date += " 12:00:00";
+        if (i % 53 == 0)
+            date = "2024-01-33"; // no such day (sorts as stored, shows as SQLite reads it)
+        const QVariant low = lows[rng.bounded(lows.size())];
+        const QVariant property = properties[rng.bounded(properties.size())];
+        const QVariant memo = i % 11 == 0 ? QVariant() : QVariant(memos[rng.bounded(memos.size())]);
+        const double money = rng.bounded(1, 90000) + (rng.bounded(3) == 0 ? 0.5 : 0);
+        const int type = rng.bounded(3);
+        const auto value = [](const QVariant& v) -> SqlValue {
+            if (v.isNull())
+                return nullptr;
+            return v.typeId() == QMetaType::Int ? SqlValue(v.toInt()) : SqlValue(v.toString());
+        };
+        Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+             "values (?,?,?,1,2,?,?,?)",
+             {date, value(low), value(memo), money, type, value(property)});
+    }
+    batch.commit();
+    const QString file = m_dir.file("reports.db");
+    const QString range = "t_date>='2024-01-05' and t_date<='2024-02-03'";
+
+    // Listed lines (subtotal rows left out) of one half: the group name in
+    // force, the date (or the high name of the property sums), the name and
+    // the amount, as sqlite3 would print them.
+    const auto listed = [](const ReportGrid& g, int first, bool withDate) {
+        QStringList lines;
+        QString group;
+        for (int r = 0; r < g.RowCount(); ++r) {
+            const QString name = g.Cell(r, first + 2);
+            if (g.Cell(r, first + 3).isEmpty())
+                break;
+            if (g.CellColor(r, first + 2)) {
+                group.clear(); // a subtotal: a group (perhaps without a name) begins
+                continue;
+            }
+            if (!g.Cell(r, first).isEmpty())
+                group = g.Cell(r, first);
+            const double money = sorami::ParseDouble(g.Cell(r, first + 3));
+            lines << QStringList{group, withDate ? g.Cell(r, first + 1) : QString(), name,
+                                 QString::number(money, 'f', 1)}
+                         .join('|');
+        }
+        return lines.join('\n').toStdString();
+    };
+    const auto property = [](const QString& line) {
+        QStringList cells = line.split('|');
+        cells[0] = GetPropertyName(cells[0].toInt());
+        return cells.join('|');
+    };
+    const auto answer = [&](const QString& sql, bool byProperty) {
+        QStringList lines = SqliteAnswer(file, sql).split('\n', Qt::SkipEmptyParts);
+        if (byProperty)
+            std::transform(lines.begin(), lines.end(), lines.begin(), property);
+        return lines.join('\n').toStdString();
+    };
+    const QString named = "lowname || case when coalesce(t_memo,'')='' then '' else '('||t_memo||')' end";
+    const QString detail = "select %1, date(t_date), " + named + ", printf('%.1f', t_money) from t_transfer "
+                           "left outer join itemview on t_transfer.t_low = itemview.lowkey where income=%2 and " +
+                           range + " order by %3, t_date, t_key";
+    const QString sums = "select %1, %2, coalesce(lowname,''), printf('%.1f', tt_money) from (select t_ttype, "
+                         "t_low, sum(t_money) as tt_money from t_transfer where t_type=1 and " +
+                         range + " group by %3) as t1 left outer join itemview on t1.t_low = itemview.lowkey "
+                                 "order by %4";
+
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillIncomeExpenseDetail(2024, 1, 5, 2024, 2, 3, &g));
+    const std::string income = answer(detail.arg("highname", "1", "highorder"), false);
+    ASSERT_GT(std::count(income.begin(), income.end(), '\n'), 20);
+    EXPECT_EQ(listed(g, 0, true), income);
+    const std::string expenses = answer(detail.arg("highname", "0", "highorder"), false);
+    ASSERT_GT(std::count(expenses.begin(), expenses.end(), '\n'), 100);
+    EXPECT_EQ(listed(g, 4, true), expenses);
+    EXPECT_NE(expenses.find("|2024-02-02|"), std::string::npos) << "a day past January shows as SQLite reads it";
+
+    ASSERT_TRUE(ReportDao::FillPropertyDetail(2024, 1, 5, 2024, 2, 3, &g));
+    EXPECT_EQ(listed(g, 0, true), income);
+    EXPECT_EQ(listed(g, 4, true), answer(detail.arg("coalesce(t_ttype,0)", "0", "t_ttype"), true));
+
+    ASSERT_TRUE(ReportDao::FillItemSums(2024, 1, 5, 2024, 2, 3, &g));
+    EXPECT_EQ(listed(g, 0, true), income);
+    const std::string itemSums =
+        answer(sums.arg("coalesce(highname,'')", "''", "t_low", "highorder, loworder, t1.t_low"), false);
+    ASSERT_GT(std::count(itemSums.begin(), itemSums.end(), '\n'), 8);
+    EXPECT_EQ(listed(g, 4, false), itemSums);
+
+    ASSERT_TRUE(ReportDao::FillPropertyItemSums(2024, 1, 5, 2024, 2, 3, &g));
+    EXPECT_EQ(listed(g, 4, true),
+              answer(sums.arg("coalesce(t_ttype,0)", "coalesce(highname,'')", "t_ttype, t_low",
+                              "t_ttype, highorder, loworder, t1.t_low"),
+                     true));
 }
 
 TEST_F(ReportDaoTest, PercentFormatting)

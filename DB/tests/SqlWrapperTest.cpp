@@ -98,6 +98,30 @@ TEST(SqlExceptionNames, CodesAreNamedAsSQLiteSpellsThem)
         EXPECT_EQ(SqlException::errorCodeAsString(c.code), QString::fromLatin1(c.name)) << c.code;
 }
 
+// New files keep texts in UTF-16 as all ledgers so far; a file made in
+// UTF-8 elsewhere keeps UTF-8, and a Korean text reads back whole from both.
+TEST_F(SqlWrapperTest, NewFilesAreUtf16AndExistingFilesKeepTheirEncoding)
+{
+    db.execDML(u"insert into t (s) values (?)"_s, {u"가계부 ☕"_s});
+    db.close();
+    EXPECT_EQ(sorami::test::SqliteAnswer(path, u"pragma encoding"_s), u"UTF-16le"_s);
+
+    const QString other = folder.file(u"utf8.db"_s);
+    sorami::test::SqliteAnswer(other, u"create table t (s text); insert into t values ('가계부 ☕');"_s);
+    SqlDB second;
+    second.open(other);
+    second.execDML(u"insert into t (s) values (?)"_s, {u"소라미"_s});
+    SqlQuery q = second.execQuery(u"select s from t order by rowid"_s);
+    EXPECT_EQ(q.getStringField(0), u"가계부 ☕"_s);
+    q.nextRow();
+    EXPECT_EQ(q.getStringField(0), u"소라미"_s);
+    q.finalize();
+    second.close();
+    EXPECT_EQ(sorami::test::SqliteAnswer(other, u"pragma encoding"_s), u"UTF-8"_s);
+    EXPECT_EQ(sorami::test::SqliteAnswer(other, u"select group_concat(s, '|') from t"_s), u"가계부 ☕|소라미"_s);
+    db.open(path);
+}
+
 TEST_F(SqlWrapperTest, QueryWithoutRowsIsAtEofAndKnowsItsColumns)
 {
     SqlQuery q = db.execQuery(u"select k, s, d from t"_s);
