@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -512,17 +513,24 @@ struct StatementItem {
     SqlOrder highOrder;
     SqlOrder lowOrder;
     SqlOrder income;
-    // The row names made of this category and a memo, shared by the rows.
-    mutable QHash<QString, QString> namesWithMemo;
+    // The row names made of this category and a memo, by the memo's hash:
+    // rows with the same memo share one text.
+    mutable QHash<size_t, QString> namesWithMemo;
 
-    QString NameWithMemo(const QString& memo) const
+    // "lowname(memo)", or the low name alone for an empty memo.
+    QString NameWithMemo(QStringView memo) const
     {
         if (memo.isEmpty())
             return lowName;
-        auto it = namesWithMemo.constFind(memo);
+        const size_t hash = qHash(memo);
+        const auto it = namesWithMemo.constFind(hash);
+        if (it != namesWithMemo.constEnd() && it->size() == lowName.size() + memo.size() + 2 &&
+            QStringView(*it).sliced(lowName.size() + 1, memo.size()) == memo)
+            return *it;
+        const QString name = LowNameWithMemo(lowName, memo.toString());
         if (it == namesWithMemo.constEnd())
-            it = namesWithMemo.insert(memo, LowNameWithMemo(lowName, memo));
-        return *it;
+            namesWithMemo.insert(hash, name);
+        return name;
     }
 };
 using StatementItems = QHash<qint64, StatementItem>;
@@ -535,16 +543,6 @@ bool LoadStatementItems(StatementItems& items)
         items.insert(q.getInt64Field(0), {q.getInt64Field(1), q.getStringField(2), q.getStringField(3),
                                           OrderOf(q, 4), OrderOf(q, 5), OrderOf(q, 6), {}});
     });
-}
-
-// The category of a row's t_low, or none (no such low category, or NULL).
-const StatementItem* ItemOf(const StatementItems& items, const SqlQuery& q, int column)
-{
-    const SqlOrder low = OrderOf(q, column);
-    if (low.rank != 1 || low.value != std::trunc(low.value) || !(std::fabs(low.value) < 9e15))
-        return nullptr;
-    const auto it = items.constFind(qint64(low.value));
-    return it == items.constEnd() ? nullptr : &*it;
 }
 
 // date(t_date) of a row. A stored "YYYY-MM-DD" of a real day is its own
@@ -583,18 +581,38 @@ QString StatementDate(const SqlQuery& q, int column)
 
 // A transaction listed in a statement half.
 struct DetailLine {
-    SqlOrder order;             // the half is sorted by this, then by date
-    qint64 group = 0;           // listed under this high category or property
+    qint64 group = 0;                    // listed under this high category or property
     const StatementItem* item = nullptr; // its category
     QString date;
-    QString memo;
+    QString name; // low category and memo
     double money = 0;
+};
+
+// One half's lines and their places: the lines in date order, and for each
+// sort value (high category order, or property) the lines that have it.
+struct DetailHalf {
+    std::vector<DetailLine> lines;
+    std::map<SqlOrder, std::vector<quint32>> places;
+
+    void Add(SqlOrder order, DetailLine line)
+    {
+        places[order].push_back(quint32(lines.size()));
+        lines.push_back(std::move(line));
+    }
+    // Calls f(line) by sort value, then by date (the order of entry on a day).
+    template <typename F>
+    void ForEach(F f) const
+    {
+        for (const auto& [order, indexes] : places)
+            for (const quint32 i : indexes)
+                f(lines[i]);
+    }
+    size_t size() const { return lines.size(); }
 };
 
 // A low category's sum in the summed expense half.
 struct SumLine {
-    SqlOrder property;           // t_ttype (the property statement only)
-    SqlOrder low;                // t_low
+    SqlOrder property;                   // t_ttype (the property statement only)
     qint64 propertyKey = 0;
     const StatementItem* item = nullptr; // its category, or none
     double money = 0;
@@ -602,10 +620,12 @@ struct SumLine {
 
 struct StatementLines {
     StatementItems items; // the categories the lines point to
-    std::vector<DetailLine> income;
-    std::vector<DetailLine> expense;
+    DetailHalf income;
+    DetailHalf expense;
     std::vector<SumLine> sums;
 };
+
+constexpr qint64 kNoCategory = std::numeric_limits<qint64>::min();
 
 // One pass over the period's transactions in date order, sorting each into
 // the statement's halves: the income half (rows of income categories, by
@@ -621,54 +641,57 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
         return false;
     const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
     const bool summed = kind == Statement::ItemSums || kind == Statement::PropertyItemSums;
-    std::map<std::pair<SqlOrder, SqlOrder>, SumLine> sums;
+    // Summed groups by (property, t_low); NULL keys group together.
+    std::map<std::pair<SqlOrder, qint64>, SumLine> sums;
+    // Rows come by date: the rows of a day share its text.
+    QString storedDate, shownDate;
+    const auto dateOf = [&](const SqlQuery& q) {
+        if (q.fieldDataType(0) != SQLITE_TEXT)
+            return StatementDate(q, 0);
+        if (q.getStringView(0) != storedDate) {
+            shownDate = StatementDate(q, 0);
+            storedDate = q.getStringField(0);
+        }
+        return shownDate;
+    };
     const QString sql =
         QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
                        "t_date>=?1 and t_date<=?2 order by t_date, t_key");
-    // Rows come by date: consecutive rows of a day share its text.
-    QString storedDate, shownDate;
-    const auto dateOf = [&](const SqlQuery& q) {
-        if (q.fieldDataType(0) == SQLITE_TEXT) {
-            QString stored = q.getStringField(0);
-            if (stored != storedDate) {
-                storedDate = std::move(stored);
-                shownDate = StatementDate(q, 0);
-            }
-            return shownDate;
-        }
-        return StatementDate(q, 0);
-    };
     const bool ok = ReadRows(kSource, __LINE__, sql, range, [&](const SqlQuery& q) {
-        const StatementItem* item = ItemOf(items, q, 1);
-        const auto detail = [&](SqlOrder order, qint64 group) {
-            return DetailLine{order, group, item, dateOf(q), q.getStringField(2), q.getFloatField(3)};
+        const qint64 low = q.getInt64Field(1, kNoCategory);
+        const StatementItem* item = nullptr;
+        if (low != kNoCategory) {
+            const auto it = items.constFind(low);
+            if (it != items.constEnd())
+                item = &*it;
+        }
+        const auto detail = [&](qint64 group) {
+            return DetailLine{group, item, dateOf(q), item->NameWithMemo(q.getStringView(2)), q.getFloatField(3)};
         };
         if (item && item->income.Is(1))
-            out.income.push_back(detail(item->highOrder, item->highKey));
+            out.income.Add(item->highOrder, detail(item->highKey));
         if (!expenses)
             return;
         if (summed) {
             if (!OrderOf(q, 4).Is(1))
                 return;
             const SqlOrder property = byProperty ? OrderOf(q, 5) : SqlOrder{};
-            const SqlOrder low = OrderOf(q, 1);
             auto [it, added] = sums.try_emplace({property, low});
             if (added)
-                it->second = {property, low, byProperty ? q.getInt64Field(5) : 0, item, 0};
+                it->second = {property, byProperty ? q.getInt64Field(5) : 0, item, 0};
             it->second.money += q.getFloatField(3);
         } else if (item && item->income.Is(0)) {
-            out.expense.push_back(byProperty ? detail(OrderOf(q, 5), q.getInt64Field(5))
-                                             : detail(item->highOrder, item->highKey));
+            if (byProperty)
+                out.expense.Add(OrderOf(q, 5), detail(q.getInt64Field(5)));
+            else
+                out.expense.Add(item->highOrder, detail(item->highKey));
         }
     });
     if (!ok)
         return false;
-    const auto byOrder = [](const DetailLine& a, const DetailLine& b) { return a.order < b.order; };
-    std::stable_sort(out.income.begin(), out.income.end(), byOrder);
-    std::stable_sort(out.expense.begin(), out.expense.end(), byOrder);
     out.sums.reserve(sums.size());
     for (auto& [key, line] : sums)
-        out.sums.push_back(std::move(line));
+        out.sums.push_back(line);
     // Groups are in (property, t_low) order; the sort keeps it among equals.
     std::stable_sort(out.sums.begin(), out.sums.end(), [](const SumLine& a, const SumLine& b) {
         const auto place = [](const SumLine& s) {
@@ -682,16 +705,16 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
 
 // Writes the income half (columns 0-3) of scanned lines; false when there is
 // none (nextRow and incomeTotal then untouched).
-bool WriteIncomeHalf(const std::vector<DetailLine>& lines, ReportGrid* list, int& nextRow, double& incomeTotal)
+bool WriteIncomeHalf(const DetailHalf& half, ReportGrid* list, int& nextRow, double& incomeTotal)
 {
-    if (lines.empty())
+    if (half.size() == 0)
         return false;
     GroupedHalf income{list, 0, 2, 3};
-    for (const DetailLine& line : lines) {
+    half.ForEach([&](const DetailLine& line) {
         income.BeginRow(line.group, [&] { return line.item->highName; });
         SetListCell(income.row, 1, line.date, list);
-        income.EndRow(line.item->NameWithMemo(line.memo), line.money);
-    }
+        income.EndRow(line.name, line.money);
+    });
     income.Finish([](double subtotal) { return subtotal != 0; });
     nextRow = income.row + 1;
     incomeTotal = income.total;
@@ -713,6 +736,8 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     if (!ScanStatement(kind, StatementRange(startYear, startMonth, startDay, endYear, endMonth, endDay), true,
                        lines))
         return false;
+    // Each half takes a row per line and one per group at most.
+    list->rows.reserve(qsizetype(2 * std::max({lines.income.size(), lines.expense.size(), lines.sums.size()}) + 2));
     int nextRow = 0;
     double incomeTotal = 0;
     WriteIncomeHalf(lines.income, list, nextRow, incomeTotal);
@@ -732,13 +757,13 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
             expense.EndRow(item ? item->lowName : QString(), line.money);
         }
     } else {
-        for (const DetailLine& line : lines.expense) {
+        lines.expense.ForEach([&](const DetailLine& line) {
             expense.BeginRow(line.group, [&] {
                 return byProperty ? GetPropertyName(int(line.group)) : line.item->highName;
             });
             SetListCell(expense.row, 5, line.date, list);
-            expense.EndRow(line.item->NameWithMemo(line.memo), line.money);
-        }
+            expense.EndRow(line.name, line.money);
+        });
     }
     if (expense.row == 0)
         return false;

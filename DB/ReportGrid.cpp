@@ -36,7 +36,7 @@ void ReportGrid::SetCell(int row, int column, const QString& text)
     if (row < 0 || column < 0)
         return;
     while (rows.size() <= row)
-        AddRow();
+        rows.emplaceBack().cells.resize(columns.size());
     QStringList& cells = rows[row].cells;
     if (cells.size() <= column)
         cells.resize(column + 1);

@@ -400,6 +400,15 @@ QString SqlQuery::getStringField(int index, const QString& nullValue) const
     return p ? QString::fromUtf16(static_cast<const char16_t*>(p), bytes / 2) : QString(QStringLiteral(""));
 }
 
+QStringView SqlQuery::getStringView(int index) const
+{
+    checkIndex(index, "SqlQuery::getStringView");
+    const void* p = sqlite3_column_text16(m_stmt, index);
+    if (!p)
+        return {};
+    return QStringView(static_cast<const char16_t*>(p), sqlite3_column_bytes16(m_stmt, index) / 2);
+}
+
 QByteArray SqlQuery::getBlobField(int index) const
 {
     checkIndex(index, "SqlQuery::getBlobField");

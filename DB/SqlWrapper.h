@@ -153,6 +153,11 @@ public:
     }
     QByteArray getBlobField(int index) const;
     QByteArray getBlobField(const QString& name) const { return getBlobField(fieldIndex(name)); }
+    // The column's text without a copy: a view into SQLite's buffer, valid
+    // until the query moves to the next row or the column is read as
+    // another type. Empty for NULL. For loops over many rows that only
+    // look at a text (compare it, parse it) before keeping it.
+    QStringView getStringView(int index) const;
 
 private:
     void checkVM() const;
