@@ -121,6 +121,8 @@ struct GroupedHalf {
     QString groupName;
     QHash<double, QString> amountTexts;
 
+    bool groupPending = false; // the group's name is still to go beside a row
+
     // Starts a row of the given group; nameOf() is asked only for a new group.
     template <typename NameOf>
     void BeginRow(qint64 key, NameOf nameOf)
@@ -132,19 +134,42 @@ struct GroupedHalf {
         group = key;
         groupName = nameOf();
         subtotal = 0;
-        SetListCell(row, groupColumn, groupName, list);
+        groupPending = true;
     }
-    void EndRow(const QString& name, double amount)
+    // Ends a row: its name and amount, and middle (a date or a high
+    // category) in the column between the group and the name, if any. The
+    // half's cells of the row are written at once.
+    void EndRow(const QString& name, double amount, const QString& middle = QString())
     {
-        SetListCell(row, nameColumn, name, list);
         // A long statement repeats its amounts: one shared text per amount.
         auto text = amountTexts.find(amount);
         if (text == amountTexts.end())
             text = amountTexts.insert(amount, Money(amount));
-        SetListCell(row, amountColumn, *text, list);
+        QString cells[8];
+        const int span = std::min(amountColumn - groupColumn + 1, 8);
+        if (groupPending)
+            cells[0] = groupName;
+        if (nameColumn - groupColumn > 1)
+            cells[1] = middle;
+        cells[std::min(nameColumn - groupColumn, span - 1)] = name;
+        cells[span - 1] = *text;
+        WriteRun(cells, span);
+        groupPending = false;
         subtotal += amount;
         total += amount;
         ++row;
+    }
+    // Writes the row's cells from the group column on, from the first text.
+    void WriteRun(QString* cells, int span)
+    {
+        int first = 0;
+        while (first < span - 1 && cells[first].isEmpty())
+            ++first;
+        QStringList run;
+        run.reserve(span - first);
+        for (int i = first; i < span; ++i)
+            run.append(std::move(cells[i]));
+        list->SetCells(row, groupColumn + first, std::move(run));
     }
     // The last group's subtotal row, when its subtotal passes the test.
     template <typename Test>
@@ -155,6 +180,9 @@ struct GroupedHalf {
     }
     void WriteSubtotal()
     {
+        if (groupPending) // a group without rows keeps its name beside its subtotal
+            SetListCell(row, groupColumn, groupName, list);
+        groupPending = false;
         SetListCell(row, nameColumn, groupName + QStringLiteral(" 합계"), list);
         SetListCell(row, amountColumn, Money(subtotal), list);
         list->SetCellColor(row, nameColumn, ReportDao::kTotalsColor);
@@ -712,8 +740,7 @@ bool WriteIncomeHalf(const DetailHalf& half, ReportGrid* list, int& nextRow, dou
     GroupedHalf income{list, 0, 2, 3};
     half.ForEach([&](const DetailLine& line) {
         income.BeginRow(line.group, [&] { return line.item->highName; });
-        SetListCell(income.row, 1, line.date, list);
-        income.EndRow(line.name, line.money);
+        income.EndRow(line.name, line.money, line.date);
     });
     income.Finish([](double subtotal) { return subtotal != 0; });
     nextRow = income.row + 1;
@@ -750,19 +777,18 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
             const StatementItem* item = line.item;
             if (byProperty) {
                 expense.BeginRow(line.propertyKey, [&] { return GetPropertyName(int(line.propertyKey)); });
-                SetListCell(expense.row, 5, item ? item->highName : QString(), list);
+                expense.EndRow(item ? item->lowName : QString(), line.money, item ? item->highName : QString());
             } else {
                 expense.BeginRow(item ? item->highKey : 0, [&] { return item ? item->highName : QString(); });
+                expense.EndRow(item ? item->lowName : QString(), line.money);
             }
-            expense.EndRow(item ? item->lowName : QString(), line.money);
         }
     } else {
         lines.expense.ForEach([&](const DetailLine& line) {
             expense.BeginRow(line.group, [&] {
                 return byProperty ? GetPropertyName(int(line.group)) : line.item->highName;
             });
-            SetListCell(expense.row, 5, line.date, list);
-            expense.EndRow(line.name, line.money);
+            expense.EndRow(line.name, line.money, line.date);
         });
     }
     if (expense.row == 0)

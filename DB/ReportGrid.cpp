@@ -10,7 +10,7 @@ int ReportGrid::AddColumn(const QString& header, bool rightAligned, int width)
 {
     columns.append({header, rightAligned, width, false});
     for (ReportRow& r : rows)
-        r.cells.append(QString());
+        r.cells.resize(r.cells.size() + 1);
     return int(columns.size()) - 1;
 }
 
@@ -37,10 +37,16 @@ void ReportGrid::SetCell(int row, int column, const QString& text)
         return;
     while (rows.size() <= row)
         rows.emplaceBack().cells.resize(columns.size());
-    QStringList& cells = rows[row].cells;
-    if (cells.size() <= column)
-        cells.resize(column + 1);
-    cells[column] = text;
+    rows[row].cells.set(column, text);
+}
+
+void ReportGrid::SetCells(int row, int column, QStringList texts)
+{
+    if (row < 0 || column < 0)
+        return;
+    while (rows.size() <= row)
+        rows.emplaceBack().cells.resize(columns.size());
+    rows[row].cells.setRun(column, std::move(texts));
 }
 
 QString ReportGrid::Cell(int row, int column) const

@@ -4,6 +4,8 @@
 // The report functions fill one; the report screens copy it into their list
 // control. Colours are Windows colour references (0x00BBGGRR).
 
+#include "core/ListCells.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -20,7 +22,7 @@ struct ReportColumn {
 };
 
 struct ReportRow {
-    QStringList cells;
+    ListCells cells;
     qint64 data = 0; // item data: a category key, -1 on the sums row
     std::optional<uint32_t> rowColor;
     QHash<int, uint32_t> cellColors;
@@ -41,6 +43,8 @@ public:
     int AddRow(const QStringList& cells = {}, qint64 data = 0);
     // Sets a cell, first appending empty rows up to and including row.
     void SetCell(int row, int column, const QString& text);
+    // Sets the cells of a row from column on to texts (likewise).
+    void SetCells(int row, int column, QStringList texts);
     QString Cell(int row, int column) const;
     void SetItemData(int row, qint64 data);
 

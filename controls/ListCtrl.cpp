@@ -86,8 +86,7 @@ QString CListModel::text(int row, int col) const
 {
     if (row < 0 || row >= int(m_rows.size()) || col < 0)
         return QString();
-    const QList<QString>& cells = m_rows[size_t(row)].cells;
-    return col < cells.size() ? cells[col] : QString();
+    return m_rows[size_t(row)].cells.value(col);
 }
 
 void CListModel::scheduleFlush()
@@ -150,10 +149,7 @@ bool CListModel::setText(int row, int col, const QString& text)
 {
     if (row < 0 || row >= int(m_rows.size()) || col < 0 || col >= m_columns.size())
         return false;
-    QList<QString>& cells = m_rows[size_t(row)].cells;
-    if (cells.size() <= col)
-        cells.resize(col + 1);
-    cells[col] = text;
+    m_rows[size_t(row)].cells.set(col, text);
     cellChanged(row, col);
     return true;
 }

@@ -9,6 +9,7 @@
 // any view-facing operation is called), so filling 200,000 rows costs no
 // per-row view work.
 
+#include "core/ListCells.h"
 #include "controls/WinColor.h"
 
 #include <QAbstractTableModel>
@@ -25,7 +26,7 @@ class CListCtrl;
 enum { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 
 struct ListRow {
-    QList<QString> cells;
+    ListCells cells;
     qintptr data = 0;
     bool checked = false;
     bool hasRowColor = false;

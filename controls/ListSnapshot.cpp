@@ -35,9 +35,8 @@ QString ListSnapshot::text(int row, int col) const
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         return QString();
-    const QList<QString>& cells = m_rows[size_t(row)].cells;
     const int source = m_columns[col].source;
-    return source >= 0 && source < cells.size() ? cells[source] : QString();
+    return source >= 0 ? m_rows[size_t(row)].cells.value(source) : QString();
 }
 
 qintptr ListSnapshot::itemData(int row) const

@@ -10,6 +10,8 @@
 // (no text is copied), so even a list of 100,000 rows is taken in a few
 // milliseconds, and later changes of the list do not reach the snapshot.
 
+#include "core/ListCells.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -26,7 +28,7 @@ public:
         int source = 0;   // the list's own column index
     };
     struct Row {
-        QList<QString> cells; // by the list's own column index
+        ListCells cells; // by the list's own column index
         qintptr data = 0;
     };
 

@@ -87,7 +87,7 @@ protected:
 
 QStringList Row(const ReportGrid& g, int row)
 {
-    QStringList cells = g.rows.value(row).cells;
+    QStringList cells = g.rows.value(row).cells.toList();
     while (cells.size() < g.ColumnCount())
         cells.append(QString());
     return cells;

@@ -27,9 +27,9 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
     rows.reserve(rows.size() + size_t(grid.RowCount()));
     for (ReportRow& r : grid.rows) {
         ListRow row;
+        if (r.cells.size() > columns)
+            r.cells.resize(columns);
         row.cells = std::move(r.cells);
-        if (row.cells.size() > columns)
-            row.cells.resize(columns);
         row.data = qintptr(r.data);
         if (r.rowColor) {
             row.hasRowColor = true;
@@ -51,9 +51,9 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
     for (int c = 0; c < columns; ++c) {
         const QString* longest = nullptr;
         for (int r = 0; r < rowsLooked; ++r) {
-            const QList<QString>& cells = rows[size_t(r)].cells;
-            if (c < cells.size() && (!longest || cells[c].size() > longest->size()))
-                longest = &cells[c];
+            const QString& text = rows[size_t(r)].cells[c];
+            if (c < rows[size_t(r)].cells.size() && (!longest || text.size() > longest->size()))
+                longest = &text;
         }
         int needed = list->horizontalHeader()->fontMetrics().horizontalAdvance(list->GetColumnTitle(c));
         if (longest)
