@@ -14,6 +14,7 @@
 #include "controls/DbListCtrl.h"
 #include "core/Utility.h"
 #include "print/ListCtrlPrint.h"
+#include "print/PreviewView.h"
 #include "print/PrintService.h"
 
 #include <benchmark/benchmark.h>
@@ -221,6 +222,30 @@ void BM_PreviewYear(benchmark::State& state)
     sorami::print::SetPrintService(nullptr);
 }
 BENCHMARK(BM_PreviewYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's preview view: the job begun once, the first page drawn.
+void BM_PreviewYearOnDemand(benchmark::State& state)
+{
+    BenchService service;
+    sorami::print::SetPrintService(&service);
+    CListCtrlPrint job;
+    job.SetList(g_year.get());
+    CPrintInfo info;
+    job.OnPreparePrinting(&info, true, false);
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        SetUpPrinter(printer, QString());
+        CPreviewView view;
+        view.resize(1200, 900);
+        benchmark::DoNotOptimize(view.Begin(&job, &printer));
+        view.show();
+        view.fitInView();
+        view.grab(); // the visible page painted
+        view.End();
+    }
+    sorami::print::SetPrintService(nullptr);
+}
+BENCHMARK(BM_PreviewYearOnDemand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SnapshotAndPrepare100k(benchmark::State& state)
 {
