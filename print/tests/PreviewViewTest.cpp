@@ -56,6 +56,30 @@ private:
     QStringList* m_calls;
 };
 
+// Opens the job's preview in a window of the given size (nullptr when it
+// does not open).
+CPrintPreviewFrame* OpenPreview(CPrinterJob& job, const TestPrintService& service, QSize size)
+{
+    if (!job.DoPrintPreview() || !service.preview)
+        return nullptr;
+    CPrintPreviewFrame* frame = service.preview;
+    frame->setWindowState(Qt::WindowNoState);
+    frame->resize(size);
+    return frame;
+}
+
+// A list of n rows with a title, printed to the PDF file name.pdf.
+struct ListJob {
+    ListJob(const QString& name, int n, const QString& prefix, const QString& title)
+        : service(name), list(MakeList(n, prefix)), job(title)
+    {
+        job.SetList(list.get());
+    }
+    TestPrintService service;
+    std::unique_ptr<CDbListCtrl> list;
+    CListCtrlPrint job;
+};
+
 // Paints the preview now, as the window system would.
 void Show(CPrintPreviewFrame* frame)
 {
@@ -91,11 +115,8 @@ TEST(PreviewView, DrawsOnlyThePagesShownAndMovesWithinTheDocument)
     main.show();
     TestPrintService service(QStringLiteral("preview-ondemand"));
     PageJob job(40);
-    ASSERT_TRUE(job.DoPrintPreview());
-    ASSERT_TRUE(service.preview);
-    CPrintPreviewFrame* frame = service.preview;
-    frame->setWindowState(Qt::WindowNoState);
-    frame->resize(800, 600);
+    CPrintPreviewFrame* frame = OpenPreview(job, service, QSize(800, 600));
+    ASSERT_TRUE(frame);
     Show(frame);
     CPreviewView* view = frame->View();
     EXPECT_EQ(frame->PageCount(), 40);
@@ -173,10 +194,8 @@ TEST(PreviewView, WheelScrollsALongPageThenTurnsIt)
 {
     TestPrintService service(QStringLiteral("preview-wheel"));
     PageJob job(3);
-    ASSERT_TRUE(job.DoPrintPreview());
-    CPrintPreviewFrame* frame = service.preview;
-    frame->setWindowState(Qt::WindowNoState);
-    frame->resize(800, 600);
+    CPrintPreviewFrame* frame = OpenPreview(job, service, QSize(800, 600));
+    ASSERT_TRUE(frame);
     Show(frame);
     CPreviewView* view = frame->View();
     QScrollBar* bar = view->verticalScrollBar();
@@ -205,16 +224,11 @@ TEST(PreviewView, WheelScrollsALongPageThenTurnsIt)
 
 TEST(PreviewView, PreviewedPageLooksLikeThePrintedOne)
 {
-    TestPrintService service(QStringLiteral("preview-pixels"));
-    auto list = MakeList(150, QStringLiteral("미리보기"));
-    CListCtrlPrint job(QStringLiteral("화면과 인쇄"));
-    job.SetList(list.get());
-    ASSERT_TRUE(job.DoPrintPreview());
-    CPrintPreviewFrame* frame = service.preview;
+    ListJob listJob(QStringLiteral("preview-pixels"), 150, QStringLiteral("미리보기"), QStringLiteral("화면과 인쇄"));
+    TestPrintService& service = listJob.service;
+    CPrintPreviewFrame* frame = OpenPreview(listJob.job, service, QSize(1000, 1300));
     ASSERT_TRUE(frame);
     ASSERT_GE(frame->PageCount(), 2);
-    frame->setWindowState(Qt::WindowNoState);
-    frame->resize(1000, 1300);
     CPreviewView* view = frame->View();
     view->fitInView();
     view->setCurrentPage(2);
@@ -321,13 +335,9 @@ TEST(PreviewView, JobDeletedWhileItsPreviewIsOpenEndsThePreview)
 // two pages (looked at under Xvfb).
 TEST(PreviewView, Screenshots)
 {
-    TestPrintService service(QStringLiteral("preview-shots"));
-    auto list = MakeList(200, QStringLiteral("식비 점심"));
-    CListCtrlPrint job(QStringLiteral("2025년 거래 내역"));
-    job.SetList(list.get());
-    ASSERT_TRUE(job.DoPrintPreview());
-    CPrintPreviewFrame* frame = service.preview;
-    frame->setWindowState(Qt::WindowNoState);
+    ListJob listJob(QStringLiteral("preview-shots"), 200, QStringLiteral("식비 점심"), QStringLiteral("2025년 거래 내역"));
+    CPrintPreviewFrame* frame = OpenPreview(listJob.job, listJob.service, QSize(800, 600));
+    ASSERT_TRUE(frame);
     const struct {
         QSize size;
         bool two;
