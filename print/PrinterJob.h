@@ -12,7 +12,8 @@
 // Order of the callbacks in one run: OnBeginPrinting once, then per page
 // OnPrepareDC and OnPrint, then OnEndPrinting once (also after a refused
 // start). A job that never sets its page count (maxPage stays 0xFFFF)
-// prints exactly one page.
+// prints exactly one page. A preview draws only the pages it shows, in the
+// order they are shown, and may draw a page again after it let it go.
 
 #include "controls/Dialog.h"
 

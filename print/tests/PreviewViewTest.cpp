@@ -150,6 +150,20 @@ TEST(PreviewView, DrawsOnlyThePagesShownAndMovesWithinTheDocument)
     view->setCurrentPage(99);
     EXPECT_EQ(view->currentPage(), 40);
 
+    // Zoom in and out around the fit to the window's width; the whole page.
+    const int fitWidth = view->pageRect(40).width();
+    view->zoomIn();
+    EXPECT_GT(view->pageRect(40).width(), fitWidth);
+    view->zoomOut();
+    EXPECT_NEAR(view->pageRect(40).width(), fitWidth, 2);
+    frame->Action(QStringLiteral("zoomOut"))->trigger();
+    EXPECT_LT(view->pageRect(40).width(), fitWidth);
+    view->fitInView();
+    EXPECT_LE(view->pageRect(40).height(), view->viewport()->height());
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    view->fitToWidth();
+    EXPECT_EQ(view->pageRect(40).width(), fitWidth);
+
     // Two facing pages: both drawn, side by side; next moves by two.
     view->setCurrentPage(1);
     QAction* two = frame->Action(QStringLiteral("twoPages"));
