@@ -14,6 +14,7 @@
 #include "controls/DbListCtrl.h"
 #include "core/Utility.h"
 #include "print/ListCtrlPrint.h"
+#include "print/PreviewView.h"
 #include "print/PrintService.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -199,7 +201,9 @@ void BM_PrintYearVsBareLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PrintYearVsBareLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_PreviewYear(benchmark::State& state)
+// The year's list in a preview of 1200 x 900 until its first page is
+// painted; show makes the view on the printer, shows and paints it.
+void PreviewYearWith(benchmark::State& state, const std::function<void(CListCtrlPrint&, QPrinter&)>& show)
 {
     BenchService service;
     sorami::print::SetPrintService(&service);
@@ -210,6 +214,15 @@ void BM_PreviewYear(benchmark::State& state)
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
         SetUpPrinter(printer, QString());
+        show(job, printer);
+    }
+    sorami::print::SetPrintService(nullptr);
+}
+
+// Qt's preview widget: every page rendered before the first shows.
+void BM_PreviewYear(benchmark::State& state)
+{
+    PreviewYearWith(state, [](CListCtrlPrint& job, QPrinter& printer) {
         QPrintPreviewWidget view(&printer);
         QObject::connect(&view, &QPrintPreviewWidget::paintRequested, [&job](QPrinter* p) { job.RenderPages(p, true); });
         view.resize(1200, 900);
@@ -217,10 +230,24 @@ void BM_PreviewYear(benchmark::State& state)
         view.fitInView();
         view.grab(); // the visible page painted
         benchmark::DoNotOptimize(view.pageCount());
-    }
-    sorami::print::SetPrintService(nullptr);
+    });
 }
 BENCHMARK(BM_PreviewYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's preview view: the job begun once, the first page drawn.
+void BM_PreviewYearOnDemand(benchmark::State& state)
+{
+    PreviewYearWith(state, [](CListCtrlPrint& job, QPrinter& printer) {
+        CPreviewView view;
+        view.resize(1200, 900);
+        benchmark::DoNotOptimize(view.Begin(&job, &printer));
+        view.show();
+        view.fitInView();
+        view.grab();
+        view.End();
+    });
+}
+BENCHMARK(BM_PreviewYearOnDemand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SnapshotAndPrepare100k(benchmark::State& state)
 {

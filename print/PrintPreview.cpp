@@ -1,16 +1,15 @@
 #include "print/PrintPreview.h"
 
 #include "controls/Dialog.h"
+#include "print/PreviewView.h"
 #include "print/PrintService.h"
 #include "print/PrinterJob.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QKeySequence>
 #include <QPrinterInfo>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -37,10 +36,9 @@ CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(nullptr), m_j
     bar->setObjectName(QStringLiteral("previewToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(bar);
-    m_view = new QPrintPreviewWidget(m_printer, this);
+    m_view = new CPreviewView(this);
     m_view->setObjectName(QStringLiteral("previewView"));
     layout->addWidget(m_view, 1);
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &CPrintPreviewFrame::Paint);
 
     auto add = [&](const QString& name, const QString& text, auto&& slot) {
         QAction* a = bar->addAction(text);
@@ -51,19 +49,12 @@ CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(nullptr), m_j
     add(QString::number(ID_FILE_PRINT), QStringLiteral("인쇄..."), [this] { PrintFromPreview(); })
         ->setShortcut(QKeySequence::Print);
     bar->addSeparator();
-    add(QStringLiteral("next"), QStringLiteral("다음 페이지"), [this] {
-        m_view->setCurrentPage(m_view->currentPage() + 1);
-    });
-    add(QStringLiteral("prev"), QStringLiteral("이전 페이지"), [this] {
-        m_view->setCurrentPage(m_view->currentPage() - 1);
-    });
+    add(QStringLiteral("next"), QStringLiteral("다음 페이지"), [this] { m_view->nextPage(); });
+    add(QStringLiteral("prev"), QStringLiteral("이전 페이지"), [this] { m_view->previousPage(); });
     QAction* two = add(QStringLiteral("twoPages"), QStringLiteral("두 페이지"), [] {});
     two->setCheckable(true);
     connect(two, &QAction::toggled, this, [this, two](bool on) {
-        if (on)
-            m_view->setFacingPagesViewMode();
-        else
-            m_view->setSinglePageViewMode();
+        m_view->setFacingPages(on);
         two->setText(on ? QStringLiteral("한 페이지") : QStringLiteral("두 페이지"));
     });
     add(QStringLiteral("zoomIn"), QStringLiteral("확대"), [this] { m_view->zoomIn(); });
@@ -74,6 +65,7 @@ CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(nullptr), m_j
 
 CPrintPreviewFrame::~CPrintPreviewFrame()
 {
+    m_view->End();
     RestoreMainWindow();
     if (m_job) {
         m_job->m_previewFrame = nullptr;
@@ -98,18 +90,23 @@ void CPrintPreviewFrame::JobGone(CPrinterJob* job)
         return;
     m_job = nullptr;
     (void)m_owned.release(); // it is being deleted by its owner
+    m_view->Forget();
     EndPreview();
 }
 
 bool CPrintPreviewFrame::Start()
 {
-    QWidget* main = sorami::print::MainWindow();
     m_job->m_previewFrame = this;
     m_job->bPreviewing = true;
-    m_pages = -1;
+    // The job measures its pages first: a refusal leaves the main window
+    // as it is.
+    if (m_view->Begin(m_job, m_printer) <= 0)
+        return false;
+    QWidget* main = sorami::print::MainWindow();
     // The preview shows before the main window hides, so that the program
     // never has no window at all.
     showMaximized();
+    m_view->setFocus();
     if (main) {
         m_oldMain = main;
         m_mainGeometry = main->saveGeometry();
@@ -117,15 +114,7 @@ bool CPrintPreviewFrame::Start()
         m_mainWasVisible = true;
         main->hide();
     }
-    // The pages are rendered when the view first shows; make sure they are.
-    if (m_pages < 0)
-        m_view->updatePreview();
-    return m_pages > 0;
-}
-
-void CPrintPreviewFrame::Paint(QPrinter* printer)
-{
-    m_pages = m_job ? m_job->RenderPages(printer, true) : 0;
+    return true;
 }
 
 void CPrintPreviewFrame::RestoreMainWindow()
@@ -146,6 +135,7 @@ void CPrintPreviewFrame::EndPreview()
     if (m_ended)
         return;
     m_ended = true;
+    m_view->End();
     RestoreMainWindow();
     hide();
     if (m_job) {
@@ -165,6 +155,7 @@ void CPrintPreviewFrame::PrintFromPreview()
     // The preview ends first; the window itself stays until the print is
     // done, so this call keeps its object.
     m_ended = true;
+    m_view->End();
     RestoreMainWindow();
     hide();
     CPrinterJob* job = m_job;

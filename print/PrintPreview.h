@@ -1,6 +1,7 @@
 #pragma once
 // CPrintPreviewFrame: the preview window of a print job. It shows the
-// job's pages exactly as they print, with a tool bar (print, previous and
+// job's pages exactly as they print (drawn only as they show, see
+// CPreviewView), with a tool bar (print, previous and
 // next page, one or two pages, zoom in and out, close), maximised, with the
 // caption "소라미 인쇄 미리보기". While it is open it stands in for the
 // main window, which is hidden and comes back at its former place and in
@@ -17,7 +18,7 @@
 
 class CPrinterJob;
 class QAction;
-class QPrintPreviewWidget;
+class CPreviewView;
 class QPrinter;
 
 class CPrintPreviewFrame : public QWidget {
@@ -28,8 +29,9 @@ public:
     explicit CPrintPreviewFrame(CPrinterJob* job);
     ~CPrintPreviewFrame() override;
 
-    // Hides the main window and shows the pages; false when the job
-    // refused to render (the caller then ends the preview).
+    // Begins the job's preview run, hides the main window and shows the
+    // first page; false when the job refused (the caller then ends the
+    // preview; the main window was not touched).
     bool Start();
     // Ends the preview: the main window comes back, the job is no longer
     // previewing, the window goes away after the current event.
@@ -40,7 +42,7 @@ public:
     void AdoptJob(std::unique_ptr<CPrinterJob> job);
 
     CPrinterJob* Job() const { return m_job; }
-    QPrintPreviewWidget* View() const { return m_view; }
+    CPreviewView* View() const { return m_view; }
     QAction* Action(const QString& name) const;
     int PageCount() const;
     // The preview's printer (the application's, or a PDF one when no
@@ -54,12 +56,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Paint(QPrinter* printer);
     void RestoreMainWindow();
 
     CPrinterJob* m_job = nullptr;
     std::unique_ptr<CPrinterJob> m_owned;
-    QPrintPreviewWidget* m_view = nullptr;
+    CPreviewView* m_view = nullptr;
     QPrinter* m_printer = nullptr;
     std::unique_ptr<QPrinter> m_ownPrinter;
     QPointer<QWidget> m_oldMain;
@@ -67,5 +68,4 @@ private:
     Qt::WindowStates m_mainState;
     bool m_mainWasVisible = false;
     bool m_ended = false;
-    int m_pages = 0;
 };

@@ -175,10 +175,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     printer->setDocName(csDocName);
     const QString portText = PortText(*printer);
 
-    m_refusal.clear();
-    info->rectDraw = QRect(0, 0, printer->width(), printer->height());
-    if (!OnBeginPrinting(printer, info)) {
-        OnEndPrinting(printer, info);
+    if (!BeginPages(printer, printer, false, *info)) {
         if (!m_refusal.isEmpty())
             sorami::AppMessageBox(m_refusal, sorami::MB_OK | sorami::MB_ICONWARNING);
         return false;
@@ -231,20 +228,16 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
         ++done;
         status->Progress()->setValue(int(done));
         status->Line(1037)->setText(FormatString("%d %%", pageCount ? done * 100 / pageCount : 100));
-        OnPrepareDC(&painter, info);
-        if (!info->continuePrinting)
+        if (!PreparePage(painter, *info, info->curPage))
             break;
         timeText = FormatTimeLeft(pageCount, done, avgMs, timeText);
         pageLine->setText(FormatString(pageFormat, done, pageCount, timeText));
         status->repaint();
-        info->rectDraw = QRect(0, 0, printer->width(), printer->height());
         if (done > 1 && !printer->newPage()) {
             error = true;
             break;
         }
-        painter.save();
-        OnPrint(&painter, info);
-        painter.restore();
+        DrawPage(painter, *info);
         sorami::print::GetPrintService().PageDone(*status, int(done));
         // Serve the cancel button between pages.
         QCoreApplication::processEvents();
@@ -267,41 +260,68 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
         painter.end();
     }
     lock.reset();
-    OnEndPrinting(printer, info);
+    EndPages(printer, *info);
     delete status;
     return !error;
 }
 
-int CPrinterJob::RenderPages(QPrinter* printer, bool preview)
+bool CPrinterJob::BeginPages(QPaintDevice* device, QPrinter* printer, bool preview, CPrintInfo& info)
 {
-    CPrintInfo info = printInfo;
     info.printer = printer;
     info.preview = preview;
     info.curPage = info.minPage;
-    info.rectDraw = QRect(0, 0, printer->width(), printer->height());
+    info.rectDraw = QRect(0, 0, device->width(), device->height());
     m_refusal.clear();
-    if (!OnBeginPrinting(printer, &info)) {
-        OnEndPrinting(printer, &info);
+    if (OnBeginPrinting(device, &info))
+        return true;
+    OnEndPrinting(device, &info);
+    return false;
+}
+
+int CPrinterJob::PageCount(const CPrintInfo& info)
+{
+    // Without a page count only the first page prints (see OnPrepareDC).
+    if (info.maxPage == CPrintInfo::kUnknownMax)
+        return info.minPage == 1 ? 1 : 0;
+    return std::max(0, info.maxPage - info.minPage + 1);
+}
+
+bool CPrinterJob::PreparePage(QPainter& painter, CPrintInfo& info, int page)
+{
+    info.curPage = page;
+    OnPrepareDC(&painter, &info);
+    return info.continuePrinting;
+}
+
+void CPrinterJob::DrawPage(QPainter& painter, CPrintInfo& info)
+{
+    const QPaintDevice* device = painter.device();
+    info.rectDraw = QRect(0, 0, device->width(), device->height());
+    painter.save();
+    OnPrint(&painter, &info);
+    painter.restore();
+}
+
+void CPrinterJob::EndPages(QPaintDevice* device, CPrintInfo& info) { OnEndPrinting(device, &info); }
+
+int CPrinterJob::RenderPages(QPrinter* printer, bool preview)
+{
+    CPrintInfo info = printInfo;
+    if (!BeginPages(printer, printer, preview, info))
         return 0;
-    }
     QPainter painter(printer);
+    const int count = PageCount(info);
     int pages = 0;
-    for (info.curPage = info.minPage;; ++info.curPage) {
-        OnPrepareDC(&painter, &info);
-        if (!info.continuePrinting)
+    for (int page = info.minPage; pages < count; ++page) {
+        if (!PreparePage(painter, info, page))
             break;
         if (pages > 0)
             printer->newPage();
-        info.rectDraw = QRect(0, 0, printer->width(), printer->height());
-        painter.save();
-        OnPrint(&painter, &info);
-        painter.restore();
+        DrawPage(painter, info);
         ++pages;
-        if (info.curPage >= info.maxPage)
-            break;
     }
     painter.end();
-    OnEndPrinting(printer, &info);
+    EndPages(printer, info);
     return pages;
 }
 

@@ -12,7 +12,8 @@
 // Order of the callbacks in one run: OnBeginPrinting once, then per page
 // OnPrepareDC and OnPrint, then OnEndPrinting once (also after a refused
 // start). A job that never sets its page count (maxPage stays 0xFFFF)
-// prints exactly one page.
+// prints exactly one page. A preview draws only the pages it shows, in the
+// order they are shown, and may draw a page again after it let it go.
 
 #include "controls/Dialog.h"
 
@@ -85,9 +86,31 @@ public:
     // The print action of the preview: the print dialog, then the print of
     // this job as it was previewed.
     bool PrintPrepared();
-    // Renders every page to a printer in preview mode (the preview asks).
+    // Renders every page to a printer (BeginPages, each page, EndPages).
     // Returns the number of pages drawn.
     int RenderPages(QPrinter* printer, bool preview);
+
+    // One run, page by page, for whoever draws pages itself (the print
+    // loop, RenderPages, the preview drawing only the pages it shows):
+    //   BeginPages once, with info holding the page settings of the run
+    //     (usually a copy of Info()): it is set up for printer (preview says
+    //     whether the run is a preview) and device, what the pages are
+    //     measured on (the printer, or a device with its metrics), and
+    //     OnBeginPrinting runs. False: the job refused
+    //     (RefusalText() says why) and OnEndPrinting has already run.
+    //   PageCount(info): how many pages the run has (a job that never set
+    //     its page count has one).
+    //   PreparePage for page p (minPage based), which runs OnPrepareDC and
+    //     says whether the page is to be printed; then DrawPage, which draws
+    //     it with OnPrint on the painter (its device's size is the page).
+    //     The list pages and the picture can have any page drawn alone, in
+    //     any order.
+    //   EndPages once: OnEndPrinting.
+    bool BeginPages(QPaintDevice* device, QPrinter* printer, bool preview, CPrintInfo& info);
+    static int PageCount(const CPrintInfo& info);
+    bool PreparePage(QPainter& painter, CPrintInfo& info, int page);
+    void DrawPage(QPainter& painter, CPrintInfo& info);
+    void EndPages(QPaintDevice* device, CPrintInfo& info);
 
     const QString& DocName() const { return csDocName; }
     bool IsPreviewing() const { return bPreviewing; }

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPainter>
-#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <gtest/gtest.h>
 

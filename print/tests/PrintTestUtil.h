@@ -7,6 +7,7 @@
 #include "controls/DbListCtrl.h"
 #include "controls/Dialog.h"
 #include "print/ListPrintSetup.h"
+#include "print/PreviewView.h"
 #include "print/PrintPreview.h"
 #include "print/PrintService.h"
 #include "print/PrinterJob.h"
