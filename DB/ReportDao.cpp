@@ -139,7 +139,7 @@ struct GroupedHalf {
     // Ends a row: its name and amount, and middle (a date or a high
     // category) in the column between the group and the name, if any. The
     // half's cells of the row are written at once.
-    void EndRow(const QString& name, double amount, const QString& middle = QString())
+    void EndRow(QString name, double amount, QString middle = QString())
     {
         // A long statement repeats its amounts: one shared text per amount.
         auto text = amountTexts.find(amount);
@@ -150,8 +150,8 @@ struct GroupedHalf {
         if (groupPending)
             cells[0] = groupName;
         if (nameColumn - groupColumn > 1)
-            cells[1] = middle;
-        cells[std::min(nameColumn - groupColumn, span - 1)] = name;
+            cells[1] = std::move(middle);
+        cells[std::min(nameColumn - groupColumn, span - 1)] = std::move(name);
         cells[span - 1] = *text;
         WriteRun(cells, span);
         groupPending = false;
@@ -627,13 +627,16 @@ struct DetailHalf {
         places[order].push_back(quint32(lines.size()));
         lines.push_back(std::move(line));
     }
-    // Calls f(line) by sort value, then by date (the order of entry on a day).
+    // Hands each line to f(line) by sort value, then by date (the order of
+    // entry on a day); f may take the line's texts.
     template <typename F>
-    void ForEach(F f) const
+    void TakeEach(F f)
     {
         for (const auto& [order, indexes] : places)
             for (const quint32 i : indexes)
                 f(lines[i]);
+        lines.clear();
+        places.clear();
     }
     size_t size() const { return lines.size(); }
 };
@@ -682,6 +685,16 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
         }
         return shownDate;
     };
+    // Room for every row of the period at once: a long period's lines are
+    // never moved while they are read (the room not used is never touched).
+    qint64 count = 0;
+    if (!ReadFirstRow(kSource, __LINE__,
+                      QStringLiteral("select count(*) from t_transfer where t_date>=?1 and t_date<=?2"), range,
+                      [&](const SqlQuery& q) { count = q.getInt64Field(0); }))
+        return false;
+    out.income.lines.reserve(size_t(count));
+    if (expenses && !summed)
+        out.expense.lines.reserve(size_t(count));
     const QString sql =
         QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
                        "t_date>=?1 and t_date<=?2 order by t_date, t_key");
@@ -733,14 +746,14 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
 
 // Writes the income half (columns 0-3) of scanned lines; false when there is
 // none (nextRow and incomeTotal then untouched).
-bool WriteIncomeHalf(const DetailHalf& half, ReportGrid* list, int& nextRow, double& incomeTotal)
+bool WriteIncomeHalf(DetailHalf& half, ReportGrid* list, int& nextRow, double& incomeTotal)
 {
     if (half.size() == 0)
         return false;
     GroupedHalf income{list, 0, 2, 3};
-    half.ForEach([&](const DetailLine& line) {
+    half.TakeEach([&](DetailLine& line) {
         income.BeginRow(line.group, [&] { return line.item->highName; });
-        income.EndRow(line.name, line.money, line.date);
+        income.EndRow(std::move(line.name), line.money, std::move(line.date));
     });
     income.Finish([](double subtotal) { return subtotal != 0; });
     nextRow = income.row + 1;
@@ -784,11 +797,11 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
             }
         }
     } else {
-        lines.expense.ForEach([&](const DetailLine& line) {
+        lines.expense.TakeEach([&](DetailLine& line) {
             expense.BeginRow(line.group, [&] {
                 return byProperty ? GetPropertyName(int(line.group)) : line.item->highName;
             });
-            expense.EndRow(line.name, line.money, line.date);
+            expense.EndRow(std::move(line.name), line.money, std::move(line.date));
         });
     }
     if (expense.row == 0)

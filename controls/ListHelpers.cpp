@@ -74,6 +74,20 @@ bool MoveListRow(CListCtrl* list, bool up)
     return true;
 }
 
+#ifdef __GLIBC__
+namespace {
+// Large blocks (the row arrays of a long list) come from the heap, where the
+// rows of the list just cleared were, instead of fresh pages the kernel must
+// hand out one by one; the heap is given back after each long fill (below)
+// rather than on every free.
+const bool kAllocatorTuned = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+}();
+} // namespace
+#endif
+
 void ReleaseFreedMemory(qsizetype rows)
 {
 #ifdef __GLIBC__
