@@ -191,11 +191,6 @@ struct GroupedHalf {
     }
 };
 
-QString LowNameWithMemo(const QString& lowName, const QString& memo)
-{
-    return memo.isEmpty() ? lowName : lowName + QStringLiteral("(") + memo + QStringLiteral(")");
-}
-
 } // namespace
 
 void SetListCell(int row, int column, const QString& text, ReportGrid* list) { list->SetCell(row, column, text); }
@@ -555,7 +550,9 @@ struct StatementItem {
         if (it != namesWithMemo.constEnd() && it->size() == lowName.size() + memo.size() + 2 &&
             QStringView(*it).sliced(lowName.size() + 1, memo.size()) == memo)
             return *it;
-        const QString name = LowNameWithMemo(lowName, memo.toString());
+        QString name; // lowname(memo), made in one piece
+        name.reserve(lowName.size() + memo.size() + 2);
+        name.append(lowName).append(u'(').append(memo).append(u')');
         if (it == namesWithMemo.constEnd())
             namesWithMemo.insert(hash, name);
         return name;
