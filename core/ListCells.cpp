@@ -52,6 +52,10 @@ void ListCells::set(qsizetype i, const QString& text)
     }
     if (text.isEmpty())
         return; // outside the texts every cell is empty already
+    if (at == m_texts.size() && !m_texts.isEmpty()) {
+        m_texts.append(text); // a row written cell by cell grows as a list does
+        return;
+    }
     setRun(i, {text});
 }
 
