@@ -570,38 +570,37 @@ bool LoadStatementItems(StatementItems& items)
     });
 }
 
-// date(t_date) of a row. A stored "YYYY-MM-DD" of a real day is its own
-// date; anything else (never written by the program) is given to SQLite.
-QString StatementDate(const SqlQuery& q, int column)
+// Whether a stored date is "YYYY-MM-DD" of a real day (then SQLite's
+// date() gives it back as it is).
+bool IsPlainDate(const QString& text)
 {
-    const int type = q.fieldDataType(column);
-    if (type == SQLITE_NULL)
-        return QString();
-    SqlValue value;
-    if (type == SQLITE_TEXT) {
-        const QString text = q.getStringField(column);
-        int y = 0, m = 0, d = 0;
-        const auto digits = [&](int from, int count) {
-            for (int i = from; i < from + count; ++i)
-                if (!text[i].isDigit() || text[i].unicode() > '9')
-                    return false;
-            return true;
-        };
-        if (text.size() == 10 && text[4] == u'-' && text[7] == u'-' && digits(0, 4) && digits(5, 2) &&
-            digits(8, 2) && ParseSqlDate(text, y, m, d) && QDate::isValid(y, m, d))
-            return text;
-        value = text;
-    } else if (type == SQLITE_INTEGER) {
-        value = q.getInt64Field(column);
-    } else if (type == SQLITE_FLOAT) {
-        value = q.getFloatField(column);
-    } else {
-        value = SqlValue::blob(q.getBlobField(column));
-    }
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    int y = 0, m = 0, d = 0;
+    return ParseSqlDate(text, y, m, d) && QDate::isValid(y, m, d);
+}
+
+// SQLite's date() of a stored value (never written by the program).
+QString SqliteDate(const SqlValue& value)
+{
     QString date;
     ReadFirstRow(kSource, __LINE__, QStringLiteral("select date(?1)"), {value},
                  [&](const SqlQuery& r) { date = r.getStringField(0); });
     return date;
+}
+
+// date(t_date) of a row whose date is not stored as text.
+QString NonTextDate(const SqlQuery& q, int column)
+{
+    switch (q.fieldDataType(column)) {
+    case SQLITE_NULL: return QString();
+    case SQLITE_INTEGER: return SqliteDate(q.getInt64Field(column));
+    case SQLITE_FLOAT: return SqliteDate(q.getFloatField(column));
+    default: return SqliteDate(SqlValue::blob(q.getBlobField(column)));
+    }
 }
 
 // A transaction listed in a statement half.
@@ -675,10 +674,10 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     QString storedDate, shownDate;
     const auto dateOf = [&](const SqlQuery& q) {
         if (q.fieldDataType(0) != SQLITE_TEXT)
-            return StatementDate(q, 0);
+            return NonTextDate(q, 0);
         if (q.getStringView(0) != storedDate) {
-            shownDate = StatementDate(q, 0);
             storedDate = q.getStringField(0);
+            shownDate = IsPlainDate(storedDate) ? storedDate : SqliteDate(storedDate);
         }
         return shownDate;
     };

@@ -31,22 +31,23 @@ int ReportGrid::AddRow(const QStringList& cells, qint64 data)
     return int(rows.size()) - 1;
 }
 
-void ReportGrid::SetCell(int row, int column, const QString& text)
+ListCells& ReportGrid::CellsOf(int row)
 {
-    if (row < 0 || column < 0)
-        return;
     while (rows.size() <= row)
         rows.emplaceBack().cells.resize(columns.size());
-    rows[row].cells.set(column, text);
+    return rows[row].cells;
+}
+
+void ReportGrid::SetCell(int row, int column, const QString& text)
+{
+    if (row >= 0 && column >= 0)
+        CellsOf(row).set(column, text);
 }
 
 void ReportGrid::SetCells(int row, int column, QStringList texts)
 {
-    if (row < 0 || column < 0)
-        return;
-    while (rows.size() <= row)
-        rows.emplaceBack().cells.resize(columns.size());
-    rows[row].cells.setRun(column, std::move(texts));
+    if (row >= 0 && column >= 0)
+        CellsOf(row).setRun(column, std::move(texts));
 }
 
 QString ReportGrid::Cell(int row, int column) const

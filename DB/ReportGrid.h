@@ -57,4 +57,8 @@ public:
 
     QList<ReportColumn> columns;
     QList<ReportRow> rows;
+
+private:
+    // The cells of a row, first appending empty rows up to and including it.
+    ListCells& CellsOf(int row);
 };

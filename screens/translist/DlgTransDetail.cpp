@@ -1,4 +1,5 @@
 #include "screens/translist/DlgTransDetail.h"
+#include "screens/translist/TransColumns.h"
 
 #include "screens/EntryHooks.h"
 
@@ -65,17 +66,7 @@ CDlgTransDetail::CDlgTransDetail(int startYear, int startMonth, int startDay, in
 bool CDlgTransDetail::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
-    const struct {
-        const char16_t* title;
-        int format;
-        int width;
-    } columns[] = {{u"*", LVCFMT_LEFT, 60},         {u"날짜", LVCFMT_LEFT, 80},      {u"대분류", LVCFMT_LEFT, 100},
-                   {u"소분류", LVCFMT_LEFT, 100},     {u"출금액", LVCFMT_RIGHT, 90},   {u"입금액", LVCFMT_RIGHT, 90},
-                   {u"참고", LVCFMT_LEFT, 80},        {u"출금계정", LVCFMT_LEFT, 100}, {u"입금계정", LVCFMT_LEFT, 100},
-                   {u"메모", LVCFMT_LEFT, 100},       {u"누가", LVCFMT_LEFT, 60}};
-    int c = 0;
-    for (const auto& col : columns)
-        m_list->InsertColumn(c++, QString::fromUtf16(col.title), col.format, col.width);
+    sorami::translist::InsertTransColumns(m_list, {60, 80, 100, 100, 90, 90, 80, 100, 100, 100, 60});
     m_list->verticalHeader()->setDefaultSectionSize(18);
     m_list->SetGridLines(true);
     m_list->SetCheckBoxes(true);

@@ -1,4 +1,5 @@
 #include "screens/translist/DlgTransList.h"
+#include "screens/translist/TransColumns.h"
 
 #include "screens/EntryHooks.h"
 #include "screens/ShellContext.h"
@@ -360,17 +361,7 @@ bool CDlgTransList::OnInitDialog()
     m_appendSum->setChecked(bAppendSum.Get() != 0);
     // 2. The list, the filter kinds and the property filters.
     m_totalsStale = false;
-    const struct {
-        const char16_t* title;
-        int format;
-        int width;
-    } columns[] = {{u"*", LVCFMT_LEFT, 60},       {u"날짜", LVCFMT_LEFT, 80},     {u"대분류", LVCFMT_LEFT, 120},
-                   {u"소분류", LVCFMT_LEFT, 120}, {u"출금액", LVCFMT_RIGHT, 100}, {u"입금액", LVCFMT_RIGHT, 100},
-                   {u"참고", LVCFMT_LEFT, 80},     {u"출금계정", LVCFMT_LEFT, 100}, {u"입금계정", LVCFMT_LEFT, 100},
-                   {u"메모", LVCFMT_LEFT, 120},    {u"누가", LVCFMT_LEFT, 60}};
-    int i = 0;
-    for (const auto& c : columns)
-        m_list->InsertColumn(i++, QString::fromUtf16(c.title), c.format, c.width);
+    sorami::translist::InsertTransColumns(m_list, {60, 80, 120, 120, 100, 100, 80, 100, 100, 120, 60});
     m_list->verticalHeader()->setDefaultSectionSize(18);
     for (const FilterKind& k : kFilterKinds)
         AddEntry(m_kind, QString::fromUtf16(k.text), k.code);

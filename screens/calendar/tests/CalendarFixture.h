@@ -3,6 +3,7 @@
 // program's connection, a pinned clock, scripted boxes, menus and pickers,
 // answers to modal dialogs and screenshots under the build folder.
 
+#include "screens/tests/FreshLedger.h"
 #include "testsupport/ModalWatch.h"
 #include "screens/EntryHooks.h"
 #include "screens/login/LoginServices.h"
@@ -37,10 +38,7 @@ protected:
         SetDataFolder(m_folder->path());
         ResetAllSettingsForTesting();
         m_path = m_folder->file(QStringLiteral("ledger.db"));
-        GetDB()->Close();
-        GetDB()->Connection().open(m_path);
-        CreateLedgerSchema(GetDB()->Connection());
-        GetDB()->SetPath(m_path);
+        OpenFreshLedger(m_path);
         LoadBuiltinDayInfo();
         app::GetLoginUiServices() = app::LoginUiServices{};
         app::GetLoginUiServices().ctrlDown = [this] { return ctrlDown; };

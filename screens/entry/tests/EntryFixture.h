@@ -5,6 +5,7 @@
 // kind, a pinned clock, scripted boxes, a shell that records the commands
 // posted to it, answers to modal dialogs, the sqlite3 CLI and screenshots.
 
+#include "screens/tests/FreshLedger.h"
 #include "testsupport/ModalWatch.h"
 #include "screens/entry/DlgAddInput.h"
 #include "screens/entry/DlgTransfer.h"
@@ -55,10 +56,7 @@ protected:
         ResetAllSettingsForTesting();
         g_CurrentUserId = QStringLiteral("tester");
         m_path = m_folder->file(QStringLiteral("tester.db"));
-        GetDB()->Close();
-        GetDB()->Connection().open(m_path);
-        CreateLedgerSchema(GetDB()->Connection());
-        GetDB()->SetPath(m_path);
+        OpenFreshLedger(m_path);
         ClearItemAutoComp();
         CDlgTransfer::SetLastPosition(QPoint(-1, -1));
         ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("은행"), 4, 0, bankKind));

@@ -5,6 +5,7 @@
 // loaded; the sqlite3 tool to judge the file; screenshots under the build
 // folder.
 
+#include "screens/tests/FreshLedger.h"
 #include "testsupport/ModalWatch.h"
 #include "screens/EntryHooks.h"
 #include "screens/entry/DlgOutgoings.h"
@@ -54,10 +55,7 @@ protected:
         ResetAllSettingsForTesting();
         SetNowOverride(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
         m_path = m_folder->file(QStringLiteral("ledger.db"));
-        GetDB()->Close();
-        GetDB()->Connection().open(m_path);
-        CreateLedgerSchema(GetDB()->Connection());
-        GetDB()->SetPath(m_path);
+        OpenFreshLedger(m_path);
         // Categories: two expense highs with lows; an income high with the
         // same name as an expense high.
         Exec(QStringLiteral(

@@ -4,6 +4,7 @@
 // scripted boxes, a scripted template editor, answers to modal dialogs,
 // the sqlite3 command-line tool as judge, and screenshots.
 
+#include "screens/tests/FreshLedger.h"
 #include "testsupport/ModalWatch.h"
 #include "screens/EntryHooks.h"
 #include "screens/tests/ScriptedShellContext.h"
@@ -36,10 +37,7 @@ protected:
         SetDataFolder(m_folder->path());
         ResetAllSettingsForTesting();
         m_path = m_folder->file(QStringLiteral("ledger.db"));
-        GetDB()->Close();
-        GetDB()->Connection().open(m_path);
-        CreateLedgerSchema(GetDB()->Connection());
-        GetDB()->SetPath(m_path);
+        OpenFreshLedger(m_path);
         LoadBuiltinDayInfo();
         Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
                             "(2, '통장', 4, 1)"));
