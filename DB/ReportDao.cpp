@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -610,6 +611,70 @@ struct DetailLine {
     QString date;
     QString name; // low category and memo
     double money = 0;
+    quint32 storedDate = 0; // its stored date, by StatementDates' number
+};
+
+// How the ledger file stores texts, which decides the order SQLite gives
+// them (the bytes of each compared as they are stored).
+enum class StoredText { Utf8, Utf16le, Utf16be };
+
+StoredText StoredTextOf()
+{
+    QString encoding;
+    ReadFirstRow(kSource, __LINE__, QStringLiteral("pragma encoding"), {},
+                 [&](const SqlQuery& q) { encoding = q.getStringField(0); });
+    if (encoding.compare(QStringLiteral("UTF-16le"), Qt::CaseInsensitive) == 0)
+        return StoredText::Utf16le;
+    if (encoding.compare(QStringLiteral("UTF-16be"), Qt::CaseInsensitive) == 0)
+        return StoredText::Utf16be;
+    return StoredText::Utf8;
+}
+
+// Whether a comes before b in SQLite's BINARY order for the given storage.
+bool StoredBefore(QStringView a, QStringView b, StoredText stored)
+{
+    const auto key = [stored](char16_t unit) -> quint32 {
+        switch (stored) {
+        case StoredText::Utf16le: return quint32(unit >> 8) | quint32(unit & 0xff) << 8; // low byte first
+        case StoredText::Utf16be: return unit;
+        case StoredText::Utf8: break;
+        }
+        // UTF-8 bytes order by code point: surrogate pairs (above U+FFFF)
+        // come after every other unit.
+        return unit >= 0xd800 && unit <= 0xdfff ? quint32(unit) + 0x10000 : unit;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return key(a[i].unicode()) < key(b[i].unicode());
+    return a.size() < b.size();
+}
+
+// The distinct stored dates of a period's rows, numbered as first read.
+struct StatementDates {
+    QHash<QString, quint32> numbers;
+    std::vector<QString> texts;
+    quint32 Number(const QString& stored)
+    {
+        auto it = numbers.constFind(stored);
+        if (it != numbers.constEnd())
+            return *it;
+        texts.push_back(stored);
+        return numbers.insert(stored, quint32(texts.size() - 1)).value();
+    }
+    // Each number's place in SQLite's order of the stored dates.
+    std::vector<quint32> Ranks() const
+    {
+        std::vector<quint32> order(texts.size());
+        std::iota(order.begin(), order.end(), 0u);
+        const StoredText stored = StoredTextOf();
+        std::stable_sort(order.begin(), order.end(),
+                         [&](quint32 a, quint32 b) { return StoredBefore(texts[a], texts[b], stored); });
+        std::vector<quint32> ranks(texts.size());
+        for (quint32 place = 0; place < order.size(); ++place)
+            ranks[order[place]] = place;
+        return ranks;
+    }
 };
 
 // One half's lines and their places: the lines in date order, and for each
@@ -622,6 +687,17 @@ struct DetailHalf {
     {
         places[order].push_back(quint32(lines.size()));
         lines.push_back(std::move(line));
+    }
+    // Puts each sort value's lines, read in the order of entry, in order of
+    // their stored dates' ranks (the order of entry on a day).
+    void SortByDate(const std::vector<quint32>& ranks)
+    {
+        const auto before = [&](quint32 a, quint32 b) {
+            return ranks[lines[a].storedDate] < ranks[lines[b].storedDate];
+        };
+        for (auto& [order, indexes] : places)
+            if (!std::is_sorted(indexes.begin(), indexes.end(), before))
+                std::stable_sort(indexes.begin(), indexes.end(), before);
     }
     // Hands each line to f(line) by sort value, then by date (the order of
     // entry on a day); f may take the line's texts.
@@ -670,30 +746,49 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     const bool summed = kind == Statement::ItemSums || kind == Statement::PropertyItemSums;
     // Summed groups by (property, t_low); NULL keys group together.
     std::map<std::pair<SqlOrder, qint64>, SumLine> sums;
-    // Rows come by date: the rows of a day share its text.
+    // Rows mostly come by date: the rows of a day share its text.
+    StatementDates dates;
     QString storedDate, shownDate;
+    quint32 dateNumber = 0;
     const auto dateOf = [&](const SqlQuery& q) {
-        if (q.fieldDataType(0) != SQLITE_TEXT)
+        if (q.fieldDataType(0) != SQLITE_TEXT) { // never inside a period's bounds
+            dateNumber = dates.Number(QString());
             return NonTextDate(q, 0);
+        }
         if (q.getStringView(0) != storedDate) {
             storedDate = q.getStringField(0);
             shownDate = IsPlainDate(storedDate) ? storedDate : SqliteDate(storedDate);
+            dateNumber = dates.Number(storedDate);
         }
         return shownDate;
     };
+    // A period spanning every stored date is read straight through the table
+    // and put in date order here, which is faster than going through the
+    // date index row by row; a shorter one through the date index. (The
+    // bounds, never numbers, are compared as they are rather than converted
+    // again for each row.)
+    bool wholeTable = false;
+    if (!ReadFirstRow(kSource, __LINE__,
+                      QStringLiteral("select coalesce((select min(t_date) from t_transfer)>=?1 and "
+                                     "(select max(t_date) from t_transfer)<=?2, 0)"),
+                      range, [&](const SqlQuery& q) { wholeTable = q.getInt64Field(0) != 0; }))
+        return false;
     // Room for every row of the period at once: a long period's lines are
     // never moved while they are read (the room not used is never touched).
     qint64 count = 0;
     if (!ReadFirstRow(kSource, __LINE__,
-                      QStringLiteral("select count(*) from t_transfer where t_date>=?1 and t_date<=?2"), range,
-                      [&](const SqlQuery& q) { count = q.getInt64Field(0); }))
+                      wholeTable ? QStringLiteral("select count(*) from t_transfer")
+                                 : QStringLiteral("select count(*) from t_transfer where t_date>=?1 and t_date<=?2"),
+                      wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) { count = q.getInt64Field(0); }))
         return false;
     out.income.lines.reserve(size_t(count));
     if (expenses && !summed)
         out.expense.lines.reserve(size_t(count));
     const QString sql =
-        QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
-                       "t_date>=?1 and t_date<=?2 order by t_date, t_key");
+        wholeTable ? QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "
+                                    "not indexed where +t_date>=?1 and +t_date<=?2 order by t_key")
+                   : QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
+                                    "t_date>=?1 and t_date<=?2 order by t_date, t_key");
     const bool ok = ReadRows(kSource, __LINE__, sql, range, [&](const SqlQuery& q) {
         const qint64 low = q.getInt64Field(1, kNoCategory);
         const StatementItem* item = nullptr;
@@ -703,7 +798,9 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
                 item = &*it;
         }
         const auto detail = [&](qint64 group) {
-            return DetailLine{group, item, dateOf(q), item->NameWithMemo(q.getStringView(2)), q.getFloatField(3)};
+            QString date = dateOf(q);
+            return DetailLine{group,          item, std::move(date), item->NameWithMemo(q.getStringView(2)),
+                              q.getFloatField(3), dateNumber};
         };
         if (item && item->income.Is(1))
             out.income.Add(item->highOrder, detail(item->highKey));
@@ -726,6 +823,11 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     });
     if (!ok)
         return false;
+    if (wholeTable) {
+        const std::vector<quint32> ranks = dates.Ranks();
+        out.income.SortByDate(ranks);
+        out.expense.SortByDate(ranks);
+    }
     out.sums.reserve(sums.size());
     for (auto& [key, line] : sums)
         out.sums.push_back(line);

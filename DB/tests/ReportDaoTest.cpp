@@ -433,6 +433,8 @@ TEST_F(ReportDaoTest, StatementsListWhatTheirSqlSelectsInItsOrder)
             date += " 12:00:00";
         if (i % 53 == 0)
             date = "2024-01-33"; // no such day (sorts as stored, shows as SQLite reads it)
+        if (i % 71 == 0) // texts SQLite orders by their stored bytes
+            date = i % 2 ? "2024-01-1가" : "2024-01-1é";
         const QVariant low = lows[rng.bounded(lows.size())];
         const QVariant property = properties[rng.bounded(properties.size())];
         const QVariant memo = i % 11 == 0 ? QVariant() : QVariant(memos[rng.bounded(memos.size())]);
@@ -449,77 +451,87 @@ TEST_F(ReportDaoTest, StatementsListWhatTheirSqlSelectsInItsOrder)
     }
     batch.commit();
     const QString file = m_dir.file("reports.db");
-    const QString range = "t_date>='2024-01-05' and t_date<='2024-02-03'";
+    // A period inside the ledger's dates is read through the date index; one
+    // spanning them all straight through the table and sorted in memory.
+    for (const auto& [from, to] : {std::pair{QDate(2024, 1, 5), QDate(2024, 2, 3)},
+                                   std::pair{QDate(2023, 12, 1), QDate(2024, 3, 1)}}) {
+        SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());
+        const QString range = QString("t_date>='%1' and t_date<='%2'")
+                                  .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+        const auto fill = [&](auto report, ReportGrid* g) {
+            return report(from.year(), from.month(), from.day(), to.year(), to.month(), to.day(), g);
+        };
 
-    // Listed lines (subtotal rows left out) of one half: the group name in
-    // force, the date (or the high name of the property sums), the name and
-    // the amount, as sqlite3 would print them.
-    const auto listed = [](const ReportGrid& g, int first, bool withDate) {
-        QStringList lines;
-        QString group;
-        for (int r = 0; r < g.RowCount(); ++r) {
-            const QString name = g.Cell(r, first + 2);
-            if (g.Cell(r, first + 3).isEmpty())
-                break;
-            if (g.CellColor(r, first + 2)) {
-                group.clear(); // a subtotal: a group (perhaps without a name) begins
-                continue;
+        // Listed lines (subtotal rows left out) of one half: the group name in
+        // force, the date (or the high name of the property sums), the name and
+        // the amount, as sqlite3 would print them.
+        const auto listed = [](const ReportGrid& g, int first, bool withDate) {
+            QStringList lines;
+            QString group;
+            for (int r = 0; r < g.RowCount(); ++r) {
+                const QString name = g.Cell(r, first + 2);
+                if (g.Cell(r, first + 3).isEmpty())
+                    break;
+                if (g.CellColor(r, first + 2)) {
+                    group.clear(); // a subtotal: a group (perhaps without a name) begins
+                    continue;
+                }
+                if (!g.Cell(r, first).isEmpty())
+                    group = g.Cell(r, first);
+                const double money = sorami::ParseDouble(g.Cell(r, first + 3));
+                lines << QStringList{group, withDate ? g.Cell(r, first + 1) : QString(), name,
+                                     QString::number(money, 'f', 1)}
+                             .join('|');
             }
-            if (!g.Cell(r, first).isEmpty())
-                group = g.Cell(r, first);
-            const double money = sorami::ParseDouble(g.Cell(r, first + 3));
-            lines << QStringList{group, withDate ? g.Cell(r, first + 1) : QString(), name,
-                                 QString::number(money, 'f', 1)}
-                         .join('|');
-        }
-        return lines.join('\n').toStdString();
-    };
-    const auto property = [](const QString& line) {
-        QStringList cells = line.split('|');
-        cells[0] = GetPropertyName(cells[0].toInt());
-        return cells.join('|');
-    };
-    const auto answer = [&](const QString& sql, bool byProperty) {
-        QStringList lines = SqliteAnswer(file, sql).split('\n', Qt::SkipEmptyParts);
-        if (byProperty)
-            std::transform(lines.begin(), lines.end(), lines.begin(), property);
-        return lines.join('\n').toStdString();
-    };
-    const QString named = "lowname || case when coalesce(t_memo,'')='' then '' else '('||t_memo||')' end";
-    const QString detail = "select %1, date(t_date), " + named + ", printf('%.1f', t_money) from t_transfer "
-                           "left outer join itemview on t_transfer.t_low = itemview.lowkey where income=%2 and " +
-                           range + " order by %3, t_date, t_key";
-    const QString sums = "select %1, %2, coalesce(lowname,''), printf('%.1f', tt_money) from (select t_ttype, "
-                         "t_low, sum(t_money) as tt_money from t_transfer where t_type=1 and " +
-                         range + " group by %3) as t1 left outer join itemview on t1.t_low = itemview.lowkey "
-                                 "order by %4";
+            return lines.join('\n').toStdString();
+        };
+        const auto property = [](const QString& line) {
+            QStringList cells = line.split('|');
+            cells[0] = GetPropertyName(cells[0].toInt());
+            return cells.join('|');
+        };
+        const auto answer = [&](const QString& sql, bool byProperty) {
+            QStringList lines = SqliteAnswer(file, sql).split('\n', Qt::SkipEmptyParts);
+            if (byProperty)
+                std::transform(lines.begin(), lines.end(), lines.begin(), property);
+            return lines.join('\n').toStdString();
+        };
+        const QString named = "lowname || case when coalesce(t_memo,'')='' then '' else '('||t_memo||')' end";
+        const QString detail = "select %1, date(t_date), " + named + ", printf('%.1f', t_money) from t_transfer "
+                               "left outer join itemview on t_transfer.t_low = itemview.lowkey where income=%2 and " +
+                               range + " order by %3, t_date, t_key";
+        const QString sums = "select %1, %2, coalesce(lowname,''), printf('%.1f', tt_money) from (select t_ttype, "
+                             "t_low, sum(t_money) as tt_money from t_transfer where t_type=1 and " +
+                             range + " group by %3) as t1 left outer join itemview on t1.t_low = itemview.lowkey "
+                                     "order by %4";
 
-    ReportGrid g;
-    ASSERT_TRUE(ReportDao::FillIncomeExpenseDetail(2024, 1, 5, 2024, 2, 3, &g));
-    const std::string income = answer(detail.arg("highname", "1", "highorder"), false);
-    ASSERT_GT(std::count(income.begin(), income.end(), '\n'), 20);
-    EXPECT_EQ(listed(g, 0, true), income);
-    const std::string expenses = answer(detail.arg("highname", "0", "highorder"), false);
-    ASSERT_GT(std::count(expenses.begin(), expenses.end(), '\n'), 100);
-    EXPECT_EQ(listed(g, 4, true), expenses);
-    EXPECT_NE(expenses.find("|2024-02-02|"), std::string::npos) << "a day past January shows as SQLite reads it";
+        ReportGrid g;
+        ASSERT_TRUE(fill(ReportDao::FillIncomeExpenseDetail, &g));
+        const std::string income = answer(detail.arg("highname", "1", "highorder"), false);
+        ASSERT_GT(std::count(income.begin(), income.end(), '\n'), 20);
+        EXPECT_EQ(listed(g, 0, true), income);
+        const std::string expenses = answer(detail.arg("highname", "0", "highorder"), false);
+        ASSERT_GT(std::count(expenses.begin(), expenses.end(), '\n'), 100);
+        EXPECT_EQ(listed(g, 4, true), expenses);
+        EXPECT_NE(expenses.find("|2024-02-02|"), std::string::npos) << "a day past January shows as SQLite reads it";
 
-    ASSERT_TRUE(ReportDao::FillPropertyDetail(2024, 1, 5, 2024, 2, 3, &g));
-    EXPECT_EQ(listed(g, 0, true), income);
-    EXPECT_EQ(listed(g, 4, true), answer(detail.arg("coalesce(t_ttype,0)", "0", "t_ttype"), true));
+        ASSERT_TRUE(fill(ReportDao::FillPropertyDetail, &g));
+        EXPECT_EQ(listed(g, 0, true), income);
+        EXPECT_EQ(listed(g, 4, true), answer(detail.arg("coalesce(t_ttype,0)", "0", "t_ttype"), true));
 
-    ASSERT_TRUE(ReportDao::FillItemSums(2024, 1, 5, 2024, 2, 3, &g));
-    EXPECT_EQ(listed(g, 0, true), income);
-    const std::string itemSums =
-        answer(sums.arg("coalesce(highname,'')", "''", "t_low", "highorder, loworder, t1.t_low"), false);
-    ASSERT_GT(std::count(itemSums.begin(), itemSums.end(), '\n'), 8);
-    EXPECT_EQ(listed(g, 4, false), itemSums);
+        ASSERT_TRUE(fill(ReportDao::FillItemSums, &g));
+        EXPECT_EQ(listed(g, 0, true), income);
+        const std::string itemSums =
+            answer(sums.arg("coalesce(highname,'')", "''", "t_low", "highorder, loworder, t1.t_low"), false);
+        ASSERT_GT(std::count(itemSums.begin(), itemSums.end(), '\n'), 8);
+        EXPECT_EQ(listed(g, 4, false), itemSums);
 
-    ASSERT_TRUE(ReportDao::FillPropertyItemSums(2024, 1, 5, 2024, 2, 3, &g));
-    EXPECT_EQ(listed(g, 4, true),
-              answer(sums.arg("coalesce(t_ttype,0)", "coalesce(highname,'')", "t_ttype, t_low",
-                              "t_ttype, highorder, loworder, t1.t_low"),
-                     true));
+        ASSERT_TRUE(fill(ReportDao::FillPropertyItemSums, &g));
+        EXPECT_EQ(listed(g, 4, true),
+                  answer(sums.arg("coalesce(t_ttype,0)", "coalesce(highname,'')", "t_ttype, t_low",
+                                  "t_ttype, highorder, loworder, t1.t_low"),
+                         true));
+    }
 }
 
 TEST_F(ReportDaoTest, PercentFormatting)
