@@ -103,9 +103,38 @@ void AppendBounds(SqlParams& params, const std::array<QString, 13>& bounds)
         params.emplace_back(b);
 }
 
+// The cells of one row of a half, from the half's group column on.
+struct HalfRow {
+    std::array<QString, 4> cells;
+    int span = 0;
+    bool subtotal = false;
+};
+
+// Writes cells[0..n) of a row from column on, as one array of exactly the
+// texts from the first to the last.
+void WriteCells(ReportGrid* list, int row, int column, QString* cells, int n)
+{
+    int first = 0;
+    while (first < n && cells[first].isEmpty())
+        ++first;
+    while (n > first && cells[n - 1].isEmpty())
+        --n;
+    if (first == n)
+        return;
+    QStringList run;
+    run.reserve(n - first);
+    for (int i = first; i < n; ++i)
+        run.append(std::move(cells[i]));
+    list->SetCells(row, column + first, std::move(run));
+}
+
 // One half of a two-sided report: rows grouped by a key, the group's name in
 // the half's first column beside its first row, and after each group a
 // subtotal row (name + " 합계" and the subtotal, both coloured).
+//
+// A half may keep its rows instead of writing them (Keep()), for the half
+// written next to put beside its own (Beside()): each row of the two is then
+// written at once.
 struct GroupedHalf {
     GroupedHalf(ReportGrid* grid, int group, int name, int amount)
         : list(grid), groupColumn(group), nameColumn(name), amountColumn(amount)
@@ -123,6 +152,16 @@ struct GroupedHalf {
     QHash<double, QString> amountTexts;
 
     bool groupPending = false; // the group's name is still to go beside a row
+
+    bool keep = false;             // rows kept in kept, not written
+    std::vector<HalfRow> kept;
+    GroupedHalf* beside = nullptr; // a half whose kept rows go beside this one's
+
+    static constexpr int kMaxSpan = 4;
+    int Span() const { return std::min(amountColumn - groupColumn + 1, kMaxSpan); }
+
+    void Keep() { keep = true; }
+    void Beside(GroupedHalf& other) { beside = &other; }
 
     // Starts a row of the given group; nameOf() is asked only for a new group.
     template <typename NameOf>
@@ -146,49 +185,86 @@ struct GroupedHalf {
         auto text = amountTexts.find(amount);
         if (text == amountTexts.end())
             text = amountTexts.insert(amount, Money(amount));
-        QString cells[8];
-        const int span = std::min(amountColumn - groupColumn + 1, 8);
+        QString cells[kMaxSpan];
+        const int span = Span();
         if (groupPending)
             cells[0] = groupName;
         if (nameColumn - groupColumn > 1)
             cells[1] = std::move(middle);
         cells[std::min(nameColumn - groupColumn, span - 1)] = std::move(name);
         cells[span - 1] = *text;
-        WriteRun(cells, span);
         groupPending = false;
+        Put(cells, false);
         subtotal += amount;
         total += amount;
-        ++row;
     }
-    // Writes the row's cells from the group column on, from the first text.
-    void WriteRun(QString* cells, int span)
-    {
-        int first = 0;
-        while (first < span - 1 && cells[first].isEmpty())
-            ++first;
-        QStringList run;
-        run.reserve(span - first);
-        for (int i = first; i < span; ++i)
-            run.append(std::move(cells[i]));
-        list->SetCells(row, groupColumn + first, std::move(run));
-    }
-    // The last group's subtotal row, when its subtotal passes the test.
+    // The last group's subtotal row, when its subtotal passes the test; then
+    // the kept rows of the half beside that go past this one's.
     template <typename Test>
-    void Finish(Test keep)
+    void Finish(Test keepSubtotal)
     {
-        if (group && keep(subtotal))
+        if (group && keepSubtotal(subtotal))
             WriteSubtotal();
+        if (beside)
+            for (int r = row; r < int(beside->kept.size()); ++r)
+                beside->WriteKept(r);
     }
     void WriteSubtotal()
     {
+        QString cells[kMaxSpan];
         if (groupPending) // a group without rows keeps its name beside its subtotal
-            SetListCell(row, groupColumn, groupName, list);
+            cells[0] = groupName;
         groupPending = false;
-        SetListCell(row, nameColumn, groupName + QStringLiteral(" 합계"), list);
-        SetListCell(row, amountColumn, Money(subtotal), list);
-        list->SetCellColor(row, nameColumn, ReportDao::kTotalsColor);
-        list->SetCellColor(row, amountColumn, ReportDao::kTotalsColor);
+        cells[nameColumn - groupColumn] = groupName + QStringLiteral(" 합계");
+        cells[amountColumn - groupColumn] = Money(subtotal);
+        Put(cells, true);
+    }
+
+private:
+    // Puts a row's cells: kept, written beside the other half's kept row of
+    // the same number, or written alone.
+    void Put(QString* cells, bool isSubtotal)
+    {
+        const int span = Span();
+        if (keep) {
+            HalfRow& h = kept.emplace_back();
+            std::move(cells, cells + span, h.cells.begin());
+            h.span = span;
+            h.subtotal = isSubtotal;
+        } else if (beside && row < int(beside->kept.size())) {
+            HalfRow& other = beside->kept[size_t(row)];
+            const int gap = groupColumn - beside->groupColumn; // the kept half lies to the left
+            QString both[2 * kMaxSpan];
+            if (gap >= other.span && gap + span <= int(std::size(both))) {
+                std::move(other.cells.begin(), other.cells.begin() + other.span, both);
+                std::move(cells, cells + span, both + gap);
+                WriteCells(list, row, beside->groupColumn, both, gap + span);
+                if (other.subtotal)
+                    beside->Colour(row);
+                other = {};
+            } else {
+                beside->WriteKept(row);
+                WriteCells(list, row, groupColumn, cells, span);
+            }
+        } else {
+            WriteCells(list, row, groupColumn, cells, span);
+        }
+        if (isSubtotal && !keep)
+            Colour(row);
         ++row;
+    }
+    void WriteKept(int r)
+    {
+        HalfRow& h = kept[size_t(r)];
+        WriteCells(list, r, groupColumn, h.cells.data(), h.span);
+        if (h.subtotal)
+            Colour(r);
+        h = {};
+    }
+    void Colour(int r)
+    {
+        list->SetCellColor(r, nameColumn, ReportDao::kTotalsColor);
+        list->SetCellColor(r, amountColumn, ReportDao::kTotalsColor);
     }
 };
 
@@ -842,13 +918,15 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     return true;
 }
 
-// Writes the income half (columns 0-3) of scanned lines; false when there is
+// The income half's group, date, name and amount columns.
+GroupedHalf IncomeHalf(ReportGrid* list) { return {list, 0, 2, 3}; }
+
+// Puts the income half of scanned lines into income; false when there is
 // none (nextRow and incomeTotal then untouched).
-bool WriteIncomeHalf(DetailHalf& half, ReportGrid* list, int& nextRow, double& incomeTotal)
+bool WriteIncomeHalf(DetailHalf& half, GroupedHalf& income, int& nextRow, double& incomeTotal)
 {
     if (half.size() == 0)
         return false;
-    GroupedHalf income{list, 0, 2, 3};
     half.TakeEach([&](DetailLine& line) {
         income.BeginRow(line.group, [&] { return line.item->highName; });
         income.EndRow(std::move(line.name), line.money, std::move(line.date));
@@ -878,11 +956,15 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     list->rows.reserve(qsizetype(2 * std::max({lines.income.size(), lines.expense.size(), lines.sums.size()}) + 2));
     int nextRow = 0;
     double incomeTotal = 0;
-    WriteIncomeHalf(lines.income, list, nextRow, incomeTotal);
+    // The income half is kept and written with the expense half beside it.
+    GroupedHalf income = IncomeHalf(list);
+    income.Keep();
+    WriteIncomeHalf(lines.income, income, nextRow, incomeTotal);
     lines.income = {};
 
     const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
     GroupedHalf expense{list, 4, 6, 7};
+    expense.Beside(income);
     if (summary) {
         for (const SumLine& line : lines.sums) {
             const StatementItem* item = line.item;
@@ -902,9 +984,9 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
             expense.EndRow(std::move(line.name), line.money, std::move(line.date));
         });
     }
+    expense.Finish([](double subtotal) { return subtotal != 0; });
     if (expense.row == 0)
         return false;
-    expense.Finish([](double subtotal) { return subtotal != 0; });
     const double total = expense.total;
     const int t = std::max(nextRow, expense.row + 1);
     SetListCell(t, 0, QStringLiteral("수입 합계"), list);
@@ -925,9 +1007,10 @@ bool FillIncomeDetail(int startYear, int startMonth, int startDay, int endYear, 
 {
     StatementColumns(list, summary);
     StatementLines lines;
+    GroupedHalf income = IncomeHalf(list);
     return ScanStatement(Statement::Detail, StatementRange(startYear, startMonth, startDay, endYear, endMonth, endDay),
                          false, lines) &&
-           WriteIncomeHalf(lines.income, list, nextRow, incomeTotal);
+           WriteIncomeHalf(lines.income, income, nextRow, incomeTotal);
 }
 
 bool FillIncomeExpenseDetail(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
