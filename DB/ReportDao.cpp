@@ -613,27 +613,10 @@ struct StatementItem {
     SqlOrder highOrder;
     SqlOrder lowOrder;
     SqlOrder income;
-    // The row names made of this category and a memo, by the memo's hash:
-    // rows with the same memo share one text.
-    mutable QHash<size_t, QString> namesWithMemo;
-
-    // "lowname(memo)", or the low name alone for an empty memo.
-    QString NameWithMemo(QStringView memo) const
-    {
-        if (memo.isEmpty())
-            return lowName;
-        const size_t hash = qHash(memo);
-        const auto it = namesWithMemo.constFind(hash);
-        if (it != namesWithMemo.constEnd() && it->size() == lowName.size() + memo.size() + 2 &&
-            QStringView(*it).sliced(lowName.size() + 1, memo.size()) == memo)
-            return *it;
-        QString name; // lowname(memo), made in one piece
-        name.reserve(lowName.size() + memo.size() + 2);
-        name.append(lowName).append(u'(').append(memo).append(u')');
-        if (it == namesWithMemo.constEnd())
-            namesWithMemo.insert(hash, name);
-        return name;
-    }
+    // The numbers (in StatementTexts::names) of the row names made of this
+    // category: by the memo's hash, and the low name alone.
+    mutable QHash<size_t, quint32> namesWithMemo;
+    mutable std::optional<quint32> nameAlone;
 };
 using StatementItems = QHash<qint64, StatementItem>;
 
@@ -643,7 +626,7 @@ bool LoadStatementItems(StatementItems& items)
         QStringLiteral("select lowkey, highkey, highname, lowname, highorder, loworder, income from itemview");
     return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         items.insert(q.getInt64Field(0), {q.getInt64Field(1), q.getStringField(2), q.getStringField(3),
-                                          OrderOf(q, 4), OrderOf(q, 5), OrderOf(q, 6), {}});
+                                          OrderOf(q, 4), OrderOf(q, 5), OrderOf(q, 6), {}, {}});
     });
 }
 
@@ -680,14 +663,14 @@ QString NonTextDate(const SqlQuery& q, int column)
     }
 }
 
-// A transaction listed in a statement half.
+// A transaction listed in a statement half. Its texts are numbers in the
+// statement's StatementTexts: a long statement repeats its dates and names.
 struct DetailLine {
     qint64 group = 0;                    // listed under this high category or property
     const StatementItem* item = nullptr; // its category
-    QString date;
-    QString name; // low category and memo
     double money = 0;
-    quint32 storedDate = 0; // its stored date, by StatementDates' number
+    quint32 date = 0; // the stored date's number
+    quint32 name = 0; // the low category and memo's number
 };
 
 // How the ledger file stores texts, which decides the order SQLite gives
@@ -726,27 +709,70 @@ bool StoredBefore(QStringView a, QStringView b, StoredText stored)
     return a.size() < b.size();
 }
 
-// The distinct stored dates of a period's rows, numbered as first read.
-struct StatementDates {
-    QHash<QString, quint32> numbers;
-    std::vector<QString> texts;
-    quint32 Number(const QString& stored)
+// The texts of a statement's lines, each distinct one kept once and numbered
+// as first read: the stored dates (with the date shown for each) and the row
+// names.
+struct StatementTexts {
+    QHash<QString, quint32> dateNumbers;
+    std::vector<QString> storedDates;
+    std::vector<QString> shownDates;
+    std::vector<QString> names;
+
+    // The number of a stored date (a text), shown as SQLite's date() gives it.
+    quint32 Date(const QString& stored)
     {
-        auto it = numbers.constFind(stored);
-        if (it != numbers.constEnd())
+        const auto it = dateNumbers.constFind(stored);
+        if (it != dateNumbers.constEnd())
             return *it;
-        texts.push_back(stored);
-        return numbers.insert(stored, quint32(texts.size() - 1)).value();
+        storedDates.push_back(stored);
+        shownDates.push_back(IsPlainDate(stored) ? stored : SqliteDate(stored));
+        return dateNumbers.insert(stored, quint32(storedDates.size() - 1)).value();
     }
-    // Each number's place in SQLite's order of the stored dates.
-    std::vector<quint32> Ranks() const
+    // A date stored as anything but text (never inside a period's bounds).
+    quint32 OtherDate(QString shown)
     {
-        std::vector<quint32> order(texts.size());
+        storedDates.emplace_back();
+        shownDates.push_back(std::move(shown));
+        return quint32(storedDates.size() - 1);
+    }
+    // The number of "lowname(memo)", or of the low name alone for an empty
+    // memo.
+    quint32 Name(const StatementItem& item, QStringView memo)
+    {
+        if (memo.isEmpty()) {
+            if (!item.nameAlone) {
+                item.nameAlone = quint32(names.size());
+                names.push_back(item.lowName);
+            }
+            return *item.nameAlone;
+        }
+        const QString& low = item.lowName;
+        const size_t hash = qHash(memo);
+        const auto it = item.namesWithMemo.constFind(hash);
+        if (it != item.namesWithMemo.constEnd()) {
+            const QString& made = names[*it];
+            if (made.size() == low.size() + memo.size() + 2 && QStringView(made).sliced(low.size() + 1, memo.size()) == memo)
+                return *it;
+        }
+        QString name; // lowname(memo), made in one piece
+        name.reserve(low.size() + memo.size() + 2);
+        name.append(low).append(u'(').append(memo).append(u')');
+        const auto number = quint32(names.size());
+        names.push_back(std::move(name));
+        if (it == item.namesWithMemo.constEnd())
+            item.namesWithMemo.insert(hash, number);
+        return number;
+    }
+    // Each date number's place in SQLite's order of the stored dates.
+    std::vector<quint32> DateRanks() const
+    {
+        std::vector<quint32> order(storedDates.size());
         std::iota(order.begin(), order.end(), 0u);
         const StoredText stored = StoredTextOf();
-        std::stable_sort(order.begin(), order.end(),
-                         [&](quint32 a, quint32 b) { return StoredBefore(texts[a], texts[b], stored); });
-        std::vector<quint32> ranks(texts.size());
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            return StoredBefore(storedDates[a], storedDates[b], stored);
+        });
+        std::vector<quint32> ranks(storedDates.size());
         for (quint32 place = 0; place < order.size(); ++place)
             ranks[order[place]] = place;
         return ranks;
@@ -769,14 +795,14 @@ struct DetailHalf {
     void SortByDate(const std::vector<quint32>& ranks)
     {
         const auto before = [&](quint32 a, quint32 b) {
-            return ranks[lines[a].storedDate] < ranks[lines[b].storedDate];
+            return ranks[lines[a].date] < ranks[lines[b].date];
         };
         for (auto& [order, indexes] : places)
             if (!std::is_sorted(indexes.begin(), indexes.end(), before))
                 std::stable_sort(indexes.begin(), indexes.end(), before);
     }
     // Hands each line to f(line) by sort value, then by date (the order of
-    // entry on a day); f may take the line's texts.
+    // entry on a day).
     template <typename F>
     void TakeEach(F f)
     {
@@ -799,6 +825,7 @@ struct SumLine {
 
 struct StatementLines {
     StatementItems items; // the categories the lines point to
+    StatementTexts texts; // the texts they point to
     DetailHalf income;
     DetailHalf expense;
     std::vector<SumLine> sums;
@@ -822,21 +849,20 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     const bool summed = kind == Statement::ItemSums || kind == Statement::PropertyItemSums;
     // Summed groups by (property, t_low); NULL keys group together.
     std::map<std::pair<SqlOrder, qint64>, SumLine> sums;
-    // Rows mostly come by date: the rows of a day share its text.
-    StatementDates dates;
-    QString storedDate, shownDate;
+    StatementTexts& texts = out.texts;
+    // Rows mostly come by date: the last date's number is at hand.
+    QString storedDate;
     quint32 dateNumber = 0;
     const auto dateOf = [&](const SqlQuery& q) {
-        if (q.fieldDataType(0) != SQLITE_TEXT) { // never inside a period's bounds
-            dateNumber = dates.Number(QString());
-            return NonTextDate(q, 0);
+        if (q.fieldDataType(0) != SQLITE_TEXT) {
+            storedDate.clear();
+            return texts.OtherDate(NonTextDate(q, 0));
         }
-        if (q.getStringView(0) != storedDate) {
+        if (storedDate.isNull() || q.getStringView(0) != storedDate) {
             storedDate = q.getStringField(0);
-            shownDate = IsPlainDate(storedDate) ? storedDate : SqliteDate(storedDate);
-            dateNumber = dates.Number(storedDate);
+            dateNumber = texts.Date(storedDate);
         }
-        return shownDate;
+        return dateNumber;
     };
     // A period spanning every stored date is read straight through the table
     // and put in date order here, which is faster than going through the
@@ -874,9 +900,7 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
                 item = &*it;
         }
         const auto detail = [&](qint64 group) {
-            QString date = dateOf(q);
-            return DetailLine{group,          item, std::move(date), item->NameWithMemo(q.getStringView(2)),
-                              q.getFloatField(3), dateNumber};
+            return DetailLine{group, item, q.getFloatField(3), dateOf(q), texts.Name(*item, q.getStringView(2))};
         };
         if (item && item->income.Is(1))
             out.income.Add(item->highOrder, detail(item->highKey));
@@ -900,7 +924,7 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     if (!ok)
         return false;
     if (wholeTable) {
-        const std::vector<quint32> ranks = dates.Ranks();
+        const std::vector<quint32> ranks = texts.DateRanks();
         out.income.SortByDate(ranks);
         out.expense.SortByDate(ranks);
     }
@@ -923,13 +947,13 @@ GroupedHalf IncomeHalf(ReportGrid* list) { return {list, 0, 2, 3}; }
 
 // Puts the income half of scanned lines into income; false when there is
 // none (nextRow and incomeTotal then untouched).
-bool WriteIncomeHalf(DetailHalf& half, GroupedHalf& income, int& nextRow, double& incomeTotal)
+bool WriteIncomeHalf(StatementLines& lines, GroupedHalf& income, int& nextRow, double& incomeTotal)
 {
-    if (half.size() == 0)
+    if (lines.income.size() == 0)
         return false;
-    half.TakeEach([&](DetailLine& line) {
+    lines.income.TakeEach([&](DetailLine& line) {
         income.BeginRow(line.group, [&] { return line.item->highName; });
-        income.EndRow(std::move(line.name), line.money, std::move(line.date));
+        income.EndRow(lines.texts.names[line.name], line.money, lines.texts.shownDates[line.date]);
     });
     income.Finish([](double subtotal) { return subtotal != 0; });
     nextRow = income.row + 1;
@@ -959,7 +983,7 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     // The income half is kept and written with the expense half beside it.
     GroupedHalf income = IncomeHalf(list);
     income.Keep();
-    WriteIncomeHalf(lines.income, income, nextRow, incomeTotal);
+    WriteIncomeHalf(lines, income, nextRow, incomeTotal);
     lines.income = {};
 
     const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
@@ -981,7 +1005,7 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
             expense.BeginRow(line.group, [&] {
                 return byProperty ? GetPropertyName(int(line.group)) : line.item->highName;
             });
-            expense.EndRow(std::move(line.name), line.money, std::move(line.date));
+            expense.EndRow(lines.texts.names[line.name], line.money, lines.texts.shownDates[line.date]);
         });
     }
     expense.Finish([](double subtotal) { return subtotal != 0; });
@@ -1010,7 +1034,7 @@ bool FillIncomeDetail(int startYear, int startMonth, int startDay, int endYear, 
     GroupedHalf income = IncomeHalf(list);
     return ScanStatement(Statement::Detail, StatementRange(startYear, startMonth, startDay, endYear, endMonth, endDay),
                          false, lines) &&
-           WriteIncomeHalf(lines.income, income, nextRow, incomeTotal);
+           WriteIncomeHalf(lines, income, nextRow, incomeTotal);
 }
 
 bool FillIncomeExpenseDetail(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
