@@ -866,9 +866,9 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     };
     // A period spanning every stored date is read straight through the table
     // and put in date order here, which is faster than going through the
-    // date index row by row; a shorter one through the date index. (The
-    // bounds, never numbers, are compared as they are rather than converted
-    // again for each row.)
+    // date index row by row; a shorter one through the date index. Every
+    // row with a date is then inside the period: only those without one are
+    // left out.
     bool wholeTable = false;
     if (!ReadFirstRow(kSource, __LINE__,
                       QStringLiteral("select coalesce((select min(t_date) from t_transfer)>=?1 and "
@@ -888,10 +888,12 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
         out.expense.lines.reserve(size_t(count));
     const QString sql =
         wholeTable ? QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "
-                                    "not indexed where +t_date>=?1 and +t_date<=?2 order by t_key")
+                                    "order by t_key")
                    : QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
                                     "t_date>=?1 and t_date<=?2 order by t_date, t_key");
-    const bool ok = ReadRows(kSource, __LINE__, sql, range, [&](const SqlQuery& q) {
+    const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) {
+        if (wholeTable && q.fieldDataType(0) == SQLITE_NULL)
+            return;
         const qint64 low = q.getInt64Field(1, kNoCategory);
         const StatementItem* item = nullptr;
         if (low != kNoCategory) {

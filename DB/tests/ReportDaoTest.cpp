@@ -449,6 +449,10 @@ TEST_F(ReportDaoTest, StatementsListWhatTheirSqlSelectsInItsOrder)
              "values (?,?,?,1,2,?,?,?)",
              {date, value(low), value(memo), money, type, value(property)});
     }
+    for (const int low : {11, 71}) // rows without a date are in no period
+        Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+             "values (NULL,?,'날짜 없음',1,2,700,1,2)",
+             {low});
     batch.commit();
     const QString file = m_dir.file("reports.db");
     // A period inside the ledger's dates is read through the date index; one
