@@ -813,6 +813,20 @@ struct DetailHalf {
         places.clear();
     }
     size_t size() const { return lines.size(); }
+    // The rows the lines take: one each, and a subtotal after each run of
+    // one group.
+    size_t RowCount() const
+    {
+        size_t rows = lines.size();
+        std::optional<qint64> group;
+        for (const auto& [order, indexes] : places)
+            for (const quint32 i : indexes)
+                if (group != lines[i].group) {
+                    group = lines[i].group;
+                    ++rows;
+                }
+        return rows;
+    }
 };
 
 // A low category's sum in the summed expense half.
@@ -978,8 +992,6 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     if (!ScanStatement(kind, StatementRange(startYear, startMonth, startDay, endYear, endMonth, endDay), true,
                        lines))
         return false;
-    // Each half takes a row per line and one per group at most.
-    list->rows.reserve(qsizetype(2 * std::max({lines.income.size(), lines.expense.size(), lines.sums.size()}) + 2));
     int nextRow = 0;
     double incomeTotal = 0;
     // The income half is kept and written with the expense half beside it.
@@ -987,6 +999,8 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     income.Keep();
     WriteIncomeHalf(lines, income, nextRow, incomeTotal);
     lines.income = {};
+    // Room for the rows: the longer half's and the totals row.
+    list->rows.reserve(std::max(income.kept.size(), std::max(lines.expense.RowCount(), 2 * lines.sums.size())) + 2);
 
     const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
     GroupedHalf expense{list, 4, 6, 7};

@@ -1,5 +1,7 @@
 #include "DB/ReportGrid.h"
 
+#include <algorithm>
+
 void ReportGrid::Clear()
 {
     rows.clear();
@@ -26,16 +28,16 @@ int ReportGrid::AddRow(const QStringList& cells, qint64 data)
     row.cells = cells;
     if (row.cells.size() < columns.size())
         row.cells.resize(columns.size());
-    row.data = data;
-    rows.append(std::move(row));
-    return int(rows.size()) - 1;
+    row.data = qintptr(data);
+    rows.push_back(std::move(row));
+    return RowCount() - 1;
 }
 
 ListCells& ReportGrid::CellsOf(int row)
 {
-    while (rows.size() <= row)
-        rows.emplaceBack().cells.resize(columns.size());
-    return rows[row].cells;
+    while (RowCount() <= row)
+        rows.emplace_back().cells.resize(columns.size());
+    return rows[size_t(row)].cells;
 }
 
 void ReportGrid::SetCell(int row, int column, const QString& text)
@@ -52,35 +54,50 @@ void ReportGrid::SetCells(int row, int column, QStringList texts)
 
 QString ReportGrid::Cell(int row, int column) const
 {
-    if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].cells.size())
+    if (row < 0 || row >= RowCount() || column < 0 || column >= rows[size_t(row)].cells.size())
         return {};
-    return rows[row].cells[column];
+    return rows[size_t(row)].cells[column];
 }
 
 void ReportGrid::SetItemData(int row, qint64 data)
 {
-    if (row >= 0 && row < rows.size())
-        rows[row].data = data;
+    if (row >= 0 && row < RowCount())
+        rows[size_t(row)].data = qintptr(data);
 }
 
 void ReportGrid::SetCellColor(int row, int column, uint32_t color)
 {
-    if (row >= 0 && row < rows.size())
-        rows[row].cellColors.insert(column, color);
+    if (row < 0 || row >= RowCount())
+        return;
+    auto& colors = rows[size_t(row)].cellColors;
+    const auto it = std::find_if(colors.begin(), colors.end(), [column](const auto& c) { return c.first == column; });
+    if (it != colors.end())
+        it->second = color;
+    else
+        colors.emplace_back(column, color);
 }
 
 void ReportGrid::SetRowColor(int row, uint32_t color)
 {
-    if (row >= 0 && row < rows.size())
-        rows[row].rowColor = color;
+    if (row < 0 || row >= RowCount())
+        return;
+    rows[size_t(row)].hasRowColor = true;
+    rows[size_t(row)].rowColor = color;
 }
 
 std::optional<uint32_t> ReportGrid::CellColor(int row, int column) const
 {
-    if (row < 0 || row >= rows.size())
+    if (row < 0 || row >= RowCount())
         return std::nullopt;
-    const auto it = rows[row].cellColors.constFind(column);
-    if (it == rows[row].cellColors.constEnd())
+    for (const auto& [c, color] : rows[size_t(row)].cellColors)
+        if (c == column)
+            return color;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> ReportGrid::RowColor(int row) const
+{
+    if (row < 0 || row >= RowCount() || !rows[size_t(row)].hasRowColor)
         return std::nullopt;
-    return *it;
+    return rows[size_t(row)].rowColor;
 }

@@ -6,13 +6,13 @@
 
 #include "core/ListCells.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct ReportColumn {
     QString header;
@@ -21,15 +21,9 @@ struct ReportColumn {
     bool money = false; // sorts as an amount
 };
 
-struct ReportRow {
-    ListCells cells;
-    qint64 data = 0; // item data: a category key, -1 on the sums row
-    std::optional<uint32_t> rowColor;
-    QHash<int, uint32_t> cellColors;
-};
-
-// Rows move in memory as they are (a report grows by many rows).
-Q_DECLARE_TYPEINFO(ReportRow, Q_RELOCATABLE_TYPE);
+// A report row is a list row: a report's rows become its list's rows as
+// they are.
+using ReportRow = ListRow;
 
 class ReportGrid {
 public:
@@ -51,12 +45,13 @@ public:
     void SetCellColor(int row, int column, uint32_t color);
     void SetRowColor(int row, uint32_t color);
     std::optional<uint32_t> CellColor(int row, int column) const;
+    std::optional<uint32_t> RowColor(int row) const;
 
     int RowCount() const { return int(rows.size()); }
     int ColumnCount() const { return int(columns.size()); }
 
     QList<ReportColumn> columns;
-    QList<ReportRow> rows;
+    std::vector<ReportRow> rows;
 
 private:
     // The cells of a row, first appending empty rows up to and including it.

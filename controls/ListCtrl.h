@@ -25,15 +25,6 @@ class CListCtrl;
 // Column formats.
 enum { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 
-struct ListRow {
-    ListCells cells;
-    qintptr data = 0;
-    bool checked = false;
-    bool hasRowColor = false;
-    COLORREF rowColor = 0;
-    std::vector<std::pair<int, COLORREF>> cellColors; // column -> colour
-};
-
 class CListModel : public QAbstractTableModel {
     Q_OBJECT
 public:

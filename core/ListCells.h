@@ -7,6 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 class ListCells {
 public:
     ListCells() = default;
@@ -49,4 +53,15 @@ private:
     QList<QString> m_texts; // cells m_first .. m_first + m_texts.size() - 1
     int m_first = 0;
     int m_size = 0;
+};
+
+// One row of a list: its cells, an item-data value, a check mark, and its
+// highlight colours as colour references (0x00BBGGRR).
+struct ListRow {
+    ListCells cells;
+    qintptr data = 0;
+    bool checked = false;
+    bool hasRowColor = false;
+    std::uint32_t rowColor = 0;
+    std::vector<std::pair<int, std::uint32_t>> cellColors; // column -> colour
 };

@@ -87,7 +87,7 @@ protected:
 
 QStringList Row(const ReportGrid& g, int row)
 {
-    QStringList cells = g.rows.value(row).cells.toList();
+    QStringList cells = row >= 0 && row < g.RowCount() ? g.rows[size_t(row)].cells.toList() : QStringList();
     while (cells.size() < g.ColumnCount())
         cells.append(QString());
     return cells;
@@ -295,7 +295,7 @@ TEST_F(ReportDaoTest, BalanceSheetGroupsKindsAndComputesShares)
     EXPECT_FALSE(g.CellColor(0, 2).has_value());
     EXPECT_TRUE(Row(g, 2).join("").isEmpty());
     EXPECT_EQ(Row(g, 3), QStringList({"자산합계", "", "1,000,000", "", "부채합계", "", "300,000", ""}));
-    EXPECT_EQ(g.rows[3].rowColor, ReportDao::kTotalsColor);
+    EXPECT_EQ(g.RowColor(3), ReportDao::kTotalsColor);
     EXPECT_EQ(Row(g, 4)[4], "순자산");
     EXPECT_EQ(Row(g, 4)[6], "700,000");
     EXPECT_EQ(g.CellColor(4, 5), ReportDao::kTotalsColor);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <iterator>
 
 namespace sorami::reports {
 
@@ -22,23 +23,16 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
             list->SetMoneyColumn(c);
     }
 
+    // The report's rows become the list's rows as they are.
     CListModel* model = list->listModel();
     std::vector<ListRow>& rows = model->rows();
-    rows.reserve(rows.size() + size_t(grid.RowCount()));
-    for (ReportRow& r : grid.rows) {
-        ListRow row;
+    for (ListRow& r : grid.rows)
         if (r.cells.size() > columns)
             r.cells.resize(columns);
-        row.cells = std::move(r.cells);
-        row.data = qintptr(r.data);
-        if (r.rowColor) {
-            row.hasRowColor = true;
-            row.rowColor = *r.rowColor;
-        }
-        for (auto it = r.cellColors.constBegin(); it != r.cellColors.constEnd(); ++it)
-            row.cellColors.emplace_back(it.key(), it.value());
-        rows.push_back(std::move(row));
-    }
+    if (rows.empty())
+        rows = std::move(grid.rows);
+    else
+        std::move(grid.rows.begin(), grid.rows.end(), std::back_inserter(rows));
     grid.Clear();
     model->flush();
 
