@@ -11,8 +11,12 @@
 #include "controls/DbListCtrl.h"
 #include "controls/UiServices.h"
 #include "core/AppServices.h"
+#include "core/SafeSave.h"
+#include "testsupport/SmallDisk.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -195,6 +199,36 @@ TEST_F(CalendarDialogs, MemoManagerListsSearchesEditsAndDeletes)
     EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1082"_s)->text(), u"2025-03-01"_s);
 }
 
+// A memo file as python3 reads it: its first two bytes in hex, a line
+// break, then the rest decoded as UTF-16LE with escapes.
+QString MemoFileAsPythonReadsIt(const QString& file)
+{
+    QProcess p;
+    p.start(u"python3"_s, {u"-c"_s, u"import sys;b=open(sys.argv[1],'rb').read();print(b[:2].hex());"
+                                    u"print(b[2:].decode('utf-16-le').encode('unicode_escape').decode())"_s,
+                           file});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
 TEST(MemoExport, FileNamesAreSanitisedUniqueAndFitInto255Bytes)
 {
     const QString longTitle(200, u'가'); // 600 bytes
@@ -235,15 +269,7 @@ TEST_F(CalendarDialogs, MemoExportWritesUtf16FilesAndCountsFailures)
     ui::SetFilePicker({});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), dir + u"/all.txt"_s);
-    auto py = [](const QString& file) {
-        QProcess p;
-        p.start(u"python3"_s, {u"-c"_s, u"import sys;b=open(sys.argv[1],'rb').read();print(b[:2].hex());"
-                                        u"print(b[2:].decode('utf-16-le').encode('unicode_escape').decode())"_s,
-                               file});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    };
-    const QString all = py(dir + u"/all.txt"_s);
+    const QString all = MemoFileAsPythonReadsIt(dir + u"/all.txt"_s);
     EXPECT_TRUE(all.startsWith(u"fffe\n"_s)) << all.toStdString();
     EXPECT_TRUE(all.contains(u"[2025-03-02] \\uac19\\uc74c\\r\\n\\uccab\\uc9f8\\r\\n\\ub458\\uc9f8\\r\\n"_s))
         << all.toStdString();
@@ -258,11 +284,166 @@ TEST_F(CalendarDialogs, MemoExportWritesUtf16FilesAndCountsFailures)
     };
     boxes.clear();
     dlg.OnExport();
-    EXPECT_EQ(boxes.lastText(), u"1개의 메모를 저장하지 못했습니다."_s);
-    EXPECT_EQ(py(dir + u"/[2025-03-02] 같음.txt"_s), u"fffe\n\\uccab\\uc9f8\\r\\n\\ub458\\uc9f8"_s);
-    EXPECT_EQ(py(dir + u"/[2025-03-02] 같음 (2).txt"_s), u"fffe\n\\ub2e4\\ub978"_s);
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[1].toLocalFile(), dir);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"1개의 메모를 저장하지 못했습니다.\n\n"_s + dir + u"/[2025-03-03] a_b.txt\n\n"_s))
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(MemoFileAsPythonReadsIt(dir + u"/[2025-03-02] 같음.txt"_s), u"fffe\n\\uccab\\uc9f8\\r\\n\\ub458\\uc9f8"_s);
+    EXPECT_EQ(MemoFileAsPythonReadsIt(dir + u"/[2025-03-02] 같음 (2).txt"_s), u"fffe\n\\ub2e4\\ub978"_s);
+    // A failure opens nothing.
+    EXPECT_EQ(opened.size(), 1);
+}
+
+// Files of a per-memo export that already stand in the chosen folder are
+// replaced only when the user says so; a link among them is replaced as a
+// link, and what it points to is never written.
+TEST_F(CalendarDialogs, MemoExportAsksBeforeReplacingAndNeverWritesThroughALink)
+{
+    MemoDao::InsertMemo(2025, 3, 2, u"같음"_s, u"첫째"_s);
+    MemoDao::InsertMemo(2025, 3, 2, u"링크"_s, u"둘째"_s);
+    MemoDao::InsertMemo(2025, 3, 3, u"새"_s, u"셋째"_s);
+    CDlgMemoAdmin dlg;
+    dlg.show();
+    ASSERT_EQ(dlg.list()->GetItemCount(), 3);
+    dlg.findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
+    const QString dir = m_folder->path() + u"/out"_s;
+    QDir().mkpath(dir);
+    const QString outside = m_folder->file(u"outside.txt"_s);
+    WriteBytes(outside, "someone else's file");
+    WriteBytes(dir + u"/[2025-03-02] 같음.txt"_s, "last year's export");
+    ASSERT_TRUE(QFile::link(outside, dir + u"/[2025-03-02] 링크.txt"_s));
+    QList<QUrl> opened;
+    shell.openUrl = [&](const QUrl& u) {
+        opened << u;
+        return true;
+    };
+    shell.pickFolder = [&](QWidget*, const QString&, QString& folder) {
+        folder = dir;
+        return true;
+    };
+    const QStringList before = Entries(dir);
+
+    // "No": nothing is written at all.
+    boxes.clear();
+    boxes.answer(IDNO);
+    dlg.OnExport();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), u"[2025-03-02] 같음.txt\n[2025-03-02] 링크.txt\n\n같은 이름의 파일이 이미 2개 있습니다.\n바꾸시겠습니까?"_s);
+    EXPECT_EQ(boxes.shown()[0].type & MB_YESNO, unsigned(MB_YESNO));
+    EXPECT_EQ(Entries(dir), before);
+    EXPECT_EQ(ReadBytes(dir + u"/[2025-03-02] 같음.txt"_s), QByteArray("last year's export"));
+    EXPECT_TRUE(QFileInfo(dir + u"/[2025-03-02] 링크.txt"_s).isSymLink());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // "Yes": replaced; the link's target is left alone.
+    boxes.clear();
+    boxes.answer(IDYES);
+    dlg.OnExport();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(Entries(dir), (QStringList{u"[2025-03-02] 같음.txt"_s, u"[2025-03-02] 링크.txt"_s, u"[2025-03-03] 새.txt"_s}));
+    EXPECT_EQ(MemoFileAsPythonReadsIt(dir + u"/[2025-03-02] 같음.txt"_s), u"fffe\n\\uccab\\uc9f8"_s);
+    EXPECT_FALSE(QFileInfo(dir + u"/[2025-03-02] 링크.txt"_s).isSymLink());
+    EXPECT_EQ(MemoFileAsPythonReadsIt(dir + u"/[2025-03-02] 링크.txt"_s), u"fffe\n\\ub458\\uc9f8"_s);
+    EXPECT_EQ(ReadBytes(outside), QByteArray("someone else's file"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), dir);
+
+    // Into an empty folder nothing is asked.
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    boxes.clear();
+    dlg.OnExport();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Entries(dir).size(), 3);
+}
+
+// A title with a NUL or another control character gives a file name that
+// keeps the rest of the title (the character becomes "_").
+TEST_F(CalendarDialogs, MemoExportNamesAreNotCutByControlCharacters)
+{
+    struct Case {
+        QString title;
+        QString file;
+    };
+    const Case cases[] = {
+        {u"앞"_s + QChar(u'\0') + u"뒤"_s, u"[2025-03-02] 앞_뒤.txt"_s},
+        {u"줄\r\n바꿈"_s, u"[2025-03-03] 줄__바꿈.txt"_s},
+        {u"탭\t끝"_s + QChar(0x7f) + QChar(0x85), u"[2025-03-04] 탭_끝__.txt"_s},
+    };
+    int day = 2;
+    for (const Case& c : cases)
+        MemoDao::InsertMemo(2025, 3, day++, c.title, u"본문"_s);
+    CDlgMemoAdmin dlg;
+    dlg.show();
+    ASSERT_EQ(dlg.list()->GetItemCount(), 3);
+    dlg.findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
+    const QString dir = m_folder->path() + u"/names"_s;
+    QDir().mkpath(dir);
+    shell.openUrl = [](const QUrl&) { return true; };
+    shell.pickFolder = [&](QWidget*, const QString&, QString& folder) {
+        folder = dir;
+        return true;
+    };
+    dlg.OnExport();
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    QStringList expected;
+    for (const Case& c : cases)
+        expected << c.file;
+    EXPECT_EQ(Entries(dir), expected);
+}
+
+// On a full disk (a small tmpfs) neither way of exporting touches an old
+// file or leaves anything beside it; the user is told the disk is full and
+// nothing is opened.
+TEST_F(CalendarDialogs, MemoExportOnAFullDiskKeepsOldFilesAndOpensNothing)
+{
+    test::SmallDisk disk(64);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    MemoDao::InsertMemo(2025, 3, 2, u"같음"_s, u"첫째"_s);
+    MemoDao::InsertMemo(2025, 3, 3, u"새"_s, u"셋째"_s);
+    CDlgMemoAdmin dlg;
+    dlg.show();
+    ASSERT_EQ(dlg.list()->GetItemCount(), 2);
+    const QString all = disk.file(u"all.txt"_s);
+    const QString one = disk.file(u"[2025-03-02] 같음.txt"_s);
+    WriteBytes(all, "all of last year");
+    WriteBytes(one, "one of last year");
+    {
+        QFile filler(disk.file(u"filler"_s));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QStringList before = Entries(disk.path());
+    QList<QUrl> opened;
+    shell.openUrl = [&](const QUrl& u) {
+        opened << u;
+        return true;
+    };
+
+    dlg.findChild<QRadioButton*>(u"1124"_s)->setChecked(true);
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return all; });
+    boxes.clear();
+    dlg.OnExport();
+    ui::SetFilePicker({});
+    EXPECT_EQ(boxes.lastText(), DiskFullMessage() + u"\n\n"_s + all);
+
+    dlg.findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
+    shell.pickFolder = [&](QWidget*, const QString&, QString& folder) {
+        folder = disk.path();
+        return true;
+    };
+    boxes.clear();
+    boxes.answer(IDYES); // replace the old file
+    dlg.OnExport();
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.lastText(), u"2개의 메모를 저장하지 못했습니다.\n\n"_s + DiskFullMessage() + u"\n\n"_s + one);
+
+    EXPECT_EQ(ReadBytes(all), QByteArray("all of last year"));
+    EXPECT_EQ(ReadBytes(one), QByteArray("one of last year"));
+    EXPECT_EQ(Entries(disk.path()), before);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 } // namespace
