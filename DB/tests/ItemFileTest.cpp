@@ -123,18 +123,11 @@ TEST_F(ItemFileTest, ExportKeepsOldFilesOnAFullTmpfsAndNeverWritesThroughALink)
         GTEST_SKIP() << disk.why().toStdString();
     const QString out = disk.file("out.txt");
     dbtest::WriteBytes(out, QByteArray("an older export"));
-    {
-        QFile filler(disk.file("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-    }
+    disk.Fill();
     EXPECT_FALSE(ItemDao::ExportItemsToFile(out));
     EXPECT_EQ(m_boxes->lastText(), sorami::DiskFullMessage());
     EXPECT_EQ(dbtest::ReadBytes(out), QByteArray("an older export"));
-    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{"filler", "out.txt"}));
+    EXPECT_EQ(sorami::test::FolderEntries(disk.path()), (QStringList{"filler", "out.txt"}));
 }
 
 TEST_F(ItemFileTest, ABadFileChangesNothingAndReplaceIsAllOrNothing)

@@ -6,7 +6,6 @@
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,24 +18,6 @@ using namespace sorami;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 int CurrentUmask()
 {
@@ -61,13 +42,13 @@ TEST(SaveWholeFile, ReplacesWhatStandsAtTheNameWithoutFollowingLinks)
         {"nothing", [](const QString&, const QString&) {}, fresh},
         {"a file (its mode is kept)",
          [](const QString&, const QString& target) {
-             WriteBytes(target, "old");
+             test::PutFileBytes(target, "old");
              QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
          },
          0640},
         {"a link to a file elsewhere",
          [](const QString& folder, const QString& target) {
-             WriteBytes(folder + u"/elsewhere"_s, "not mine to change");
+             test::PutFileBytes(folder + u"/elsewhere"_s, "not mine to change");
              QFile::link(folder + u"/elsewhere"_s, target);
          },
          fresh},
@@ -86,7 +67,7 @@ TEST(SaveWholeFile, ReplacesWhatStandsAtTheNameWithoutFollowingLinks)
         test::TempFolder dir;
         const QString target = dir.file(u"목록.txt"_s);
         c.before(dir.path(), target);
-        QStringList expected = Entries(dir.path());
+        QStringList expected = test::FolderEntries(dir.path());
         if (!expected.contains(u"목록.txt"_s))
             expected << u"목록.txt"_s;
         expected.sort();
@@ -98,16 +79,16 @@ TEST(SaveWholeFile, ReplacesWhatStandsAtTheNameWithoutFollowingLinks)
         const QFileInfo info(target);
         EXPECT_FALSE(info.isSymLink());
         EXPECT_TRUE(info.isFile());
-        EXPECT_EQ(ReadBytes(target), QByteArray("새 내용"));
+        EXPECT_EQ(test::FileBytes(target), QByteArray("새 내용"));
         EXPECT_EQ(test::FileMode(target), c.mode);
-        EXPECT_EQ(Entries(dir.path()), expected);
+        EXPECT_EQ(test::FolderEntries(dir.path()), expected);
         // What a link pointed to is as it was (or still not there).
         if (QFile::exists(dir.file(u"elsewhere"_s))) {
-            EXPECT_EQ(ReadBytes(dir.file(u"elsewhere"_s)), QByteArray("not mine to change"));
+            EXPECT_EQ(test::FileBytes(dir.file(u"elsewhere"_s)), QByteArray("not mine to change"));
         }
         EXPECT_FALSE(QFile::exists(dir.file(u"nowhere"_s)));
         if (QFileInfo(dir.file(u"sub"_s)).isDir()) {
-            EXPECT_TRUE(Entries(dir.file(u"sub"_s)).isEmpty());
+            EXPECT_TRUE(test::FolderEntries(dir.file(u"sub"_s)).isEmpty());
         }
     }
 }
@@ -130,15 +111,15 @@ TEST(SaveWholeFile, RefusalsLeaveEverythingAsItWas)
         SCOPED_TRACE(c.what);
         test::TempFolder dir;
         QDir(dir.path()).mkdir(u"taken"_s);
-        WriteBytes(dir.file(u"plain"_s), "plain");
-        const QStringList before = Entries(dir.path());
+        test::PutFileBytes(dir.file(u"plain"_s), "plain");
+        const QStringList before = test::FolderEntries(dir.path());
         SaveError why;
         EXPECT_FALSE(SaveWholeFile(dir.path() + u'/' + c.name, "bytes", &why));
         EXPECT_EQ(why.systemError, c.systemError);
         EXPECT_FALSE(why.text().isEmpty());
-        EXPECT_EQ(Entries(dir.path()), before);
-        EXPECT_TRUE(Entries(dir.file(u"taken"_s)).isEmpty());
-        EXPECT_EQ(ReadBytes(dir.file(u"plain"_s)), QByteArray("plain"));
+        EXPECT_EQ(test::FolderEntries(dir.path()), before);
+        EXPECT_TRUE(test::FolderEntries(dir.file(u"taken"_s)).isEmpty());
+        EXPECT_EQ(test::FileBytes(dir.file(u"plain"_s)), QByteArray("plain"));
     }
 }
 
@@ -150,17 +131,17 @@ TEST(SaveWholeFile, FullDiskKeepsTheOldFile)
     if (!disk.available())
         GTEST_SKIP() << disk.why().toStdString();
     const QString target = disk.file(u"내역.htm"_s);
-    WriteBytes(target, "the export of last month");
+    test::PutFileBytes(target, "the export of last month");
     SaveError why;
     EXPECT_FALSE(SaveWholeFile(target, QByteArray(200 * 1024, 'x'), &why));
     EXPECT_EQ(why.systemError, ENOSPC);
-    EXPECT_EQ(ReadBytes(target), QByteArray("the export of last month"));
-    EXPECT_EQ(Entries(disk.path()), QStringList{u"내역.htm"_s});
+    EXPECT_EQ(test::FileBytes(target), QByteArray("the export of last month"));
+    EXPECT_EQ(test::FolderEntries(disk.path()), QStringList{u"내역.htm"_s});
     EXPECT_EQ(SaveFailedText(target, why), DiskFullMessage() + u"\n\n"_s + target);
     // The same save fits once it is small enough.
     EXPECT_TRUE(SaveWholeFile(target, QByteArray(16 * 1024, 'y'), &why));
-    EXPECT_EQ(ReadBytes(target), QByteArray(16 * 1024, 'y'));
-    EXPECT_EQ(Entries(disk.path()), QStringList{u"내역.htm"_s});
+    EXPECT_EQ(test::FileBytes(target), QByteArray(16 * 1024, 'y'));
+    EXPECT_EQ(test::FolderEntries(disk.path()), QStringList{u"내역.htm"_s});
 }
 
 TEST(SaveWholeFile, FailureTextNamesThePathAndTheReason)

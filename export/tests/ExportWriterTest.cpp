@@ -289,18 +289,6 @@ ExportTable Year()
     return t;
 }
 
-// Fills the disk, leaving about `room` bytes free.
-void FillDisk(const QString& filler, qint64 room)
-{
-    QFile f(filler);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'f');
-    while (f.write(block) == block.size()) {
-    }
-    f.close();
-    ASSERT_TRUE(f.resize(std::max<qint64>(0, f.size() - room)));
-}
-
 } // namespace
 
 // On a full disk (a small tmpfs) no writer touches the old file or leaves
@@ -329,20 +317,15 @@ TEST(ExportFailures, FullDiskKeepsTheOldFile)
                 GTEST_SKIP() << disk.why().toStdString();
             const QString target = disk.file(QString::fromUtf8(w.name));
             const QByteArray old("the export of last month");
-            {
-                QFile file(target);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write(old);
-            }
-            FillDisk(disk.file(u"filler"_s), f.room);
+            sorami::test::PutFileBytes(target, old);
+            disk.Fill(f.room);
             sorami::SaveError error;
             EXPECT_FALSE(w.write(f.table, target, &error));
             EXPECT_EQ(error.systemError, ENOSPC) << error.text().toStdString();
             EXPECT_EQ(ReadBytes(target), old);
-            EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-                      (QStringList{u"filler"_s, target.section(u'/', -1)}));
+            EXPECT_EQ(sorami::test::FolderEntries(disk.path()), (QStringList{u"filler"_s, target.section(u'/', -1)}));
 
-            ASSERT_TRUE(QFile::remove(disk.file(u"filler"_s)));
+            disk.Unfill();
             ASSERT_TRUE(w.write(f.table, target, &error)) << error.text().toStdString();
             if (target.endsWith(u".xlsx"_s)) {
                 const QJsonObject sheet = RunReader(u"read_xlsx.py"_s, target);
@@ -365,20 +348,15 @@ TEST(ExportFailures, FullScratchDiskSavesNoCutWorkbook)
         GTEST_SKIP() << scratch.why().toStdString();
     sorami::test::TempFolder dir;
     const QString target = dir.file(u"내역.xlsx"_s);
-    {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("the export of last month");
-    }
+    sorami::test::PutFileBytes(target, "the export of last month");
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(scratch.path()));
-    FillDisk(scratch.file(u"filler"_s), 16 * 1024);
+    scratch.Fill(16 * 1024);
     sorami::SaveError error;
     const bool written = WriteXlsx(Year(), target, &error);
     qputenv("TMPDIR", tmpdir);
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.text().isEmpty());
     EXPECT_EQ(ReadBytes(target), QByteArray("the export of last month"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{u"내역.xlsx"_s});
+    EXPECT_EQ(sorami::test::FolderEntries(dir.path()), QStringList{u"내역.xlsx"_s});
 }

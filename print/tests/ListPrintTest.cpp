@@ -389,14 +389,10 @@ TEST(ListPrint, PrintToAnExistingFileReplacesItOnlyWhenWhole)
     auto older = MakeList(3, QStringLiteral("지난달"));
     PrintListCtrlNow(nullptr, older.get());
     ASSERT_EQ(PdfPages(out), 1);
-    QFile file(out);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray old = file.readAll();
-    file.close();
+    const QByteArray old = sorami::test::FileBytes(out);
 
     auto probe = MakeList(1);
     auto list = MakeList(2 * RowsPerPage(service.printer, probe.get()) + 1, QStringLiteral("이번달"));
-    const QString filler = disk.file(QStringLiteral("filler"));
     struct Case {
         const char* what;
         bool cancelAfterFirstPage;
@@ -409,18 +405,11 @@ TEST(ListPrint, PrintToAnExistingFileReplacesItOnlyWhenWhole)
             if (c.cancelAfterFirstPage && page == 1)
                 QTest::mouseClick(status.GetDlgItem(2), Qt::LeftButton);
         };
-        if (c.fullDisk) {
-            QFile f(filler);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray block(4096, 'f');
-            while (f.write(block) == block.size()) {
-            }
-        }
+        if (c.fullDisk)
+            disk.Fill();
         PrintListCtrlNow(nullptr, list.get());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), old);
-        file.close();
-        EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        EXPECT_EQ(sorami::test::FileBytes(out), old);
+        EXPECT_EQ(sorami::test::FolderEntries(disk.path()),
                   c.fullDisk ? QStringList({QStringLiteral("filler"), QStringLiteral("목록.pdf")})
                              : QStringList{QStringLiteral("목록.pdf")});
         EXPECT_EQ(boxes.lastText(), c.fullDisk ? sorami::DiskFullMessage() + QStringLiteral("\n\n") + out : QString());
@@ -428,7 +417,7 @@ TEST(ListPrint, PrintToAnExistingFileReplacesItOnlyWhenWhole)
         EXPECT_EQ(service.printer.outputFileName(), out);
     }
 
-    ASSERT_TRUE(QFile::remove(filler));
+    disk.Unfill();
     service.pageHandler = nullptr;
     boxes.clear();
     PrintListCtrlNow(nullptr, list.get());

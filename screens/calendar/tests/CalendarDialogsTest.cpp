@@ -211,24 +211,6 @@ QString MemoFileAsPythonReadsIt(const QString& file)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 TEST(MemoExport, FileNamesAreSanitisedUniqueAndFitInto255Bytes)
 {
     const QString longTitle(200, u'가'); // 600 bytes
@@ -293,72 +275,91 @@ TEST_F(CalendarDialogs, MemoExportWritesUtf16FilesAndCountsFailures)
     EXPECT_EQ(opened.size(), 1);
 }
 
+// The memo manager exporting to a folder of the test's choice: what the
+// shell was asked to open is recorded.
+class MemoExportFiles : public CalendarDialogs {
+protected:
+    void SetUp() override
+    {
+        CalendarDialogs::SetUp();
+        shell.openUrl = [this](const QUrl& u) {
+            opened << u;
+            return true;
+        };
+        shell.pickFolder = [this](QWidget*, const QString&, QString& chosen) {
+            chosen = folder;
+            return true;
+        };
+    }
+    // The manager listing the memos (date in March 2025, title, text),
+    // with one way of exporting ticked: 1124 one file, 1123 one a memo.
+    std::unique_ptr<CDlgMemoAdmin> Manager(const QList<std::tuple<int, QString, QString>>& memos, int way)
+    {
+        for (const auto& [day, title, text] : memos)
+            MemoDao::InsertMemo(2025, 3, day, title, text);
+        auto dlg = std::make_unique<CDlgMemoAdmin>();
+        dlg->show();
+        EXPECT_EQ(dlg->list()->GetItemCount(), memos.size());
+        dlg->findChild<QRadioButton*>(QString::number(way))->setChecked(true);
+        return dlg;
+    }
+
+    QString folder;
+    QList<QUrl> opened;
+};
+
 // Files of a per-memo export that already stand in the chosen folder are
 // replaced only when the user says so; a link among them is replaced as a
 // link, and what it points to is never written.
-TEST_F(CalendarDialogs, MemoExportAsksBeforeReplacingAndNeverWritesThroughALink)
+TEST_F(MemoExportFiles, AsksBeforeReplacingAndNeverWritesThroughALink)
 {
-    MemoDao::InsertMemo(2025, 3, 2, u"같음"_s, u"첫째"_s);
-    MemoDao::InsertMemo(2025, 3, 2, u"링크"_s, u"둘째"_s);
-    MemoDao::InsertMemo(2025, 3, 3, u"새"_s, u"셋째"_s);
-    CDlgMemoAdmin dlg;
-    dlg.show();
-    ASSERT_EQ(dlg.list()->GetItemCount(), 3);
-    dlg.findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
-    const QString dir = m_folder->path() + u"/out"_s;
-    QDir().mkpath(dir);
+    auto dlg = Manager({{2, u"같음"_s, u"첫째"_s}, {2, u"링크"_s, u"둘째"_s}, {3, u"새"_s, u"셋째"_s}}, 1123);
+    folder = m_folder->path() + u"/out"_s;
+    QDir().mkpath(folder);
     const QString outside = m_folder->file(u"outside.txt"_s);
-    WriteBytes(outside, "someone else's file");
-    WriteBytes(dir + u"/[2025-03-02] 같음.txt"_s, "last year's export");
-    ASSERT_TRUE(QFile::link(outside, dir + u"/[2025-03-02] 링크.txt"_s));
-    QList<QUrl> opened;
-    shell.openUrl = [&](const QUrl& u) {
-        opened << u;
-        return true;
-    };
-    shell.pickFolder = [&](QWidget*, const QString&, QString& folder) {
-        folder = dir;
-        return true;
-    };
-    const QStringList before = Entries(dir);
+    test::PutFileBytes(outside, "someone else's file");
+    test::PutFileBytes(folder + u"/[2025-03-02] 같음.txt"_s, "last year's export");
+    ASSERT_TRUE(QFile::link(outside, folder + u"/[2025-03-02] 링크.txt"_s));
+    const QStringList before = test::FolderEntries(folder);
 
     // "No": nothing is written at all.
     boxes.clear();
     boxes.answer(IDNO);
-    dlg.OnExport();
+    dlg->OnExport();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), u"[2025-03-02] 같음.txt\n[2025-03-02] 링크.txt\n\n같은 이름의 파일이 이미 2개 있습니다.\n바꾸시겠습니까?"_s);
     EXPECT_EQ(boxes.shown()[0].type & MB_YESNO, unsigned(MB_YESNO));
-    EXPECT_EQ(Entries(dir), before);
-    EXPECT_EQ(ReadBytes(dir + u"/[2025-03-02] 같음.txt"_s), QByteArray("last year's export"));
-    EXPECT_TRUE(QFileInfo(dir + u"/[2025-03-02] 링크.txt"_s).isSymLink());
+    EXPECT_EQ(test::FolderEntries(folder), before);
+    EXPECT_EQ(test::FileBytes(folder + u"/[2025-03-02] 같음.txt"_s), QByteArray("last year's export"));
+    EXPECT_TRUE(QFileInfo(folder + u"/[2025-03-02] 링크.txt"_s).isSymLink());
     EXPECT_TRUE(opened.isEmpty());
 
     // "Yes": replaced; the link's target is left alone.
     boxes.clear();
     boxes.answer(IDYES);
-    dlg.OnExport();
+    dlg->OnExport();
     EXPECT_EQ(boxes.count(), 1);
-    EXPECT_EQ(Entries(dir), (QStringList{u"[2025-03-02] 같음.txt"_s, u"[2025-03-02] 링크.txt"_s, u"[2025-03-03] 새.txt"_s}));
-    EXPECT_EQ(MemoFileAsPythonReadsIt(dir + u"/[2025-03-02] 같음.txt"_s), u"fffe\n\\uccab\\uc9f8"_s);
-    EXPECT_FALSE(QFileInfo(dir + u"/[2025-03-02] 링크.txt"_s).isSymLink());
-    EXPECT_EQ(MemoFileAsPythonReadsIt(dir + u"/[2025-03-02] 링크.txt"_s), u"fffe\n\\ub458\\uc9f8"_s);
-    EXPECT_EQ(ReadBytes(outside), QByteArray("someone else's file"));
+    EXPECT_EQ(test::FolderEntries(folder),
+              (QStringList{u"[2025-03-02] 같음.txt"_s, u"[2025-03-02] 링크.txt"_s, u"[2025-03-03] 새.txt"_s}));
+    EXPECT_EQ(MemoFileAsPythonReadsIt(folder + u"/[2025-03-02] 같음.txt"_s), u"fffe\n\\uccab\\uc9f8"_s);
+    EXPECT_FALSE(QFileInfo(folder + u"/[2025-03-02] 링크.txt"_s).isSymLink());
+    EXPECT_EQ(MemoFileAsPythonReadsIt(folder + u"/[2025-03-02] 링크.txt"_s), u"fffe\n\\ub458\\uc9f8"_s);
+    EXPECT_EQ(test::FileBytes(outside), QByteArray("someone else's file"));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].toLocalFile(), dir);
+    EXPECT_EQ(opened[0].toLocalFile(), folder);
 
     // Into an empty folder nothing is asked.
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
     boxes.clear();
-    dlg.OnExport();
+    dlg->OnExport();
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(Entries(dir).size(), 3);
+    EXPECT_EQ(test::FolderEntries(folder).size(), 3);
 }
 
 // A title with a NUL or another control character gives a file name that
 // keeps the rest of the title (the character becomes "_").
-TEST_F(CalendarDialogs, MemoExportNamesAreNotCutByControlCharacters)
+TEST_F(MemoExportFiles, NamesAreNotCutByControlCharacters)
 {
     struct Case {
         QString title;
@@ -369,80 +370,53 @@ TEST_F(CalendarDialogs, MemoExportNamesAreNotCutByControlCharacters)
         {u"줄\r\n바꿈"_s, u"[2025-03-03] 줄__바꿈.txt"_s},
         {u"탭\t끝"_s + QChar(0x7f) + QChar(0x85), u"[2025-03-04] 탭_끝__.txt"_s},
     };
-    int day = 2;
-    for (const Case& c : cases)
-        MemoDao::InsertMemo(2025, 3, day++, c.title, u"본문"_s);
-    CDlgMemoAdmin dlg;
-    dlg.show();
-    ASSERT_EQ(dlg.list()->GetItemCount(), 3);
-    dlg.findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
-    const QString dir = m_folder->path() + u"/names"_s;
-    QDir().mkpath(dir);
-    shell.openUrl = [](const QUrl&) { return true; };
-    shell.pickFolder = [&](QWidget*, const QString&, QString& folder) {
-        folder = dir;
-        return true;
-    };
-    dlg.OnExport();
-    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    QList<std::tuple<int, QString, QString>> memos;
     QStringList expected;
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        memos.append({2 + int(memos.size()), c.title, u"본문"_s});
         expected << c.file;
-    EXPECT_EQ(Entries(dir), expected);
+    }
+    auto dlg = Manager(memos, 1123);
+    folder = m_folder->path() + u"/names"_s;
+    QDir().mkpath(folder);
+    dlg->OnExport();
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(test::FolderEntries(folder), expected);
 }
 
 // On a full disk (a small tmpfs) neither way of exporting touches an old
 // file or leaves anything beside it; the user is told the disk is full and
 // nothing is opened.
-TEST_F(CalendarDialogs, MemoExportOnAFullDiskKeepsOldFilesAndOpensNothing)
+TEST_F(MemoExportFiles, FullDiskKeepsOldFilesAndOpensNothing)
 {
     test::SmallDisk disk(64);
     if (!disk.available())
         GTEST_SKIP() << disk.why().toStdString();
-    MemoDao::InsertMemo(2025, 3, 2, u"같음"_s, u"첫째"_s);
-    MemoDao::InsertMemo(2025, 3, 3, u"새"_s, u"셋째"_s);
-    CDlgMemoAdmin dlg;
-    dlg.show();
-    ASSERT_EQ(dlg.list()->GetItemCount(), 2);
+    auto dlg = Manager({{2, u"같음"_s, u"첫째"_s}, {3, u"새"_s, u"셋째"_s}}, 1124);
     const QString all = disk.file(u"all.txt"_s);
     const QString one = disk.file(u"[2025-03-02] 같음.txt"_s);
-    WriteBytes(all, "all of last year");
-    WriteBytes(one, "one of last year");
-    {
-        QFile filler(disk.file(u"filler"_s));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-    }
-    const QStringList before = Entries(disk.path());
-    QList<QUrl> opened;
-    shell.openUrl = [&](const QUrl& u) {
-        opened << u;
-        return true;
-    };
+    test::PutFileBytes(all, "all of last year");
+    test::PutFileBytes(one, "one of last year");
+    disk.Fill();
+    const QStringList before = test::FolderEntries(disk.path());
 
-    dlg.findChild<QRadioButton*>(u"1124"_s)->setChecked(true);
     ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return all; });
     boxes.clear();
-    dlg.OnExport();
+    dlg->OnExport();
     ui::SetFilePicker({});
     EXPECT_EQ(boxes.lastText(), DiskFullMessage() + u"\n\n"_s + all);
 
-    dlg.findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
-    shell.pickFolder = [&](QWidget*, const QString&, QString& folder) {
-        folder = disk.path();
-        return true;
-    };
+    dlg->findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
+    folder = disk.path();
     boxes.clear();
     boxes.answer(IDYES); // replace the old file
-    dlg.OnExport();
+    dlg->OnExport();
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.lastText(), u"2개의 메모를 저장하지 못했습니다.\n\n"_s + DiskFullMessage() + u"\n\n"_s + one);
 
-    EXPECT_EQ(ReadBytes(all), QByteArray("all of last year"));
-    EXPECT_EQ(ReadBytes(one), QByteArray("one of last year"));
-    EXPECT_EQ(Entries(disk.path()), before);
+    EXPECT_EQ(test::FileBytes(all), QByteArray("all of last year"));
+    EXPECT_EQ(test::FileBytes(one), QByteArray("one of last year"));
+    EXPECT_EQ(test::FolderEntries(disk.path()), before);
     EXPECT_TRUE(opened.isEmpty());
 }
 

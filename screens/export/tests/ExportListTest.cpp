@@ -179,25 +179,14 @@ TEST_F(ExportListTest, FullDiskKeepsTheOldFileAndOpensNothing)
         if (!disk.available())
             GTEST_SKIP() << disk.why().toStdString();
         pickedPath = disk.file(QString::fromUtf8(c.file));
-        {
-            QFile old(pickedPath);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("the export of last month");
-        }
-        {
-            QFile filler(disk.file(u"filler"_s));
-            ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray block(4096, 'f');
-            while (filler.write(block) == block.size()) {
-            }
-        }
+        test::PutFileBytes(pickedPath, "the export of last month");
+        disk.Fill();
         boxes.clear();
         if (c.answer)
             boxes.answer(c.answer);
         EXPECT_FALSE(Click(c.modifiers));
         EXPECT_EQ(ReadBytes(pickedPath), QByteArray("the export of last month"));
-        EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-                  (QStringList{u"filler"_s, QString::fromUtf8(c.file)}));
+        EXPECT_EQ(test::FolderEntries(disk.path()), (QStringList{u"filler"_s, QString::fromUtf8(c.file)}));
         EXPECT_EQ(boxes.lastText(), DiskFullMessage() + u"\n\n"_s + pickedPath);
         EXPECT_TRUE(opened.isEmpty());
     }
