@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -152,10 +151,9 @@ bool ExportItemsToFile(const QString& path)
 
     // The old file is replaced only once every byte of the new one is on
     // the disk: a full disk leaves it as it was.
-    QSaveFile f(path);
-    int err = 0;
-    if (!f.open(QIODevice::WriteOnly) || !sorami::WriteFully(f, ItemFile::Write(rows), &err) || !f.commit()) {
-        Box(sorami::IsDiskFullError(err) ? sorami::DiskFullMessage() : QStringLiteral("File open error!!"),
+    sorami::SaveError why;
+    if (!sorami::SaveWholeFile(path, ItemFile::Write(rows), &why)) {
+        Box(sorami::IsDiskFullError(why.systemError) ? sorami::DiskFullMessage() : QStringLiteral("File open error!!"),
             sorami::MB_OK | sorami::MB_ICONERROR);
         return false;
     }

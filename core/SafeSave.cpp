@@ -3,14 +3,21 @@
 #include "core/AppServices.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorami {
@@ -57,6 +64,24 @@ QString DiskFullMessage()
     return QStringLiteral("디스크 공간이 부족하여 저장하지 못했습니다.\n디스크의 공간을 확보한 뒤 다시 해 보세요.");
 }
 
+QString SaveError::text() const
+{
+    if (!reason.isEmpty() || systemError == 0)
+        return reason;
+    return QString::fromLocal8Bit(std::strerror(systemError));
+}
+
+QString SaveFailedText(const QString& path, const SaveError& error, const QString& headline)
+{
+    if (IsDiskFullError(error.systemError))
+        return DiskFullMessage() + QStringLiteral("\n\n") + path;
+    QString text = headline + QStringLiteral("\n\n") + path;
+    const QString why = error.text();
+    if (!why.isEmpty())
+        text += QStringLiteral("\n\n") + why;
+    return text;
+}
+
 void TellSaveFailed(const QString& path, int systemError, const QString& reason)
 {
     {
@@ -65,17 +90,7 @@ void TellSaveFailed(const QString& path, int systemError, const QString& reason)
             return;
         Told().insert(path);
     }
-    QString text;
-    if (IsDiskFullError(systemError)) {
-        text = DiskFullMessage() + QStringLiteral("\n\n") + path;
-    } else {
-        QString why = reason;
-        if (why.isEmpty() && systemError != 0)
-            why = QString::fromLocal8Bit(std::strerror(systemError));
-        text = QStringLiteral("파일을 저장하지 못했습니다.\n\n%1").arg(path);
-        if (!why.isEmpty())
-            text += QStringLiteral("\n\n") + why;
-    }
+    const QString text = SaveFailedText(path, {systemError, reason});
     const auto show = [text] {
         ShowMessageBox(text, QStringLiteral("소라미2"), MB_OK | MB_ICONWARNING);
     };
@@ -90,6 +105,133 @@ void NoteSaved(const QString& path)
 {
     QMutexLocker guard(&ToldMutex());
     Told().remove(path);
+}
+
+namespace {
+
+// Fills *error (when asked for) and returns false.
+bool Failed(SaveError* error, int systemError, const QString& reason = QString())
+{
+    if (error)
+        *error = {systemError, reason};
+    return false;
+}
+
+bool WriteAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qsizetype>(size, 1 << 20)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// A new file beside the target that no one else has opened: created with
+// O_EXCL under a random name, so a name planted in the folder (a link
+// among them) is never followed.
+int CreateBeside(const QString& folder, QByteArray* name)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        *name = QFile::encodeName(folder) + "/.sorami-save-"
+              + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool SaveWholeFile(const QString& path, const QByteArray& bytes, SaveError* error)
+{
+    // The system's names end at the first NUL: such a name would be cut.
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return Failed(error, EINVAL, QStringLiteral("파일 이름이 올바르지 않습니다."));
+    const QFileInfo target(path);
+    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
+
+    // An existing file keeps its permission bits; a link is replaced, not followed.
+    struct stat old {};
+    const bool exists = ::lstat(finalName.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return Failed(error, EISDIR);
+    const bool keepMode = exists && S_ISREG(old.st_mode);
+
+    QByteArray tempName;
+    const int fd = CreateBeside(target.absolutePath(), &tempName);
+    if (fd < 0)
+        return Failed(error, errno);
+    bool ok = WriteAll(fd, bytes.constData(), bytes.size());
+    ok = ok && (!keepMode || ::fchmod(fd, old.st_mode & 07777) == 0);
+    ok = ok && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tempName.constData(), finalName.constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tempName.constData());
+        return Failed(error, err);
+    }
+    // The new name itself on the disk.
+    const int dir = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    if (error)
+        *error = {};
+    return true;
+}
+
+MemoryFile::MemoryFile()
+{
+    m_fd = ::memfd_create("sorami-staged", MFD_CLOEXEC);
+    if (m_fd < 0)
+        m_error = {errno, QString()};
+}
+
+MemoryFile::~MemoryFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString MemoryFile::path() const
+{
+    return m_fd < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+}
+
+bool MemoryFile::Contents(QByteArray* bytes)
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return Failed(&m_error, m_fd < 0 ? EBADF : errno);
+    QByteArray out(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(m_fd, out.data() + done, size_t(out.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Failed(&m_error, n < 0 ? errno : EIO);
+        done += n;
+    }
+    *bytes = std::move(out);
+    return true;
 }
 
 } // namespace sorami

@@ -1,7 +1,17 @@
 #pragma once
 // Writing a whole file so that a failure (full disk, file-size limit, I/O
-// error) never replaces the old file, and telling the user when a file of
-// the program could not be saved.
+// error) never replaces the old file, and telling the user when a file
+// could not be saved.
+//
+// Files the user asks for (exports, memo files, the category file, a
+// printout to a file) go through SaveWholeFile:
+//
+//     SaveError why;
+//     if (!SaveWholeFile(path, bytes, &why))
+//         ShowMessageBox(SaveFailedText(path, why), ...);
+//
+// The program's own settings files keep their save file, written with
+// WriteFully:
 //
 //     QSaveFile f(path);
 //     if (!f.open(QIODevice::WriteOnly))
@@ -25,6 +35,15 @@ class QSaveFile;
 
 namespace sorami {
 
+// Why a file could not be saved.
+struct SaveError {
+    int systemError = 0; // errno of the failure, 0 when unknown
+    QString reason;      // words for the user; empty when systemError says it
+
+    // The reason, or the system's words for systemError.
+    QString text() const;
+};
+
 // Writes bytes into an open save file, flushes it and syncs it to the disk.
 // On failure the save file is cancelled (commit() then fails and the old
 // file stays as it was), *systemError gets the errno of the failure (0 when
@@ -44,5 +63,45 @@ QString DiskFullMessage();
 void TellSaveFailed(const QString& path, int systemError, const QString& reason = QString());
 // A save of path succeeded: its next failure is told again.
 void NoteSaved(const QString& path);
+
+// What the user is told when path could not be saved: the disk-full text
+// and the path for a full disk, else headline, the path and the reason.
+QString SaveFailedText(const QString& path, const SaveError& error,
+                       const QString& headline = QStringLiteral("파일을 저장하지 못했습니다."));
+
+// Saves a file the user asked for (an export, a memo file, a printout)
+// whole or not at all. The bytes go to a new file in the target's folder,
+// which is flushed and synced and then renamed over the target: on any
+// failure the old file stays byte for byte and nothing is left beside it.
+// The target's name is replaced as it stands: a symbolic link there is
+// replaced by the file, and what it pointed to is not touched. An existing
+// file keeps its permission bits; a new one gets 0666 less the umask.
+// Asking before replacing a file is the caller's business.
+bool SaveWholeFile(const QString& path, const QByteArray& bytes, SaveError* error = nullptr);
+
+// A file in memory that a library can write by name (a PDF engine, a
+// workbook writer) when it does not report its own write errors: what it
+// wrote is then taken with Contents() and saved with SaveWholeFile, which
+// checks every write.
+class MemoryFile {
+public:
+    MemoryFile();
+    ~MemoryFile();
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    // False when no such file could be made (error() says why).
+    bool isValid() const { return m_fd >= 0; }
+    // A name that opens this file (opening it for writing with truncation
+    // empties it).
+    QString path() const;
+    // Everything written so far; false (with error()) when it cannot be read.
+    bool Contents(QByteArray* bytes);
+    const SaveError& error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    SaveError m_error;
+};
 
 } // namespace sorami

@@ -3,12 +3,15 @@
 #include "core/Utility.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <cerrno>
 #include <cmath>
 
 namespace sorami::exporting {
@@ -38,19 +41,6 @@ QString ExcelColumnName(int column)
 }
 
 namespace {
-
-// Writes bytes to path whole or not at all.
-bool SaveWhole(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
 
 // One line of the text file: a tab or line break inside a text would split
 // the row, so it becomes a blank.
@@ -115,14 +105,14 @@ QByteArray HtmlBytes(const ExportTable& table)
     return out.toUtf8();
 }
 
-bool WriteText(const ExportTable& table, const QString& path, QString* error)
+bool WriteText(const ExportTable& table, const QString& path, SaveError* error)
 {
-    return SaveWhole(path, TextBytes(table), error);
+    return SaveWholeFile(path, TextBytes(table), error);
 }
 
-bool WriteHtml(const ExportTable& table, const QString& path, QString* error)
+bool WriteHtml(const ExportTable& table, const QString& path, SaveError* error)
 {
-    return SaveWhole(path, HtmlBytes(table), error);
+    return SaveWholeFile(path, HtmlBytes(table), error);
 }
 
 namespace {
@@ -225,19 +215,74 @@ private:
 
 } // namespace
 
-bool WriteXlsx(const ExportTable& table, const QString& path, QString* error)
+namespace {
+
+// Whether every part of a workbook is there and whole: each entry reads back
+// with its checksum, and each XML part is well-formed to its end.
+// libxlsxwriter passes a sheet's rows through scratch files whose writes it
+// does not check, so a scratch disk that fills up would otherwise give a
+// workbook with its sheet cut short.
+bool WorkbookIsWhole(const QByteArray& bytes)
 {
-    // The workbook is made in a folder of its own and then copied to the
-    // target whole, so that a failure leaves the target as it was.
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        if (error)
-            *error = dir.errorString();
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
+    if (!zip) {
+        if (source)
+            zip_source_free(source);
+        zip_error_fini(&err);
         return false;
     }
-    const QString temp = dir.filePath(QStringLiteral("export.xlsx"));
+    bool whole = true;
+    const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < entries && whole; ++i) {
+        const QByteArray name(zip_get_name(zip, zip_uint64_t(i), 0));
+        zip_file_t* part = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        if (!part) {
+            whole = false;
+            break;
+        }
+        QByteArray content;
+        char buffer[16384];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(part, buffer, sizeof buffer)) > 0)
+            content.append(buffer, qsizetype(n));
+        whole = n == 0 && zip_fclose(part) == 0;
+        if (whole && (name.endsWith(".xml") || name.endsWith(".rels"))) {
+            QXmlStreamReader xml(content);
+            while (!xml.atEnd())
+                xml.readNext();
+            whole = !xml.hasError();
+        }
+    }
+    zip_discard(zip);
+    zip_error_fini(&err);
+    return whole;
+}
+
+} // namespace
+
+bool WriteXlsx(const ExportTable& table, const QString& path, SaveError* error)
+{
+    // The workbook is made in memory (its scratch files in a folder of its
+    // own) and then saved whole, so that a failure leaves the target as it was.
+    const auto failed = [error](int systemError, const QString& reason) {
+        if (error)
+            *error = {systemError, reason};
+        return false;
+    };
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return failed(0, scratch.errorString());
+    MemoryFile staged;
+    if (!staged.isValid()) {
+        if (error)
+            *error = staged.error();
+        return false;
+    }
     {
-        XlsxWriter xlsx(QFile::encodeName(temp), QFile::encodeName(dir.path()));
+        XlsxWriter xlsx(QFile::encodeName(staged.path()), QFile::encodeName(scratch.path()));
         const qsizetype cols = table.columns.size();
         const bool firstNumeric = cols > 0 && table.columns[0].numeric;
         xlsx.Text(0, 0, table.title, firstNumeric);
@@ -256,19 +301,20 @@ bool WriteXlsx(const ExportTable& table, const QString& path, QString* error)
                     xlsx.Text(row, int(c), text, false);
             }
         }
-        if (!xlsx.ok() || !xlsx.Close()) {
-            if (error)
-                *error = xlsx.reason();
-            return false;
-        }
+        errno = 0;
+        if (!xlsx.ok() || !xlsx.Close())
+            return failed(errno, xlsx.reason());
     }
-    QFile made(temp);
-    if (!made.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!staged.Contents(&bytes)) {
         if (error)
-            *error = made.errorString();
+            *error = staged.error();
         return false;
     }
-    return SaveWhole(path, made.readAll(), error);
+    if (!WorkbookIsWhole(bytes))
+        return failed(0, QStringLiteral("임시 폴더(%1)에 쓰지 못해 통합 문서를 끝까지 만들지 못했습니다.")
+                             .arg(QDir::tempPath()));
+    return SaveWholeFile(path, bytes, error);
 }
 
 } // namespace sorami::exporting

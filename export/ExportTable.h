@@ -4,9 +4,11 @@
 // fill it from what a list shows.
 //
 // The writers below put it into an xlsx workbook, an HTML table or a text
-// file. Each writes the whole file or nothing: on failure the target path is
-// left as it was (an existing file untouched, no partial file) and the
-// reason is returned in *error.
+// file. Each saves the whole file or nothing (SaveWholeFile): on failure
+// the target path is left as it was (an existing file untouched, no partial
+// file) and the reason is returned in *error.
+
+#include "core/SafeSave.h"
 
 #include <QList>
 #include <QString>
@@ -52,11 +54,11 @@ QString ExcelColumnName(int column);
 
 // The first sheet of a new workbook: A1 the title, row 2 empty, the captions
 // in row 3, one row per list row from row 4.
-bool WriteXlsx(const ExportTable& table, const QString& path, QString* error = nullptr);
+bool WriteXlsx(const ExportTable& table, const QString& path, SaveError* error = nullptr);
 // A table in UTF-8 with a charset declaration; every text escaped.
-bool WriteHtml(const ExportTable& table, const QString& path, QString* error = nullptr);
+bool WriteHtml(const ExportTable& table, const QString& path, SaveError* error = nullptr);
 // Tab-separated UTF-8 with a byte-order mark and CRLF line ends.
-bool WriteText(const ExportTable& table, const QString& path, QString* error = nullptr);
+bool WriteText(const ExportTable& table, const QString& path, SaveError* error = nullptr);
 
 // The bytes the HTML and text writers put into their files.
 QByteArray HtmlBytes(const ExportTable& table);

@@ -2,13 +2,14 @@
 
 #include "core/FormatString.h"
 #include "core/AppServices.h"
+#include "core/SafeSave.h"
 #include "core/Utility.h"
 #include "print/PrintPreview.h"
 #include "print/PrintService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -91,6 +92,15 @@ QString PortText(const QPrinter& printer)
     if (!printer.outputFileName().isEmpty())
         return FormatString("%s 로(으로)", printer.outputFileName());
     return FormatString("%s에", printer.printerName());
+}
+
+// Whether a file can be made at path: its folder is there and writable, and
+// no folder stands at the name. Known before any page is drawn.
+bool CanBeSavedAt(const QString& path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    return folder.isDir() && folder.isWritable() && !(file.isDir() && !file.isSymLink());
 }
 
 QString PrinterName(const QPrinter& printer)
@@ -190,9 +200,23 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     status->repaint();
     QCoreApplication::processEvents();
 
-    const bool toFile = !printer->outputFileName().isEmpty();
+    // A printout to a file is drawn into memory and saved whole once the
+    // last page is done (the PDF engine does not report failed writes): a
+    // full disk, a cancel or a failure leaves an old file as it was.
+    const QString target = printer->outputFileName();
+    const bool toFile = !target.isEmpty();
+    std::optional<sorami::MemoryFile> staged;
+    bool ready = true;
+    if (toFile) {
+        staged.emplace();
+        ready = staged->isValid() && CanBeSavedAt(target);
+        if (ready)
+            printer->setOutputFileName(staged->path());
+    }
     QPainter painter;
-    if (!painter.begin(printer)) {
+    if (!ready || !painter.begin(printer)) {
+        if (toFile)
+            printer->setOutputFileName(target);
         lock.reset();
         OnEndPrinting(printer, info);
         delete status;
@@ -253,16 +277,24 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
             printer->abort();
         if (painter.isActive())
             painter.end();
-        // A cancelled or failed document leaves no file behind.
-        if (toFile)
-            QFile::remove(printer->outputFileName());
     } else {
         painter.end();
     }
+    if (toFile)
+        printer->setOutputFileName(target);
     lock.reset();
     EndPages(printer, *info);
     delete status;
-    return !error;
+    if (error || !toFile)
+        return !error;
+    QByteArray pdf;
+    sorami::SaveError why;
+    if (!staged->Contents(&pdf))
+        why = staged->error();
+    else if (sorami::SaveWholeFile(target, pdf, &why))
+        return true;
+    sorami::AppMessageBox(sorami::SaveFailedText(target, why), sorami::MB_OK | sorami::MB_ICONERROR);
+    return false;
 }
 
 bool CPrinterJob::BeginPages(QPaintDevice* device, QPrinter* printer, bool preview, CPrintInfo& info)

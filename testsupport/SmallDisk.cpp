@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -31,6 +35,19 @@ SmallDisk::~SmallDisk()
     if (m_mounted)
         ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
 }
+
+void SmallDisk::Fill(qint64 roomLeft)
+{
+    QFile f(file(QStringLiteral("filler")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (f.write(block) == block.size()) {
+    }
+    f.close();
+    ASSERT_TRUE(f.resize(std::max<qint64>(0, f.size() - roomLeft)));
+}
+
+void SmallDisk::Unfill() { ASSERT_TRUE(QFile::remove(file(QStringLiteral("filler")))); }
 
 namespace {
 bool SetImmutable(const QString& path, bool on)

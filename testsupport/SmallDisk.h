@@ -23,6 +23,11 @@ public:
     // Why mounting failed (empty when it worked).
     const QString& why() const { return m_why; }
 
+    // Fills the disk with the file "filler", leaving about roomLeft bytes
+    // free (0: none at all); Unfill removes it again.
+    void Fill(qint64 roomLeft = 0);
+    void Unfill();
+
 private:
     TempFolder m_folder;
     QString m_mountPoint;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace sorami::test {
@@ -37,6 +38,13 @@ public:
 
 // The permission bits of a file or folder (e.g. 0600), -1 when missing.
 int FileMode(const QString& path);
+
+// A file's bytes ("<unreadable>" when it cannot be read), and a file made
+// with the given bytes (a failed test when it cannot be written).
+QByteArray FileBytes(const QString& path);
+void PutFileBytes(const QString& path, const QByteArray& bytes);
+// Every name in a folder, hidden ones and links included, sorted.
+QStringList FolderEntries(const QString& folder);
 
 // The source tree, for committed fixtures.
 QString SourceDir();

@@ -5,10 +5,13 @@
 #include "DB/ItemFile.h"
 #include "DB/tests/DaoTestLedger.h"
 #include "DB/tests/DbTestUtil.h"
+#include "core/SafeSave.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -94,6 +97,37 @@ TEST_F(ItemFileTest, ExportOnAFullDiskKeepsTheOldFile)
     EXPECT_TRUE(result.startsWith(QStringLiteral("refused|디스크 공간이 부족하여 저장하지 못했습니다."))) << result.toStdString();
     EXPECT_EQ(dbtest::ReadBytes(out), QByteArray("an older export"));
     EXPECT_EQ(QDir(m_folder->path()).entryList({"out.txt*"}, QDir::Files | QDir::Hidden), QStringList{"out.txt"});
+}
+
+// The same on a disk that is really full (a small tmpfs), and a link at the
+// chosen name: the link is replaced by the file and what it pointed to is
+// not written.
+TEST_F(ItemFileTest, ExportKeepsOldFilesOnAFullTmpfsAndNeverWritesThroughALink)
+{
+    ASSERT_TRUE(Item_Import(Write("in.txt", Utf16File(QStringLiteral("[지출]\n식비\n\t외식\n교통\n\t버스\n[수입]\n급여\n")))));
+    const QByteArray exported = Utf16File(QStringLiteral("#가계부 '소라미'의 항목 내보내기 파일입니다.^^\n"
+                                                         "[지출]\n식비\n\t외식\n교통\n\t버스\n"));
+
+    const QString outside = Write("outside.txt", QByteArray("someone else's file"));
+    const QString link = m_folder->file("link.txt");
+    ASSERT_TRUE(QFile::link(outside, link));
+    m_boxes->clear();
+    ASSERT_TRUE(ItemDao::ExportItemsToFile(link));
+    EXPECT_EQ(m_boxes->count(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(dbtest::ReadBytes(link), exported);
+    EXPECT_EQ(dbtest::ReadBytes(outside), QByteArray("someone else's file"));
+
+    sorami::test::SmallDisk disk(64);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString out = disk.file("out.txt");
+    dbtest::WriteBytes(out, QByteArray("an older export"));
+    disk.Fill();
+    EXPECT_FALSE(ItemDao::ExportItemsToFile(out));
+    EXPECT_EQ(m_boxes->lastText(), sorami::DiskFullMessage());
+    EXPECT_EQ(dbtest::ReadBytes(out), QByteArray("an older export"));
+    EXPECT_EQ(sorami::test::FolderEntries(disk.path()), (QStringList{"filler", "out.txt"}));
 }
 
 TEST_F(ItemFileTest, ABadFileChangesNothingAndReplaceIsAllOrNothing)

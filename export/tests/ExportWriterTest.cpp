@@ -3,6 +3,7 @@
 // byte for byte.
 
 #include "export/ExportTable.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace sorami::exporting;
 using namespace Qt::StringLiterals;
@@ -88,8 +91,8 @@ TEST(ExportXlsx, SheetAsOpenpyxlReadsIt)
 {
     sorami::test::TempFolder dir;
     const QString path = dir.file(u"목록.xlsx"_s);
-    QString error;
-    ASSERT_TRUE(WriteXlsx(Ledger(), path, &error)) << error.toStdString();
+    sorami::SaveError error;
+    ASSERT_TRUE(WriteXlsx(Ledger(), path, &error)) << error.text().toStdString();
     const QJsonObject sheet = RunReader(u"read_xlsx.py"_s, path);
     const QJsonObject cells = sheet["cells"].toObject();
     EXPECT_EQ(sheet["sheets"].toInt(), 1);
@@ -244,12 +247,12 @@ TEST(ExportFailures, NothingWrittenAndExistingFileUntouched)
     QFile plain(dir.file(u"plain"_s));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    using Writer = bool (*)(const ExportTable&, const QString&, QString*);
+    using Writer = bool (*)(const ExportTable&, const QString&, sorami::SaveError*);
     for (Writer write : {Writer(WriteXlsx), Writer(WriteHtml), Writer(WriteText)}) {
         for (const QString& path : {dir.file(u"taken.xlsx"_s), dir.file(u"plain/list.x"_s), dir.file(u"none/list.x"_s)}) {
-            QString error;
+            sorami::SaveError error;
             EXPECT_FALSE(write(Ledger(), path, &error)) << path.toStdString();
-            EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+            EXPECT_FALSE(error.text().isEmpty()) << path.toStdString();
         }
     }
     EXPECT_TRUE(QFileInfo(dir.file(u"taken.xlsx"_s)).isDir());
@@ -263,9 +266,97 @@ TEST(ExportFailures, NothingWrittenAndExistingFileUntouched)
     keep.close();
     ExportTable t = Ledger();
     t.rows[1][2] = QString(40000, u'가');
-    QString error;
+    sorami::SaveError error;
     EXPECT_FALSE(WriteXlsx(t, path, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.text().isEmpty());
     EXPECT_EQ(ReadBytes(path), QByteArray("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // plain, keep.xlsx
+}
+
+namespace {
+
+// A year of a ledger: enough rows that no writer's file fits into a few
+// kibibytes, with texts that do not compress away.
+ExportTable Year()
+{
+    ExportTable t = Ledger();
+    t.rows.clear();
+    for (int i = 0; i < 3000; ++i) {
+        const QString n = QString::number((i * 7919) % 100003);
+        t.rows.push_back({u"2024-%1-%2"_s.arg(1 + i % 12, 2, 10, QChar(u'0')).arg(1 + i % 28, 2, 10, QChar(u'0')),
+                          n + u",000"_s, u"메모 "_s + n + QString::number(i * 31), n + u".5"_s});
+    }
+    return t;
+}
+
+} // namespace
+
+// On a full disk (a small tmpfs) no writer touches the old file or leaves
+// anything beside it, and each says the disk is full; with room again the
+// same export is whole (openpyxl reads every row of the workbook). The
+// disk is full to the last byte, or has a little room left that a short
+// list fits into and a year's list does not.
+TEST(ExportFailures, FullDiskKeepsTheOldFile)
+{
+    struct Writer {
+        const char* name;
+        bool (*write)(const ExportTable&, const QString&, sorami::SaveError*);
+    };
+    const Writer writers[] = {{"내역.xlsx", WriteXlsx}, {"내역.htm", WriteHtml}, {"내역.txt", WriteText}};
+    struct Fill {
+        const char* what;
+        ExportTable table;
+        qint64 room;
+    };
+    const Fill fills[] = {{"a short list, no room", Ledger(), 0}, {"a year's list, a little room", Year(), 8 * 1024}};
+    for (const Writer& w : writers) {
+        for (const Fill& f : fills) {
+            SCOPED_TRACE(std::string(w.name) + ", " + f.what);
+            sorami::test::SmallDisk disk(512);
+            if (!disk.available())
+                GTEST_SKIP() << disk.why().toStdString();
+            const QString target = disk.file(QString::fromUtf8(w.name));
+            const QByteArray old("the export of last month");
+            sorami::test::PutFileBytes(target, old);
+            disk.Fill(f.room);
+            sorami::SaveError error;
+            EXPECT_FALSE(w.write(f.table, target, &error));
+            EXPECT_EQ(error.systemError, ENOSPC) << error.text().toStdString();
+            EXPECT_EQ(ReadBytes(target), old);
+            EXPECT_EQ(sorami::test::FolderEntries(disk.path()), (QStringList{u"filler"_s, target.section(u'/', -1)}));
+
+            disk.Unfill();
+            ASSERT_TRUE(w.write(f.table, target, &error)) << error.text().toStdString();
+            if (target.endsWith(u".xlsx"_s)) {
+                const QJsonObject sheet = RunReader(u"read_xlsx.py"_s, target);
+                EXPECT_EQ(sheet["max_row"].toInt(), int(f.table.rows.size()) + 3);
+            } else {
+                EXPECT_EQ(ReadBytes(target),
+                          target.endsWith(u".htm"_s) ? HtmlBytes(f.table) : TextBytes(f.table));
+            }
+        }
+    }
+}
+
+// The workbook's scratch files go to the temporary folder; when that disk
+// fills up while the sheet is made, the export fails instead of saving a
+// workbook with its sheet cut short.
+TEST(ExportFailures, FullScratchDiskSavesNoCutWorkbook)
+{
+    sorami::test::SmallDisk scratch(256);
+    if (!scratch.available())
+        GTEST_SKIP() << scratch.why().toStdString();
+    sorami::test::TempFolder dir;
+    const QString target = dir.file(u"내역.xlsx"_s);
+    sorami::test::PutFileBytes(target, "the export of last month");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+    scratch.Fill(16 * 1024);
+    sorami::SaveError error;
+    const bool written = WriteXlsx(Year(), target, &error);
+    qputenv("TMPDIR", tmpdir);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.text().isEmpty());
+    EXPECT_EQ(ReadBytes(target), QByteArray("the export of last month"));
+    EXPECT_EQ(sorami::test::FolderEntries(dir.path()), QStringList{u"내역.xlsx"_s});
 }

@@ -5,8 +5,10 @@
 #include "print/tests/PrintTestUtil.h"
 
 #include "core/AppServices.h"
+#include "core/SafeSave.h"
 #include "core/Registry.h"
 #include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
 #include <QMainWindow>
@@ -366,6 +368,64 @@ TEST(ListPrint, UnwritableOutputSaysSoAndEnablesTheMainWindow)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Could not start print job."));
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(service.pagesDone, 0);
+}
+
+// Printing to a file over an older printout (on a small tmpfs): the old
+// file is replaced only by a whole document. A cancel, or a disk too full
+// for the new document, leaves it byte for byte and nothing beside it; the
+// full disk is told. With room the new document is whole (pdfinfo,
+// pdftotext).
+TEST(ListPrint, PrintToAnExistingFileReplacesItOnlyWhenWhole)
+{
+    QMainWindow main;
+    main.show();
+    sorami::test::SmallDisk disk(4096);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    sorami::test::ScriptedMessageBox boxes;
+    TestPrintService service(QStringLiteral("replace"));
+    const QString out = disk.file(QStringLiteral("목록.pdf"));
+    service.SetOutput(out);
+    auto older = MakeList(3, QStringLiteral("지난달"));
+    PrintListCtrlNow(nullptr, older.get());
+    ASSERT_EQ(PdfPages(out), 1);
+    const QByteArray old = sorami::test::FileBytes(out);
+
+    auto probe = MakeList(1);
+    auto list = MakeList(2 * RowsPerPage(service.printer, probe.get()) + 1, QStringLiteral("이번달"));
+    struct Case {
+        const char* what;
+        bool cancelAfterFirstPage;
+        bool fullDisk;
+    };
+    for (const Case& c : {Case{"cancelled after the first page", true, false}, Case{"a full disk", false, true}}) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        service.pageHandler = [&](CPrintStatus& status, int page) {
+            if (c.cancelAfterFirstPage && page == 1)
+                QTest::mouseClick(status.GetDlgItem(2), Qt::LeftButton);
+        };
+        if (c.fullDisk)
+            disk.Fill();
+        PrintListCtrlNow(nullptr, list.get());
+        EXPECT_EQ(sorami::test::FileBytes(out), old);
+        EXPECT_EQ(sorami::test::FolderEntries(disk.path()),
+                  c.fullDisk ? QStringList({QStringLiteral("filler"), QStringLiteral("목록.pdf")})
+                             : QStringList{QStringLiteral("목록.pdf")});
+        EXPECT_EQ(boxes.lastText(), c.fullDisk ? sorami::DiskFullMessage() + QStringLiteral("\n\n") + out : QString());
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_EQ(service.printer.outputFileName(), out);
+    }
+
+    disk.Unfill();
+    service.pageHandler = nullptr;
+    boxes.clear();
+    PrintListCtrlNow(nullptr, list.get());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(PdfPages(out), 3);
+    const QString text = PdfText(out);
+    EXPECT_TRUE(HasText(text, QStringLiteral("이번달%1").arg(list->GetItemCount()))) << text.toStdString();
+    EXPECT_FALSE(HasText(text, QStringLiteral("지난달")));
 }
 
 TEST(ListPrint, PageThatCannotHoldOneRowIsRefused)

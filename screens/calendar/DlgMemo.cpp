@@ -10,10 +10,11 @@
 #include "controls/SmallDialogs.h"
 #include "controls/UiServices.h"
 #include "core/AppServices.h"
+#include "core/SafeSave.h"
 #include "core/Utility.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,6 +50,11 @@ QString SanitizeFileName(QString name)
 {
     for (QChar c : {u':', u'?', u'*', u'/', u'\\', u'|', u'<', u'>', u'"'})
         name.replace(c, u'_');
+    // A NUL would end the name where the system reads it, and other control
+    // characters (line breaks, tabs) do not belong in a file name either.
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control)
+            c = u'_';
     return name;
 }
 
@@ -413,22 +419,16 @@ void CDlgMemoAdmin::OnExport()
         const QString path = ui::PickSaveFile(this, u"메모 내보내기"_s, QString(), QString());
         if (path.isEmpty())
             return;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            AppMessageBox(u"저장할 파일을 열지 못했습니다."_s);
-            return;
-        }
-        f.write(bom);
+        QByteArray bytes = bom;
         for (int i = 0; i < n; ++i) {
             QString title, text;
             if (MemoDao::GetMemo(int(m_list->GetItemData(i)), title, text) < 0)
                 continue;
-            f.write(utf16(u"[%1] %2\r\n%3\r\n"_s.arg(m_list->GetItemText(i, 0), title, text)));
+            bytes += utf16(u"[%1] %2\r\n%3\r\n"_s.arg(m_list->GetItemText(i, 0), title, text));
         }
-        const bool written = f.error() == QFileDevice::NoError;
-        f.close();
-        if (!written) {
-            AppMessageBox(u"저장할 파일을 열지 못했습니다."_s);
+        SaveError why;
+        if (!SaveWholeFile(path, bytes, &why)) {
+            AppMessageBox(SaveFailedText(path, why, u"저장할 파일을 열지 못했습니다."_s));
             return;
         }
         Shell().OpenUrl(QUrl::fromLocalFile(path));
@@ -447,20 +447,43 @@ void CDlgMemoAdmin::OnExport()
         texts << text;
     }
     const QStringList names = MemoExportFileNames(dates, titles);
-    int failed = 0;
-    for (int i = 0; i < names.size(); ++i) {
-        QFile f(QDir(folder).filePath(names[i]));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            ++failed;
-            continue;
-        }
-        f.write(bom);
-        f.write(utf16(texts[i]));
-        if (f.error() != QFileDevice::NoError)
-            ++failed;
+    const QDir dir(folder);
+    // The user named the folder, not these files: replacing one is asked
+    // first. A folder of that name is not replaced (it fails below).
+    QStringList existing;
+    for (const QString& name : names) {
+        const QFileInfo info(dir.filePath(name));
+        if (info.isSymLink() || (info.exists() && !info.isDir()))
+            existing << name;
     }
-    if (failed > 0)
-        AppMessageBox(u"%1개의 메모를 저장하지 못했습니다."_s.arg(failed));
+    if (!existing.isEmpty()) {
+        QString listed = existing.mid(0, 5).join(u'\n');
+        if (existing.size() > 5)
+            listed += u"\n..."_s;
+        if (AppMessageBox(u"%1\n\n같은 이름의 파일이 이미 %2개 있습니다.\n바꾸시겠습니까?"_s.arg(listed).arg(existing.size()),
+                          MB_YESNO | MB_ICONWARNING)
+            != IDYES)
+            return;
+    }
+    int failed = 0;
+    QString failedPath;
+    SaveError why;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString path = dir.filePath(names[i]);
+        SaveError error;
+        if (SaveWholeFile(path, bom + utf16(texts[i]), &error))
+            continue;
+        if (failed++ == 0 || (IsDiskFullError(error.systemError) && !IsDiskFullError(why.systemError))) {
+            failedPath = path;
+            why = error;
+        }
+    }
+    if (failed > 0) {
+        const QString count = u"%1개의 메모를 저장하지 못했습니다."_s.arg(failed);
+        AppMessageBox(IsDiskFullError(why.systemError) ? count + u"\n\n"_s + SaveFailedText(failedPath, why)
+                                                       : SaveFailedText(failedPath, why, count));
+        return;
+    }
     Shell().OpenUrl(QUrl::fromLocalFile(folder));
 }
 

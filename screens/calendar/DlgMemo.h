@@ -81,7 +81,8 @@ private:
     QRadioButton* m_perDay;
 };
 
-// The file name with each of : ? * / \ | < > " replaced by "_".
+// The file name with each of : ? * / \ | < > " and each control character
+// (NUL, line breaks, tabs, ...) replaced by "_".
 QString SanitizeFileName(QString name);
 // The file names of a per-memo export: "[date] title.txt" sanitised, a
 // name used before gets " (2)", " (3)", ..., and each name is cut so that

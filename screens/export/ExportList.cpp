@@ -3,6 +3,7 @@
 #include "controls/ListSnapshot.h"
 #include "controls/UiServices.h"
 #include "core/AppServices.h"
+#include "core/SafeSave.h"
 #include "screens/ShellContext.h"
 
 #include <QApplication>
@@ -104,7 +105,7 @@ bool ExportListCtrl(QWidget* parent, const CListCtrl* list, const QString& title
         return false;
 
     bool ok = false;
-    QString reason;
+    SaveError reason;
     {
         WaitCursor wait;
         const exporting::ExportTable table =
@@ -122,8 +123,7 @@ bool ExportListCtrl(QWidget* parent, const CListCtrl* list, const QString& title
         }
     }
     if (!ok) {
-        ShowMessageBox(QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(path, reason), kCaption,
-                       MB_OK | MB_ICONERROR);
+        ShowMessageBox(SaveFailedText(path, reason), kCaption, MB_OK | MB_ICONERROR);
         return false;
     }
     Shell().OpenUrl(QUrl::fromLocalFile(path));

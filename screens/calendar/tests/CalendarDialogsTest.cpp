@@ -11,8 +11,12 @@
 #include "controls/DbListCtrl.h"
 #include "controls/UiServices.h"
 #include "core/AppServices.h"
+#include "core/SafeSave.h"
+#include "testsupport/SmallDisk.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -195,6 +199,18 @@ TEST_F(CalendarDialogs, MemoManagerListsSearchesEditsAndDeletes)
     EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1082"_s)->text(), u"2025-03-01"_s);
 }
 
+// A memo file as python3 reads it: its first two bytes in hex, a line
+// break, then the rest decoded as UTF-16LE with escapes.
+QString MemoFileAsPythonReadsIt(const QString& file)
+{
+    QProcess p;
+    p.start(u"python3"_s, {u"-c"_s, u"import sys;b=open(sys.argv[1],'rb').read();print(b[:2].hex());"
+                                    u"print(b[2:].decode('utf-16-le').encode('unicode_escape').decode())"_s,
+                           file});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 TEST(MemoExport, FileNamesAreSanitisedUniqueAndFitInto255Bytes)
 {
     const QString longTitle(200, u'가'); // 600 bytes
@@ -235,15 +251,7 @@ TEST_F(CalendarDialogs, MemoExportWritesUtf16FilesAndCountsFailures)
     ui::SetFilePicker({});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), dir + u"/all.txt"_s);
-    auto py = [](const QString& file) {
-        QProcess p;
-        p.start(u"python3"_s, {u"-c"_s, u"import sys;b=open(sys.argv[1],'rb').read();print(b[:2].hex());"
-                                        u"print(b[2:].decode('utf-16-le').encode('unicode_escape').decode())"_s,
-                               file});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    };
-    const QString all = py(dir + u"/all.txt"_s);
+    const QString all = MemoFileAsPythonReadsIt(dir + u"/all.txt"_s);
     EXPECT_TRUE(all.startsWith(u"fffe\n"_s)) << all.toStdString();
     EXPECT_TRUE(all.contains(u"[2025-03-02] \\uac19\\uc74c\\r\\n\\uccab\\uc9f8\\r\\n\\ub458\\uc9f8\\r\\n"_s))
         << all.toStdString();
@@ -258,11 +266,158 @@ TEST_F(CalendarDialogs, MemoExportWritesUtf16FilesAndCountsFailures)
     };
     boxes.clear();
     dlg.OnExport();
-    EXPECT_EQ(boxes.lastText(), u"1개의 메모를 저장하지 못했습니다."_s);
-    EXPECT_EQ(py(dir + u"/[2025-03-02] 같음.txt"_s), u"fffe\n\\uccab\\uc9f8\\r\\n\\ub458\\uc9f8"_s);
-    EXPECT_EQ(py(dir + u"/[2025-03-02] 같음 (2).txt"_s), u"fffe\n\\ub2e4\\ub978"_s);
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[1].toLocalFile(), dir);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(u"1개의 메모를 저장하지 못했습니다.\n\n"_s + dir + u"/[2025-03-03] a_b.txt\n\n"_s))
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(MemoFileAsPythonReadsIt(dir + u"/[2025-03-02] 같음.txt"_s), u"fffe\n\\uccab\\uc9f8\\r\\n\\ub458\\uc9f8"_s);
+    EXPECT_EQ(MemoFileAsPythonReadsIt(dir + u"/[2025-03-02] 같음 (2).txt"_s), u"fffe\n\\ub2e4\\ub978"_s);
+    // A failure opens nothing.
+    EXPECT_EQ(opened.size(), 1);
+}
+
+// The memo manager exporting to a folder of the test's choice: what the
+// shell was asked to open is recorded.
+class MemoExportFiles : public CalendarDialogs {
+protected:
+    void SetUp() override
+    {
+        CalendarDialogs::SetUp();
+        shell.openUrl = [this](const QUrl& u) {
+            opened << u;
+            return true;
+        };
+        shell.pickFolder = [this](QWidget*, const QString&, QString& chosen) {
+            chosen = folder;
+            return true;
+        };
+    }
+    // The manager listing the memos (date in March 2025, title, text),
+    // with one way of exporting ticked: 1124 one file, 1123 one a memo.
+    std::unique_ptr<CDlgMemoAdmin> Manager(const QList<std::tuple<int, QString, QString>>& memos, int way)
+    {
+        for (const auto& [day, title, text] : memos)
+            MemoDao::InsertMemo(2025, 3, day, title, text);
+        auto dlg = std::make_unique<CDlgMemoAdmin>();
+        dlg->show();
+        EXPECT_EQ(dlg->list()->GetItemCount(), memos.size());
+        dlg->findChild<QRadioButton*>(QString::number(way))->setChecked(true);
+        return dlg;
+    }
+
+    QString folder;
+    QList<QUrl> opened;
+};
+
+// Files of a per-memo export that already stand in the chosen folder are
+// replaced only when the user says so; a link among them is replaced as a
+// link, and what it points to is never written.
+TEST_F(MemoExportFiles, AsksBeforeReplacingAndNeverWritesThroughALink)
+{
+    auto dlg = Manager({{2, u"같음"_s, u"첫째"_s}, {2, u"링크"_s, u"둘째"_s}, {3, u"새"_s, u"셋째"_s}}, 1123);
+    folder = m_folder->path() + u"/out"_s;
+    QDir().mkpath(folder);
+    const QString outside = m_folder->file(u"outside.txt"_s);
+    test::PutFileBytes(outside, "someone else's file");
+    test::PutFileBytes(folder + u"/[2025-03-02] 같음.txt"_s, "last year's export");
+    ASSERT_TRUE(QFile::link(outside, folder + u"/[2025-03-02] 링크.txt"_s));
+    const QStringList before = test::FolderEntries(folder);
+
+    // "No": nothing is written at all.
+    boxes.clear();
+    boxes.answer(IDNO);
+    dlg->OnExport();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), u"[2025-03-02] 같음.txt\n[2025-03-02] 링크.txt\n\n같은 이름의 파일이 이미 2개 있습니다.\n바꾸시겠습니까?"_s);
+    EXPECT_EQ(boxes.shown()[0].type & MB_YESNO, unsigned(MB_YESNO));
+    EXPECT_EQ(test::FolderEntries(folder), before);
+    EXPECT_EQ(test::FileBytes(folder + u"/[2025-03-02] 같음.txt"_s), QByteArray("last year's export"));
+    EXPECT_TRUE(QFileInfo(folder + u"/[2025-03-02] 링크.txt"_s).isSymLink());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // "Yes": replaced; the link's target is left alone.
+    boxes.clear();
+    boxes.answer(IDYES);
+    dlg->OnExport();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(test::FolderEntries(folder),
+              (QStringList{u"[2025-03-02] 같음.txt"_s, u"[2025-03-02] 링크.txt"_s, u"[2025-03-03] 새.txt"_s}));
+    EXPECT_EQ(MemoFileAsPythonReadsIt(folder + u"/[2025-03-02] 같음.txt"_s), u"fffe\n\\uccab\\uc9f8"_s);
+    EXPECT_FALSE(QFileInfo(folder + u"/[2025-03-02] 링크.txt"_s).isSymLink());
+    EXPECT_EQ(MemoFileAsPythonReadsIt(folder + u"/[2025-03-02] 링크.txt"_s), u"fffe\n\\ub458\\uc9f8"_s);
+    EXPECT_EQ(test::FileBytes(outside), QByteArray("someone else's file"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), folder);
+
+    // Into an empty folder nothing is asked.
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    boxes.clear();
+    dlg->OnExport();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(test::FolderEntries(folder).size(), 3);
+}
+
+// A title with a NUL or another control character gives a file name that
+// keeps the rest of the title (the character becomes "_").
+TEST_F(MemoExportFiles, NamesAreNotCutByControlCharacters)
+{
+    struct Case {
+        QString title;
+        QString file;
+    };
+    const Case cases[] = {
+        {u"앞"_s + QChar(u'\0') + u"뒤"_s, u"[2025-03-02] 앞_뒤.txt"_s},
+        {u"줄\r\n바꿈"_s, u"[2025-03-03] 줄__바꿈.txt"_s},
+        {u"탭\t끝"_s + QChar(0x7f) + QChar(0x85), u"[2025-03-04] 탭_끝__.txt"_s},
+    };
+    QList<std::tuple<int, QString, QString>> memos;
+    QStringList expected;
+    for (const Case& c : cases) {
+        memos.append({2 + int(memos.size()), c.title, u"본문"_s});
+        expected << c.file;
+    }
+    auto dlg = Manager(memos, 1123);
+    folder = m_folder->path() + u"/names"_s;
+    QDir().mkpath(folder);
+    dlg->OnExport();
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(test::FolderEntries(folder), expected);
+}
+
+// On a full disk (a small tmpfs) neither way of exporting touches an old
+// file or leaves anything beside it; the user is told the disk is full and
+// nothing is opened.
+TEST_F(MemoExportFiles, FullDiskKeepsOldFilesAndOpensNothing)
+{
+    test::SmallDisk disk(64);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    auto dlg = Manager({{2, u"같음"_s, u"첫째"_s}, {3, u"새"_s, u"셋째"_s}}, 1124);
+    const QString all = disk.file(u"all.txt"_s);
+    const QString one = disk.file(u"[2025-03-02] 같음.txt"_s);
+    test::PutFileBytes(all, "all of last year");
+    test::PutFileBytes(one, "one of last year");
+    disk.Fill();
+    const QStringList before = test::FolderEntries(disk.path());
+
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return all; });
+    boxes.clear();
+    dlg->OnExport();
+    ui::SetFilePicker({});
+    EXPECT_EQ(boxes.lastText(), DiskFullMessage() + u"\n\n"_s + all);
+
+    dlg->findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
+    folder = disk.path();
+    boxes.clear();
+    boxes.answer(IDYES); // replace the old file
+    dlg->OnExport();
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.lastText(), u"2개의 메모를 저장하지 못했습니다.\n\n"_s + DiskFullMessage() + u"\n\n"_s + one);
+
+    EXPECT_EQ(test::FileBytes(all), QByteArray("all of last year"));
+    EXPECT_EQ(test::FileBytes(one), QByteArray("one of last year"));
+    EXPECT_EQ(test::FolderEntries(disk.path()), before);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "controls/ListCtrl.h"
 #include "controls/ListSnapshot.h"
 #include "controls/UiServices.h"
+#include "core/SafeSave.h"
 #include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDir>
@@ -136,9 +138,9 @@ TEST_F(ExportListTest, CancelAndFailures)
     pickedPath = dir.file(u"none/list.xlsx"_s);
     EXPECT_FALSE(Click());
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().startsWith(u"파일을 저장하지 못했습니다.\n"_s + pickedPath + u"\n"_s))
+    EXPECT_TRUE(boxes.lastText().startsWith(u"파일을 저장하지 못했습니다.\n\n"_s + pickedPath + u"\n\n"_s))
         << boxes.lastText().toStdString();
-    EXPECT_GT(boxes.lastText().size(), (u"파일을 저장하지 못했습니다.\n"_s + pickedPath + u"\n"_s).size());
+    EXPECT_GT(boxes.lastText().size(), (u"파일을 저장하지 못했습니다.\n\n"_s + pickedPath + u"\n\n"_s).size());
     EXPECT_EQ(boxes.shown()[0].type & MB_ICONERROR, unsigned(MB_ICONERROR));
 
     // The name without its extension matches an existing file: asked first,
@@ -157,6 +159,37 @@ TEST_F(ExportListTest, CancelAndFailures)
     EXPECT_EQ(ReadBytes(existing), QByteArray("mine"));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"keep.xlsx"_s});
+}
+
+// On a full disk (a small tmpfs) each kind of file fails over an existing
+// file: the file stays as it was, nothing is opened and the user is told
+// that the disk is full.
+TEST_F(ExportListTest, FullDiskKeepsTheOldFileAndOpensNothing)
+{
+    struct Case {
+        const char* file;
+        Qt::KeyboardModifiers modifiers;
+        int answer; // to Ctrl's question
+    };
+    const Case cases[] = {{"list.xlsx", {}, 0}, {"list.htm", Qt::ControlModifier, IDYES},
+                          {"list.txt", Qt::ControlModifier, IDNO}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::SmallDisk disk(64);
+        if (!disk.available())
+            GTEST_SKIP() << disk.why().toStdString();
+        pickedPath = disk.file(QString::fromUtf8(c.file));
+        test::PutFileBytes(pickedPath, "the export of last month");
+        disk.Fill();
+        boxes.clear();
+        if (c.answer)
+            boxes.answer(c.answer);
+        EXPECT_FALSE(Click(c.modifiers));
+        EXPECT_EQ(ReadBytes(pickedPath), QByteArray("the export of last month"));
+        EXPECT_EQ(test::FolderEntries(disk.path()), (QStringList{u"filler"_s, QString::fromUtf8(c.file)}));
+        EXPECT_EQ(boxes.lastText(), DiskFullMessage() + u"\n\n"_s + pickedPath);
+        EXPECT_TRUE(opened.isEmpty());
+    }
 }
 
 TEST(ExportTableFromSnapshot, ScreenOrderNumericBySourceAndWideFlag)
