@@ -107,9 +107,13 @@ QString CListImport::GetCell(int row, int column) const
 {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= m_columnCount || column >= importer::kColumns)
         return QString();
-    const qsizetype start = m_rowStart[size_t(row)];
-    const qsizetype end = size_t(row) + 1 < m_rowStart.size() ? m_rowStart[size_t(row) + 1] : qsizetype(m_cells.size());
-    return column < end - start ? m_cells[start + column] : QString();
+    const qsizetype first = m_rowStart[size_t(row)];
+    const qsizetype last = size_t(row) + 1 < m_rowStart.size() ? m_rowStart[size_t(row) + 1] : qsizetype(m_cellEnd.size());
+    if (column >= last - first)
+        return QString();
+    const qsizetype cell = first + column;
+    const qsizetype start = cell > 0 ? m_cellEnd[size_t(cell) - 1] : 0;
+    return m_text.mid(start, m_cellEnd[size_t(cell)] - start);
 }
 
 void CListImport::AppendRow(std::vector<QString>& cells)
@@ -118,9 +122,11 @@ void CListImport::AppendRow(std::vector<QString>& cells)
     // count reads empty beyond its end.
     while (!cells.empty() && cells.back().isEmpty())
         cells.pop_back();
-    m_rowStart.push_back(qsizetype(m_cells.size()));
-    for (QString& c : cells)
-        m_cells.push_back(std::move(c));
+    m_rowStart.push_back(qsizetype(m_cellEnd.size()));
+    for (const QString& c : cells) {
+        m_text += c;
+        m_cellEnd.push_back(m_text.size());
+    }
     cells.clear();
 }
 
@@ -157,10 +163,12 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
     // Rows go straight into the table; a failure takes this read's rows out
     // again, so the table is as it was.
     const size_t startRows = m_rowStart.size();
-    const size_t startCells = m_cells.size();
+    const size_t startCells = m_cellEnd.size();
+    const qsizetype startText = m_text.size();
     const auto fail = [&] {
         m_rowStart.resize(startRows);
-        m_cells.resize(startCells);
+        m_cellEnd.resize(startCells);
+        m_text.truncate(startText);
         return false;
     };
     // Room for the header row and kMaxRows rows after it; one more refuses

@@ -50,10 +50,13 @@ private:
     void AppendRow(std::vector<QString>& cells);
 
     int m_columnCount = 0;
-    // The rows' texts one after another (row r from m_rowStart[r], as many
-    // as its read's column count): no room for the empty columns.
-    std::vector<QString> m_cells;
-    std::vector<qsizetype> m_rowStart;
+    // All texts of the table one after another in one buffer (a cell is the
+    // span up to where the next begins), the cells of row r from
+    // m_rowStart[r] on: a large table costs its characters and a few bytes a
+    // cell, not a string object each.
+    QString m_text;
+    std::vector<qsizetype> m_cellEnd;  // end of each cell's text in m_text
+    std::vector<qsizetype> m_rowStart; // first cell of each row in m_cellEnd
     QString m_error;
 };
 

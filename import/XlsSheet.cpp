@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -447,16 +448,20 @@ QStringDecoder CodePageDecoder(int codePage)
     return dec.isValid() ? std::move(dec) : QStringDecoder(QStringDecoder::Latin1);
 }
 
-// One cell record of columns A to Z, as stored.
+// One cell record of columns A to Z, as stored: 16 bytes, so that the
+// cells of a full sheet cost little more than its records.
 struct XlsCell {
     enum Kind : quint8 { Number, Text, Bool, Error, NoResult };
     quint32 key = 0; // row << 8 | column
     quint16 xf = 0;
     Kind kind = Number;
-    quint8 code = 0; // the boolean or the error code
-    double number = 0;
-    QString text;
+    quint8 code = 0;  // the boolean or the error code
+    quint64 value = 0; // Number: the double's bits; Text: the index in the texts
+
+    double number() const { return std::bit_cast<double>(value); }
+    void setNumber(double v) { value = std::bit_cast<quint64>(v); }
 };
+static_assert(sizeof(XlsCell) == 16);
 
 quint32 Key(quint32 row, quint32 column) { return row << 8 | column; }
 
@@ -468,7 +473,8 @@ struct BiffInfo {
     qint64 firstSheet = -1;
     QVector<int> xfFormat;       // xf index -> format id
     QHash<int, QString> formats; // format id -> code
-    QStringList shared;          // the shared string table (BIFF8)
+    QStringList texts;           // the shared string table (BIFF8), then the texts of other records
+    qsizetype shared = 0;        // how many of the texts are the shared string table
     std::vector<XlsCell> cells;  // the first sheet's cells of A to Z, in row and column order
 };
 
@@ -519,12 +525,13 @@ bool ReadSharedStrings(const QByteArray& s, const Record& sst, BiffInfo& info, Q
             error = ReasonTooMuchText();
             return false;
         }
-        if (info.shared.size() >= kMaxSharedStrings) {
+        if (info.texts.size() >= kMaxSharedStrings) {
             error = ReasonTooManyStrings();
             return false;
         }
-        info.shared.append(text);
+        info.texts.append(text);
     }
+    info.shared = info.texts.size();
     return true;
 }
 
@@ -661,7 +668,7 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
                     break;
                 }
             } else {
-                c->number = F64(d, 6);
+                c->setNumber(F64(d, 6));
             }
             break;
         case 0x0207: // STRING: the text result of the formula before it
@@ -685,7 +692,8 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
                 }
                 if ((c = add(quint16(pendingRow), quint16(pendingColumn), 0))) {
                     c->kind = XlsCell::Text;
-                    c->text = text;
+                    c->value = quint64(info.texts.size());
+                    info.texts.append(text);
                 }
                 pendingRow = pendingColumn = -1;
             }
@@ -698,17 +706,17 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
             break;
         case 0x0203: // NUMBER
             if ((c = add(row, col, xf)))
-                c->number = F64(d, 6);
+                c->setNumber(F64(d, 6));
             break;
         case 0x027E: // RK
             if ((c = add(row, col, xf)))
-                c->number = RkValue(U32(d, 6));
+                c->setNumber(RkValue(U32(d, 6)));
             break;
         case 0x00BD: { // MULRK: row, first column, (xf, rk) pairs, last column
             const int n = (d.size() - 6) / 6;
             for (int i = 0; i < n && col + i < kColumns; ++i) {
                 if ((c = add(row, quint16(col + i), U16(d, 4 + 6 * i))))
-                    c->number = RkValue(U32(d, 6 + 6 * i));
+                    c->setNumber(RkValue(U32(d, 6 + 6 * i)));
             }
             break;
         }
@@ -716,12 +724,12 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
             if (!(c = add(row, col, xf)))
                 break;
             const quint32 index = U32(d, 6);
-            if (r.size < 10 || index >= quint32(info.shared.size())) {
+            if (r.size < 10 || index >= quint32(info.shared)) {
                 error = ReasonDamaged();
                 return false;
             }
             c->kind = XlsCell::Text;
-            c->text = info.shared[qsizetype(index)];
+            c->value = index;
             break;
         }
         case 0x0204: // LABEL
@@ -729,7 +737,8 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
             if (!(c = add(row, col, xf)))
                 break;
             c->kind = XlsCell::Text;
-            if (!LabelText(s, r, info, decoder, c->text)) {
+            c->value = quint64(info.texts.size());
+            if (!LabelText(s, r, info, decoder, info.texts.emplace_back())) {
                 error = ReasonDamaged();
                 return false;
             }
@@ -795,10 +804,10 @@ public:
                 cell.state = Cell::Ok;
                 switch (v.kind) {
                 case XlsCell::Number:
-                    cell.text = NumberOrDate(m_info, v.number, v.xf);
+                    cell.text = NumberOrDate(m_info, v.number(), v.xf);
                     break;
                 case XlsCell::Text:
-                    cell.text = v.text;
+                    cell.text = m_info.texts[qsizetype(v.value)];
                     break;
                 case XlsCell::Bool:
                     cell.text = v.code ? u"TRUE"_s : u"FALSE"_s;

@@ -232,6 +232,39 @@ def xls_shared(path, rows, length):
     wb.save(path)
 
 
+def full_rows(path, rows):
+    """A statement at the bounds of a fair one: rows of all 26 columns A to
+    Z, texts and amounts."""
+    out = [SHEET_HEAD, '<row r="1">' + "".join(
+        '<c r="%s1" t="inlineStr"><is><t>항목%d</t></is></c>' % (column_name(c), c) for c in range(26)) + "</row>"]
+    for r in range(2, rows + 2):
+        cells = ['<c r="A%d" t="inlineStr"><is><t>2024-07-%02d 12:%02d</t></is></c>' % (r, r % 28 + 1, r % 60)]
+        for c in range(1, 26):
+            ref = "%s%d" % (column_name(c), r)
+            if c % 2:
+                cells.append('<c r="%s" t="inlineStr"><is><t>가맹점 %d-%d</t></is></c>' % (ref, r, c))
+            else:
+                cells.append('<c r="%s"><v>%d</v></c>' % (ref, r * 100 + c))
+        out.append('<row r="%d">' % r + "".join(cells) + "</row>")
+    out.append(SHEET_TAIL)
+    write_xlsx(path, out)
+
+
+def xls_full(path, rows):
+    """.xls rows of all 26 columns, texts and amounts (65,535 rows and the
+    header fill the format)."""
+    import xlwt
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("명세")
+    for c in range(26):
+        ws.write(0, c, "항목%d" % c)
+    for r in range(1, rows + 1):
+        ws.write(r, 0, "2024-07-%02d" % (r % 28 + 1))
+        for c in range(1, 26):
+            ws.write(r, c, ("가맹점 %d-%d" % (r, c)) if c % 2 else r * 100 + c)
+    wb.save(path)
+
+
 def xls_rows(path, rows):
     import xlwt
     wb = xlwt.Workbook(encoding="utf-8")
@@ -270,6 +303,10 @@ def main():
         xls_shared(out, n or 60000, 32000)
     elif kind == "xls-rows":
         xls_rows(out, n)
+    elif kind == "full-rows":
+        full_rows(out, n)
+    elif kind == "xls-full":
+        xls_full(out, n)
     else:
         sys.exit("unknown kind " + kind)
 
