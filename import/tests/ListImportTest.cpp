@@ -408,68 +408,52 @@ TEST(ListImport, DamagedCopiesOfGoodWorkbooksAreRefusedOrReadNeverCrash)
     }
 }
 
-TEST(ListImport, HostileWorkbooksAreRefusedNamingTheBoundTheyPass)
+TEST(ListImport, HostileShapesAreRefusedPastTheirBoundAndReadWithinIt)
 {
     // Small files that cost much to read: each is refused by the bound it
-    // breaks, with the table left empty and the reason naming the bound.
+    // breaks, with the table left empty and the reason naming the bound;
+    // the same shape just within the bound is a statement like any other.
     test::TempFolder folder;
     const struct {
         const char16_t* kind;
-        qint64 n;
-        const char16_t* name;
+        qint64 past;   // the make_hostile.py size past the bound
+        qint64 within; // and within it (0: none)
+        int rows;      // rows read within the bound
         const char16_t* reason;
     } cases[] = {
-        {u"deep-sheet", 20000, u"deep_sheet.xlsx", u"너무 깊이 중첩되어 있습니다. (128단계까지"},
-        {u"deep-shared", 20000, u"deep_shared.xlsx", u"너무 깊이 중첩되어 있습니다."},
-        {u"deep-workbook", 20000, u"deep_workbook.xlsx", u"너무 깊이 중첩되어 있습니다."},
+        {u"deep-sheet", 20000, 120, 2, u"너무 깊이 중첩되어 있습니다. (128단계까지"},
+        {u"deep-shared", 20000, 0, 0, u"너무 깊이 중첩되어 있습니다."},
+        {u"deep-workbook", 20000, 0, 0, u"너무 깊이 중첩되어 있습니다."},
         // The headers declare 1,000 inflated bytes; the part holds 64 MB.
-        {u"lying-bomb", 64 << 20, u"lying_blanks.xlsx", u"하나가 너무 깁니다. (하나에 1MB까지"},
-        {u"lying-rows", 32 << 20, u"lying_rows.xlsx", u"행 수에 비해 파일 내용이 너무 많습니다."},
-        {u"flat-elements", 1100000, u"flat.xlsx", u"행 수에 비해 파일 내용이 너무 많습니다."},
-        {u"text-runs", 40, u"text_runs.xlsx", u"행 수에 비해 파일 내용이 너무 많습니다."},
-        {u"long-cell", 40000, u"long_cell.xlsx", u"B2 셀의 글자가 너무 깁니다. (셀 하나에 32,767자까지"},
-        // 1,100 rows showing one shared string of 32,000 characters.
-        {u"repeated-shared", 1100, u"repeated.xlsx", u"시트의 글자가 너무 많습니다. (모든 셀의 글자를 합쳐 32,000,000자"},
-        {u"xls-shared", 1100, u"repeated.xls", u"시트의 글자가 너무 많습니다."},
-        {u"rows", 100001, u"rows_100001.xlsx", u"시트의 행이 너무 많습니다. (100,000행까지"},
+        {u"lying-bomb", 64 << 20, 0, 0, u"하나가 너무 깁니다. (하나에 1MB까지"},
+        {u"lying-rows", 32 << 20, 0, 0, u"행 수에 비해 파일 내용이 너무 많습니다."},
+        {u"flat-elements", 1100000, 900000, 2, u"행 수에 비해 파일 내용이 너무 많습니다."},
+        {u"text-runs", 40, 0, 0, u"행 수에 비해 파일 내용이 너무 많습니다."},
+        {u"long-cell", 40000, 32767, 2, u"B2 셀의 글자가 너무 깁니다. (셀 하나에 32,767자까지"},
+        // Rows showing one shared string of 32,000 characters.
+        {u"repeated-shared", 1100, 900, 901, u"시트의 글자가 너무 많습니다. (모든 셀의 글자를 합쳐 32,000,000자"},
+        {u"xls-shared", 1100, 900, 901, u"시트의 글자가 너무 많습니다."},
+        // The header and 100,000 rows are read.
+        {u"rows", 100001, 100000, 100001, u"시트의 행이 너무 많습니다. (100,000행까지"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.kind).toStdString());
-        const QString path = Made(folder, QString::fromUtf16(c.kind), QString::fromUtf16(c.name), c.n);
-        CListImport li;
-        EXPECT_FALSE(li.Read(path));
-        EXPECT_TRUE(li.LastError().contains(QString::fromUtf16(c.reason))) << li.LastError().toStdString();
-        EXPECT_EQ(li.GetRowCount(), 0);
-    }
-}
-
-TEST(ListImport, TheSameShapesWithinTheBoundsAreRead)
-{
-    // Just inside each bound the file is a statement like any other.
-    test::TempFolder folder;
-    const struct {
-        const char16_t* kind;
-        qint64 n;
-        const char16_t* name;
-        int rows;
-    } cases[] = {
-        {u"deep-sheet", 120, u"deep_sheet.xlsx", 2},
-        {u"flat-elements", 900000, u"flat.xlsx", 2},
-        {u"long-cell", 32767, u"long_cell.xlsx", 2},
-        {u"repeated-shared", 900, u"repeated.xlsx", 901},
-        {u"xls-shared", 900, u"repeated.xls", 901},
-        {u"rows", 100000, u"rows_100000.xlsx", 100001}, // the header and 100,000 rows
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.kind).toStdString());
-        const QString path = Made(folder, QString::fromUtf16(c.kind), QString::fromUtf16(c.name), c.n);
-        CListImport li;
-        ASSERT_TRUE(li.Read(path)) << li.LastError().toStdString();
-        EXPECT_EQ(li.GetRowCount(), c.rows);
-        EXPECT_EQ(li.GetCell(1, 0), u"2024-07-01"_s);
+        const QString kind = QString::fromUtf16(c.kind);
+        SCOPED_TRACE(kind.toStdString());
+        const QString ext = kind.startsWith(u"xls-"_s) ? u".xls"_s : u".xlsx"_s;
+        CListImport past;
+        EXPECT_FALSE(past.Read(Made(folder, kind, kind + u"_past"_s + ext, c.past)));
+        EXPECT_TRUE(past.LastError().contains(QString::fromUtf16(c.reason))) << past.LastError().toStdString();
+        EXPECT_EQ(past.GetRowCount(), 0);
+        if (c.within == 0)
+            continue;
+        CListImport within;
+        ASSERT_TRUE(within.Read(Made(folder, kind, kind + u"_within"_s + ext, c.within)))
+            << within.LastError().toStdString();
+        EXPECT_EQ(within.GetRowCount(), c.rows);
+        EXPECT_EQ(within.GetCell(1, 0), u"2024-07-01"_s);
     }
     CListImport longCell;
-    ASSERT_TRUE(longCell.Read(folder.file(u"long_cell.xlsx"_s)));
+    ASSERT_TRUE(longCell.Read(folder.file(u"long-cell_within.xlsx"_s)));
     EXPECT_EQ(longCell.GetCell(1, 1), QString(32767, u'가'));
 }
 

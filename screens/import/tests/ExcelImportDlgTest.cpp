@@ -591,6 +591,17 @@ TEST_F(ExcelImportTest, WithoutTheReviewDialogTheCommandSaysItIsNotAvailable)
 
 TEST_F(ExcelImportTest, Screenshots)
 {
+    {
+        // No preset: the optional columns read nothing.
+        CListImport table;
+        ASSERT_TRUE(table.Read(kFixtures + u"generic.xlsx"_s));
+        CExcelImportData data;
+        CExcelImportDlg d(table, data);
+        d.show();
+        d.resize(800, 600);
+        QTest::qWait(50);
+        Shot(&d, u"ExcelImportDlg_defaults"_s);
+    }
     WriteIniString(u"import"_s, u"0"_s, u"신한카드 (개인)|0|1|2|0|%1|%2|3|4"_s.arg(card).arg(mom));
     WriteIniInt(u"import"_s, u"size"_s, 1);
     CListImport table;
