@@ -2,8 +2,9 @@
 // for "Book"). The stream is read by our own pass, record by record: the
 // globals (date system, code page, number formats, cell styles, the shared
 // string table, where the first sheet starts), then every cell record of the
-// first sheet's substream. Reading walks the records with bounds checked at
-// every field, so a damaged file ends as "damaged", never as a wrong read.
+// first sheet's substream. Every field is read with its bounds checked, so a
+// damaged file is read as far as it makes sense or refused as damaged,
+// never read past its bytes.
 
 #include "import/SheetSource.h"
 
