@@ -1,9 +1,9 @@
 // The spreadsheet import on 10,000-row card statements, made at bench time
 // by python3-xlwt (.xls) and python3-openpyxl (.xlsx):
-//  (a) reading each into the table, beside a lower bound of the same work
-//      without the table: for .xlsx libzip inflating the parts plus one XML
-//      pass that builds no cells, for .xls FreeXL opening the file plus a
-//      walk over every cell;
+//  (a) reading each into the table, beside a reference for the same file:
+//      for .xlsx libzip inflating the parts plus one XML pass that builds no
+//      cells (a lower bound), for .xls FreeXL opening the file plus a walk
+//      over every cell (another reader's cost);
 //  (b) the import dialog opening with its preview and totals;
 //  (c) "가져오기" on the 10,000 previewed rows.
 // Targets: (a) ratio <= 2 and < 300 ms per file; (b) < 200 ms; (c) < 100 ms.
@@ -101,7 +101,7 @@ void ReadTable(const QString& path)
     }
 }
 
-// The lower bound of .xls: FreeXL opens the file and every cell is fetched.
+// The reference for .xls: FreeXL opens the file and every cell is fetched.
 void FreexlWalk()
 {
     const void* h = nullptr;

@@ -59,6 +59,9 @@ QString NumberText(double value)
         return QString();
     if (value == 0)
         return u"0"_s;
+    // Whole amounts (most cells of a statement) need no rounding to 15 digits.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     QString text = QString::number(value, 'g', 15);
     // Plain digits where a spreadsheet shows them so (up to 15 digits before
     // the point); the exponent form stays for very large or small values.
@@ -202,12 +205,60 @@ QString CellName(int row, int column)
     return QString(QChar(u'A' + column)) + QString::number(row);
 }
 
-QString ReasonDamaged() { return u"파일이 손상되었거나 끝이 잘려 있습니다."_s; }
-QString ReasonTooLarge() { return u"파일이 너무 큽니다. (파일 64MB, 압축을 푼 내용 256MB까지 읽습니다)"_s; }
-QString ReasonTooManyRows()
+namespace {
+
+// 1234567 -> "1,234,567".
+QString Grouped(qint64 n)
 {
-    return u"시트의 행이 너무 많습니다. (100,000행까지 읽습니다)"_s;
+    QString digits = QString::number(n);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return digits;
 }
+
+} // namespace
+
+QString ReasonDamaged() { return u"파일이 손상되었거나 끝이 잘려 있습니다."_s; }
+QString ReasonTooLarge()
+{
+    return u"파일이 너무 큽니다. (파일 %1MB, 압축을 푼 내용 %2MB까지 읽습니다)"_s.arg(kMaxFileBytes >> 20)
+        .arg(kMaxPartBytes >> 20);
+}
+QString ReasonTooManyRows() { return u"시트의 행이 너무 많습니다. (%1행까지 읽습니다)"_s.arg(Grouped(kMaxRows)); }
 QString ReasonPassword() { return u"암호로 보호된 파일입니다. 암호를 해제하고 저장한 뒤 다시 시도해 주세요."_s; }
+QString ReasonDtd() { return u"허용되지 않는 XML 문서 형식 선언(DTD)이 들어 있습니다."_s; }
+QString ReasonTooDeep()
+{
+    return u"XML 요소가 너무 깊이 중첩되어 있습니다. (%1단계까지 읽습니다)"_s.arg(kMaxXmlDepth);
+}
+QString ReasonTokenTooLong()
+{
+    return u"XML 태그나 글자, 주석 하나가 너무 깁니다. (하나에 %1MB까지 읽습니다)"_s.arg(kMaxXmlToken >> 20);
+}
+QString ReasonTooMuchWork()
+{
+    return u"시트의 행 수에 비해 파일 내용이 너무 많습니다. (XML 요소 %1개와 행마다 %2개, 압축을 푼 내용 %3MB와 "
+           u"행마다 %4KB까지 읽습니다)"_s.arg(Grouped(kBaseElements))
+        .arg(kElementsPerRow)
+        .arg(kBaseBytes >> 20)
+        .arg(kBytesPerRow >> 10);
+}
+QString ReasonTooMuchText()
+{
+    return u"시트의 글자가 너무 많습니다. (모든 셀의 글자를 합쳐 %1자까지 읽습니다)"_s.arg(Grouped(kMaxSheetChars));
+}
+QString ReasonTooManyStrings()
+{
+    return u"공유 문자열이 너무 많습니다. (%1개까지 읽습니다)"_s.arg(Grouped(kMaxSharedStrings));
+}
+QString ReasonCellTooLong(int row, int column)
+{
+    return u"%1 셀의 글자가 너무 깁니다. (셀 하나에 %2자까지 읽습니다)"_s.arg(CellName(row, column),
+                                                                          Grouped(kMaxCellChars));
+}
+QString ReasonTooManyCells()
+{
+    return u"시트의 셀이 너무 많습니다. (A~Z열에서 %1개까지 읽습니다)"_s.arg(Grouped(kMaxXlsCells));
+}
 
 } // namespace sorami::importer

@@ -50,10 +50,6 @@ public:
     // error set on a read failure.
     bool Row(int r, const importer::SheetRow*& row, QString& error)
     {
-        if (r > importer::kMaxRows) {
-            error = importer::ReasonTooManyRows();
-            return false;
-        }
         while (!m_done && (!m_have || m_row.row < r)) {
             m_have = m_source.Next(m_row);
             if (!m_have) {
@@ -109,9 +105,29 @@ QString CListImport::FailureText(const QString& reason)
 
 QString CListImport::GetCell(int row, int column) const
 {
-    if (row < 0 || row >= GetRowCount() || column < 0 || column >= m_columnCount || column >= 26)
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= m_columnCount || column >= importer::kColumns)
         return QString();
-    return m_rows[row].cells[column];
+    const qsizetype first = m_rowStart[size_t(row)];
+    const qsizetype last = size_t(row) + 1 < m_rowStart.size() ? m_rowStart[size_t(row) + 1] : qsizetype(m_cellEnd.size());
+    if (column >= last - first)
+        return QString();
+    const qsizetype cell = first + column;
+    const qsizetype start = cell > 0 ? m_cellEnd[size_t(cell) - 1] : 0;
+    return m_text.mid(start, m_cellEnd[size_t(cell)] - start);
+}
+
+void CListImport::AppendRow(std::vector<QString>& cells)
+{
+    // Empty texts at the end take no room: a row shorter than the column
+    // count reads empty beyond its end.
+    while (!cells.empty() && cells.back().isEmpty())
+        cells.pop_back();
+    m_rowStart.push_back(qsizetype(m_cellEnd.size()));
+    for (const QString& c : cells) {
+        m_text += c;
+        m_cellEnd.push_back(m_text.size());
+    }
+    cells.clear();
 }
 
 bool CListImport::Import(const QString& path)
@@ -146,15 +162,27 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
     RowCursor rows(*source);
     // Rows go straight into the table; a failure takes this read's rows out
     // again, so the table is as it was.
-    const size_t start = m_rows.size();
-    m_rows.reserve(start + 1024);
+    const size_t startRows = m_rowStart.size();
+    const size_t startCells = m_cellEnd.size();
+    const qsizetype startText = m_text.size();
     const auto fail = [&] {
-        m_rows.resize(start);
+        m_rowStart.resize(startRows);
+        m_cellEnd.resize(startCells);
+        m_text.truncate(startText);
+        return false;
+    };
+    // Room for the header row and kMaxRows rows after it; one more refuses
+    // the sheet.
+    const auto room = [&] {
+        if (m_rowStart.size() - startRows <= size_t(importer::kMaxRows))
+            return true;
+        m_error = importer::ReasonTooManyRows();
         return false;
     };
     int count = 0;
     const importer::SheetRow* row = nullptr;
     QString text;
+    std::vector<QString> out;
 
     if (portal) {
         count = 3;
@@ -163,18 +191,21 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
                 return fail();
             if (text.isEmpty())
                 break;
-            ImportRow& out = m_rows.emplace_back();
-            out.cells[0] = text;
-            if (!CellText(row, r, 2, out.cells[1], m_error))
+            if (!room())
+                return fail();
+            out.resize(3);
+            out[0] = text;
+            if (!CellText(row, r, 2, out[1], m_error))
                 return fail();
             QString e;
             if (!CellText(row, r, 4, e, m_error))
                 return fail();
             if (!e.isEmpty() && LeadingInteger(e) != 0) {
-                out.cells[2] = e;
-            } else if (!CellText(row, r, 3, out.cells[2], m_error)) {
+                out[2] = e;
+            } else if (!CellText(row, r, 3, out[2], m_error)) {
                 return fail();
             }
+            AppendRow(out);
         }
     } else {
         // The count is one more than the last heading's column among A to Y,
@@ -194,15 +225,18 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
                 return fail();
             if (text.isEmpty())
                 break;
-            ImportRow& out = m_rows.emplace_back();
-            out.cells[0] = text;
+            if (!room())
+                return fail();
+            out.resize(count);
+            out[0] = text;
             for (int c = 1; c < count; ++c) {
                 if (!CellText(row, r, c, text, m_error))
                     return fail();
                 if (r == 1 && text.isEmpty())
                     text = u"%1 번째"_s.arg(c + 1);
-                out.cells[c] = text;
+                out[c] = text;
             }
+            AppendRow(out);
         }
     }
     // A second read appends to the same table.

@@ -10,17 +10,12 @@
 // be read gives one report and one message box, and no table.
 
 #include <QString>
-#include <array>
 #include <vector>
 
 namespace sorami {
 
 // The word in a file name that chooses the portal layout.
 inline constexpr char16_t kPortalLayoutMarker[] = u"네이버";
-
-struct ImportRow {
-    std::array<QString, 26> cells; // column A = 0
-};
 
 class CListImport {
 public:
@@ -37,7 +32,7 @@ public:
     void ReportFailure(const QString& path) const;
 
     QString GetCell(int row, int column) const;
-    int GetRowCount() const { return int(m_rows.size()); }
+    int GetRowCount() const { return int(m_rowStart.size()); }
     int GetColumnCount() const { return m_columnCount; }
     // Why the last read failed (empty after a success).
     const QString& LastError() const { return m_error; }
@@ -51,8 +46,17 @@ public:
 private:
     bool ReadLayout(const QString& path, bool portal);
 
+    // Appends a row of the texts given (columns A onward; the rest empty).
+    void AppendRow(std::vector<QString>& cells);
+
     int m_columnCount = 0;
-    std::vector<ImportRow> m_rows;
+    // All texts of the table one after another in one buffer (a cell is the
+    // span up to where the next begins), the cells of row r from
+    // m_rowStart[r] on: a large table costs its characters and a few bytes a
+    // cell, not a string object each.
+    QString m_text;
+    std::vector<qsizetype> m_cellEnd;  // end of each cell's text in m_text
+    std::vector<qsizetype> m_rowStart; // first cell of each row in m_cellEnd
     QString m_error;
 };
 

@@ -1,14 +1,18 @@
 #pragma once
 // The first worksheet of a workbook file as a stream of rows, read straight
-// from the file (no spreadsheet program): .xls (OLE2 compound file, BIFF)
-// through FreeXL plus our own pass over the workbook stream for what FreeXL
-// leaves out (formula results, error cells, number formats), .xlsx (zip of
-// XML parts) through libzip and a streaming XML reader. The format comes from
-// the file's first bytes, never from its name.
+// from the file (no spreadsheet program): .xls (OLE2 compound file, BIFF5 or
+// BIFF8) by our own pass over the workbook stream, .xlsx (zip of XML parts)
+// through libzip and a streaming XML reader. The format comes from the
+// file's first bytes, never from its name.
 //
-// Every read is bounded: the file's size, each zip part's inflated size and
-// ratio, the sheet's rows, the shared strings. A failure gives a Korean
-// reason for the user.
+// Every read is bounded before it is trusted, so that any file the size
+// bound lets in is read or refused in time and memory proportional to the
+// rows it gives: the file's size; each zip part's inflated size and ratio;
+// the nesting depth of the XML and the length of any one XML token; the work
+// of the whole package (inflated bytes and XML elements) beyond a fixed
+// allowance, per row read; the text of one cell and of the whole sheet, a
+// shared string counted at each cell that shows it; the cells of an .xls.
+// A failure gives a Korean reason for the user that names the bound.
 
 #include <QString>
 #include <array>
@@ -17,14 +21,25 @@
 namespace sorami::importer {
 
 inline constexpr int kColumns = 26;                 // A to Z
-inline constexpr int kMaxRows = 100000;             // sheet rows that may be read
+inline constexpr int kMaxRows = 100000;             // data rows of the table (the header row besides)
 inline constexpr qint64 kMaxFileBytes = 64LL << 20; // the workbook file
 inline constexpr qint64 kMaxPartBytes = 256LL << 20; // one inflated zip part
 inline constexpr qint64 kRatioCheckBytes = 16LL << 20; // parts above this ...
 inline constexpr int kMaxRatio = 200;                 // ... inflate at most 200:1
+inline constexpr int kMaxXmlDepth = 128;            // nested XML elements
+inline constexpr qint64 kMaxXmlToken = 1LL << 20;   // bytes of one tag, text run, comment or section
+// The work a package may cost: a fixed allowance, and more for each row the
+// sheet gives (a statement row needs a few hundred bytes and a few dozen
+// elements).
+inline constexpr qint64 kBaseBytes = 32LL << 20;
+inline constexpr qint64 kBytesPerRow = 4096;
+inline constexpr qint64 kBaseElements = 1000000;
+inline constexpr qint64 kElementsPerRow = 256;
 inline constexpr int kMaxSharedStrings = 1000000;
-inline constexpr qint64 kMaxSharedChars = 64LL << 20;
-inline constexpr qint64 kMaxXlsCells = 8LL << 20;   // rows x columns FreeXL may allocate
+inline constexpr qint64 kMaxSharedChars = 32000000;
+inline constexpr int kMaxCellChars = 32767;          // what a spreadsheet cell can hold
+inline constexpr qint64 kMaxSheetChars = 32000000;  // the texts of all cells read, shared ones each time
+inline constexpr qint64 kMaxXlsCells = (qint64(kMaxRows) + 1) * kColumns; // cell records of A to Z kept
 
 // One cell as read. A formula without a stored result and an error value are
 // kept as such: they refuse the file only when the layout reads that cell.
@@ -87,5 +102,13 @@ QString ReasonDamaged();
 QString ReasonTooLarge();
 QString ReasonTooManyRows();
 QString ReasonPassword();
+QString ReasonDtd();
+QString ReasonTooDeep();
+QString ReasonTokenTooLong();
+QString ReasonTooMuchWork();
+QString ReasonTooMuchText();
+QString ReasonTooManyStrings();
+QString ReasonCellTooLong(int row, int column);
+QString ReasonTooManyCells();
 
 } // namespace sorami::importer

@@ -1,30 +1,24 @@
-// .xls: the compound file is read twice. FreeXL reads the cells it knows
-// (numbers, texts, dates), in a child process; our own pass over the workbook stream adds what
-// FreeXL skips or cannot tell: formula results (FreeXL reads a formula cell
-// as empty), boolean and error cells, number formats FreeXL does not see as
-// dates, the password flag and the sheet's declared size (before FreeXL
-// allocates its cell table for it).
+// .xls: an OLE2 compound file holding the workbook stream (BIFF8, or BIFF5
+// for "Book"). The stream is read by our own pass, record by record: the
+// globals (date system, code page, number formats, cell styles, the shared
+// string table, where the first sheet starts), then every cell record of the
+// first sheet's substream. Every field is read with its bounds checked, so a
+// damaged file is read as far as it makes sense or refused as damaged,
+// never read past its bytes.
 
 #include "import/SheetSource.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QList>
 #include <QStringDecoder>
 #include <QVector>
-#include <freexl.h>
 
-#include <cerrno>
-#include <csignal>
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -271,42 +265,133 @@ bool ReadRecord(const QByteArray& s, qint64 pos, Record& r)
     return r.at + r.size <= s.size();
 }
 
-// A BIFF8 unicode string at 'at' of data (count given by the caller's
-// layout), continued over CONTINUE records in 'more'.
-QString Biff8String(const QByteArray& data, qint64 at, int count, const QList<QByteArray>& more)
+// A record's data, without a copy (valid while the stream lives).
+QByteArray Data(const QByteArray& s, const Record& r)
 {
-    QString out;
-    QByteArray cur = data;
-    qint64 p = at;
-    if (p >= cur.size())
-        return out;
-    quint8 flags = quint8(cur[p++]);
-    if (flags & 0x08)
-        p += 2;
-    if (flags & 0x04)
-        p += 4;
-    int next = 0;
-    while (out.size() < count) {
-        if (p >= cur.size()) {
-            if (next >= more.size())
-                break;
-            cur = more[next++];
-            p = 0;
-            if (cur.isEmpty())
-                break;
-            flags = quint8(cur[p++]); // each continuation restates the width
-        }
-        if (flags & 0x01) {
-            if (p + 2 > cur.size())
-                break;
-            out += QChar(U16(cur, p));
-            p += 2;
-        } else {
-            out += QChar(char16_t(quint8(cur[p])));
-            p += 1;
-        }
+    return QByteArray::fromRawData(s.constData() + r.at, r.size);
+}
+
+// The data of the CONTINUE records that follow the record ending at pos.
+QList<QByteArray> Continues(const QByteArray& s, qint64 pos)
+{
+    QList<QByteArray> more;
+    Record c;
+    while (ReadRecord(s, pos, c) && c.id == 0x003C) {
+        more.append(Data(s, c));
+        pos = c.at + c.size;
     }
-    return out;
+    return more;
+}
+
+// Record data read as one sequence across the CONTINUE records that carry it
+// on. A string's characters may break at the end of a record, where the next
+// record restates their width in one byte; anything else breaks anywhere.
+class Segments {
+public:
+    explicit Segments(QList<QByteArray> parts) : m_parts(std::move(parts)) {}
+
+    bool AtEnd()
+    {
+        while (m_part < m_parts.size() && m_pos >= m_parts[m_part].size()) {
+            ++m_part;
+            m_pos = 0;
+        }
+        return m_part >= m_parts.size();
+    }
+    bool Byte(quint8& b)
+    {
+        if (AtEnd())
+            return false;
+        b = quint8(m_parts[m_part][m_pos++]);
+        return true;
+    }
+    bool Word(quint16& w)
+    {
+        quint8 lo = 0, hi = 0;
+        if (!Byte(lo) || !Byte(hi))
+            return false;
+        w = quint16(lo | hi << 8);
+        return true;
+    }
+    bool Long(quint32& v)
+    {
+        quint16 lo = 0, hi = 0;
+        if (!Word(lo) || !Word(hi))
+            return false;
+        v = quint32(lo) | quint32(hi) << 16;
+        return true;
+    }
+    bool Skip(qint64 n)
+    {
+        while (n > 0) {
+            if (AtEnd())
+                return false;
+            const qint64 step = qMin<qint64>(n, m_parts[m_part].size() - m_pos);
+            m_pos += step;
+            n -= step;
+        }
+        return true;
+    }
+    // count characters, one byte each (Latin-1) or two (UTF-16).
+    bool Chars(int count, bool wide, QString& out)
+    {
+        out.clear();
+        out.reserve(count);
+        while (count > 0) {
+            if (m_part >= m_parts.size())
+                return false;
+            if (m_pos >= m_parts[m_part].size()) {
+                ++m_part;
+                m_pos = 0;
+                quint8 flags = 0;
+                if (m_part >= m_parts.size() || m_parts[m_part].isEmpty())
+                    return false;
+                flags = quint8(m_parts[m_part][m_pos++]);
+                wide = flags & 0x01;
+                continue;
+            }
+            const QByteArray& part = m_parts[m_part];
+            const qint64 left = part.size() - m_pos;
+            const int n = int(qMin<qint64>(count, wide ? left / 2 : left));
+            if (n == 0)
+                return false; // half a character
+            const char* p = part.constData() + m_pos;
+            if (wide) {
+                for (int i = 0; i < n; ++i)
+                    out += QChar(char16_t(quint8(p[2 * i]) | quint8(p[2 * i + 1]) << 8));
+                m_pos += 2 * n;
+            } else {
+                out += QString::fromLatin1(p, n);
+                m_pos += n;
+            }
+            count -= n;
+        }
+        return true;
+    }
+
+private:
+    QList<QByteArray> m_parts;
+    qsizetype m_part = 0;
+    qint64 m_pos = 0;
+};
+
+// A BIFF8 unicode string: character count already read, then the flags,
+// the counts of formatting runs and phonetic data, the characters, the
+// runs and the phonetic data.
+bool Biff8String(Segments& in, int count, QString& out)
+{
+    quint8 flags = 0;
+    if (!in.Byte(flags))
+        return false;
+    quint16 runs = 0;
+    quint32 phonetic = 0;
+    if ((flags & 0x08) && !in.Word(runs))
+        return false;
+    if ((flags & 0x04) && !in.Long(phonetic))
+        return false;
+    if (!in.Chars(count, flags & 0x01, out))
+        return false;
+    return in.Skip(qint64(runs) * 4) && in.Skip(phonetic);
 }
 
 QString ErrorName(quint8 code)
@@ -323,21 +408,76 @@ QString ErrorName(quint8 code)
     }
 }
 
+// An RK value: a 30-bit integer or the high 30 bits of a double, either
+// perhaps multiplied by 100.
+double RkValue(quint32 rk)
+{
+    double v;
+    if (rk & 0x02) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 0x01) ? v / 100 : v;
+}
+
+// The decoder of the texts a BIFF5 workbook stores in its code page.
+QStringDecoder CodePageDecoder(int codePage)
+{
+    QByteArray name;
+    switch (codePage) {
+    case 367:
+    case 0:
+        return QStringDecoder(QStringDecoder::Latin1);
+    case 1200:
+        return QStringDecoder(QStringDecoder::Utf16LE);
+    case 10000:
+    case 32768:
+        name = "macintosh";
+        break;
+    case 32769:
+        name = "windows-1252";
+        break;
+    default:
+        name = "windows-" + QByteArray::number(codePage);
+        break;
+    }
+    QStringDecoder dec(name.constData());
+    if (!dec.isValid())
+        dec = QStringDecoder(("cp" + QByteArray::number(codePage)).constData());
+    return dec.isValid() ? std::move(dec) : QStringDecoder(QStringDecoder::Latin1);
+}
+
+// One cell record of columns A to Z, as stored: 16 bytes, so that the
+// cells of a full sheet cost little more than its records.
+struct XlsCell {
+    enum Kind : quint8 { Number, Text, Bool, Error, NoResult };
+    quint32 key = 0; // row << 8 | column
+    quint16 xf = 0;
+    Kind kind = Number;
+    quint8 code = 0;  // the boolean or the error code
+    quint64 value = 0; // Number: the double's bits; Text: the index in the texts
+
+    double number() const { return std::bit_cast<double>(value); }
+    void setNumber(double v) { value = std::bit_cast<quint64>(v); }
+};
+static_assert(sizeof(XlsCell) == 16);
+
+quint32 Key(quint32 row, quint32 column) { return row << 8 | column; }
+
 struct BiffInfo {
     bool password = false;
     bool date1904 = false;
     bool biff8 = true;
-    QString codec; // for BIFF5 texts
+    int codePage = 1252; // for BIFF5 texts
     qint64 firstSheet = -1;
-    quint32 rows = 0;
-    quint32 columns = 0;
-    QVector<int> xfFormat;          // xf index -> format id
-    QHash<int, QString> formats;    // format id -> code
-    QHash<quint32, Cell> overrides; // (row << 8 | column) -> cell from our own pass
-    QHash<quint32, int> numberXf;   // numeric cells -> xf index
+    QVector<int> xfFormat;       // xf index -> format id
+    QHash<int, QString> formats; // format id -> code
+    QStringList texts;           // the shared string table (BIFF8), then the texts of other records
+    qsizetype shared = 0;        // how many of the texts are the shared string table
+    std::vector<XlsCell> cells;  // the first sheet's cells of A to Z, in row and column order
 };
-
-quint32 Key(quint32 row, quint32 column) { return row << 8 | column; }
 
 bool IsDateXf(const BiffInfo& info, int xf)
 {
@@ -360,11 +500,66 @@ QString NumberOrDate(const BiffInfo& info, double v, int xf)
     return NumberText(v);
 }
 
-// The globals and the first sheet's substream.
+bool IsBof(quint16 id) { return id == 0x0809 || id == 0x0409 || id == 0x0209 || id == 0x0009; }
+
+// The shared string table: the SST record and its CONTINUE records.
+bool ReadSharedStrings(const QByteArray& s, const Record& sst, BiffInfo& info, QString& error)
+{
+    QList<QByteArray> parts{Data(s, sst)};
+    parts += Continues(s, sst.at + sst.size);
+    Segments in(parts);
+    quint32 total = 0, unique = 0;
+    if (!in.Long(total) || !in.Long(unique)) {
+        error = ReasonDamaged();
+        return false;
+    }
+    qint64 chars = 0;
+    QString text;
+    for (quint32 i = 0; i < unique && !in.AtEnd(); ++i) {
+        quint16 count = 0;
+        if (!in.Word(count) || !Biff8String(in, count, text)) {
+            error = ReasonDamaged();
+            return false;
+        }
+        chars += text.size();
+        if (chars > kMaxSharedChars) {
+            error = ReasonTooMuchText();
+            return false;
+        }
+        if (info.texts.size() >= kMaxSharedStrings) {
+            error = ReasonTooManyStrings();
+            return false;
+        }
+        info.texts.append(text);
+    }
+    info.shared = info.texts.size();
+    return true;
+}
+
+// The text of a LABEL or RSTRING record (row, column, xf, then the string),
+// continued over the CONTINUE records after it.
+bool LabelText(const QByteArray& s, const Record& r, const BiffInfo& info, QStringDecoder& decoder, QString& out)
+{
+    const QByteArray d = Data(s, r);
+    const int count = U16(d, 6);
+    if (info.biff8) {
+        QList<QByteArray> parts{d.mid(8)};
+        parts += Continues(s, r.at + r.size);
+        Segments in(parts);
+        quint8 flags = 0;
+        return in.Byte(flags) && in.Chars(count, flags & 0x01, out);
+    }
+    if (8 + count > d.size())
+        return false;
+    out = decoder.decode(QByteArrayView(d.constData() + 8, count));
+    return true;
+}
+
+// The globals and the first sheet's cells.
 bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
 {
     Record r;
-    if (!ReadRecord(s, 0, r) || (r.id != 0x0809 && r.id != 0x0409 && r.id != 0x0209 && r.id != 0x0009)) {
+    if (!ReadRecord(s, 0, r) || !IsBof(r.id)) {
         error = ReasonDamaged();
         return false;
     }
@@ -372,7 +567,7 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
     qint64 pos = r.at + r.size;
     while (ReadRecord(s, pos, r)) {
         pos = r.at + r.size;
-        const QByteArray d = s.mid(r.at, r.size);
+        const QByteArray d = Data(s, r);
         if (r.id == 0x000A) // EOF of the globals
             break;
         switch (r.id) {
@@ -383,14 +578,15 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
             info.date1904 = U16(d, 0) == 1;
             break;
         case 0x0042: // CODEPAGE
-            if (U16(d, 0) == 949)
-                info.codec = u"CP949"_s;
+            info.codePage = U16(d, 0);
             break;
         case 0x041E: { // FORMAT
             const int id = U16(d, 0);
             if (info.biff8) {
-                const int count = U16(d, 2);
-                info.formats.insert(id, Biff8String(d, 4, count, {}));
+                Segments in({d.mid(4)});
+                QString code;
+                Biff8String(in, U16(d, 2), code); // a code cut short is kept as far as it goes
+                info.formats.insert(id, code);
             } else {
                 const int count = U8(d, 2);
                 info.formats.insert(id, QString::fromLatin1(d.mid(3, count)));
@@ -404,6 +600,10 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
             if (info.firstSheet < 0)
                 info.firstSheet = U32(d, 0);
             break;
+        case 0x00FC: // SST
+            if (info.biff8 && !ReadSharedStrings(s, r, info, error))
+                return false;
+            break;
         default:
             break;
         }
@@ -414,413 +614,227 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
     }
 
     pos = info.firstSheet;
-    if (!ReadRecord(s, pos, r) || (r.id != 0x0809 && r.id != 0x0409 && r.id != 0x0209 && r.id != 0x0009)) {
+    if (!ReadRecord(s, pos, r) || !IsBof(r.id)) {
         error = ReasonDamaged();
         return false;
     }
+    QStringDecoder decoder = CodePageDecoder(info.codePage);
     pos = r.at + r.size;
+    const auto add = [&](quint16 row, quint16 col, quint16 xf) -> XlsCell* {
+        if (col >= kColumns)
+            return nullptr;
+        if (qint64(info.cells.size()) >= kMaxXlsCells) {
+            error = ReasonTooManyCells();
+            return nullptr;
+        }
+        XlsCell& c = info.cells.emplace_back();
+        c.key = Key(row, col);
+        c.xf = xf;
+        return &c;
+    };
     int pendingRow = -1, pendingColumn = -1; // a formula whose text result follows
     while (ReadRecord(s, pos, r)) {
         pos = r.at + r.size;
         if (r.id == 0x000A)
             break;
-        const QByteArray d = s.mid(r.at, r.size);
+        const QByteArray d = Data(s, r);
+        if (r.size < 6 && r.id != 0x0207 && r.id != 0x003C)
+            continue;
+        const quint16 row = U16(d, 0), col = U16(d, 2), xf = U16(d, 4);
+        XlsCell* c = nullptr;
         switch (r.id) {
-        case 0x0200: // DIMENSIONS
-            if (info.biff8) {
-                info.rows = U32(d, 4);
-                info.columns = U16(d, 10);
-            } else {
-                info.rows = U16(d, 2);
-                info.columns = U16(d, 6);
-            }
-            break;
-        case 0x0006: { // FORMULA
-            const quint16 row = U16(d, 0), col = U16(d, 2);
-            const int xf = U16(d, 4);
+        case 0x0006: // FORMULA
             pendingRow = pendingColumn = -1;
-            if (col >= kColumns)
+            if (!(c = add(row, col, xf)))
                 break;
-            Cell c;
             if (U16(d, 12) == 0xFFFF) {
                 switch (U8(d, 6)) {
                 case 0: // text: the STRING record that follows holds it
+                    info.cells.pop_back();
                     pendingRow = row;
                     pendingColumn = col;
                     break;
                 case 1:
-                    c.text = U8(d, 8) ? u"TRUE"_s : u"FALSE"_s;
+                    c->kind = XlsCell::Bool;
+                    c->code = U8(d, 8);
                     break;
                 case 2:
-                    c.state = Cell::ErrorValue;
-                    c.text = ErrorName(U8(d, 8));
+                    c->kind = XlsCell::Error;
+                    c->code = U8(d, 8);
                     break;
                 default:
                     // An empty result: what a writer that does not calculate
                     // leaves, so it counts as no stored result.
-                    c.state = Cell::NoResult;
+                    c->kind = XlsCell::NoResult;
                     break;
                 }
             } else {
-                c.text = NumberOrDate(info, F64(d, 6), xf);
+                c->setNumber(F64(d, 6));
             }
-            info.overrides.insert(Key(row, col), c);
             break;
-        }
         case 0x0207: // STRING: the text result of the formula before it
             if (pendingRow >= 0) {
-                QList<QByteArray> more;
-                qint64 p = pos;
-                Record c2;
-                while (ReadRecord(s, p, c2) && c2.id == 0x003C) {
-                    more.append(s.mid(c2.at, c2.size));
-                    p = c2.at + c2.size;
-                }
-                Cell c;
+                QString text;
+                bool ok;
                 if (info.biff8) {
-                    c.text = Biff8String(d, 2, U16(d, 0), more);
+                    QList<QByteArray> parts{d.mid(2)};
+                    parts += Continues(s, pos);
+                    Segments in(parts);
+                    quint8 flags = 0;
+                    ok = in.Byte(flags) && in.Chars(U16(d, 0), flags & 0x01, text);
                 } else {
-                    const QByteArray raw = d.mid(2, U16(d, 0));
-                    if (!info.codec.isEmpty()) {
-                        QStringDecoder dec(info.codec.toLatin1().constData());
-                        c.text = dec.isValid() ? dec.decode(raw) : QString::fromLatin1(raw);
-                    } else {
-                        c.text = QString::fromLatin1(raw);
-                    }
+                    ok = 2 + U16(d, 0) <= d.size();
+                    if (ok)
+                        text = decoder.decode(QByteArrayView(d.constData() + 2, U16(d, 0)));
                 }
-                info.overrides.insert(Key(pendingRow, pendingColumn), c);
+                if (!ok) {
+                    error = ReasonDamaged();
+                    return false;
+                }
+                if ((c = add(quint16(pendingRow), quint16(pendingColumn), 0))) {
+                    c->kind = XlsCell::Text;
+                    c->value = quint64(info.texts.size());
+                    info.texts.append(text);
+                }
                 pendingRow = pendingColumn = -1;
             }
             break;
-        case 0x0205: { // BOOLERR
-            const quint16 row = U16(d, 0), col = U16(d, 2);
-            if (col >= kColumns)
-                break;
-            Cell c;
-            if (U8(d, 7)) {
-                c.state = Cell::ErrorValue;
-                c.text = ErrorName(U8(d, 6));
-            } else {
-                c.text = U8(d, 6) ? u"TRUE"_s : u"FALSE"_s;
+        case 0x0205: // BOOLERR
+            if ((c = add(row, col, xf))) {
+                c->kind = U8(d, 7) ? XlsCell::Error : XlsCell::Bool;
+                c->code = U8(d, 6);
             }
-            info.overrides.insert(Key(row, col), c);
             break;
-        }
         case 0x0203: // NUMBER
+            if ((c = add(row, col, xf)))
+                c->setNumber(F64(d, 6));
+            break;
         case 0x027E: // RK
-            if (U16(d, 2) < kColumns)
-                info.numberXf.insert(Key(U16(d, 0), U16(d, 2)), U16(d, 4));
+            if ((c = add(row, col, xf)))
+                c->setNumber(RkValue(U32(d, 6)));
             break;
         case 0x00BD: { // MULRK: row, first column, (xf, rk) pairs, last column
-            const quint16 row = U16(d, 0);
-            const int first = U16(d, 2);
             const int n = (d.size() - 6) / 6;
-            for (int i = 0; i < n && first + i < kColumns; ++i)
-                info.numberXf.insert(Key(row, first + i), U16(d, 4 + 6 * i));
+            for (int i = 0; i < n && col + i < kColumns; ++i) {
+                if ((c = add(row, quint16(col + i), U16(d, 4 + 6 * i))))
+                    c->setNumber(RkValue(U32(d, 6 + 6 * i)));
+            }
             break;
         }
+        case 0x00FD: { // LABELSST
+            if (!(c = add(row, col, xf)))
+                break;
+            const quint32 index = U32(d, 6);
+            if (r.size < 10 || index >= quint32(info.shared)) {
+                error = ReasonDamaged();
+                return false;
+            }
+            c->kind = XlsCell::Text;
+            c->value = index;
+            break;
+        }
+        case 0x0204: // LABEL
+        case 0x00D6: // RSTRING
+            if (!(c = add(row, col, xf)))
+                break;
+            c->kind = XlsCell::Text;
+            c->value = quint64(info.texts.size());
+            if (!LabelText(s, r, info, decoder, info.texts.emplace_back())) {
+                error = ReasonDamaged();
+                return false;
+            }
+            break;
         default:
             break;
         }
+        if (!error.isEmpty())
+            return false;
     }
+    // Row and column order; of two records for one cell the later counts.
+    std::stable_sort(info.cells.begin(), info.cells.end(),
+                     [](const XlsCell& a, const XlsCell& b) { return a.key < b.key; });
     return true;
-}
-
-// ---- FreeXL, in a child process ------------------------------------------------
-//
-// FreeXL trusts the file more than a file from outside deserves (a damaged
-// workbook can make it free a wild pointer), so it runs in a forked child
-// that hands the cells over a pipe. A child that dies or hangs only makes
-// the file "damaged"; the program goes on.
-
-enum ChildStatus : qint32 { ChildOk = 0, ChildOpenFailed = 1, ChildPassword = 2, ChildNoSheet = 3, ChildDamaged = 4 };
-constexpr quint32 kEndOfCells = 0xFFFFFFFF;
-constexpr qint64 kMaxChildBytes = 512LL << 20;
-constexpr int kChildSeconds = 60;
-
-struct FxCell {
-    quint32 row = 0;
-    quint16 column = 0;
-    quint8 type = 0;
-    double number = 0;
-    QString text;
-};
-
-class PipeWriter {
-public:
-    explicit PipeWriter(int fd) : m_fd(fd) {}
-    template <class T> void Put(const T& v) { Bytes(&v, sizeof v); }
-    void Bytes(const void* p, size_t n)
-    {
-        const char* c = static_cast<const char*>(p);
-        m_buf.insert(m_buf.end(), c, c + n);
-        if (m_buf.size() >= 65536)
-            Flush();
-    }
-    void Flush()
-    {
-        size_t done = 0;
-        while (done < m_buf.size()) {
-            const ssize_t w = ::write(m_fd, m_buf.data() + done, m_buf.size() - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                _exit(ChildDamaged);
-            done += size_t(w);
-        }
-        m_buf.clear();
-    }
-
-private:
-    int m_fd;
-    std::vector<char> m_buf;
-};
-
-[[noreturn]] void ChildMain(const QByteArray& path, int fd)
-{
-    ::signal(SIGPIPE, SIG_IGN);
-    PipeWriter out(fd);
-    const void* h = nullptr;
-    const auto finish = [&](qint32 status, quint32 rows, quint16 columns) {
-        out.Put(status);
-        out.Put(rows);
-        out.Put(columns);
-    };
-    if (freexl_open(path.constData(), &h) != FREEXL_OK) {
-        finish(ChildOpenFailed, 0, 0);
-        out.Flush();
-        _exit(0);
-    }
-    unsigned int info = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-        finish(ChildPassword, 0, 0);
-        out.Flush();
-        _exit(0);
-    }
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0
-        || freexl_select_active_worksheet(h, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK) {
-        finish(info == 0 ? ChildNoSheet : ChildDamaged, 0, 0);
-        out.Flush();
-        _exit(0);
-    }
-    finish(ChildOk, rows, columns);
-    const unsigned short used = qMin<unsigned short>(columns, kColumns);
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < used; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK || v.type == FREEXL_CELL_NULL)
-                continue;
-            out.Put(quint32(r));
-            out.Put(quint16(c));
-            out.Put(quint8(v.type));
-            if (v.type == FREEXL_CELL_INT) {
-                out.Put(double(v.value.int_value));
-            } else if (v.type == FREEXL_CELL_DOUBLE) {
-                out.Put(v.value.double_value);
-            } else {
-                const char* t = v.value.text_value ? v.value.text_value : "";
-                const quint32 n = quint32(std::strlen(t));
-                out.Put(n);
-                out.Bytes(t, n);
-            }
-        }
-    }
-    out.Put(kEndOfCells);
-    out.Flush();
-    _exit(0);
-}
-
-// Reads everything the child writes, within the time and size bounds.
-bool ReadChild(int fd, pid_t pid, QByteArray& data)
-{
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + kChildSeconds * 1000;
-    char buf[65536];
-    for (;;) {
-        const qint64 left = deadline - QDateTime::currentMSecsSinceEpoch();
-        if (left <= 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, int(qMin<qint64>(left, 1000)));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return false;
-        if (r == 0)
-            continue;
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        data.append(buf, n);
-        if (data.size() > kMaxChildBytes)
-            return false;
-    }
-    Q_UNUSED(pid);
-}
-
-// FreeXL's reading of the first sheet: status, size and the non-empty cells
-// of columns A to Z in row order.
-bool RunFreexl(const QString& path, qint32& status, quint32& rows, quint16& columns, std::vector<FxCell>& cells)
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    const QByteArray native = QFile::encodeName(path);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        ChildMain(native, fds[1]);
-    }
-    ::close(fds[1]);
-    QByteArray data;
-    const bool complete = ReadChild(fds[0], pid, data);
-    ::close(fds[0]);
-    if (!complete)
-        ::kill(pid, SIGKILL);
-    int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    if (!complete || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
-        return false;
-
-    qint64 at = 0;
-    const auto take = [&](void* p, qint64 n) {
-        if (at + n > data.size())
-            return false;
-        std::memcpy(p, data.constData() + at, size_t(n));
-        at += n;
-        return true;
-    };
-    if (!take(&status, 4) || !take(&rows, 4) || !take(&columns, 2))
-        return false;
-    if (status != ChildOk)
-        return true;
-    for (;;) {
-        FxCell c;
-        if (!take(&c.row, 4))
-            return false;
-        if (c.row == kEndOfCells)
-            return true;
-        if (!take(&c.column, 2) || !take(&c.type, 1))
-            return false;
-        if (c.type == FREEXL_CELL_INT || c.type == FREEXL_CELL_DOUBLE) {
-            if (!take(&c.number, 8))
-                return false;
-        } else {
-            quint32 n = 0;
-            if (!take(&n, 4) || at + qint64(n) > data.size())
-                return false;
-            c.text = QString::fromUtf8(data.constData() + at, qsizetype(n));
-            at += n;
-        }
-        cells.push_back(std::move(c));
-    }
 }
 
 class XlsSource : public SheetSource {
 public:
     bool Open(const QString& path, QString& error)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = u"파일을 읽을 수 없습니다."_s;
-            return false;
-        }
-        const QByteArray bytes = file.readAll();
-        CompoundFile cf;
-        if (!cf.Load(bytes, error))
-            return false;
-        if (cf.HasStream(u"EncryptedPackage"_s) || cf.HasStream(u"EncryptionInfo"_s)) {
-            error = ReasonPassword();
-            return false;
-        }
         QByteArray stream;
-        if (!cf.Stream(u"Workbook"_s, stream, error) && !cf.Stream(u"Book"_s, stream, error)) {
-            if (error.isEmpty())
-                error = u"엑셀 통합 문서가 들어 있지 않은 파일입니다. (워드 문서 등 다른 오피스 파일일 수 있습니다)"_s;
-            return false;
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                error = u"파일을 읽을 수 없습니다."_s;
+                return false;
+            }
+            CompoundFile cf;
+            if (!cf.Load(file.readAll(), error))
+                return false;
+            if (cf.HasStream(u"EncryptedPackage"_s) || cf.HasStream(u"EncryptionInfo"_s)) {
+                error = ReasonPassword();
+                return false;
+            }
+            if (!cf.Stream(u"Workbook"_s, stream, error) && !cf.Stream(u"Book"_s, stream, error)) {
+                if (error.isEmpty())
+                    error = u"엑셀 통합 문서가 들어 있지 않은 파일입니다. (워드 문서 등 다른 오피스 파일일 수 있습니다)"_s;
+                return false;
+            }
         }
+        error.clear();
         if (!ScanWorkbook(stream, m_info, error))
             return false;
         if (m_info.password) {
             error = ReasonPassword();
             return false;
         }
-        if (qint64(m_info.rows) * qint64(qMax<quint32>(m_info.columns, 1)) > kMaxXlsCells) {
-            error = ReasonTooLarge();
-            return false;
-        }
-
-        qint32 status = ChildDamaged;
-        quint32 rows = 0;
-        quint16 columns = 0;
-        if (!RunFreexl(path, status, rows, columns, m_cells)) {
-            error = ReasonDamaged();
-            return false;
-        }
-        switch (status) {
-        case ChildOk:
-            break;
-        case ChildPassword:
-            error = ReasonPassword();
-            return false;
-        case ChildNoSheet:
-            error = u"통합 문서에 시트가 없습니다."_s;
-            return false;
-        default:
-            error = ReasonDamaged();
-            return false;
-        }
-        m_rows = rows;
         return true;
     }
 
     bool Next(SheetRow& out) override
     {
-        while (m_next < m_rows) {
-            const quint32 r = m_next++;
+        const std::vector<XlsCell>& cells = m_info.cells;
+        while (m_next < cells.size()) {
+            const quint32 row = cells[m_next].key >> 8;
             out.Clear();
-            out.row = int(r) + 1;
+            out.row = int(row) + 1;
             bool any = false;
-            for (; m_cell < m_cells.size() && m_cells[m_cell].row < r; ++m_cell) {
-            }
-            for (; m_cell < m_cells.size() && m_cells[m_cell].row == r; ++m_cell) {
-                const FxCell& v = m_cells[m_cell];
-                if (v.column >= kColumns)
-                    continue;
-                Cell& cell = out.cells[v.column];
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                case FREEXL_CELL_DOUBLE:
-                    cell.text = NumberOrDate(m_info, v.number, m_info.numberXf.value(Key(r, v.column), -1));
+            for (; m_next < cells.size() && cells[m_next].key >> 8 == row; ++m_next) {
+                const XlsCell& v = cells[m_next];
+                const int column = int(v.key & 0xFF);
+                Cell& cell = out.cells[column];
+                cell.state = Cell::Ok;
+                switch (v.kind) {
+                case XlsCell::Number:
+                    cell.text = NumberOrDate(m_info, v.number(), v.xf);
                     break;
-                case FREEXL_CELL_DATETIME:
-                    cell.text = DropMidnight(v.text);
+                case XlsCell::Text:
+                    cell.text = m_info.texts[qsizetype(v.value)];
                     break;
-                default:
-                    cell.text = v.text;
+                case XlsCell::Bool:
+                    cell.text = v.code ? u"TRUE"_s : u"FALSE"_s;
+                    break;
+                case XlsCell::Error:
+                    cell.state = Cell::ErrorValue;
+                    cell.text = ErrorName(v.code);
+                    break;
+                case XlsCell::NoResult:
+                    cell.state = Cell::NoResult;
+                    cell.text.clear();
                     break;
                 }
-                any = any || !cell.text.isEmpty();
             }
-            // Our own pass knows formula results, booleans and errors.
-            for (quint16 c = 0; c < kColumns; ++c) {
-                const auto over = m_info.overrides.constFind(Key(r, c));
-                if (over != m_info.overrides.constEnd()) {
-                    out.cells[c] = *over;
-                    any = true;
+            for (int column = 0; column < kColumns; ++column) {
+                const Cell& cell = out.cells[column];
+                if (cell.text.size() > kMaxCellChars) {
+                    m_error = ReasonCellTooLong(out.row, column);
+                    return false;
                 }
+                m_chars += cell.text.size();
+                any = any || !cell.text.isEmpty() || cell.state != Cell::Ok;
+            }
+            if (m_chars > kMaxSheetChars) {
+                m_error = ReasonTooMuchText();
+                return false;
             }
             if (any)
                 return true;
@@ -830,10 +844,8 @@ public:
 
 private:
     BiffInfo m_info;
-    std::vector<FxCell> m_cells;
-    size_t m_cell = 0;
-    quint32 m_rows = 0;
-    quint32 m_next = 0;
+    size_t m_next = 0;
+    qint64 m_chars = 0;
 };
 
 } // namespace

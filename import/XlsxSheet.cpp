@@ -14,17 +14,139 @@
 #include <QXmlStreamReader>
 #include <zip.h>
 
+#include <cstring>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::importer {
 
 namespace {
 
+// What reading one package has cost so far, shared by every part read from
+// it, against what it may cost: a fixed allowance and more for each row the
+// sheet has given.
+struct Budget {
+    qint64 bytes = 0;    // inflated bytes of every part
+    qint64 elements = 0; // XML elements of every part
+    qint64 rows = 0;     // sheet rows given
+    qint64 chars = 0;    // texts of the cells given
+
+    bool WithinWork() const
+    {
+        return bytes <= kBaseBytes + rows * kBytesPerRow && elements <= kBaseElements + rows * kElementsPerRow;
+    }
+};
+
+// Follows the markup of a part a byte at a time as it is inflated, so that
+// no single token (a tag, a run of text, a comment, a CDATA section, a
+// processing instruction) grows past kMaxXmlToken before the XML reader,
+// which holds each token whole, would have all of it; a document type
+// declaration is refused at its first bytes.
+class TokenScanner {
+public:
+    // False with the reason when the bytes break a bound.
+    bool Feed(const char* p, qint64 n, QString& reason)
+    {
+        for (qint64 i = 0; i < n;) {
+            if (m_state == Text) {
+                const void* lt = std::memchr(p + i, '<', size_t(n - i));
+                const qint64 stop = lt ? static_cast<const char*>(lt) - p : n;
+                m_run += stop - i;
+                if (m_run > kMaxXmlToken)
+                    return Fail(ReasonTokenTooLong(), reason);
+                i = stop;
+                if (lt) {
+                    m_state = Open;
+                    m_run = 1;
+                    ++i;
+                }
+                continue;
+            }
+            const char c = p[i++];
+            if (++m_run > kMaxXmlToken)
+                return Fail(ReasonTokenTooLong(), reason);
+            switch (m_state) {
+            case Open:
+                if (c == '!') {
+                    m_state = Bang;
+                    m_matched = 0;
+                } else if (c == '?') {
+                    m_state = Instruction;
+                    m_tail = 0;
+                } else {
+                    m_state = c == '>' ? Text : Tag;
+                    if (m_state == Text)
+                        m_run = 0;
+                }
+                break;
+            case Bang: {
+                // "<!--" opens a comment, "<![CDATA[" a section; anything
+                // else after "<!" declares a document type.
+                if (m_matched == 0)
+                    m_cdata = c == '[';
+                const char* want = m_cdata ? "[CDATA[" : "--";
+                if (c != want[m_matched])
+                    return Fail(ReasonDtd(), reason);
+                if (want[++m_matched] == 0) {
+                    m_state = m_cdata ? Cdata : Comment;
+                    m_tail = 0;
+                }
+                break;
+            }
+            case Tag:
+                if (c == '"' || c == '\'') {
+                    m_state = Quoted;
+                    m_quote = c;
+                } else if (c == '>') {
+                    m_state = Text;
+                    m_run = 0;
+                }
+                break;
+            case Quoted:
+                if (c == m_quote)
+                    m_state = Tag;
+                break;
+            case Comment: // ends at "-->"
+            case Cdata:   // ends at "]]>"
+            case Instruction: { // ends at "?>"
+                const char close = m_state == Comment ? '-' : m_state == Cdata ? ']' : '?';
+                const int need = m_state == Instruction ? 1 : 2;
+                if (c == '>' && m_tail >= need) {
+                    m_state = Text;
+                    m_run = 0;
+                } else {
+                    m_tail = c == close ? m_tail + 1 : 0;
+                }
+                break;
+            }
+            case Text:
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum State { Text, Open, Bang, Tag, Quoted, Comment, Cdata, Instruction };
+    static bool Fail(const QString& why, QString& reason)
+    {
+        reason = why;
+        return false;
+    }
+
+    State m_state = Text;
+    qint64 m_run = 0;
+    int m_matched = 0;
+    bool m_cdata = false;
+    int m_tail = 0;
+    char m_quote = 0;
+};
+
 // One zip part as a sequential device that refuses to inflate past the
-// bounds.
+// bounds: the part's own size and ratio, the package's work, one token.
 class PartDevice : public QIODevice {
 public:
-    PartDevice(zip_t* archive, zip_int64_t index, qint64 limit) : m_limit(limit)
+    PartDevice(zip_t* archive, zip_int64_t index, qint64 limit, Budget& budget) : m_limit(limit), m_budget(budget)
     {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -32,7 +154,7 @@ public:
             return;
         m_compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
         if ((st.valid & ZIP_STAT_SIZE) && !Allowed(qint64(st.size))) {
-            m_overLimit = true;
+            m_reason = ReasonTooLarge();
             return;
         }
         m_file = zip_fopen_index(archive, index, 0);
@@ -45,14 +167,15 @@ public:
             zip_fclose(m_file);
     }
     bool isSequential() const override { return true; }
-    bool overLimit() const { return m_overLimit; }
+    // Why the part was refused (empty when it was not).
+    const QString& reason() const { return m_reason; }
     bool failed() const { return m_failed; }
     bool usable() const { return m_file != nullptr; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        if (!m_file || m_overLimit || m_failed)
+        if (!m_file || !m_reason.isEmpty() || m_failed)
             return -1;
         const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
         if (n < 0) {
@@ -60,11 +183,14 @@ protected:
             return -1;
         }
         m_read += n;
-        if (!Allowed(m_read)) {
-            m_overLimit = true;
-            return -1;
-        }
-        return n;
+        m_budget.bytes += n;
+        if (!Allowed(m_read))
+            m_reason = ReasonTooLarge();
+        else if (!m_budget.WithinWork())
+            m_reason = ReasonTooMuchWork();
+        else
+            m_tokens.Feed(data, n, m_reason);
+        return m_reason.isEmpty() ? n : -1;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
@@ -80,19 +206,46 @@ private:
 
     zip_file_t* m_file = nullptr;
     qint64 m_limit;
+    Budget& m_budget;
+    TokenScanner m_tokens;
     qint64 m_compressed = 0;
     qint64 m_read = 0;
-    bool m_overLimit = false;
+    QString m_reason;
     bool m_failed = false;
 };
+
+// The next token of a part, checked: nesting depth, the package's elements,
+// no document type declaration. A broken bound is raised as the reader's
+// error with its reason.
+QXmlStreamReader::TokenType NextToken(QXmlStreamReader& xml, int& depth, Budget& budget)
+{
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    switch (token) {
+    case QXmlStreamReader::StartElement:
+        if (++depth > kMaxXmlDepth)
+            xml.raiseError(ReasonTooDeep());
+        else if (++budget.elements, !budget.WithinWork())
+            xml.raiseError(ReasonTooMuchWork());
+        break;
+    case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+    case QXmlStreamReader::DTD:
+        xml.raiseError(ReasonDtd());
+        break;
+    default:
+        break;
+    }
+    return xml.hasError() ? QXmlStreamReader::Invalid : token;
+}
 
 // A reader error as the user's reason.
 QString XmlReason(const QXmlStreamReader& xml, const PartDevice& dev)
 {
-    if (dev.overLimit())
-        return ReasonTooLarge();
-    if (xml.errorString() == u"DTD")
-        return u"허용되지 않는 XML 문서 형식 선언(DTD)이 들어 있습니다."_s;
+    if (!dev.reason().isEmpty())
+        return dev.reason();
+    if (xml.error() == QXmlStreamReader::CustomError)
+        return xml.errorString();
     return ReasonDamaged();
 }
 
@@ -123,17 +276,6 @@ QString RelsOf(const QString& part)
 {
     const int slash = part.lastIndexOf(u'/');
     return part.left(slash + 1) + u"_rels/"_s + part.mid(slash + 1) + u".rels"_s;
-}
-
-// Refuses documents that declare a DTD: no entity of a workbook is ever
-// expanded.
-bool RefuseDtd(QXmlStreamReader& xml)
-{
-    if (xml.tokenType() == QXmlStreamReader::DTD) {
-        xml.raiseError(u"DTD"_s);
-        return true;
-    }
-    return false;
 }
 
 int ColumnOf(QStringView ref, int& row)
@@ -212,9 +354,9 @@ public:
         if (!shared.isEmpty() && Index(shared) >= 0 && !ReadSharedStrings(shared, error))
             return false;
 
-        m_sheet = std::make_unique<PartDevice>(m_zip, Index(sheetPart), kMaxPartBytes);
-        if (m_sheet->overLimit()) {
-            error = ReasonTooLarge();
+        m_sheet = std::make_unique<PartDevice>(m_zip, Index(sheetPart), kMaxPartBytes, m_budget);
+        if (!m_sheet->reason().isEmpty()) {
+            error = m_sheet->reason();
             return false;
         }
         if (!m_sheet->usable()) {
@@ -230,7 +372,7 @@ public:
         QXmlStreamReader& xml = *m_sheetXml;
         bool inRow = false;
         bool any = false;
-        int column = -1;
+        int column = -1; // the cell's column while it is one of A to Z, else -1
         int cellStyle = 0;
         QString cellType;
         bool hasFormula = false;
@@ -239,9 +381,7 @@ public:
         int depthInline = 0; // inside <is>
         bool inV = false, inT = false, inPhonetic = false;
         while (!xml.atEnd()) {
-            const auto token = xml.readNext();
-            if (RefuseDtd(xml))
-                break;
+            const auto token = NextToken(xml, m_depth, m_budget);
             if (token == QXmlStreamReader::StartElement) {
                 const QStringView name = xml.name();
                 if (name == u"v") {
@@ -265,8 +405,8 @@ public:
                     const QXmlStreamAttributes a = xml.attributes();
                     int rowOfRef = out.row;
                     const QStringView ref = Attr(a, u"r");
-                    column = ref.isEmpty() ? m_lastColumn + 1 : ColumnOf(ref, rowOfRef);
-                    m_lastColumn = column;
+                    m_lastColumn = ref.isEmpty() ? m_lastColumn + 1 : ColumnOf(ref, rowOfRef);
+                    column = m_lastColumn >= 0 && m_lastColumn < kColumns ? m_lastColumn : -1;
                     cellStyle = Attr(a, u"s").toInt();
                     cellType = Attr(a, u"t").toString();
                     hasFormula = hasValue = false;
@@ -282,8 +422,14 @@ public:
                     inT = true;
                 }
             } else if (token == QXmlStreamReader::Characters) {
-                if (inV || (inT && !inPhonetic))
+                // Only the cells of A to Z keep their text.
+                if (column >= 0 && (inV || (inT && !inPhonetic))) {
+                    if (value.size() + xml.text().size() > kMaxCellChars) {
+                        m_error = ReasonCellTooLong(out.row, column);
+                        return false;
+                    }
                     value += xml.text();
+                }
             } else if (token == QXmlStreamReader::EndElement) {
                 const QStringView name = xml.name();
                 if (name.size() == 1 && name[0] == u'v') {
@@ -295,22 +441,29 @@ public:
                 } else if (name == u"is") {
                     --depthInline;
                 } else if (name == u"c" && inRow) {
-                    if (column >= 0 && column < kColumns) {
+                    if (column >= 0) {
                         Cell& cell = out.cells[column];
                         if (!MakeCell(cell, cellType, cellStyle, hasFormula, hasValue, value)) {
                             m_error = ReasonDamaged();
                             return false;
                         }
+                        if (!Charge(cell, out.row, column))
+                            return false;
                         if (!cell.text.isEmpty() || cell.state != Cell::Ok)
                             any = true;
                     }
+                    column = -1;
                 } else if (name == u"row") {
                     inRow = false;
-                    if (any)
+                    if (any) {
+                        ++m_budget.rows;
                         return true;
+                    }
                 } else if (name == u"sheetData") {
                     return false;
                 }
+            } else if (token == QXmlStreamReader::Invalid) {
+                break;
             }
         }
         if (xml.hasError())
@@ -324,8 +477,23 @@ private:
         return zip_name_locate(m_zip, part.toUtf8().constData(), 0);
     }
 
+    // Counts a cell's text against the bounds of one cell and of the sheet.
+    bool Charge(const Cell& cell, int row, int column)
+    {
+        if (cell.text.size() > kMaxCellChars) {
+            m_error = ReasonCellTooLong(row, column);
+            return false;
+        }
+        m_budget.chars += cell.text.size();
+        if (m_budget.chars > kMaxSheetChars) {
+            m_error = ReasonTooMuchText();
+            return false;
+        }
+        return true;
+    }
+
     // Reads a small part whole through the reader, calling each on every
-    // start element; false with the reason on a failure.
+    // token; false with the reason on a failure.
     template <class F>
     bool Parse(const QString& part, qint64 limit, QString& error, F&& each)
     {
@@ -334,9 +502,9 @@ private:
             error = ReasonDamaged();
             return false;
         }
-        PartDevice dev(m_zip, index, limit);
-        if (dev.overLimit()) {
-            error = ReasonTooLarge();
+        PartDevice dev(m_zip, index, limit, m_budget);
+        if (!dev.reason().isEmpty()) {
+            error = dev.reason();
             return false;
         }
         if (!dev.usable()) {
@@ -344,9 +512,9 @@ private:
             return false;
         }
         QXmlStreamReader xml(&dev);
+        int depth = 0;
         while (!xml.atEnd()) {
-            xml.readNext();
-            if (RefuseDtd(xml))
+            if (NextToken(xml, depth, m_budget) == QXmlStreamReader::Invalid)
                 break;
             if (!each(xml)) {
                 if (!xml.hasError()) {
@@ -446,8 +614,12 @@ private:
                 break;
             case QXmlStreamReader::Characters:
                 if (inT && !inPhonetic) {
-                    cur += xml.text();
                     chars += xml.text().size();
+                    if (chars > kMaxSharedChars) {
+                        error = ReasonTooMuchText();
+                        return false;
+                    }
+                    cur += xml.text();
                 }
                 break;
             case QXmlStreamReader::EndElement:
@@ -458,8 +630,8 @@ private:
                 } else if (xml.name() == u"si") {
                     inSi = false;
                     m_shared.append(cur);
-                    if (m_shared.size() > kMaxSharedStrings || chars > kMaxSharedChars) {
-                        error = ReasonTooLarge();
+                    if (m_shared.size() > kMaxSharedStrings) {
+                        error = ReasonTooManyStrings();
                         return false;
                     }
                 }
@@ -519,11 +691,13 @@ private:
     }
 
     zip_t* m_zip = nullptr;
+    Budget m_budget;
     bool m_date1904 = false;
     QVector<bool> m_dateStyle;
     QStringList m_shared;
     std::unique_ptr<PartDevice> m_sheet;
     std::unique_ptr<QXmlStreamReader> m_sheetXml;
+    int m_depth = 0;
     int m_lastRow = 0;
     int m_lastColumn = -1;
 };

@@ -100,6 +100,25 @@ wb.save(sys.argv[1]))"_s;
     return path;
 }
 
+// A workbook made by make_hostile.py (or make_fixtures.py for "--biff5").
+QString Made(const test::TempFolder& folder, const QString& kind, const QString& name, qint64 n = 0)
+{
+    const QString path = folder.file(name);
+    const QString out = kind.startsWith(u"--"_s)
+                            ? Python({kTests + u"make_fixtures.py"_s, kind, path}, 300000)
+                            : Python({kTests + u"make_hostile.py"_s, kind, path, QString::number(n)}, 300000);
+    EXPECT_EQ(out, QString()) << kind.toStdString();
+    return path;
+}
+
+// A script's workbook made with xlwt and openpyxl from the same rows: the
+// script is given the .xls path and the .xlsx path.
+void WriteBoth(const QString& script, const QString& xls, const QString& xlsx)
+{
+    const QString out = Python({u"-c"_s, script, xls, xlsx});
+    EXPECT_EQ(out, QString());
+}
+
 } // namespace
 
 TEST(ListImport, GoodWorkbooksReadAsTheIndependentReadersSee)
@@ -387,4 +406,143 @@ TEST(ListImport, DamagedCopiesOfGoodWorkbooksAreRefusedOrReadNeverCrash)
         }
         EXPECT_GT(refused, 0) << name.toStdString();
     }
+}
+
+TEST(ListImport, HostileShapesAreRefusedPastTheirBoundAndReadWithinIt)
+{
+    // Small files that cost much to read: each is refused by the bound it
+    // breaks, with the table left empty and the reason naming the bound;
+    // the same shape just within the bound is a statement like any other.
+    test::TempFolder folder;
+    const struct {
+        const char16_t* kind;
+        qint64 past;   // the make_hostile.py size past the bound
+        qint64 within; // and within it (0: none)
+        int rows;      // rows read within the bound
+        const char16_t* reason;
+    } cases[] = {
+        {u"deep-sheet", 20000, 120, 2, u"너무 깊이 중첩되어 있습니다. (128단계까지"},
+        {u"deep-shared", 20000, 0, 0, u"너무 깊이 중첩되어 있습니다."},
+        {u"deep-workbook", 20000, 0, 0, u"너무 깊이 중첩되어 있습니다."},
+        // The headers declare 1,000 inflated bytes; the part holds 64 MB.
+        {u"lying-bomb", 64 << 20, 0, 0, u"하나가 너무 깁니다. (하나에 1MB까지"},
+        {u"lying-rows", 32 << 20, 0, 0, u"행 수에 비해 파일 내용이 너무 많습니다."},
+        {u"flat-elements", 1100000, 900000, 2, u"행 수에 비해 파일 내용이 너무 많습니다."},
+        {u"text-runs", 40, 0, 0, u"행 수에 비해 파일 내용이 너무 많습니다."},
+        {u"long-cell", 40000, 32767, 2, u"B2 셀의 글자가 너무 깁니다. (셀 하나에 32,767자까지"},
+        // Rows showing one shared string of 32,000 characters.
+        {u"repeated-shared", 1100, 900, 901, u"시트의 글자가 너무 많습니다. (모든 셀의 글자를 합쳐 32,000,000자"},
+        {u"xls-shared", 1100, 900, 901, u"시트의 글자가 너무 많습니다."},
+        // The header and 100,000 rows are read.
+        {u"rows", 100001, 100000, 100001, u"시트의 행이 너무 많습니다. (100,000행까지"},
+    };
+    for (const auto& c : cases) {
+        const QString kind = QString::fromUtf16(c.kind);
+        SCOPED_TRACE(kind.toStdString());
+        const QString ext = kind.startsWith(u"xls-"_s) ? u".xls"_s : u".xlsx"_s;
+        CListImport past;
+        EXPECT_FALSE(past.Read(Made(folder, kind, kind + u"_past"_s + ext, c.past)));
+        EXPECT_TRUE(past.LastError().contains(QString::fromUtf16(c.reason))) << past.LastError().toStdString();
+        EXPECT_EQ(past.GetRowCount(), 0);
+        if (c.within == 0)
+            continue;
+        CListImport within;
+        ASSERT_TRUE(within.Read(Made(folder, kind, kind + u"_within"_s + ext, c.within)))
+            << within.LastError().toStdString();
+        EXPECT_EQ(within.GetRowCount(), c.rows);
+        EXPECT_EQ(within.GetCell(1, 0), u"2024-07-01"_s);
+    }
+    CListImport longCell;
+    ASSERT_TRUE(longCell.Read(folder.file(u"long-cell_within.xlsx"_s)));
+    EXPECT_EQ(longCell.GetCell(1, 1), QString(32767, u'가'));
+}
+
+TEST(ListImport, TheHundredThousandthRowIsTheLastOneRead)
+{
+    // The bound counts the rows after the header: a sheet of exactly 100,000
+    // rows is read to its end, in either layout.
+    test::TempFolder folder;
+    const QString sheet = Made(folder, u"rows"_s, u"rows.xlsx"_s, 99999); // 100,000 sheet rows
+    CListImport li;
+    ASSERT_TRUE(li.Read(sheet)) << li.LastError().toStdString();
+    EXPECT_EQ(li.GetRowCount(), 100000);
+    EXPECT_EQ(li.GetCell(99999, 2), u"99998"_s);
+
+    const QString portal = Made(folder, u"rows"_s, u"네이버 rows.xlsx"_s, 100004); // sheet rows 5 to 100,005
+    CListImport p;
+    ASSERT_TRUE(p.Read(portal)) << p.LastError().toStdString();
+    EXPECT_EQ(p.GetRowCount(), 100001);
+    const QString over = Made(folder, u"rows"_s, u"네이버 over.xlsx"_s, 100005);
+    CListImport q;
+    EXPECT_FALSE(q.Read(over));
+    EXPECT_TRUE(q.LastError().contains(u"100,000"_s)) << q.LastError().toStdString();
+}
+
+TEST(ListImport, LongTextsOfAnXlsAreReadWhole)
+{
+    // Texts long enough to run over two and more records of the shared
+    // string table, and the rows after them, as xlrd reads them.
+    test::TempFolder folder;
+    const QString path = folder.file(u"long.xls"_s);
+    WriteBoth(uR"(import sys, xlwt
+wb = xlwt.Workbook(encoding="utf-8"); ws = wb.add_sheet("명세")
+for c, v in enumerate(["이용일시", "가맹점명", "이용금액"]): ws.write(0, c, v)
+texts = ["가" * 8000, "나" * 9000, "다" * 32000, "English " * 4000, "끝"]
+for r, t in enumerate(texts, start=1):
+    ws.write(r, 0, "2024-07-%02d" % r); ws.write(r, 1, t); ws.write(r, 2, 1000 * r)
+wb.save(sys.argv[1]))"_s,
+              path, QString());
+    CListImport li;
+    ASSERT_TRUE(li.Read(path)) << li.LastError().toStdString();
+    EXPECT_EQ(Read(li), Expected(path, false));
+    ASSERT_EQ(li.GetRowCount(), 6);
+    EXPECT_EQ(li.GetCell(3, 1), QString(32000, u'다'));
+    EXPECT_EQ(li.GetCell(5, 1), u"끝"_s);
+}
+
+TEST(ListImport, ADateTimeUnderADateOnlyFormatKeepsItsTime)
+{
+    // The same cells written by xlwt and by openpyxl read the same, and as
+    // xlrd and openpyxl read them.
+    test::TempFolder folder;
+    const QString xls = folder.file(u"times.xls"_s), xlsx = folder.file(u"times.xlsx"_s);
+    WriteBoth(uR"(import datetime, sys, openpyxl, xlwt
+D = datetime.datetime
+rows = [(D(2024, 7, 4, 12, 40), "YYYY-MM-DD", "yyyy-mm-dd"),
+        (D(2024, 7, 5), "YYYY-MM-DD", "yyyy-mm-dd"),
+        (D(2024, 7, 6, 23, 59, 59), 'YYYY"년" MM"월" DD"일"', 'yyyy"년" mm"월" dd"일"'),
+        (D(2024, 7, 7, 8, 5), "HH:MM", "hh:mm"),
+        (D(2024, 7, 8, 18, 30), "YYYY-MM-DD HH:MM", "yyyy-mm-dd hh:mm")]
+wb = xlwt.Workbook(encoding="utf-8"); ws = wb.add_sheet("명세")
+book = openpyxl.Workbook(); sh = book.active
+for c, v in enumerate(["이용일시", "가맹점명"]):
+    ws.write(0, c, v); sh.cell(1, c + 1, v)
+for r, (d, f1, f2) in enumerate(rows, start=1):
+    ws.write(r, 0, d, xlwt.easyxf(num_format_str=f1)); ws.write(r, 1, "가게%d" % r)
+    sh.cell(r + 1, 1, d).number_format = f2; sh.cell(r + 1, 2, "가게%d" % r)
+wb.save(sys.argv[1]); book.save(sys.argv[2]))"_s,
+              xls, xlsx);
+    CListImport a, b;
+    ASSERT_TRUE(a.Read(xls)) << a.LastError().toStdString();
+    ASSERT_TRUE(b.Read(xlsx)) << b.LastError().toStdString();
+    EXPECT_EQ(Read(a), Read(b));
+    EXPECT_EQ(Read(a), Expected(xls, false));
+    EXPECT_EQ(Read(b), Expected(xlsx, false));
+    EXPECT_EQ(a.GetCell(1, 0), u"2024-07-04 12:40:00"_s);
+    EXPECT_EQ(a.GetCell(2, 0), u"2024-07-05"_s);
+    EXPECT_EQ(a.GetCell(3, 0), u"2024-07-06 23:59:59"_s);
+}
+
+TEST(ListImport, AnExcel5WorkbookIsReadInItsCodePage)
+{
+    // Texts in code page 949, RK and NUMBER amounts, dates with and without
+    // a time, as xlrd reads them.
+    test::TempFolder folder;
+    const QString path = Made(folder, u"--biff5"_s, u"excel5.xls"_s);
+    CListImport li;
+    ASSERT_TRUE(li.Read(path)) << li.LastError().toStdString();
+    EXPECT_EQ(Read(li), Expected(path, false));
+    EXPECT_EQ(li.GetRowCount(), 121);
+    EXPECT_EQ(li.GetCell(1, 1), u"가맹점 1호 (카페)"_s);
+    EXPECT_EQ(li.GetCell(1, 0), u"2024-07-02 12:40:00"_s);
 }

@@ -10,7 +10,7 @@ import datetime as dt
 import json
 import sys
 
-MAX_ROWS = 100000
+MAX_ROWS = 100000  # rows after the header row
 
 
 def number_text(v):
@@ -97,7 +97,7 @@ def main():
     if portal:
         columns = 3
         r = 5
-        while r <= MAX_ROWS:
+        while len(rows) <= MAX_ROWS:
             a = cell(r, 0)
             if a == "":
                 break
@@ -110,7 +110,7 @@ def main():
             if cell(1, c) != "":
                 columns = c + 2
         r = 1
-        while columns and r <= MAX_ROWS:
+        while columns and len(rows) <= MAX_ROWS:
             if cell(r, 0) == "":
                 break
             row = []

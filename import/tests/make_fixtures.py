@@ -6,6 +6,9 @@ python3-msoffcrypto-tool (a password-protected workbook).
 
     make_fixtures.py OUTDIR          the committed fixtures
     make_fixtures.py --big FILE      200,000 rows (.xlsx), made when a test runs
+    make_fixtures.py --biff5 FILE    an Excel 5 workbook (texts in code page
+                                     949), written record by record, made
+                                     when a test runs
 """
 import datetime as dt
 import io
@@ -413,7 +416,61 @@ def make_big(path, rows=200000):
     wb.save(path)
 
 
+def make_biff5(path, rows=120):
+    """An Excel 5 (BIFF5) workbook: what no writer at hand still makes, so
+    its records are written here and xlrd judges the result. Texts are
+    stored in code page 949; numbers as NUMBER and RK records; one column
+    of dates under a built-in date format."""
+    import struct
+
+    def rec(rid, data):
+        return struct.pack("<HH", rid, len(data)) + data
+
+    def label(r, c, text):
+        raw = text.encode("cp949")
+        return rec(0x0204, struct.pack("<HHHH", r, c, 0, len(raw)) + raw)
+
+    def number(r, c, v, xf=0):
+        return rec(0x0203, struct.pack("<HHHd", r, c, xf, v))
+
+    def rk(r, c, n):  # an integer RK
+        return rec(0x027E, struct.pack("<HHHi", r, c, 0, (n << 2) | 2))
+
+    sheet = rec(0x0809, struct.pack("<HHHH", 0x0500, 0x0010, 0, 1996))
+    sheet += rec(0x0200, struct.pack("<HHHHH", 0, rows + 1, 0, 4, 0))
+    for c, t in enumerate(["이용일시", "가맹점명", "이용금액", "분류"]):
+        sheet += label(0, c, t)
+    for r in range(1, rows + 1):
+        day = dt.datetime(2024, 7, r % 28 + 1, 12 if r % 2 else 0, 40 if r % 2 else 0)
+        serial = (day - dt.datetime(1899, 12, 30)).total_seconds() / 86400
+        sheet += number(r, 0, serial, 1)
+        sheet += label(r, 1, "가맹점 %d호 (카페)" % r)
+        sheet += rk(r, 2, 1000 * r) if r % 3 else number(r, 2, 1234.5 + r)
+        if r % 4:
+            sheet += label(r, 3, "식비")
+    sheet += rec(0x000A, b"")
+
+    xf = struct.pack("<HH", 0, 0) + b"\0" * 12      # general
+    date_xf = struct.pack("<HH", 0, 14) + b"\0" * 12  # built-in date format 14
+    name = "명세".encode("cp949")
+
+    def globals_(sheet_at):
+        g = rec(0x0809, struct.pack("<HHHH", 0x0500, 0x0005, 0, 1996))
+        g += rec(0x0042, struct.pack("<H", 949))
+        g += rec(0x0022, struct.pack("<H", 0))
+        g += rec(0x00E0, xf) + rec(0x00E0, date_xf)
+        g += rec(0x0085, struct.pack("<IBBB", sheet_at, 0, 0, len(name)) + name)
+        return g + rec(0x000A, b"")
+    size = len(globals_(0))
+    book = globals_(size) + sheet
+    with open(path, "wb") as f:
+        f.write(compound_file({"Book": book}))
+
+
 def main():
+    if sys.argv[1] == "--biff5":
+        make_biff5(sys.argv[2])
+        return
     if sys.argv[1] == "--big":
         make_big(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 200000)
         return

@@ -251,10 +251,15 @@ int CExcelImportDlg::FittingWidth(int column) const
     const QFontMetrics fm(m_list->font());
     const QFontMetrics hfm(m_list->horizontalHeader()->font());
     const int rows = qMin(m_list->GetItemCount(), 500);
+    constexpr int kMaxWidth = 400;
     int w = hfm.horizontalAdvance(m_list->GetColumnTitle(column)) + 24;
-    for (int r = 0; r < rows; ++r)
-        w = qMax(w, fm.horizontalAdvance(m_list->GetItemText(r, column)) + 16);
-    return qMin(w, 400);
+    for (int r = 0; r < rows; ++r) {
+        // A text far wider than the column may be measured by its start
+        // alone (a cell can hold thousands of characters).
+        const QString text = m_list->GetItemText(r, column);
+        w = qMax(w, fm.horizontalAdvance(text, int(qMin<qsizetype>(text.size(), kMaxWidth))) + 16);
+    }
+    return qMin(w, kMaxWidth);
 }
 
 void CExcelImportDlg::SizeColumns()
@@ -471,12 +476,8 @@ void CExcelImportDlg::OnImport()
                 badText += u"%1 번째라인 > %2 %3 (%4)\n"_s.arg(r + 1).arg(normalised, memo, expense);
         }
     }
-    if (accepted == 0) {
-        m_data.ClearRows();
-        AppMessageBox(u"가져올 수 있는 행이 없습니다.\n날짜 열을 확인해 주세요. 날짜는 2014-07-10 과 같은 형식이어야 합니다."_s,
-                      MB_OK | MB_ICONWARNING);
-        return;
-    }
+    // The rows whose date was not understood are listed first, even when
+    // none is left to import.
     if (bad > 0) {
         const QString q = u"%1 건, 날짜를 제대로 인식하지 못했습니다.\n날짜는 2014-07-10 과 같은 형식이어야 합니다.\n"
                           u"제외하고 계속 진행하겠니까?\n\n"_s.arg(bad)
@@ -485,6 +486,12 @@ void CExcelImportDlg::OnImport()
             m_data.ClearRows();
             return;
         }
+    }
+    if (accepted == 0) {
+        m_data.ClearRows();
+        AppMessageBox(u"가져올 수 있는 행이 없습니다.\n날짜 열을 확인해 주세요. 날짜는 2014-07-10 과 같은 형식이어야 합니다."_s,
+                      MB_OK | MB_ICONWARNING);
+        return;
     }
     LoadItemAutoComp(1);
     EndDialog(IDOK);

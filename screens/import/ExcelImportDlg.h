@@ -54,7 +54,8 @@ public:
         int date = 0, memo = 0, expense = 0;
         bool reverse = false;
         int account = 0, user = 0;
-        int income = 0, item = 0;
+        int income = -1, item = -1; // a line without them maps no column
+
     };
     static Preset ParsePresetLine(const QString& line);
     // The date text as it goes over ("YYYY-MM-DD"), or empty when the cell's
@@ -80,7 +81,9 @@ private:
 
     const CListImport& m_table;
     CExcelImportData& m_data;
-    int m_columns[5] = {0, 5, 6, 0, 0};
+    // Date, memo and expense start at A, F and G; the optional income and
+    // category read nothing until a column is chosen for them.
+    int m_columns[5] = {0, 5, 6, -1, -1};
     bool m_reverse = false;
     QStringList m_presets;
 

@@ -151,14 +151,16 @@ TEST_F(ExcelImportTest, WithoutPresetsThePreviewUsesTheDefaultColumns)
     EXPECT_EQ(Combo(d, 1138)->itemText(8), u"<없음>"_s);
     EXPECT_EQ(Combo(d, 1009)->count(), 0);
     EXPECT_EQ(d.windowTitle(), u"엑셀파일에서 가져오기"_s);
-    // A, F, G, A, A; the header row never shows.
+    // A, F and G; the header row never shows.
     EXPECT_EQ(Column(d, 0), (QStringList{u"2024-07-01"_s, u"2024-07-02"_s, u"2024-07-03"_s}));
     EXPECT_EQ(Column(d, 1), (QStringList{u"편의점"_s, u"환불"_s, u"서점"_s}));
     EXPECT_EQ(Column(d, 2), (QStringList{u"1,500"_s, u"-700"_s, u"1,234,567"_s}));
-    // Income from column A too: a text that starts with a digit is shown as
-    // an amount (its leading number).
-    EXPECT_EQ(Column(d, 3), (QStringList{u"2,024"_s, u"2,024"_s, u"2,024"_s}));
-    EXPECT_EQ(Column(d, 4), (QStringList{u"2024-07-01"_s, u"2024-07-02"_s, u"2024-07-03"_s}));
+    // The optional income and category are mapped to no column: they read
+    // nothing (column A's date would read as an income of 2,024).
+    EXPECT_EQ(d.Column(CExcelImportDlg::IncomeField), -1);
+    EXPECT_EQ(d.Column(CExcelImportDlg::ItemField), -1);
+    EXPECT_EQ(Column(d, 3), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(Column(d, 4), (QStringList{QString(), QString(), QString()}));
     // The income combo shows no selection: the income total is the negative
     // expenses; the negative row is left out of the expense total.
     EXPECT_EQ(Label(d, 1140), u"지출합계(음수제외): 1,236,067"_s);
@@ -289,6 +291,38 @@ TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)
     }
 }
 
+TEST(ExcelImportPresets, ALineWithoutTheOptionalColumnsMapsNone)
+{
+    // Lines as a preset stores them and as older or damaged ones read: the
+    // income and category fields that a line lacks map no column.
+    const struct {
+        const char16_t* line;
+        const char16_t* name;
+        int date, memo, expense;
+        bool reverse;
+        int income, item;
+    } cases[] = {
+        {u"신한|0|1|2|1|5|6|3|4", u"신한", 0, 1, 2, true, 3, 4},
+        {u"신한|0|1|2|0|5|6|-1|-1", u"신한", 0, 1, 2, false, -1, -1},
+        {u"국민|4|3|2|0|5|6", u"국민", 4, 3, 2, false, -1, -1},
+        {u"국민|4|3|2|0|5|6|7", u"국민", 4, 3, 2, false, 7, -1},
+        {u"이름뿐", u"", 0, 0, 0, false, -1, -1},
+        {u"글자|a|1|2|x|5|6|b|4", u"글자", 0, 1, 2, false, 0, 4}, // a piece that is no number reads 0
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromUtf16(c.line);
+        SCOPED_TRACE(line.toStdString());
+        const CExcelImportDlg::Preset p = CExcelImportDlg::ParsePresetLine(line);
+        EXPECT_EQ(p.name, QString::fromUtf16(c.name));
+        EXPECT_EQ(p.date, c.date);
+        EXPECT_EQ(p.memo, c.memo);
+        EXPECT_EQ(p.expense, c.expense);
+        EXPECT_EQ(p.reverse, c.reverse);
+        EXPECT_EQ(p.income, c.income);
+        EXPECT_EQ(p.item, c.item);
+    }
+}
+
 TEST_F(ExcelImportTest, DatesAreCheckedAndAcceptedRowsHandedOverOnce)
 {
     // The date rule as a table.
@@ -356,21 +390,68 @@ TEST_F(ExcelImportTest, DatesAreCheckedAndAcceptedRowsHandedOverOnce)
     EXPECT_EQ(data.GetFileName(), u"/tmp/statement.xlsx"_s);
 }
 
-TEST_F(ExcelImportTest, NoAcceptedRowSaysSoAndStays)
+TEST_F(ExcelImportTest, EveryDateBadListsTheRowsFirstThenSaysNothingIsLeft)
 {
+    // Dates the check refuses: a number, words, and days outside 1900 to
+    // 2100 as texts and as date cells of the sheet.
     CListImport table;
     QJsonArray rows{Heads()};
     rows.append(QJsonArray{45000, u"숫자 날짜"_s, 100});
+    rows.append(QJsonArray{u"어제"_s, u"글자 날짜"_s, 200});
+    rows.append(QJsonArray{u"1899-12-31"_s, u"너무 이른 날"_s, 300});
+    rows.append(QJsonArray{u"2101-01-01"_s, u"너무 늦은 날"_s, 400});
     Table(table, rows);
-    CExcelImportData data;
-    CExcelImportDlg d(table, data);
-    d.show();
-    MapAtoE(d);
-    Click(d, CDialog::IDOK);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().startsWith(u"가져올 수 있는 행이 없습니다."_s));
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(data.GetRowCount(), 0);
+    CListImport cells;
+    {
+        // 2101-01-01 and 9999-12-31 as date cells.
+        const QString path = m_sheets.file(u"late.xlsx"_s);
+        QProcess p;
+        p.start(u"/usr/bin/python3"_s, {u"-c"_s, uR"(import datetime, sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+ws.append(["일시", "가맹점", "지출"])
+ws.append([datetime.datetime(2101, 1, 1), "다음 세기", 100])
+ws.append([datetime.datetime(9999, 12, 31, 12, 0), "마지막 날", 200])
+wb.save(sys.argv[1]))"_s, path});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        ASSERT_TRUE(cells.Read(path)) << cells.LastError().toStdString();
+    }
+    const struct {
+        const CListImport* table;
+        int bad;
+        const char16_t* first;
+        const char16_t* last;
+    } cases[] = {
+        {&table, 4, u"1 번째라인 > 45000 숫자 날짜 (100)\n", u"4 번째라인 > 2101-01-01 너무 늦은 날 (400)\n"},
+        {&cells, 2, u"1 번째라인 > 2101-01-01 다음 세기 (100)\n", u"2 번째라인 > 9999-12-31 마지막 날 (200)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.first).toStdString());
+        CExcelImportData data;
+        CExcelImportDlg d(*c.table, data);
+        d.show();
+        MapAtoE(d);
+        // No: the list of bad rows alone; the dialog stays.
+        boxes.clear();
+        boxes.answer(IDNO);
+        Click(d, CDialog::IDOK);
+        ASSERT_EQ(boxes.count(), 1);
+        const QString q = boxes.lastText();
+        EXPECT_TRUE(q.startsWith(u"%1 건, 날짜를 제대로 인식하지 못했습니다.\n"_s.arg(c.bad))) << q.toStdString();
+        EXPECT_TRUE(q.contains(QString::fromUtf16(c.first))) << q.toStdString();
+        EXPECT_TRUE(q.endsWith(QString::fromUtf16(c.last))) << q.toStdString();
+        EXPECT_EQ(boxes.shown().first().type & 0xF, unsigned(MB_YESNO));
+        EXPECT_TRUE(d.isVisible());
+        // Yes: then nothing is left to import; the dialog stays.
+        boxes.answer(IDYES);
+        Click(d, CDialog::IDOK);
+        ASSERT_EQ(boxes.count(), 3);
+        EXPECT_EQ(boxes.shown()[1].text, q);
+        EXPECT_TRUE(boxes.lastText().startsWith(u"가져올 수 있는 행이 없습니다."_s));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_EQ(data.GetRowCount(), 0);
+    }
 }
 
 TEST_F(ExcelImportTest, HelpOpensAtTheConfiguredServer)
@@ -510,6 +591,17 @@ TEST_F(ExcelImportTest, WithoutTheReviewDialogTheCommandSaysItIsNotAvailable)
 
 TEST_F(ExcelImportTest, Screenshots)
 {
+    {
+        // No preset: the optional columns read nothing.
+        CListImport table;
+        ASSERT_TRUE(table.Read(kFixtures + u"generic.xlsx"_s));
+        CExcelImportData data;
+        CExcelImportDlg d(table, data);
+        d.show();
+        d.resize(800, 600);
+        QTest::qWait(50);
+        Shot(&d, u"ExcelImportDlg_defaults"_s);
+    }
     WriteIniString(u"import"_s, u"0"_s, u"신한카드 (개인)|0|1|2|0|%1|%2|3|4"_s.arg(card).arg(mom));
     WriteIniInt(u"import"_s, u"size"_s, 1);
     CListImport table;
