@@ -34,25 +34,89 @@ int Flags(int format)
     return Qt::AlignLeft;
 }
 
-// The longest beginning of a text that fits a width (advance: the text's
-// whole width when known, else -1).
+// A text as it prints in a width: whole when it fits (advance: its whole
+// width when known, else -1), else cut to end in "…".
 QString Fit(const QFontMetrics& fm, const QString& text, int width, int advance = -1)
 {
     if (width <= 0)
         return QString();
     if ((advance >= 0 ? advance : fm.horizontalAdvance(text)) <= width)
         return text;
-    int lo = 0, hi = int(text.size());
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(text.left(mid)) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
+    return fm.elidedText(text, Qt::ElideRight, width);
+}
+
+// Whether a cell's text is a figure (an amount, a count, a share, a date, a
+// time or a period of dates), which prints whole or not at all: it holds a
+// digit, and otherwise only signs, separators, brackets, blanks and the
+// units of money and dates.
+bool IsFigure(const QString& text)
+{
+    bool digit = false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= u'0' && u <= u'9') {
+            digit = true;
+            continue;
+        }
+        switch (u) {
+        case u',': case u'.': case u'-': case u'+': case u'/': case u':': case u'%': case u'(': case u')':
+        case u'~': case u' ': case u'원': case u'년': case u'월': case u'일':
+            continue;
+        default:
+            return false;
+        }
     }
-    if (lo > 0 && text[lo - 1].isHighSurrogate())
-        --lo;
-    return text.left(lo);
+    return digit;
+}
+
+// The width of a text estimated from the widths of its characters (each
+// measured once): close to the text's own width, and cheap enough to run
+// over every cell of a long list.
+class CharWidths {
+public:
+    explicit CharWidths(const QFontMetricsF& fm) : m_fm(fm), m_bmp(0x10000, -1.0f) {}
+    double Of(const QString& text)
+    {
+        double w = 0;
+        for (const QChar ch : text) {
+            float& slot = m_bmp[ch.unicode()];
+            if (slot < 0)
+                slot = float(m_fm.horizontalAdvance(ch));
+            w += slot;
+        }
+        return w;
+    }
+
+private:
+    QFontMetricsF m_fm;
+    std::vector<float> m_bmp;
+};
+
+// Takes up to excess from the widths, from each in proportion to its room
+// above its floor; returns what could not be taken.
+long long GiveUp(std::vector<int>& width, const std::vector<int>& floor, long long excess)
+{
+    long long room = 0;
+    for (size_t c = 0; c < width.size(); ++c)
+        room += std::max(0, width[c] - floor[c]);
+    if (excess <= 0 || room <= 0)
+        return std::max(0LL, excess);
+    const long long take = std::min(excess, room);
+    long long taken = 0;
+    for (size_t c = 0; c < width.size(); ++c) {
+        const long long own = std::max(0, width[c] - floor[c]);
+        const long long share = own * take / room;
+        width[c] -= int(share);
+        taken += share;
+    }
+    // What the shares left by rounding down: one unit each from the columns
+    // that still have room (each has, when not all room was taken).
+    for (size_t c = 0; c < width.size() && taken < take; ++c)
+        if (width[c] > floor[c]) {
+            --width[c];
+            ++taken;
+        }
+    return excess - taken;
 }
 
 QString ForDrawing(QString s)
@@ -254,20 +318,19 @@ bool CListCtrlPrint::OnBeginPrinting(QPaintDevice* dc, CPrintInfo* info)
     ftPrint = MakeFont(csFtPrint, iFtPrint);
     ftHead = MakeFont(csFtHead, iFtHead);
     ftFoot = MakeFont(csFtFoot, iFtFoot);
-    cyRow = QFontMetrics(ftPrint, dc).height() + 8;
 
-    // Column edges from the on-screen widths, stretched over the page.
-    std::vector<long long> edges(size_t(nCols) + 1, 0);
+    long long screenWidth = 0;
     for (int c = 0; c < nCols; ++c)
-        edges[size_t(c) + 1] = edges[size_t(c)] + std::max(0, m_list.column(c).width);
+        screenWidth += std::max(0, m_list.column(c).width);
     const QRect page = PageRect(dc, info->rectDraw);
-    if (edges.back() <= 0 || page.width() <= 0 || page.height() <= 0) {
+    if (screenWidth <= 0 || page.width() <= 0 || page.height() <= 0) {
         m_refusal = QString::fromUtf8(kRefusal);
         return false;
     }
-    const double ratio = double(page.width()) / double(edges.back());
-    for (size_t k = 0; k < edges.size(); ++k)
-        pColX[k] = int(double(edges[k]) * ratio);
+    // The columns (and the body font, which may have to be smaller) first:
+    // the row height follows the font.
+    LayOutColumns(dc, page.width());
+    cyRow = QFontMetrics(ftPrint, dc).height() + 8;
 
     // The room for rows: the page less the column header row, the head
     // (measured with the largest page numbers this job can print, so that
@@ -288,6 +351,121 @@ bool CListCtrlPrint::OnBeginPrinting(QPaintDevice* dc, CPrintInfo* info)
     // Only as many pages as the rows need (at least one).
     info->SetMaxPage(std::max(1, (nItems + nRowsPerPage - 1) / nRowsPerPage));
     return true;
+}
+
+void CListCtrlPrint::UseAdvances(const QFont& font, QPaintDevice* device)
+{
+    const QSize dpi(device->logicalDpiX(), device->logicalDpiY());
+    if (m_advanceFont != font || m_advanceDpi != dpi) {
+        m_advance.clear();
+        m_advanceFont = font;
+        m_advanceDpi = dpi;
+    }
+}
+
+void CListCtrlPrint::MeasureColumns(QPaintDevice* dc, const QFont& font, const std::vector<int>& base,
+                                    std::vector<int>& need, std::vector<int>& figures)
+{
+    UseAdvances(font, dc);
+    const QFontMetrics fm(font, dc);
+    CharWidths chars{QFontMetricsF(font, dc)};
+    const int pad = CellPad(dc);
+    need.assign(size_t(nCols), 0);
+    figures.assign(size_t(nCols), 0);
+    // Each row's estimate, negative for a text that is not a figure.
+    std::vector<float> estimate(static_cast<size_t>(nItems));
+    for (int c = 0; c < nCols; ++c) {
+        if (base[size_t(c)] <= 0)
+            continue; // a hidden column takes no room
+        double most = 0, mostFigure = 0;
+        for (int r = 0; r < nItems; ++r) {
+            const QString text = m_list.text(r, c);
+            if (text.isEmpty()) {
+                estimate[size_t(r)] = 0;
+                continue;
+            }
+            const double w = chars.Of(text);
+            const bool figure = IsFigure(text);
+            estimate[size_t(r)] = figure ? float(w) : -float(w);
+            most = std::max(most, w);
+            if (figure)
+                mostFigure = std::max(mostFigure, w);
+        }
+        // The widest texts measured whole (pairs of letters may sit closer
+        // or wider than their letters alone).
+        int widest = int(std::ceil(most)), widestFigure = mostFigure > 0 ? int(std::ceil(mostFigure)) : 0;
+        const double near = 0.97 * most - 2, nearFigure = 0.97 * mostFigure - 2;
+        for (int r = 0; r < nItems; ++r) {
+            const float e = estimate[size_t(r)];
+            const bool figure = e > 0;
+            if (std::abs(e) < near && !(figure && e >= nearFigure))
+                continue;
+            const int w = BodyAdvance(fm, m_list.text(r, c));
+            widest = std::max(widest, w);
+            if (figure)
+                widestFigure = std::max(widestFigure, w);
+        }
+        widest = std::max(widest, fm.horizontalAdvance(ppColTitle.value(c)));
+        need[size_t(c)] = widest + 2 * pad + 1;
+        figures[size_t(c)] = widestFigure > 0 ? widestFigure + 2 * pad + 1 : 0;
+    }
+}
+
+void CListCtrlPrint::LayOutColumns(QPaintDevice* dc, int pageWidth)
+{
+    // The on-screen widths stretched over the page.
+    std::vector<long long> edges(size_t(nCols) + 1, 0);
+    for (int c = 0; c < nCols; ++c)
+        edges[size_t(c) + 1] = edges[size_t(c)] + std::max(0, m_list.column(c).width);
+    const double ratio = double(pageWidth) / double(edges.back());
+    std::vector<int> base(static_cast<size_t>(nCols));
+    for (int c = 0; c < nCols; ++c)
+        base[size_t(c)] = int(double(edges[size_t(c) + 1]) * ratio) - int(double(edges[size_t(c)]) * ratio);
+
+    // Figures print whole: a column holding them is at least as wide as
+    // the widest. When that makes the table too wide, the room no text
+    // needs goes first, then the texts give up width (down to a letter or
+    // two and "…"), and only then the font gets smaller, down to 6 points.
+    // What still does not fit ends in "…".
+    QFont font = ftPrint;
+    const double smallest = std::min(font.pointSizeF() > 0 ? font.pointSizeF() : 6.0, 6.0);
+    std::vector<int> width, need, figures, floor(static_cast<size_t>(nCols));
+    for (;;) {
+        MeasureColumns(dc, font, base, need, figures);
+        width = base;
+        long long total = 0;
+        for (int c = 0; c < nCols; ++c) {
+            if (base[size_t(c)] > 0)
+                width[size_t(c)] = std::max(base[size_t(c)], figures[size_t(c)]);
+            total += width[size_t(c)];
+        }
+        long long excess = total - pageWidth;
+        if (excess <= 0)
+            break;
+        const long long over = excess;
+        for (int c = 0; c < nCols; ++c)
+            floor[size_t(c)] = std::min(width[size_t(c)], std::max(need[size_t(c)], figures[size_t(c)]));
+        excess = GiveUp(width, floor, excess);
+        const int letters = QFontMetrics(font, dc).horizontalAdvance(QStringLiteral("가나…")) + 2 * CellPad(dc);
+        for (int c = 0; c < nCols; ++c)
+            floor[size_t(c)] = std::min(width[size_t(c)], std::max(figures[size_t(c)], letters));
+        excess = GiveUp(width, floor, excess);
+        if (excess <= 0)
+            break;
+        if (font.pointSizeF() <= smallest) {
+            std::fill(floor.begin(), floor.end(), 0);
+            GiveUp(width, floor, excess);
+            break;
+        }
+        // Smaller by what the table is too wide, in half points.
+        const double size = font.pointSizeF();
+        const double scaled = std::floor(2 * size * double(pageWidth) / double(pageWidth + over)) / 2;
+        font.setPointSizeF(std::max(smallest, std::min(size - 0.5, scaled)));
+    }
+    ftPrint = font;
+    pColX.assign(size_t(nCols) + 1, 0);
+    for (int c = 0; c < nCols; ++c)
+        pColX[size_t(c) + 1] = pColX[size_t(c)] + width[size_t(c)];
 }
 
 int CListCtrlPrint::BodyAdvance(const QFontMetrics& fm, const QString& text)
@@ -316,13 +494,8 @@ void CListCtrlPrint::OnPrint(QPainter* dc, CPrintInfo* info)
     // its caption at the top of the cell.
     dc->setFont(ftPrint);
     const QFontMetrics fm(ftPrint, device);
-    const QSize dpi(device->logicalDpiX(), device->logicalDpiY());
-    if (m_advanceFont != ftPrint || m_advanceDpi != dpi) {
-        m_advance.clear();
-        m_advanceFont = ftPrint;
-        m_advanceDpi = dpi;
-    }
-    const int pad = std::max(1, device->logicalDpiX() / 100);
+    UseAdvances(ftPrint, device);
+    const int pad = CellPad(device);
     const int left = page.left();
     const int top = rect.top();
     dc->drawRect(QRect(left, top, page.width(), cyRow));
