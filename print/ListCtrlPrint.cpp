@@ -45,49 +45,52 @@ QString Fit(const QFontMetrics& fm, const QString& text, int width, int advance 
     return fm.elidedText(text, Qt::ElideRight, width);
 }
 
-// Whether a cell's text is a figure (an amount, a count, a share, a date, a
-// time or a period of dates), which prints whole or not at all: it holds a
-// digit, and otherwise only signs, separators, brackets, blanks and the
-// units of money and dates.
-bool IsFigure(const QString& text)
-{
-    bool digit = false;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= u'0' && u <= u'9') {
-            digit = true;
-            continue;
+// The width of a text estimated from the widths of its characters (each
+// measured once), and whether it is a figure (an amount, a count, a share,
+// a date, a time or a period of dates), which prints whole or not at all:
+// a text that holds a digit, and otherwise only signs, separators,
+// brackets, blanks and the units of money and dates. The estimate is close
+// to the text's own width, and cheap enough to run over every cell of a
+// long list.
+class CharWidths {
+public:
+    explicit CharWidths(const QFontMetricsF& fm) : m_fm(fm), m_bmp(0x10000, -1.0f) {}
+
+    struct Estimate {
+        double width = 0;
+        bool figure = false;
+    };
+    Estimate Of(const QString& text)
+    {
+        Estimate e;
+        bool digit = false, other = false;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            float& slot = m_bmp[u];
+            if (slot < 0)
+                slot = float(m_fm.horizontalAdvance(ch));
+            e.width += slot;
+            if (u >= u'0' && u <= u'9')
+                digit = true;
+            else if (!other)
+                other = !IsFigurePart(u);
         }
+        e.figure = digit && !other;
+        return e;
+    }
+
+private:
+    static bool IsFigurePart(char16_t u)
+    {
         switch (u) {
         case u',': case u'.': case u'-': case u'+': case u'/': case u':': case u'%': case u'(': case u')':
         case u'~': case u' ': case u'원': case u'년': case u'월': case u'일':
-            continue;
+            return true;
         default:
             return false;
         }
     }
-    return digit;
-}
 
-// The width of a text estimated from the widths of its characters (each
-// measured once): close to the text's own width, and cheap enough to run
-// over every cell of a long list.
-class CharWidths {
-public:
-    explicit CharWidths(const QFontMetricsF& fm) : m_fm(fm), m_bmp(0x10000, -1.0f) {}
-    double Of(const QString& text)
-    {
-        double w = 0;
-        for (const QChar ch : text) {
-            float& slot = m_bmp[ch.unicode()];
-            if (slot < 0)
-                slot = float(m_fm.horizontalAdvance(ch));
-            w += slot;
-        }
-        return w;
-    }
-
-private:
     QFontMetricsF m_fm;
     std::vector<float> m_bmp;
 };
@@ -370,44 +373,51 @@ void CListCtrlPrint::MeasureColumns(QPaintDevice* dc, const QFont& font, const s
     const QFontMetrics fm(font, dc);
     CharWidths chars{QFontMetricsF(font, dc)};
     const int pad = CellPad(dc);
-    need.assign(size_t(nCols), 0);
-    figures.assign(size_t(nCols), 0);
-    // Each row's estimate, negative for a text that is not a figure.
-    std::vector<float> estimate(static_cast<size_t>(nItems));
-    for (int c = 0; c < nCols; ++c) {
-        if (base[size_t(c)] <= 0)
-            continue; // a hidden column takes no room
-        double most = 0, mostFigure = 0;
-        for (int r = 0; r < nItems; ++r) {
-            const QString text = m_list.text(r, c);
-            if (text.isEmpty()) {
-                estimate[size_t(r)] = 0;
-                continue;
-            }
-            const double w = chars.Of(text);
-            const bool figure = IsFigure(text);
-            estimate[size_t(r)] = figure ? float(w) : -float(w);
-            most = std::max(most, w);
-            if (figure)
-                mostFigure = std::max(mostFigure, w);
+    const size_t cols = size_t(nCols);
+    need.assign(cols, 0);
+    figures.assign(cols, 0);
+    // Row by row (a row's texts lie together): each cell's estimate,
+    // negative for a text that is not a figure, and each column's widest.
+    std::vector<float> estimate(size_t(nItems) * cols, 0.0f);
+    std::vector<double> most(cols, 0.0), mostFigure(cols, 0.0);
+    for (int r = 0; r < nItems; ++r)
+        for (size_t c = 0; c < cols; ++c) {
+            if (base[c] <= 0)
+                continue; // a hidden column takes no room
+            const CharWidths::Estimate e = chars.Of(m_list.cell(r, int(c)));
+            estimate[size_t(r) * cols + c] = e.figure ? float(e.width) : -float(e.width);
+            most[c] = std::max(most[c], e.width);
+            if (e.figure)
+                mostFigure[c] = std::max(mostFigure[c], e.width);
         }
-        // The widest texts measured whole (pairs of letters may sit closer
-        // or wider than their letters alone).
-        int widest = int(std::ceil(most)), widestFigure = mostFigure > 0 ? int(std::ceil(mostFigure)) : 0;
-        const double near = 0.97 * most - 2, nearFigure = 0.97 * mostFigure - 2;
+    // The widest texts measured whole, as they print (letters may sit
+    // closer or wider in pairs than alone); texts of the same estimate (the
+    // dates of a list, amounts of as many digits) once.
+    std::vector<float> measured;
+    for (size_t c = 0; c < cols; ++c) {
+        if (base[c] <= 0)
+            continue;
+        int widest = int(std::ceil(most[c]));
+        int widestFigure = mostFigure[c] > 0 ? int(std::ceil(mostFigure[c])) : 0;
+        const double near = 0.97 * most[c] - 2, nearFigure = 0.97 * mostFigure[c] - 2;
+        measured.clear();
         for (int r = 0; r < nItems; ++r) {
-            const float e = estimate[size_t(r)];
+            const float e = estimate[size_t(r) * cols + c];
             const bool figure = e > 0;
             if (std::abs(e) < near && !(figure && e >= nearFigure))
                 continue;
-            const int w = BodyAdvance(fm, m_list.text(r, c));
+            if (std::find(measured.begin(), measured.end(), e) != measured.end())
+                continue;
+            if (measured.size() < 64)
+                measured.push_back(e);
+            const int w = BodyAdvance(fm, m_list.cell(r, int(c)));
             widest = std::max(widest, w);
             if (figure)
                 widestFigure = std::max(widestFigure, w);
         }
-        widest = std::max(widest, fm.horizontalAdvance(ppColTitle.value(c)));
-        need[size_t(c)] = widest + 2 * pad + 1;
-        figures[size_t(c)] = widestFigure > 0 ? widestFigure + 2 * pad + 1 : 0;
+        widest = std::max(widest, fm.horizontalAdvance(ppColTitle.value(int(c))));
+        need[c] = widest + 2 * pad + 1;
+        figures[c] = widestFigure > 0 ? widestFigure + 2 * pad + 1 : 0;
     }
 }
 
