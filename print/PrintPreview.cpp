@@ -6,6 +6,7 @@
 #include "print/PrinterJob.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPrinter>
 #include <QKeySequence>
@@ -13,7 +14,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(nullptr), m_job(job)
+// A preview asked for by a modal dialog (the chart window) is a window of
+// that dialog: it stands above it and takes input while the dialog runs.
+CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(QApplication::activeModalWidget(), Qt::Window), m_job(job)
 {
     setObjectName(QStringLiteral("printPreview"));
     setWindowTitle(QStringLiteral("소라미 인쇄 미리보기"));
