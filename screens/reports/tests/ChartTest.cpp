@@ -848,10 +848,11 @@ TEST_F(ChartTest, PrintedChartIsOnePageWithInkInsideIt)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The chart window is modal; its preview opens over it (a window of its
-// own, the chart window its transient parent) and takes the user's clicks:
-// a real click on the preview's close button ends the preview, and the
-// chart window is usable again.
+// The chart window is modal; its preview opens over it (a modal window of
+// its own, the chart window its transient parent) and takes the user's
+// clicks: the chart window waits while it is open, a real click on the
+// preview's close button ends the preview, and the chart window is usable
+// again.
 TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
 {
     QMainWindow main;
@@ -867,7 +868,7 @@ TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
     };
     CDlgChart chart(data.get(), nullptr);
     QWindow* over = nullptr;
-    bool shown = false, closed = false, mainBack = false;
+    bool shown = false, waited = false, closed = false, mainBack = false;
     sorami::test::OnNextModal([&](QWidget* w) {
         ASSERT_EQ(w, &chart);
         click(chart.GetDlgItem(1067));
@@ -875,6 +876,9 @@ TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
         CPrintPreviewFrame* preview = service.preview;
         shown = preview->isVisible();
         over = preview->windowHandle() ? preview->windowHandle()->transientParent() : nullptr;
+        // While it is open the preview has the input: the chart window waits.
+        click(chart.GetDlgItem(1091));
+        waited = chart.Engine()->IsPie();
         auto* bar = preview->findChild<QToolBar*>(u"previewToolBar"_s);
         ASSERT_NE(bar, nullptr);
         click(bar->widgetForAction(preview->Action(u"close"_s)));
@@ -886,6 +890,7 @@ TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
     chart.DoModal();
     EXPECT_TRUE(shown);
     EXPECT_EQ(over, chart.windowHandle());
+    EXPECT_TRUE(waited);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(mainBack);
     EXPECT_FALSE(chart.Engine()->IsPie()); // the click on "차트변경" reached it
