@@ -31,12 +31,15 @@ ListSnapshot ListSnapshot::FromList(const CListCtrl* list)
     return s;
 }
 
-QString ListSnapshot::text(int row, int col) const
+QString ListSnapshot::text(int row, int col) const { return cell(row, col); }
+
+const QString& ListSnapshot::cell(int row, int col) const
 {
+    static const QString empty;
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
-        return QString();
+        return empty;
     const int source = m_columns[col].source;
-    return source >= 0 ? m_rows[size_t(row)].cells.value(source) : QString();
+    return source >= 0 ? m_rows[size_t(row)].cells[source] : empty;
 }
 
 qintptr ListSnapshot::itemData(int row) const

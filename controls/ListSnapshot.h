@@ -43,6 +43,8 @@ public:
     const QList<Column>& columns() const { return m_columns; }
     // The text of a row in an on-screen column; empty out of range.
     QString text(int row, int col) const;
+    // The same text, not copied (valid while the snapshot lives).
+    const QString& cell(int row, int col) const;
     qintptr itemData(int row) const;
 
     // For tests and for lists that are not CListCtrls.

@@ -34,25 +34,92 @@ int Flags(int format)
     return Qt::AlignLeft;
 }
 
-// The longest beginning of a text that fits a width (advance: the text's
-// whole width when known, else -1).
+// A text as it prints in a width: whole when it fits (advance: its whole
+// width when known, else -1), else cut to end in "…".
 QString Fit(const QFontMetrics& fm, const QString& text, int width, int advance = -1)
 {
     if (width <= 0)
         return QString();
     if ((advance >= 0 ? advance : fm.horizontalAdvance(text)) <= width)
         return text;
-    int lo = 0, hi = int(text.size());
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(text.left(mid)) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
+    return fm.elidedText(text, Qt::ElideRight, width);
+}
+
+// The width of a text estimated from the widths of its characters (each
+// measured once), and whether it is a figure (an amount, a count, a share,
+// a date, a time or a period of dates), which prints whole or not at all:
+// a text that holds a digit, and otherwise only signs, separators,
+// brackets, blanks and the units of money and dates. The estimate is close
+// to the text's own width, and cheap enough to run over every cell of a
+// long list.
+class CharWidths {
+public:
+    explicit CharWidths(const QFontMetricsF& fm) : m_fm(fm), m_bmp(0x10000, -1.0f) {}
+
+    struct Estimate {
+        double width = 0;
+        bool figure = false;
+    };
+    Estimate Of(const QString& text)
+    {
+        Estimate e;
+        bool digit = false, other = false;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            float& slot = m_bmp[u];
+            if (slot < 0)
+                slot = float(m_fm.horizontalAdvance(ch));
+            e.width += slot;
+            if (u >= u'0' && u <= u'9')
+                digit = true;
+            else if (!other)
+                other = !IsFigurePart(u);
+        }
+        e.figure = digit && !other;
+        return e;
     }
-    if (lo > 0 && text[lo - 1].isHighSurrogate())
-        --lo;
-    return text.left(lo);
+
+private:
+    static bool IsFigurePart(char16_t u)
+    {
+        switch (u) {
+        case u',': case u'.': case u'-': case u'+': case u'/': case u':': case u'%': case u'(': case u')':
+        case u'~': case u' ': case u'원': case u'년': case u'월': case u'일':
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QFontMetricsF m_fm;
+    std::vector<float> m_bmp;
+};
+
+// Takes up to excess from the widths, from each in proportion to its room
+// above its floor; returns what could not be taken.
+long long GiveUp(std::vector<int>& width, const std::vector<int>& floor, long long excess)
+{
+    long long room = 0;
+    for (size_t c = 0; c < width.size(); ++c)
+        room += std::max(0, width[c] - floor[c]);
+    if (excess <= 0 || room <= 0)
+        return std::max(0LL, excess);
+    const long long take = std::min(excess, room);
+    long long taken = 0;
+    for (size_t c = 0; c < width.size(); ++c) {
+        const long long own = std::max(0, width[c] - floor[c]);
+        const long long share = own * take / room;
+        width[c] -= int(share);
+        taken += share;
+    }
+    // What the shares left by rounding down: one unit each from the columns
+    // that still have room (each has, when not all room was taken).
+    for (size_t c = 0; c < width.size() && taken < take; ++c)
+        if (width[c] > floor[c]) {
+            --width[c];
+            ++taken;
+        }
+    return excess - taken;
 }
 
 QString ForDrawing(QString s)
@@ -254,20 +321,19 @@ bool CListCtrlPrint::OnBeginPrinting(QPaintDevice* dc, CPrintInfo* info)
     ftPrint = MakeFont(csFtPrint, iFtPrint);
     ftHead = MakeFont(csFtHead, iFtHead);
     ftFoot = MakeFont(csFtFoot, iFtFoot);
-    cyRow = QFontMetrics(ftPrint, dc).height() + 8;
 
-    // Column edges from the on-screen widths, stretched over the page.
-    std::vector<long long> edges(size_t(nCols) + 1, 0);
+    long long screenWidth = 0;
     for (int c = 0; c < nCols; ++c)
-        edges[size_t(c) + 1] = edges[size_t(c)] + std::max(0, m_list.column(c).width);
+        screenWidth += std::max(0, m_list.column(c).width);
     const QRect page = PageRect(dc, info->rectDraw);
-    if (edges.back() <= 0 || page.width() <= 0 || page.height() <= 0) {
+    if (screenWidth <= 0 || page.width() <= 0 || page.height() <= 0) {
         m_refusal = QString::fromUtf8(kRefusal);
         return false;
     }
-    const double ratio = double(page.width()) / double(edges.back());
-    for (size_t k = 0; k < edges.size(); ++k)
-        pColX[k] = int(double(edges[k]) * ratio);
+    // The columns (and the body font, which may have to be smaller) first:
+    // the row height follows the font.
+    LayOutColumns(dc, page.width());
+    cyRow = QFontMetrics(ftPrint, dc).height() + 8;
 
     // The room for rows: the page less the column header row, the head
     // (measured with the largest page numbers this job can print, so that
@@ -288,6 +354,128 @@ bool CListCtrlPrint::OnBeginPrinting(QPaintDevice* dc, CPrintInfo* info)
     // Only as many pages as the rows need (at least one).
     info->SetMaxPage(std::max(1, (nItems + nRowsPerPage - 1) / nRowsPerPage));
     return true;
+}
+
+void CListCtrlPrint::UseAdvances(const QFont& font, QPaintDevice* device)
+{
+    const QSize dpi(device->logicalDpiX(), device->logicalDpiY());
+    if (m_advanceFont != font || m_advanceDpi != dpi) {
+        m_advance.clear();
+        m_advanceFont = font;
+        m_advanceDpi = dpi;
+    }
+}
+
+void CListCtrlPrint::MeasureColumns(QPaintDevice* dc, const QFont& font, const std::vector<int>& base,
+                                    std::vector<int>& need, std::vector<int>& figures)
+{
+    UseAdvances(font, dc);
+    const QFontMetrics fm(font, dc);
+    CharWidths chars{QFontMetricsF(font, dc)};
+    const int pad = CellPad(dc);
+    const size_t cols = size_t(nCols);
+    need.assign(cols, 0);
+    figures.assign(cols, 0);
+    // Row by row (a row's texts lie together): each cell's estimate,
+    // negative for a text that is not a figure, and each column's widest.
+    std::vector<float> estimate(size_t(nItems) * cols, 0.0f);
+    std::vector<double> most(cols, 0.0), mostFigure(cols, 0.0);
+    for (int r = 0; r < nItems; ++r)
+        for (size_t c = 0; c < cols; ++c) {
+            if (base[c] <= 0)
+                continue; // a hidden column takes no room
+            const CharWidths::Estimate e = chars.Of(m_list.cell(r, int(c)));
+            estimate[size_t(r) * cols + c] = e.figure ? float(e.width) : -float(e.width);
+            most[c] = std::max(most[c], e.width);
+            if (e.figure)
+                mostFigure[c] = std::max(mostFigure[c], e.width);
+        }
+    // The widest texts measured whole, as they print (letters may sit
+    // closer or wider in pairs than alone); texts of the same estimate (the
+    // dates of a list, amounts of as many digits) once.
+    std::vector<float> measured;
+    for (size_t c = 0; c < cols; ++c) {
+        if (base[c] <= 0)
+            continue;
+        int widest = int(std::ceil(most[c]));
+        int widestFigure = mostFigure[c] > 0 ? int(std::ceil(mostFigure[c])) : 0;
+        const double near = 0.97 * most[c] - 2, nearFigure = 0.97 * mostFigure[c] - 2;
+        measured.clear();
+        for (int r = 0; r < nItems; ++r) {
+            const float e = estimate[size_t(r) * cols + c];
+            const bool figure = e > 0;
+            if (std::abs(e) < near && !(figure && e >= nearFigure))
+                continue;
+            if (std::find(measured.begin(), measured.end(), e) != measured.end())
+                continue;
+            if (measured.size() < 64)
+                measured.push_back(e);
+            const int w = BodyAdvance(fm, m_list.cell(r, int(c)));
+            widest = std::max(widest, w);
+            if (figure)
+                widestFigure = std::max(widestFigure, w);
+        }
+        widest = std::max(widest, fm.horizontalAdvance(ppColTitle.value(int(c))));
+        need[c] = widest + 2 * pad + 1;
+        figures[c] = widestFigure > 0 ? widestFigure + 2 * pad + 1 : 0;
+    }
+}
+
+void CListCtrlPrint::LayOutColumns(QPaintDevice* dc, int pageWidth)
+{
+    // The on-screen widths stretched over the page.
+    std::vector<long long> edges(size_t(nCols) + 1, 0);
+    for (int c = 0; c < nCols; ++c)
+        edges[size_t(c) + 1] = edges[size_t(c)] + std::max(0, m_list.column(c).width);
+    const double ratio = double(pageWidth) / double(edges.back());
+    std::vector<int> base(static_cast<size_t>(nCols));
+    for (int c = 0; c < nCols; ++c)
+        base[size_t(c)] = int(double(edges[size_t(c) + 1]) * ratio) - int(double(edges[size_t(c)]) * ratio);
+
+    // Figures print whole: a column holding them is at least as wide as
+    // the widest. When that makes the table too wide, the room no text
+    // needs goes first, then the texts give up width (down to a letter or
+    // two and "…"), and only then the font gets smaller, down to 6 points.
+    // What still does not fit ends in "…".
+    QFont font = ftPrint;
+    const double smallest = std::min(font.pointSizeF() > 0 ? font.pointSizeF() : 6.0, 6.0);
+    std::vector<int> width, need, figures, floor(static_cast<size_t>(nCols));
+    for (;;) {
+        MeasureColumns(dc, font, base, need, figures);
+        width = base;
+        long long total = 0;
+        for (int c = 0; c < nCols; ++c) {
+            if (base[size_t(c)] > 0)
+                width[size_t(c)] = std::max(base[size_t(c)], figures[size_t(c)]);
+            total += width[size_t(c)];
+        }
+        long long excess = total - pageWidth;
+        if (excess <= 0)
+            break;
+        const long long over = excess;
+        for (int c = 0; c < nCols; ++c)
+            floor[size_t(c)] = std::min(width[size_t(c)], std::max(need[size_t(c)], figures[size_t(c)]));
+        excess = GiveUp(width, floor, excess);
+        const int letters = QFontMetrics(font, dc).horizontalAdvance(QStringLiteral("가나…")) + 2 * CellPad(dc);
+        for (int c = 0; c < nCols; ++c)
+            floor[size_t(c)] = std::min(width[size_t(c)], std::max(figures[size_t(c)], letters));
+        excess = GiveUp(width, floor, excess);
+        if (excess <= 0)
+            break;
+        if (font.pointSizeF() <= smallest) {
+            std::fill(floor.begin(), floor.end(), 0);
+            GiveUp(width, floor, excess);
+            break;
+        }
+        // Smaller by what the table is too wide, in half points.
+        const double size = font.pointSizeF();
+        const double scaled = std::floor(2 * size * double(pageWidth) / double(pageWidth + over)) / 2;
+        font.setPointSizeF(std::max(smallest, std::min(size - 0.5, scaled)));
+    }
+    ftPrint = font;
+    pColX.assign(size_t(nCols) + 1, 0);
+    for (int c = 0; c < nCols; ++c)
+        pColX[size_t(c) + 1] = pColX[size_t(c)] + width[size_t(c)];
 }
 
 int CListCtrlPrint::BodyAdvance(const QFontMetrics& fm, const QString& text)
@@ -316,13 +504,8 @@ void CListCtrlPrint::OnPrint(QPainter* dc, CPrintInfo* info)
     // its caption at the top of the cell.
     dc->setFont(ftPrint);
     const QFontMetrics fm(ftPrint, device);
-    const QSize dpi(device->logicalDpiX(), device->logicalDpiY());
-    if (m_advanceFont != ftPrint || m_advanceDpi != dpi) {
-        m_advance.clear();
-        m_advanceFont = ftPrint;
-        m_advanceDpi = dpi;
-    }
-    const int pad = std::max(1, device->logicalDpiX() / 100);
+    UseAdvances(ftPrint, device);
+    const int pad = CellPad(device);
     const int left = page.left();
     const int top = rect.top();
     dc->drawRect(QRect(left, top, page.width(), cyRow));

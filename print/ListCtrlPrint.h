@@ -24,8 +24,10 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPaintDevice>
 #include <QSize>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 class CListCtrl;
@@ -87,6 +89,16 @@ private:
     // measured once for the job's pages (texts repeat from row to row and
     // page to page); cleared when the font or the device's resolution changes.
     int BodyAdvance(const QFontMetrics& fm, const QString& text);
+    void UseAdvances(const QFont& font, QPaintDevice* device);
+    // The blank between a cell's rules and its text.
+    static int CellPad(const QPaintDevice* device) { return std::max(1, device->logicalDpiX() / 50); }
+    // The column edges (pColX) over a page width, and the body font they
+    // need (ftPrint, made smaller when the figures need it).
+    void LayOutColumns(QPaintDevice* dc, int pageWidth);
+    // What each shown column needs at a font: for all its texts and its
+    // caption (need), and for its figures alone (figures, 0 without any).
+    void MeasureColumns(QPaintDevice* dc, const QFont& font, const std::vector<int>& base, std::vector<int>& need,
+                        std::vector<int>& figures);
     QHash<QString, int> m_advance;
     QFont m_advanceFont;
     QSize m_advanceDpi;

@@ -6,6 +6,7 @@
 #include "print/PrinterJob.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPrinter>
 #include <QKeySequence>
@@ -13,8 +14,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(nullptr), m_job(job)
+// A preview asked for by a modal dialog (the chart window) is a modal
+// window of that dialog: it stands above it (window managers keep a modal
+// dialog above windows that are not modal themselves) and takes the input
+// until it closes.
+CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(QApplication::activeModalWidget(), Qt::Window), m_job(job)
 {
+    if (parentWidget())
+        setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("printPreview"));
     setWindowTitle(QStringLiteral("소라미 인쇄 미리보기"));
     setAttribute(Qt::WA_DeleteOnClose, false);

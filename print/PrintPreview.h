@@ -5,7 +5,9 @@
 // next page, one or two pages, zoom in and out, close), maximised, with the
 // caption "소라미 인쇄 미리보기". While it is open it stands in for the
 // main window, which is hidden and comes back at its former place and in
-// its former state when the preview ends, however it ends.
+// its former state when the preview ends, however it ends. Opened while a
+// modal dialog runs, it is a window of that dialog, above it and open to
+// the user's input.
 //
 // Its print action ends the preview and then prints the same job (the
 // print dialog, then the page loop with its progress window). A job handed

@@ -28,9 +28,9 @@ QString FormatTimeLeft(unsigned pageCount, unsigned page, unsigned avgMs, const 
 {
     const unsigned s = (pageCount - page + 1) * avgMs / 1000;
     if (s > 60)
-        return FormatString("%d minutes, %d seconds", s / 60, s % 60);
+        return FormatString(QStringLiteral("%d분 %d초"), s / 60, s % 60);
     if (pageCount > 1)
-        return s > 0 ? FormatString("%d seconds", s) : QStringLiteral("??");
+        return s > 0 ? FormatString(QStringLiteral("%d초"), s) : QStringLiteral("??");
     return previous;
 }
 

@@ -65,21 +65,18 @@ TEST(PrinterJob, TimeLeftText)
         const char* previous;
         const char* expected;
     } cases[] = {
-        {1, 1, 0, "", ""},                          // one page: the text stays as it was
-        {1, 1, 90000, "", ""},                      // one page, more than a minute: minutes
-        {5, 1, 0, "", "??"},                        // first page of several
-        {5, 2, 2000, "??", "8 seconds"},            // (5-2+1) * 2 s
-        {5, 5, 60000, "x", "60 seconds"},           // exactly 60 s: seconds only
-        {5, 4, 31000, "x", "1 minutes, 2 seconds"}, // 62 s
-        {10, 2, 400, "x", "3 seconds"},
+        {1, 1, 0, "", ""},               // one page: the text stays as it was
+        {1, 1, 90000, "", "1분 30초"},    // one page, more than a minute: minutes
+        {5, 1, 0, "", "??"},             // first page of several
+        {5, 2, 2000, "??", "8초"},        // (5-2+1) * 2 s
+        {5, 5, 60000, "x", "60초"},       // exactly 60 s: seconds only
+        {5, 4, 31000, "x", "1분 2초"},     // 62 s
+        {10, 2, 400, "x", "3초"},
+        {200, 1, 3000, "x", "10분 0초"},   // 600 s
     };
-    for (const Case& c : cases) {
-        const QString got = FormatTimeLeft(c.pages, c.page, c.avg, QString::fromUtf8(c.previous));
-        if (c.pages == 1 && c.avg == 90000)
-            EXPECT_EQ(got, QStringLiteral("1 minutes, 30 seconds"));
-        else
-            EXPECT_EQ(got, QString::fromUtf8(c.expected)) << c.pages << " " << c.page << " " << c.avg;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatTimeLeft(c.pages, c.page, c.avg, QString::fromUtf8(c.previous)), QString::fromUtf8(c.expected))
+            << c.pages << " " << c.page << " " << c.avg;
 }
 
 TEST(PrinterJob, CallbackOrderAndOnePageWithoutPageCount)

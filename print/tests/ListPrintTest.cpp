@@ -223,26 +223,141 @@ TEST(ListPrint, MarginsAlignmentAndTitleWidthOnThePage)
     EXPECT_GT(titleRight, pageW - 10 * kMm - 30);
 }
 
-TEST(ListPrint, CellTextStaysInsideItsCell)
+namespace {
+
+struct Col {
+    QString caption;
+    int format;
+    int width;
+};
+
+// A list of the given columns whose rows are made by cell(row, column).
+std::unique_ptr<CDbListCtrl> MakeTable(const QList<Col>& cols, int rows, const std::function<QString(int, int)>& cell)
 {
-    TestPrintService service(QStringLiteral("clipped"));
-    auto list = MakeList(2);
-    list->SetColumnWidth(0, 20); // far too narrow for a date
-    list->SetItemText(1, 1, QStringLiteral("아주 긴 메모 ").repeated(20));
-    PrintListCtrlNow(nullptr, list.get());
-    const QList<Word> words = PdfWords(service.output);
-    const double left = 10 * kMm, width = 595.276 - 20 * kMm;
-    const double total = 20 + 200 + 100 + 60;
-    for (const Word& w : words) {
-        if (w.yMin < 30 * kMm)
-            continue; // the head
-        if (w.text.startsWith(QStringLiteral("2024")) || w.text == QStringLiteral("날짜")) {
-            EXPECT_LE(w.xMax, left + width * 20 / total + 0.5) << w.text.toStdString();
-        }
-        if (w.text.contains(QStringLiteral("메모")) || w.text == QStringLiteral("아주") || w.text == QStringLiteral("긴")) {
-            EXPECT_LE(w.xMax, left + width * 220 / total + 0.5) << w.text.toStdString();
-        }
+    auto list = std::make_unique<CDbListCtrl>();
+    for (int c = 0; c < cols.size(); ++c)
+        list->InsertColumn(c, cols[c].caption, cols[c].format, cols[c].width);
+    for (int r = 0; r < rows; ++r) {
+        list->InsertItem(r, cell(r, 0), r);
+        for (int c = 1; c < cols.size(); ++c)
+            list->SetItemText(r, c, cell(r, c));
     }
+    return list;
+}
+
+double Height(const Word& w) { return w.yMax - w.yMin; }
+
+} // namespace
+
+// A number or a date never prints partly: a column holding them is widened
+// to the widest; the texts give up width first (ending in "…" where they
+// do not fit, aligned as their column), then the font gets smaller, never
+// below 6 points. Judged on the words pdftotext finds on the page.
+TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
+{
+    TestPrintService service(QStringLiteral("fit-baseline"));
+    const QString longMemo = QStringLiteral("아주 긴 메모 ").repeated(20).trimmed();
+    const QString date = QStringLiteral("2024-06-01");
+
+    // The body font's height at its own size (8 points): a list that fits.
+    auto baseline = MakeList(3);
+    PrintListCtrlNow(nullptr, baseline.get());
+    const QList<Word> plain = WordsMatching(PdfWords(service.output), QStringLiteral("^2024-01-01$"));
+    ASSERT_EQ(plain.size(), 1);
+    const double height8 = Height(plain[0]);
+
+    struct Case {
+        const char* name;
+        QList<Col> cols;
+        std::function<QString(int, int)> cell;
+        double size;       // the body font expected, in points
+        bool figuresWhole; // false: even at 6 points the figures cannot fit
+    };
+    const int R = LVCFMT_RIGHT, L = LVCFMT_LEFT;
+    const Case cases[] = {
+        // A date column far too narrow on screen, a memo far too long, a
+        // right-aligned text too long: the dates whole, the texts cut with
+        // "…", the font as set.
+        {"narrow-date",
+         {{QStringLiteral("날짜"), L, 20}, {QStringLiteral("메모"), L, 200}, {QStringLiteral("금액"), R, 100},
+          {QStringLiteral("비고"), R, 60}},
+         [&](int r, int c) {
+             const QString cells[] = {date, r ? longMemo : QStringLiteral("점심"), QStringLiteral("54,816,500"),
+                                      QStringLiteral("오른쪽으로 맞춘 아주 긴 설명 글")};
+             return cells[c];
+         },
+         8, true},
+        // Eleven columns of amounts and a memo: the memo gives way, then the
+        // font shrinks a little so that every amount fits.
+        {"eleven-amounts",
+         [] {
+             QList<Col> cols{{QStringLiteral("메모"), L, 300}};
+             for (int m = 1; m <= 11; ++m)
+                 cols.append({QStringLiteral("%1월").arg(m), R, 60});
+             return cols;
+         }(),
+         [&](int r, int c) { return c == 0 ? longMemo : QStringLiteral("%1,654,321").arg(987 - r); }, 0, true},
+        // Thirty: not even 6 points is small enough; the amounts end in "…".
+        {"thirty-amounts",
+         [] {
+             QList<Col> cols;
+             for (int m = 1; m <= 30; ++m)
+                 cols.append({QStringLiteral("열%1").arg(m), R, 60});
+             return cols;
+         }(),
+         [](int, int) { return QStringLiteral("987,654,321"); }, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.SetOutput(OutFile(QString::fromLatin1(c.name)));
+        auto list = MakeTable(c.cols, 4, c.cell);
+        PrintListCtrlNow(nullptr, list.get());
+        ASSERT_EQ(PdfPages(service.output), 1);
+        const QList<Word> words = PdfWords(service.output);
+        const QStringList missing = MissingFigures(service.output, list.get());
+        EXPECT_EQ(missing.isEmpty(), c.figuresWhole) << missing.join(QStringLiteral(", ")).toStdString();
+
+        // The body's words: figures and the cut ones.
+        const QList<Word> figures = WordsMatching(words, QStringLiteral("^[\\d,-]+…?$"));
+        ASSERT_FALSE(figures.isEmpty());
+        for (const Word& w : figures) {
+            if (c.size > 0) {
+                EXPECT_NEAR(Height(w) / height8, c.size / 8, 0.04) << w.text.toStdString();
+            } else { // smaller than set, not below 6 points
+                EXPECT_TRUE(Height(w) / height8 < 0.99 && Height(w) / height8 > 6.0 / 8 - 0.04) << Height(w) / height8;
+            }
+            if (!c.figuresWhole) {
+                EXPECT_TRUE(w.text.endsWith(u'…') || w.text == QStringLiteral("987,654,321")) << w.text.toStdString();
+            }
+        }
+        // Nothing runs past the right margin.
+        for (const Word& w : words)
+            EXPECT_LE(w.xMax, 595.276 - 10 * kMm + 0.5) << w.text.toStdString();
+    }
+
+    // The first case in detail: the long memo ends in "…" inside its
+    // column, before the amounts; the right-aligned text ends in "…" at
+    // its column's right edge, as its caption does.
+    const QString first = OutFile(QStringLiteral("narrow-date"));
+    const QList<Word> words = PdfWords(first);
+    const QList<Word> amounts = WordsMatching(words, QStringLiteral("^54,816,500$"));
+    ASSERT_EQ(amounts.size(), 4);
+    const QList<Word> memoEnds = WordsMatching(words, QStringLiteral("…$"));
+    double memoRight = 0;
+    for (const Word& w : memoEnds)
+        if (w.xMax < amounts[0].xMin)
+            memoRight = std::max(memoRight, w.xMax);
+    EXPECT_GT(memoRight, 0);
+    const QList<Word> caption = WordsMatching(words, QStringLiteral("^비고$"));
+    ASSERT_EQ(caption.size(), 1);
+    int cut = 0;
+    for (const Word& w : memoEnds)
+        if (w.xMin > amounts[0].xMax) {
+            ++cut;
+            EXPECT_NEAR(w.xMax, caption[0].xMax, 1.0);
+        }
+    EXPECT_EQ(cut, 4);
+    EXPECT_FALSE(HasText(PdfText(first), QStringLiteral("오른쪽으로 맞춘 아주 긴 설명 글")));
 }
 
 TEST(ListPrint, MacrosTakeTheJobsCreationTime)
@@ -442,12 +557,14 @@ TEST(ListPrint, PageThatCannotHoldOneRowIsRefused)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("여백이나 글꼴이 너무 커서 한 페이지에 한 줄도 인쇄할 수 없습니다."));
     EXPECT_FALSE(QFile::exists(service.output));
 
-    // A body font too large for one row is refused the same way.
+    // A body font too large for one row is refused the same way (a short
+    // figure, which needs no smaller font across the page).
     boxes.clear();
     sorami::WriteProfileInt(s, QStringLiteral("rcMarginMM.top"), 10);
     sorami::WriteProfileInt(s, QStringLiteral("rcMarginMM.bottom"), 10);
     sorami::WriteProfileInt(s, QStringLiteral("iFtPrint"), 400);
-    PrintListCtrlNow(nullptr, list.get());
+    auto one = MakeTable({{QStringLiteral("번"), LVCFMT_RIGHT, 50}}, 3, [](int r, int) { return QString::number(r); });
+    PrintListCtrlNow(nullptr, one.get());
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_FALSE(QFile::exists(service.output));
 

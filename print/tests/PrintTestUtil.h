@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QFile>
+#include <QHash>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -202,6 +203,37 @@ inline QList<Word> WordsMatching(const QList<Word>& words, const QString& patter
         if (re.match(w.text).hasMatch())
             out.append(w);
     return out;
+}
+
+// The figures a list shows that a printout of it lacks: every blank-free
+// piece of a cell's text that holds a digit (an amount, a date, a total,
+// "(3,000)") must stand in the PDF's text as often as the list shows it,
+// whole: not followed or preceded by a further digit, comma or point (a
+// figure cut short or ended in "…" does not count). The result lists each
+// missing piece with how often it was wanted and found.
+inline QStringList MissingFigures(const QString& pdf, const CListCtrl* list)
+{
+    static const QRegularExpression blank(QStringLiteral("[\\s\\x{0001}]+"));
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    QHash<QString, int> wanted;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        for (int c = 0; c < list->GetColumnCount(); ++c)
+            for (const QString& piece : list->GetItemText(r, c).split(blank, Qt::SkipEmptyParts))
+                if (piece.contains(digit))
+                    ++wanted[piece];
+    const QString text = PdfText(pdf);
+    QStringList missing;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        const QRegularExpression whole(QStringLiteral("(?<![\\d,.])") + QRegularExpression::escape(it.key())
+                                       + QStringLiteral("(?![\\d,.])"));
+        int found = 0;
+        for (auto m = whole.globalMatch(text); m.hasNext(); m.next())
+            ++found;
+        if (found < it.value())
+            missing << QStringLiteral("%1 (%2 of %3)").arg(it.key()).arg(found).arg(it.value());
+    }
+    missing.sort();
+    return missing;
 }
 
 constexpr double kMm = 72.0 / 25.4; // points per millimetre

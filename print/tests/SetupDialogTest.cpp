@@ -192,7 +192,7 @@ TEST(PrintSetup, Screenshots)
     CPrintStatus status;
     status.setWindowTitle(QStringLiteral(" Sorami Print.. 인쇄중"));
     status.Line(1038)->setText(QStringLiteral("Printing Sorami Print.. on PDF on /home/user/목록.pdf 로(으로)  .."));
-    status.Line(1039)->setText(QStringLiteral("Page 2 of 12, 1 minutes, 5 seconds left to end .."));
+    status.Line(1039)->setText(QStringLiteral("Page 2 of 12, 1분 5초 left to end .."));
     status.Line(1037)->setText(QStringLiteral("16 %"));
     status.Progress()->setRange(0, 12);
     status.Progress()->setValue(2);

@@ -34,7 +34,7 @@ public:
     std::vector<std::unique_ptr<QList<double>>> series;
     bool pie = false;
     bool monthly = true;
-    // The caption of the value axis: "Won" for amounts, "만원" for amounts
+    // The caption of the value axis: "원" for amounts, "만원" for amounts
     // in ten thousands (the twelve-month charts).
-    QString valueCaption = QStringLiteral("Won");
+    QString valueCaption = QStringLiteral("원");
 };

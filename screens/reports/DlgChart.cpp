@@ -76,10 +76,10 @@ void CDlgChart::resizeEvent(QResizeEvent* event)
     LayoutChart();
 }
 
-QImage CDlgChart::ChartImage() const
+QImage CDlgChart::ChartImage(int scale) const
 {
     QWidget* chart = m_engine->Widget();
-    const QSize size = chart->size().isEmpty() ? QSize(700, 500) : chart->size();
+    const QSize size = (chart->size().isEmpty() ? QSize(700, 500) : chart->size()) * std::max(1, scale);
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -88,9 +88,11 @@ QImage CDlgChart::ChartImage() const
     return image;
 }
 
-void CDlgChart::OnPreview() { PreviewBitmap(ChartImage()); }
+// On paper the picture is drawn again at twice its pixels: its texts stay
+// sharp at the page's width.
+void CDlgChart::OnPreview() { PreviewBitmap(ChartImage(2)); }
 
-void CDlgChart::OnPrint() { PrintBitmap(ChartImage()); }
+void CDlgChart::OnPrint() { PrintBitmap(ChartImage(2)); }
 
 void CDlgChart::OnChangeChart()
 {

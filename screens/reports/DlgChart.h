@@ -33,8 +33,9 @@ public:
     void OnPreview();
     void OnPrint();
     void OnChangeChart();
-    // The chart as a picture of its on-screen size.
-    QImage ChartImage() const;
+    // The chart as a picture of its on-screen size, or of scale times its
+    // pixels (drawn again, not stretched).
+    QImage ChartImage(int scale = 1) const;
 
 protected:
     bool OnInitDialog() override;

@@ -25,7 +25,11 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRegularExpression>
+#include <QAction>
+#include <QMainWindow>
 #include <QScreen>
+#include <QToolBar>
+#include <QWindow>
 
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
@@ -75,6 +79,27 @@ QStringList MarkerLabels(CDlgChart& dlg)
     QStringList out;
     for (QLegendMarker* m : ChartOf(dlg)->legend()->markers())
         out << m->label();
+    return out;
+}
+
+using Drawn = reports::IChartEngine::Text;
+
+// The texts of a kind drawn over the chart.
+QList<Drawn> DrawnOf(CDlgChart& dlg, Drawn::Kind kind)
+{
+    QApplication::processEvents(); // the chart lays itself out
+    QList<Drawn> out;
+    for (const Drawn& t : dlg.Engine()->DrawnTexts())
+        if (t.kind == kind)
+            out.append(t);
+    return out;
+}
+
+QStringList DrawnTexts(CDlgChart& dlg, Drawn::Kind kind)
+{
+    QStringList out;
+    for (const Drawn& t : DrawnOf(dlg, kind))
+        out << t.text;
     return out;
 }
 
@@ -142,7 +167,7 @@ TEST_F(ChartTest, PeriodSumsLayoutFollowsTheMenuChoice)
             EXPECT_EQ(data->pie, c.pie);
             EXPECT_FALSE(data->monthly);
             EXPECT_EQ(data->title, dlg->GetReportTitle());
-            EXPECT_EQ(data->valueCaption, u"Won"_s);
+            EXPECT_EQ(data->valueCaption, u"원"_s);
             if (c.layoutA) {
                 EXPECT_EQ(data->labels, QStringList{u"금액"_s});
                 EXPECT_EQ(data->seriesNames, names[position]);
@@ -309,6 +334,108 @@ TEST(ChartRules, ValueTexts)
         EXPECT_EQ(reports::ChartValueText(value), text) << value;
 }
 
+TEST(ChartRules, AxisTextsHaveThousandsSeparators)
+{
+    const QPair<double, QString> cases[] = {
+        {0, u"0"_s},           {999, u"999"_s},           {1000, u"1,000"_s},         {1500000, u"1,500,000"_s},
+        {-1234.5, u"-1,234.5"_s}, {-100, u"-100"_s},        {123456.789, u"123,456.79"_s}, {-0.0, u"0"_s},
+        {1e12, u"1,000,000,000,000"_s}, {-999999, u"-999,999"_s},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(reports::AxisValueText(value), text) << value;
+}
+
+TEST(ChartRules, PieTurnsItsSmallSlicesToTheRight)
+{
+    struct Case {
+        const char* name;
+        QList<double> shares;
+        qreal turn;
+    } cases[] = {
+        {"no small slices", {0.5, 0.3, 0.2}, 0},
+        {"one small slice", {0.6, 0.38, 0.02}, 0},
+        {"all small", QList<double>(25, 0.04), 0},
+        // 0.02 + 0.02 at 345.6..360 degrees: their middle 352.8 turned to 90.
+        {"a run at the end", {0.6, 0.3, 0.06, 0.02, 0.02}, 90 - 352.8 + 360},
+        // The run goes round: 0.01 at the end and 0.01, 0.02 at the start.
+        {"a run round the top", {0.01, 0.02, 0.5, 0.46, 0.01}, std::fmod(90 - (3.6 + 3.6 + 7.2) / 2 + 3.6 + 720, 360)},
+        {"the longer run", {0.01, 0.02, 0.4, 0.01, 0.01, 0.01, 0.54}, 90 - (0.43 * 360 + 0.015 * 360) + 360},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(reports::PieTurn(c.shares), c.turn, 1e-9) << c.name;
+}
+
+TEST(ChartRules, LegendRowsFlowCentredAndWrap)
+{
+    using S = QSizeF;
+    using R = QRectF;
+    struct Case {
+        const char* name;
+        QList<S> sizes;
+        qreal width;
+        QList<R> expected;
+    } cases[] = {
+        {"one row, centred", {S(20, 10), S(30, 10)}, 100, {R(22, 0, 20, 10), R(48, 0, 30, 10)}},
+        {"second row", {S(40, 10), S(40, 10), S(40, 12)}, 100, {R(7, 0, 40, 10), R(53, 0, 40, 10), R(30, 16, 40, 12)}},
+        {"as wide as the row", {S(100, 30), S(10, 10)}, 100, {R(0, 0, 100, 30), R(45, 36, 10, 10)}},
+        {"a row's height is its highest", {S(20, 10), S(20, 20)}, 100, {R(27, 5, 20, 10), R(53, 0, 20, 20)}},
+        {"none", {}, 100, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::FlowLegend(c.sizes, c.width, 6), c.expected) << c.name;
+}
+
+// Labels beside a pie: never overlapping, within the bounds, on the side of
+// their slices, at their arm's height when nothing is in the way; the
+// smallest slices' labels left out when a side cannot hold them all.
+TEST(ChartRules, PieLabelsStandApart)
+{
+    const QPointF centre(300, 200);
+    const qreal radius = 100, arm = 15;
+    const QRectF bounds(0, 50, 600, 300);
+    const QSizeF size(80, 14);
+    struct Case {
+        const char* name;
+        QList<qreal> angles;
+        int placed;
+    } cases[] = {
+        {"apart", {45, 135, 225, 315}, 4},
+        {"many small slices together", {1, 2, 3, 4, 5, 6, 7, 8}, 8},
+        {"both sides crowded", {10, 12, 14, 170, 172, 350, 352, 190, 188}, 9},
+        {"more than a side holds", [] { QList<qreal> a; for (int i = 0; i < 30; ++i) a << 90 + i * 0.5; return a; }(), 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<reports::PieLabelSpot> spots;
+        for (int i = 0; i < c.angles.size(); ++i)
+            spots.append({c.angles[i], size, double(100 - i)});
+        const QList<QRectF> rects = reports::PlacePieLabels(centre, radius, arm, spots, bounds);
+        ASSERT_EQ(rects.size(), spots.size());
+        int placed = 0;
+        for (int i = 0; i < rects.size(); ++i) {
+            if (rects[i].isEmpty())
+                continue;
+            ++placed;
+            EXPECT_TRUE(bounds.contains(rects[i])) << i;
+            const bool right = c.angles[i] < 180;
+            if (right)
+                EXPECT_GE(rects[i].left(), centre.x() + radius);
+            else
+                EXPECT_LE(rects[i].right(), centre.x() - radius);
+            for (int j = i + 1; j < rects.size(); ++j)
+                EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " " << j;
+        }
+        EXPECT_EQ(placed, c.placed);
+        if (c.placed < c.angles.size()) { // the last (smallest) ones are left out
+            EXPECT_TRUE(rects.last().isEmpty());
+        }
+    }
+    // Alone, a label stands at its arm's end: 45 degrees up right.
+    const QList<QRectF> one = reports::PlacePieLabels(centre, radius, arm, {{45, size, 1}}, bounds);
+    EXPECT_NEAR(one[0].center().y(), centre.y() - (radius + arm) * std::cos(M_PI / 4), 1e-9);
+    EXPECT_DOUBLE_EQ(one[0].left(), centre.x() + radius + arm);
+}
+
 TEST(ChartRules, ValueAxisAlwaysHoldsZeroAndIsNeverEmpty)
 {
     using R = QPair<double, double>;
@@ -397,14 +524,16 @@ TEST_F(ChartTest, PiesCarryShareLabelsAndTheLegendNamesTheSlices)
     QPieSeries* pie = Pie(*chart);
     ASSERT_NE(pie, nullptr);
     ASSERT_EQ(pie->count(), 3);
-    const QRegularExpression share(u"^\\d+\\.\\d%$"_s);
+    // Each slice's label: its name and its share, 10 points, drawn beside the pie.
+    const QRegularExpression share(u"^(\\S+) \\d+\\.\\d%$"_s);
     for (QPieSlice* s : pie->slices()) {
         EXPECT_TRUE(share.match(s->label()).hasMatch()) << s->label().toStdString();
-        EXPECT_TRUE(s->isLabelVisible());
         EXPECT_EQ(s->labelFont().pointSize(), 10);
     }
-    EXPECT_EQ(pie->slices()[1]->label(), u"98.9%"_s); // 1,234,500 of 1,247,750
+    EXPECT_EQ(pie->slices()[1]->label(), u"장보기 98.9%"_s); // 1,234,500 of 1,247,750
+    EXPECT_EQ(DrawnTexts(*chart, Drawn::SliceLabel), (QStringList{u"식당 1.0%"_s, u"장보기 98.9%"_s, u"버스 0.1%"_s}));
     EXPECT_EQ(MarkerLabels(*chart), (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s}));
+    EXPECT_EQ(DrawnTexts(*chart, Drawn::Legend), (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s}));
     EXPECT_EQ(ChartOf(*chart)->title(), u"소분류 합계(2026/6/1 ~ 2026/6/30)"_s);
 
     // "차트변경": bars of the same data, then a pie again with its labels.
@@ -412,17 +541,20 @@ TEST_F(ChartTest, PiesCarryShareLabelsAndTheLegendNamesTheSlices)
     EXPECT_FALSE(chart->Engine()->IsPie());
     ASSERT_NE(Bars(*chart), nullptr);
     EXPECT_EQ(MarkerLabels(*chart), QStringList{u"금액"_s});
+    EXPECT_EQ(DrawnTexts(*chart, Drawn::Legend), QStringList{u"금액"_s});
+    EXPECT_TRUE(DrawnTexts(*chart, Drawn::SliceLabel).isEmpty());
     QCategoryAxis* axis = ValueAxis(*chart);
     ASSERT_NE(axis, nullptr);
     EXPECT_DOUBLE_EQ(axis->max(), 1.1 * 1234500);
     EXPECT_DOUBLE_EQ(axis->min(), 0);
-    EXPECT_EQ(axis->titleText(), u"Won"_s);
+    EXPECT_EQ(axis->titleText(), u"원"_s);
+    EXPECT_TRUE(axis->categoriesLabels().contains(u"1,000,000"_s)) << axis->categoriesLabels().join(u' ').toStdString();
     for (const QString& label : axis->categoriesLabels())
-        EXPECT_EQ(label, reports::ChartValueText(axis->endValue(label)));
+        EXPECT_EQ(label, reports::AxisValueText(axis->endValue(label)));
     chart->Item<QPushButton>(1091)->click();
     ASSERT_NE(Pie(*chart), nullptr);
     EXPECT_TRUE(ChartOf(*chart)->axes().isEmpty()); // nothing of the bars is left
-    EXPECT_TRUE(share.match(Pie(*chart)->slices()[0]->label()).hasMatch());
+    EXPECT_EQ(DrawnTexts(*chart, Drawn::SliceLabel).size(), 3);
 
     // A bar chart (layout A) switched to a pie: a slice per series, labelled.
     data = dlg->MakeChartData(CDlgReport::ChartBar);
@@ -432,7 +564,109 @@ TEST_F(ChartTest, PiesCarryShareLabelsAndTheLegendNamesTheSlices)
     ASSERT_NE(Pie(*chart), nullptr);
     EXPECT_EQ(Pie(*chart)->count(), 3);
     EXPECT_EQ(MarkerLabels(*chart), (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s}));
-    EXPECT_TRUE(share.match(Pie(*chart)->slices()[0]->label()).hasMatch());
+    EXPECT_EQ(DrawnTexts(*chart, Drawn::SliceLabel), (QStringList{u"식당 1.0%"_s, u"장보기 98.9%"_s, u"버스 0.1%"_s}));
+}
+
+// Many categories with long names and small shares, as a pie and as bars,
+// in a small and a large window: every legend entry holds its whole name,
+// no drawn text covers another or leaves the chart, each pie label names
+// its slice and sits on its slice's side of the pie.
+TEST_F(ChartTest, LongNamesAndSmallSlicesAreReadable)
+{
+    CChartData data;
+    data.monthly = false;
+    data.title = u"대분류 합계(2026/1/1 ~ 2026/12/31)"_s;
+    const QStringList names{u"주거/관리비/공과금"_s, u"자녀 교육비(학원, 교재)"_s, u"식비와 외식"_s,
+                            u"교통/자동차 유지비"_s, u"통신비(휴대폰, 인터넷)"_s, u"의료/건강"_s,
+                            u"경조사비"_s, u"문화생활과 여가"_s, u"보험료(생명, 실손)"_s, u"의류/미용"_s,
+                            u"반려동물"_s, u"기부금"_s, u"기타 잡비"_s, u"(항목 없음)"_s};
+    const QList<double> values{6380000, 1500000, 980000, 420000, 120000, 95000, 50000,
+                               30000,   12000,   9000,   3000,   2000,   1000,  500};
+    QList<double>* amounts = data.AddSeries(u"금액"_s);
+    for (int i = 0; i < names.size(); ++i) {
+        data.AddLabel(names[i]);
+        amounts->append(values[i]);
+    }
+    for (QSize size : {QSize(640, 480), QSize(760, 560), QSize(1400, 900)}) {
+        for (bool pie : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(size.width()).arg(pie).toStdString());
+            data.pie = pie;
+            auto chart = ShowChart(data, size);
+            const QRect inside = chart->ChartWidget()->rect();
+            const auto legend = DrawnOf(*chart, Drawn::Legend);
+            const auto labels = DrawnOf(*chart, Drawn::SliceLabel);
+            const auto places = DrawnOf(*chart, Drawn::PlaceName);
+            if (pie) {
+                EXPECT_EQ(DrawnTexts(*chart, Drawn::Legend), names);
+                EXPECT_TRUE(places.isEmpty());
+            } else {
+                EXPECT_EQ(DrawnTexts(*chart, Drawn::Legend), QStringList{u"금액"_s});
+                EXPECT_EQ(DrawnTexts(*chart, Drawn::PlaceName), names); // whole, under the bars
+                const QRectF plot = ChartOf(*chart)->plotArea();
+                for (int k = 0; k < places.size(); ++k) {
+                    EXPECT_GE(places[k].rect.top(), plot.bottom()) << k;
+                    EXPECT_NEAR(places[k].rect.center().x(), plot.left() + (k + 0.5) * plot.width() / names.size(), 1)
+                        << k;
+                }
+            }
+            const auto all = legend + labels + places;
+            for (int i = 0; i < all.size(); ++i) {
+                EXPECT_TRUE(QRectF(inside).contains(all[i].rect)) << all[i].text.toStdString();
+                for (int j = i + 1; j < all.size(); ++j)
+                    EXPECT_FALSE(all[i].rect.intersects(all[j].rect))
+                        << all[i].text.toStdString() << " / " << all[j].text.toStdString();
+            }
+            if (pie) {
+                // Most slices named beside the pie; a name cut short there
+                // ends in "…" and still begins as the slice's name.
+                EXPECT_GE(labels.size(), 10);
+                QPieSeries* series = Pie(*chart);
+                ASSERT_NE(series, nullptr);
+                const QList<QPieSlice*> slices = series->slices();
+                for (const auto& l : labels) {
+                    const auto it = std::find_if(slices.begin(), slices.end(), [&](QPieSlice* s) {
+                        return s->label() == l.text
+                            || (l.text.endsWith(u'…') && s->label().startsWith(l.text.chopped(1)));
+                    });
+                    ASSERT_NE(it, slices.end()) << l.text.toStdString();
+                    const bool right = std::fmod((*it)->startAngle() + (*it)->angleSpan() / 2, 360.0) < 180;
+                    EXPECT_EQ(l.rect.center().x() > inside.center().x(), right) << l.text.toStdString();
+                }
+                if (size.width() >= 760) {
+                    EXPECT_EQ(labels.size(), names.size());
+                }
+            } else {
+                QCategoryAxis* axis = ValueAxis(*chart);
+                ASSERT_NE(axis, nullptr);
+                EXPECT_EQ(axis->titleText(), u"원"_s);
+                EXPECT_TRUE(axis->categoriesLabels().contains(u"6,000,000"_s))
+                    << axis->categoriesLabels().join(u' ').toStdString();
+            }
+            SaveRender(*chart, QStringLiteral("long-names-%1-%2").arg(pie ? u"pie"_s : u"bar"_s).arg(size.width()));
+        }
+    }
+    // A bar chart of a series per category (layout A): the legend holds
+    // every name whole.
+    CChartData perRow;
+    perRow.monthly = false;
+    perRow.AddLabel(u"금액"_s);
+    for (int i = 0; i < names.size(); ++i)
+        perRow.AddSeries(names[i])->append(values[i]);
+    auto chart = ShowChart(perRow, QSize(640, 480));
+    EXPECT_EQ(DrawnTexts(*chart, Drawn::Legend), names);
+    SaveRender(*chart, u"long-names-series-640"_s);
+
+    // On paper: the pie and the bars each one page (kept as PNGs).
+    for (bool pie : {true, false}) {
+        data.pie = pie;
+        auto shown = ShowChart(data);
+        const QString name = pie ? u"chart-long-names-pie"_s : u"chart-long-names-bar"_s;
+        printtest::TestPrintService service(name);
+        shown->Item<QPushButton>(1090)->click();
+        EXPECT_EQ(printtest::PdfPages(service.output), 1);
+        printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-singlefile"_s, service.output,
+                                      printtest::OutDir() + u'/' + name});
+    }
 }
 
 TEST_F(ChartTest, TwelveMonthsAsPieShowYearSumsAndTheAxisIsInTenThousands)
@@ -611,5 +845,54 @@ TEST_F(ChartTest, PrintedChartIsOnePageWithInkInsideIt)
     ASSERT_TRUE(service.preview);
     EXPECT_EQ(service.preview->PageCount(), 1);
     service.preview->Action(u"close"_s)->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The chart window is modal; its preview opens over it (a modal window of
+// its own, the chart window its transient parent) and takes the user's
+// clicks: the chart window waits while it is open, a real click on the
+// preview's close button ends the preview, and the chart window is usable
+// again.
+TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
+{
+    QMainWindow main;
+    main.resize(600, 400);
+    main.show();
+    PickKind(*dlg, 0);
+    auto data = dlg->MakeChartData(CDlgReport::ChartPie);
+    printtest::TestPrintService service(u"chart-modal-preview"_s);
+    // A click as the window system delivers it: a window under a modal one
+    // does not get it.
+    const auto click = [](QWidget* w) {
+        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), w->rect().center()));
+    };
+    CDlgChart chart(data.get(), nullptr);
+    QWindow* over = nullptr;
+    bool shown = false, waited = false, closed = false, mainBack = false;
+    sorami::test::OnNextModal([&](QWidget* w) {
+        ASSERT_EQ(w, &chart);
+        click(chart.GetDlgItem(1067));
+        ASSERT_TRUE(service.preview);
+        CPrintPreviewFrame* preview = service.preview;
+        shown = preview->isVisible();
+        over = preview->windowHandle() ? preview->windowHandle()->transientParent() : nullptr;
+        // While it is open the preview has the input: the chart window waits.
+        click(chart.GetDlgItem(1091));
+        waited = chart.Engine()->IsPie();
+        auto* bar = preview->findChild<QToolBar*>(u"previewToolBar"_s);
+        ASSERT_NE(bar, nullptr);
+        click(bar->widgetForAction(preview->Action(u"close"_s)));
+        closed = !service.preview || !service.preview->isVisible();
+        mainBack = main.isVisible();
+        click(chart.GetDlgItem(1091)); // the chart window still answers
+        chart.reject();
+    });
+    chart.DoModal();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(over, chart.windowHandle());
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(mainBack);
+    EXPECT_FALSE(chart.Engine()->IsPie()); // the click on "차트변경" reached it
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -491,6 +491,37 @@ TEST_F(ReportPanelTest, PrintButtonPrintsTheListUnderItsTitle)
     EXPECT_TRUE(printtest::HasText(text, u"1,234,500"_s));
 }
 
+// Every kind printed from the panel, after a year of large amounts: each
+// amount, date and total on paper (pdftotext) is the text on screen, at a
+// small and a large panel.
+TEST_F(ReportPanelTest, EveryKindPrintsItsFiguresWhole)
+{
+    for (int m = 1; m <= 12; ++m) {
+        const QString day = QStringLiteral("2026-%1-").arg(m, 2, 10, QChar(u'0'));
+        Tx(day + u"02"_s, 31, 1, 7, 6380000, u"월세"_s);
+        Tx(day + u"09"_s, 12, 1, 2, 987654.5, u"장보기"_s);
+        Tx(day + u"25"_s, 41, 0, 0, 54816500, u"급여"_s);
+        Tx(day + u"27"_s, 51, 2, 6, 12345678, u"적금"_s);
+    }
+    for (QSize size : {QSize(800, 600), QSize(1500, 900)}) {
+        auto dlg = Open(size);
+        for (const KindCase& k : Kinds()) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(k.position).arg(size.width()).toStdString());
+            PickKind(*dlg, k.position);
+            ASSERT_GT(dlg->List()->GetItemCount(), 0);
+            const QString name = QStringLiteral("report-figures-%1-%2").arg(k.position).arg(size.width());
+            printtest::TestPrintService service(name);
+            QMetaObject::invokeMethod(dlg.get(), "OnFilePrint");
+            ASSERT_GE(printtest::PdfPages(service.output), 1);
+            const QStringList missing = printtest::MissingFigures(service.output, dlg->List());
+            EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
+            if (size.width() == 800 && (k.position == 3 || k.position == 6))
+                printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                                              u"-singlefile"_s, service.output, printtest::OutDir() + u'/' + name});
+        }
+    }
+}
+
 // The main window's File/Print reaches the panel through its host: the list
 // printed at once with the print dialog, no setup.
 TEST_F(ReportPanelTest, PanelFiveIsTheReportPanelAndFilePrintReachesIt)

@@ -1,0 +1,64 @@
+// A year of the transaction list printed from the panel: every date, amount
+// and total on paper (read back by pdftotext) is the text the screen shows,
+// at the panel's usual sizes; the first page is kept as a PNG (pdftoppm).
+
+#include "screens/translist/tests/TransListFixture.h"
+
+#include "print/tests/PrintTestUtil.h"
+
+using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
+using sorami::test::TransListTest;
+
+class TransListPrintTest : public TransListTest {
+protected:
+    // A year of a household: salaries, rent, large and small expenses, card
+    // spending and transfers, every two or three days.
+    void MakeYear()
+    {
+        const double amounts[] = {6380000, 54816500, 12000, 1250, 987654321, 45000, 300000, 2500000, 7, 1234567};
+        QDate d(2024, 1, 1);
+        for (int i = 0; d.year() == 2024; ++i, d = d.addDays(2 + i % 2)) {
+            const double money = amounts[i % 10];
+            switch (i % 5) {
+            case 0:
+                Tx(0, d, salary, -1, bankAcc, money, 0, u"급여"_s);
+                break;
+            case 1:
+                Tx(1, d, food, cardAcc, -1, money, 2, u"점심 식사"_s);
+                break;
+            case 2:
+                Tx(1, d, grocery, cashAcc, -1, money, 3, u"장보기와 생활용품 구입"_s);
+                break;
+            case 3:
+                Tx(2, d, saving, bankAcc, cashAcc, money, 6, u"적금"_s);
+                break;
+            default:
+                Tx(1, d, food, bankAcc, -1, money, 7, u"월세"_s);
+                break;
+            }
+        }
+    }
+};
+
+TEST_F(TransListPrintTest, AYearPrintsEveryDateAmountAndTotalWhole)
+{
+    MakeYear();
+    for (QSize size : {QSize(800, 600), QSize(1200, 700), QSize(1920, 1000)}) {
+        SCOPED_TRACE(size.width());
+        CDlgTransList dlg;
+        dlg.resize(size);
+        dlg.show();
+        SetPeriod(dlg, u"2024-01-01"_s, u"2024-12-31"_s);
+        dlg.Refresh(true);
+        ASSERT_GT(Keys(dlg.List()).size(), 100);
+        const QString name = QStringLiteral("translist-year-%1").arg(size.width());
+        printtest::TestPrintService service(name);
+        QMetaObject::invokeMethod(&dlg, "OnFilePrint");
+        ASSERT_GT(printtest::PdfPages(service.output), 1);
+        const QStringList missing = printtest::MissingFigures(service.output, dlg.List());
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
+        printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
+                                      service.output, printtest::OutDir() + u'/' + name});
+    }
+}
