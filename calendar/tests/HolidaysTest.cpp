@@ -179,13 +179,7 @@ TEST_F(Holidays, NamesByYear)
 
 TEST_F(Holidays, UserDaysOnSubstituteDays)
 {
-    _tagDayInfo row;
-    row.month = 3;
-    row.day = 3;
-    row.flag = 2;
-    row.type = kCalendarSolar;
-    row.name = u"생일"_s;
-    AddUserDayInfo(row);
+    AddUserDayInfo({3, 3, 2, kCalendarSolar, u"생일"_s}); // a blue day
     int blue = -1;
     EXPECT_TRUE(CKoreanDate(2025, 3, 3).IsHoliday(&blue));
     EXPECT_EQ(blue, 1);

@@ -279,24 +279,9 @@ TEST_F(EntryTest, InstallmentsComputeTheFirstMonthAndWriteTheSchedule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedMemo.toStdString());
-        ASSERT_TRUE(ExecDML(u"delete from t_transfer"_s));
-        ASSERT_TRUE(ExecDML(u"delete from t_auto"_s));
-        ASSERT_TRUE(ExecDML(u"update t_account set a_money=-20000 where a_key=?1"_s, {card}));
-        boxes.clear();
-        auto dlg = Open(1, -1, [&](CDlgTransfer& d) {
-            d.m_nYear = 2026;
-            d.m_nMonth = 1;
-            d.m_nDay = 31;
-            d.m_nLowKey = lunch;
-        });
-        SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
-        SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), c.months);
-        Ctl<QLineEdit>(dlg.get(), 1053)->setText(c.rate);
-        Ctl<QLineEdit>(dlg.get(), 1048)->setText(c.memo);
-        Ctl<QLineEdit>(dlg.get(), 1051)->setText(FormatMoney(c.amount));
-        boxes.answer(IDYES);
-        Click(dlg.get(), 1);
-        ASSERT_EQ(dlg->result(), CDialog::IDOK);
+        EnterInstallment(31, FormatMoney(c.amount), c.months, c.rate, c.memo);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.lastText().startsWith(u"할부거래의 개월수와 수수료의 수정은 불가능하오니\n"_s));
         EXPECT_TRUE(boxes.lastText().contains(u"이자율 / 12  만큼"_s));
@@ -348,25 +333,10 @@ TEST_F(EntryTest, InstallmentPaymentsAreWholeAndAddUpToThePurchaseWithItsInteres
     for (const auto& c : cases) {
         SCOPED_TRACE((c.amount + u" over "_s + QString::number(c.months) + u" at "_s + c.rate).toStdString());
         bDollorDot.Set(c.dollar);
-        ASSERT_TRUE(ExecDML(u"delete from t_transfer"_s));
-        ASSERT_TRUE(ExecDML(u"delete from t_auto"_s));
-        ASSERT_TRUE(ExecDML(u"update t_account set a_money=-20000 where a_key=?1"_s, {card}));
         clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 0)));
-        boxes.clear();
-        auto dlg = Open(1, -1, [&](CDlgTransfer& d) {
-            d.m_nYear = 2026;
-            d.m_nMonth = 1;
-            d.m_nDay = 15;
-            d.m_nLowKey = lunch;
-        });
-        SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
-        SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), c.months);
-        Ctl<QLineEdit>(dlg.get(), 1053)->setText(c.rate);
-        Ctl<QLineEdit>(dlg.get(), 1051)->setText(c.amount);
-        boxes.answer(IDYES);
-        Click(dlg.get(), 1);
-        ASSERT_EQ(dlg->result(), CDialog::IDOK);
-        dlg.reset();
+        EnterInstallment(15, c.amount, c.months, c.rate, QString());
+        if (HasFatalFailure())
+            return;
         // Years later: each opening of the due entry enters the next month.
         clock.set(QDateTime(QDate(2030, 1, 1), QTime(9, 0)));
         for (int month = 2; month <= c.months; ++month) {
