@@ -217,11 +217,10 @@ std::vector<int> ComputeSubstituteDays(int year)
         const bool meets = weekday == 1 || (weekday == 7 && saturdayCounts) || HolidaysOn(d) > 1;
         if (!meets)
             continue;
-        do {
-            if (!d.AddSolar(0, 0, 1))
-                break;
-        } while (isDayOff(d));
-        if (d.GetYear(kCalendarSolar) == year)
+        bool found = false;
+        while (!found && d.AddSolar(0, 0, 1))
+            found = !isDayOff(d);
+        if (found && d.GetYear(kCalendarSolar) == year)
             substitutes.push_back(d.GetDayNumber());
     }
     std::sort(substitutes.begin(), substitutes.end());
