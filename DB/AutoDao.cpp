@@ -256,7 +256,8 @@ bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
             const QString total = q.getStringField(8);
             const QString rate = q.getStringField(9);
             r.cycleText = InstalmentProgress(months, count, total, rate);
-            r.transfer.money = sorami::AddMonthlyInterest(r.transfer.money, count, rate);
+            r.transfer.money =
+                sorami::InstalmentPayment(r.transfer.money, sorami::ParseDouble(total), months, count, rate);
             r.transfer.memo += QStringLiteral("(") + r.cycleText + QStringLiteral(")");
             r.datas = PackTemplate(r.title, r.transfer);
         } else {

@@ -43,7 +43,7 @@ struct AutoListRow {
     int type = -1;
     bool instalment = false;
     QString title;
-    double money = 0;       // installments: with the month's interest
+    double money = 0;       // installments: the payment with its interest, rounded (InstalmentPayment)
     QString next;           // "YYYY-MM-DD"
     QString cycleText;      // installments: the progress text
     QString datas;          // the template (installments: re-packed)

@@ -117,6 +117,11 @@ bool LoadActuals(const BudgetPeriod& period, BudgetActuals& out)
             out.expenses.append({q.getIntField(0), q.getFloatField(2)});
         }))
         ok = false;
+    out.uncategorised = Sum(QStringLiteral("select sum(t_money) from t_transfer where t_date>=? and t_date<=? and "
+                                           "t_type=1 and not exists (select 1 from itemview, t_item where lowkey = "
+                                           "t_low and t_item.it_key = highkey and t_item.it_isincome = 0 and "
+                                           "t_item.it_highkey = -1)"),
+                            {period.start, period.end}, ok);
     return ok;
 }
 

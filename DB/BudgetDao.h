@@ -29,10 +29,17 @@ inline constexpr int ExpenseTotal = -3;      // "[지출합계]", computed
 inline constexpr int IncomeLessExpense = -4; // "[수입-지출]", computed
 inline constexpr int Remainder = -5;         // "[수입-지출-저축/투자이체-부채이체]", computed
 inline constexpr int Debt = -6;              // "[부채 이체]", budget stored
+// "(항목 없음)": the expenses that no category row holds; shown (after the
+// categories) only when one of the four months has some; no budget.
+inline constexpr int NoItem = -7;
 // Whether a row's budget is stored (categories, income, savings, debt).
 inline bool IsStored(int key) { return key >= Savings || key == Debt; }
-// Whether a row is computed from the others (never edited, never saved).
-inline bool IsComputed(int key) { return key == ExpenseTotal || key == IncomeLessExpense || key == Remainder; }
+// Whether a row has no budget of its own: computed from the others, or the
+// expenses without a category (never edited, never saved).
+inline bool IsComputed(int key)
+{
+    return key == ExpenseTotal || key == IncomeLessExpense || key == Remainder || key == NoItem;
+}
 } // namespace BudgetRow
 
 // One accounting month: the days it covers (both inclusive) and the month it
@@ -62,6 +69,10 @@ struct BudgetActuals {
     // Expenses per high category (t_type 1 through the low categories), in
     // category order; empty when the period has no categorised expense.
     QList<std::pair<int, double>> expenses;
+    // The expenses no high expense category holds (none, or one that no
+    // longer names a low category of one): with the categories' sums they
+    // make the period's whole expense.
+    std::optional<double> uncategorised;
 };
 
 // One stored budget: item (row key) and amount.

@@ -280,6 +280,8 @@ void GetMonthPeriod(int year, int month, int day, QString& start, QString& end)
 
 namespace ReportDao {
 
+QString NoItemName() { return QStringLiteral("(항목 없음)"); }
+
 bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                     int type, bool byLow, ReportGrid* list)
 {
@@ -319,6 +321,24 @@ bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, in
     });
     if (!ok)
         return false;
+    // The rows of the type without a category: one row of their own.
+    std::optional<double> uncategorised;
+    if (!ReadFirstRow(kSource, __LINE__,
+                      QStringLiteral("select sum(t_money) from t_transfer where t_date>=?1 and t_date<=?2 and "
+                                     "t_type=?3 and not exists (select 1 from itemview where lowkey = t_low)"),
+                      {DateText(startYear, startMonth, startDay), DateText(endYear, endMonth, endDay), type},
+                      [&](const SqlQuery& q) {
+                          if (q.fieldDataType(0) != SQLITE_NULL)
+                              uncategorised = q.getFloatField(0);
+                      }))
+        return false;
+    if (uncategorised) {
+        list->AddRow(byLow ? QStringList{ReportDao::NoItemName(), QString(), Money(*uncategorised)}
+                           : QStringList{ReportDao::NoItemName(), Money(*uncategorised)},
+                     ReportDao::kNoItemData);
+        total += *uncategorised;
+        first = false;
+    }
     if (first)
         return true; // no rows: no sum row either
     const int sumRow = list->AddRow({kSumRowText}, -1);
@@ -833,12 +853,13 @@ struct DetailHalf {
 struct SumLine {
     SqlOrder property;                   // t_ttype (the property statement only)
     qint64 propertyKey = 0;
-    const StatementItem* item = nullptr; // its category, or none
+    const StatementItem* item = nullptr; // its category, or the statement's noItem
     double money = 0;
 };
 
 struct StatementLines {
     StatementItems items; // the categories the lines point to
+    StatementItem noItem; // what rows without a category are listed as
     StatementTexts texts; // the texts they point to
     DetailHalf income;
     DetailHalf expense;
@@ -859,6 +880,11 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     StatementItems& items = out.items;
     if (!LoadStatementItems(items))
         return false;
+    // Rows without a category: one group of their own, after every category.
+    StatementItem& noItem = out.noItem;
+    noItem.highKey = kNoCategory;
+    noItem.highName = noItem.lowName = ReportDao::NoItemName();
+    noItem.highOrder = noItem.lowOrder = SqlOrder{3, 0};
     const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
     const bool summed = kind == Statement::ItemSums || kind == Statement::PropertyItemSums;
     // Summed groups by (property, t_low); NULL keys group together.
@@ -915,26 +941,29 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
             if (it != items.constEnd())
                 item = &*it;
         }
+        // Listed as the category, or, without one, as the income or expense
+        // it is.
+        const StatementItem& listed = item ? *item : noItem;
         const auto detail = [&](qint64 group) {
-            return DetailLine{group, item, q.getFloatField(3), dateOf(q), texts.Name(*item, q.getStringView(2))};
+            return DetailLine{group, &listed, q.getFloatField(3), dateOf(q), texts.Name(listed, q.getStringView(2))};
         };
-        if (item && item->income.Is(1))
-            out.income.Add(item->highOrder, detail(item->highKey));
+        if (item ? item->income.Is(1) : OrderOf(q, 4).Is(0))
+            out.income.Add(listed.highOrder, detail(listed.highKey));
         if (!expenses)
             return;
         if (summed) {
             if (!OrderOf(q, 4).Is(1))
                 return;
             const SqlOrder property = byProperty ? OrderOf(q, 5) : SqlOrder{};
-            auto [it, added] = sums.try_emplace({property, low});
+            auto [it, added] = sums.try_emplace({property, item ? low : kNoCategory});
             if (added)
-                it->second = {property, byProperty ? q.getInt64Field(5) : 0, item, 0};
+                it->second = {property, byProperty ? q.getInt64Field(5) : 0, &listed, 0};
             it->second.money += q.getFloatField(3);
-        } else if (item && item->income.Is(0)) {
+        } else if (item ? item->income.Is(0) : OrderOf(q, 4).Is(1)) {
             if (byProperty)
                 out.expense.Add(OrderOf(q, 5), detail(q.getInt64Field(5)));
             else
-                out.expense.Add(item->highOrder, detail(item->highKey));
+                out.expense.Add(listed.highOrder, detail(listed.highKey));
         }
     });
     if (!ok)
@@ -948,10 +977,11 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     for (auto& [key, line] : sums)
         out.sums.push_back(line);
     // Groups are in (property, t_low) order; the sort keeps it among equals.
-    std::stable_sort(out.sums.begin(), out.sums.end(), [](const SumLine& a, const SumLine& b) {
-        const auto place = [](const SumLine& s) {
-            return std::make_tuple(s.property, s.item ? s.item->highOrder : SqlOrder{},
-                                   s.item ? s.item->lowOrder : SqlOrder{});
+    // Summed, the rows without a category come first, as NULL orders do.
+    std::stable_sort(out.sums.begin(), out.sums.end(), [&noItem](const SumLine& a, const SumLine& b) {
+        const auto place = [&noItem](const SumLine& s) {
+            return s.item == &noItem ? std::make_tuple(s.property, SqlOrder{}, SqlOrder{})
+                                     : std::make_tuple(s.property, s.item->highOrder, s.item->lowOrder);
         };
         return place(a) < place(b);
     });
@@ -1008,12 +1038,14 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     if (summary) {
         for (const SumLine& line : lines.sums) {
             const StatementItem* item = line.item;
+            // Without a category the group alone names the row.
+            const QString lowName = item == &lines.noItem ? QString() : item->lowName;
             if (byProperty) {
                 expense.BeginRow(line.propertyKey, [&] { return GetPropertyName(int(line.propertyKey)); });
-                expense.EndRow(item ? item->lowName : QString(), line.money, item ? item->highName : QString());
+                expense.EndRow(lowName, line.money, item->highName);
             } else {
-                expense.BeginRow(item ? item->highKey : 0, [&] { return item ? item->highName : QString(); });
-                expense.EndRow(item ? item->lowName : QString(), line.money);
+                expense.BeginRow(item->highKey, [&] { return item->highName; });
+                expense.EndRow(lowName, line.money);
             }
         }
     } else {

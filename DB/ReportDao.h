@@ -17,8 +17,15 @@ namespace ReportDao {
 // Highlight colour of subtotal and total rows (0x00BBGGRR).
 constexpr uint32_t kTotalsColor = 0xEBF2F4;
 
+// The one row under which the reports and the budget show transactions
+// without a category (none, or one that no longer names a low category),
+// so that their totals are the period's; its item data in the reports.
+QString NoItemName(); // "(항목 없음)"
+constexpr int kNoItemData = -2;
+
 // Period sums by high category (byLow false) or by low category, from the
-// start to the end date, both included, of one transaction type.
+// start to the end date, both included, of one transaction type; the rows
+// without a category summed in one NoItemName() row after the categories.
 bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                     int type, bool byLow, ReportGrid* list);
 
@@ -42,7 +49,8 @@ bool FillIncomeDetail(int startYear, int startMonth, int startDay, int endYear, 
 
 // Income against expenses: expenses by high category, transaction by
 // transaction / summed by low category; by expense property, transaction
-// by transaction / summed by property and low category.
+// by transaction / summed by property and low category. Transactions
+// without a category are listed under NoItemName().
 bool FillIncomeExpenseDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth,
                              int endDay, ReportGrid* list);
 bool FillItemSums(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,

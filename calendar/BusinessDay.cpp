@@ -1,6 +1,6 @@
 // NextBusinessDay on the Korean calendar: a holiday is what
-// CKoreanDate::IsHoliday says for the solar date (Sundays, built-in solar and
-// lunar holidays, the last day of the lunar year); Saturdays move too. The time
+// CKoreanDate::IsHoliday says for the solar date (Sundays and the public
+// holidays of its year, substitute days included); Saturdays move too. The time
 // of day is kept. A date the calendar cannot hold (years 2 to 9999), or a shift
 // that would leave it, leaves the date as it was.
 

@@ -13,13 +13,6 @@ QHash<QString, QStringList> g_UserDayNames;
 
 namespace {
 
-struct BuiltinDay {
-    int month;
-    int day;
-    int flag;
-    const char16_t* name;
-};
-
 // Anniversaries and public holidays of the solar calendar.
 const BuiltinDay kBuiltinSolarDays[] = {
     {1, 1, 1, u"신정"},
@@ -93,6 +86,10 @@ void AddDayName(const QString& key, const QString& name, QHash<QString, QStringL
 }
 
 } // namespace
+
+std::span<const BuiltinDay> BuiltinSolarDays() { return kBuiltinSolarDays; }
+
+std::span<const BuiltinDay> BuiltinLunarDays() { return kBuiltinLunarDays; }
 
 QString SolarDayKey(int month, int day) { return QStringLiteral("%1,%2").arg(month).arg(day); }
 

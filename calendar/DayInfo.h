@@ -1,8 +1,9 @@
 #pragma once
 // The process-wide day-information registry: built-in anniversaries and
-// public holidays (solar and lunar) plus the user's anniversaries. It answers
-// CKoreanDate::IsHoliday and CKoreanDate::GetDayName. Used on the
-// user-interface thread only.
+// public holidays (solar and lunar) plus the user's anniversaries. The
+// user's rows answer CKoreanDate's blue days and the user's part of its day
+// names; holidays and built-in names by year come from the built-in tables
+// through calendar/Holidays.h. Used on the user-interface thread only.
 //
 // Day keys: "%d,%d" from month and day for solar rows; from month + 100 and
 // day + 100 for lunar rows (lunar 1/1 is "101,101").
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <vector>
 
 namespace sorami {
@@ -26,6 +28,18 @@ struct _tagDayInfo {
     QString name;   // at most kDayInfoNameLength - 1 characters are kept
 };
 constexpr int kDayInfoNameLength = 200;
+
+// One row of the built-in tables: flag 1 a public holiday, 0 a named day only.
+struct BuiltinDay {
+    int month;
+    int day;
+    int flag;
+    const char16_t* name;
+};
+// The built-in solar and lunar rows, in table order. What they make of a
+// date in a given year is told by OfficialHolidays (calendar/Holidays.h).
+std::span<const BuiltinDay> BuiltinSolarDays();
+std::span<const BuiltinDay> BuiltinLunarDays();
 
 QString SolarDayKey(int month, int day);
 QString LunarDayKey(int month, int day);

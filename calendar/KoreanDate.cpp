@@ -1,6 +1,7 @@
 #include "calendar/KoreanDate.h"
 
 #include "calendar/DayInfo.h"
+#include "calendar/Holidays.h"
 #include "core/AppServices.h"
 #include "qpx/Config.h"
 #include "qpx/Log.h"
@@ -466,56 +467,38 @@ QString CKoreanDate::Format(int calendarType) const
 
 bool CKoreanDate::IsHoliday(int* blueDay) const
 {
-    if (blueDay)
-        *blueDay = 0;
-    const QString solarKey = SolarDayKey(m_solarMonth, m_solarDay);
-    // Lunar anniversaries fall on the regular month only, never on a leap
-    // month of the same number.
-    const bool lunarKeyed = m_lunarYear != 0 && !m_leap;
-    const QString lunarKey = lunarKeyed ? LunarDayKey(m_lunarMonth, m_lunarDay) : QString();
-
-    const bool holiday = g_HolidayKeys.contains(solarKey) || (lunarKeyed && g_HolidayKeys.contains(lunarKey));
-    if (blueDay && (g_BlueDayKeys.contains(solarKey) || (lunarKeyed && g_BlueDayKeys.contains(lunarKey))))
-        *blueDay = 1;
-
-    // The eve of the lunar new year: the last day of the last month of the
-    // lunar year (the leap 12th month when the year has one).
-    if (m_lunarYear != 0 && m_lunarMonth == 12 && (m_leap != 0) == HasLeapMonth(m_lunarYear, 12)
-        && m_lunarDay == sorami::GetDaysInMonth(m_lunarYear, 12, kCalendarLunar, m_leap))
-        return true;
-
-    return m_weekday == 1 || holiday;
+    if (blueDay) {
+        // Lunar anniversaries fall on the regular month only, never on a leap
+        // month of the same number.
+        const bool lunarKeyed = m_lunarYear != 0 && !m_leap;
+        *blueDay = g_BlueDayKeys.contains(SolarDayKey(m_solarMonth, m_solarDay))
+                || (lunarKeyed && g_BlueDayKeys.contains(LunarDayKey(m_lunarMonth, m_lunarDay)))
+            ? 1
+            : 0;
+    }
+    return m_weekday == 1 || OfficialHolidays(*this).holiday;
 }
 
 bool CKoreanDate::GetDayName(QString& names) const
 {
     const QString solarKey = SolarDayKey(m_solarMonth, m_solarDay);
     const bool lunarKeyed = m_lunarYear != 0 && !m_leap;
-    const QString lunarKey = lunarKeyed ? LunarDayKey(m_lunarMonth, m_lunarDay) : QString();
 
-    auto append = [](QStringList& out, const QHash<QString, QStringList>& map, const QString& key) {
-        const auto it = map.constFind(key);
-        if (it == map.constEnd())
+    QStringList user;
+    auto append = [&user](const QString& key) {
+        const auto it = g_UserDayNames.constFind(key);
+        if (it == g_UserDayNames.constEnd())
             return;
         for (const QString& n : *it)
             if (!n.isEmpty())
-                out << n;
+                user << n;
     };
-
-    QStringList user;
-    append(user, g_UserDayNames, solarKey);
+    append(solarKey);
     if (lunarKeyed)
-        append(user, g_UserDayNames, lunarKey);
-
-    QStringList builtin;
-    if (m_solarMonth == 5 && m_solarDay == ComingOfAgeDay(m_solarYear))
-        builtin << QStringLiteral("성년의 날");
-    append(builtin, g_BuiltinDayNames, solarKey);
-    if (lunarKeyed)
-        append(builtin, g_BuiltinDayNames, lunarKey);
+        append(LunarDayKey(m_lunarMonth, m_lunarDay));
 
     const QString u = user.join(QLatin1Char(','));
-    const QString b = builtin.join(QLatin1Char(','));
+    const QString b = OfficialHolidays(*this).names.join(QLatin1Char(','));
     names = (!u.isEmpty() && !b.isEmpty()) ? u + QLatin1Char(',') + b : u + b;
     return !names.isEmpty();
 }

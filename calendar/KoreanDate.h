@@ -7,8 +7,9 @@
 // callers pass). Leap flags: non-zero = the leap month that follows the
 // regular month of the same number.
 //
-// Holidays and day names come from the day-information registry
-// (calendar/DayInfo.h).
+// Public holidays and the built-in day names come from the law of the
+// date's year (calendar/Holidays.h); the user's anniversaries and blue days
+// from the day-information registry (calendar/DayInfo.h).
 
 #include <QString>
 
@@ -92,11 +93,13 @@ public:
     // Type 1: "2023년 03월 22일 수요일"; other: "2023년 02월 01일(윤달)".
     virtual QString Format(int calendarType) const;
 
-    // Sundays, built-in holidays (solar, or lunar in a regular month) and the
-    // last day of the lunar year. blueDay (optional) tells whether the user
-    // marked the day as a blue day.
+    // Sundays and the public holidays of the date's year (OfficialHolidays:
+    // built-in holidays, solar or lunar in a regular month, the last day of
+    // the lunar year, substitute days). blueDay (optional) tells whether the
+    // user marked the day as a blue day.
     bool IsHoliday(int* blueDay = nullptr) const;
-    // The day's names: the user's, then the built-in ones, joined with ",".
+    // The day's names: the user's, then the built-in ones of the date's year,
+    // joined with ",".
     bool GetDayName(QString& names) const;
 
 protected:

@@ -87,6 +87,25 @@ void NextBusinessDay(QDate& date, int mode);
 // empty, 0 or negative.
 double AddMonthlyInterest(double amount, int months, const QString& rateText);
 
+// ---- amounts the program computes ----------------------------------------------
+
+// The currency's unit: 0.01 with bDollorDot (cents), else 1 (whole won).
+double MoneyUnit();
+// An amount the program computes itself, rounded to the currency's unit,
+// halves away from zero. Amounts a user types are never passed through it.
+double RoundMoney(double amount);
+// The monthly principal of an installment purchase: total / months, rounded.
+double InstalmentPrincipal(double total, int months);
+// One payment of an installment purchase of `total` over `months` months at
+// the yearly rate, with `remaining` payments still to make counting this one
+// (months for the first, 1 for the last): the monthly principal with the
+// month's interest (AddMonthlyInterest), rounded. The last payment takes
+// what the rounding left, so that the payments add up to the total plus the
+// schedule's interest. `monthly` is the stored principal; a total that
+// cannot be its months' sum (a row written elsewhere) counts as
+// monthly * months.
+double InstalmentPayment(double monthly, double total, int months, int remaining, const QString& rateText);
+
 // The accounting month that holds today (sorami::Today()), starting on day
 // bBasisDay (0 = the last day of a month).
 void GetAccountingPeriod(int& startYear, int& startMonth, int& startDay, int& endYear, int& endMonth, int& endDay);

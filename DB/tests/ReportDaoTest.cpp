@@ -389,8 +389,8 @@ TEST_F(ReportDaoTest, SummaryStatementsPutUncategorisedFirstAndShowShares)
     ASSERT_TRUE(ReportDao::FillItemSums(2024, 3, 1, 2024, 3, 31, &g));
     ASSERT_EQ(g.ColumnCount(), 9);
     EXPECT_EQ(g.columns[5].header, "");
-    EXPECT_EQ(Row(g, 0).mid(4, 5), QStringList({"", "", "", "10,000", "20.0%"}));
-    EXPECT_EQ(Row(g, 1).mid(4, 5), QStringList({"", "", " 합계", "10,000", "20.0%"}));
+    EXPECT_EQ(Row(g, 0).mid(4, 5), QStringList({"(항목 없음)", "", "", "10,000", "20.0%"}));
+    EXPECT_EQ(Row(g, 1).mid(4, 5), QStringList({"", "", "(항목 없음) 합계", "10,000", "20.0%"}));
     EXPECT_EQ(Row(g, 2).mid(4, 5), QStringList({"식비", "", "식당", "30,000", "60.0%"})); // no memo
     EXPECT_EQ(Row(g, 3).mid(4, 5), QStringList({"", "", "장보기", "10,000", "20.0%"}));
     EXPECT_EQ(Row(g, 4).mid(4, 5), QStringList({"", "", "식비 합계", "40,000", "80.0%"}));
@@ -399,10 +399,103 @@ TEST_F(ReportDaoTest, SummaryStatementsPutUncategorisedFirstAndShowShares)
     EXPECT_EQ(g.Cell(t + 1, 8), ""); // no share on the totals row
 
     ASSERT_TRUE(ReportDao::FillPropertyItemSums(2024, 3, 1, 2024, 3, 31, &g));
-    EXPECT_EQ(Row(g, 0).mid(4, 4), QStringList({"단순 지출", "", "", "10,000"}));
+    EXPECT_EQ(Row(g, 0).mid(4, 4), QStringList({"단순 지출", "(항목 없음)", "", "10,000"}));
     EXPECT_EQ(Row(g, 1).mid(4, 4), QStringList({"", "식비", "식당", "30,000"}));
     EXPECT_EQ(Row(g, 2).mid(6, 2), QStringList({"단순 지출 합계", "40,000"}));
     EXPECT_EQ(Row(g, 3).mid(4, 4), QStringList({"고정 지출", "식비", "장보기", "10,000"}));
+}
+
+// Transactions without a category (none, NULL, a deleted category, a low
+// category whose high one is gone) are shown under one "(항목 없음)" row, so
+// that every total equals the period's total of the type as sqlite3 sums it
+// (the transaction list's total for the same period and filter).
+TEST_F(ReportDaoTest, TotalsIncludeRowsWithoutACategory)
+{
+    Categories();
+    Low(61, 99, KindExpense, "고아", 1); // its high category does not exist
+    Tx("2024-03-02", 11, Expense, 2, 30000, "점심");
+    Tx("2024-03-03", 21, Expense, 7, 1250);
+    Tx("2024-03-04", -1, Expense, 2, 18000, "할부");
+    Tx("2024-03-05", 999, Expense, 3, 7000.5, "지운 항목");
+    Tx("2024-03-06", 61, Expense, 2, 400);
+    Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+         "values ('2024-03-07', NULL, '가져온 행', 1, 2, 150000, 1, 2)");
+    Tx("2024-03-08", 31, Income, 0, 3000000);
+    Tx("2024-03-09", -1, Income, 0, 20000, "용돈");
+    Tx("2024-04-01", -1, Expense, 2, 5000); // after the period
+    const QString file = m_dir.file("reports.db");
+    const auto sqlite = [&](const QString& where) {
+        return sorami::ParseDouble(SqliteAnswer(
+            file, "select sum(t_money) from t_transfer where t_date>='2024-03-01' and t_date<='2024-03-31' and " +
+                      where));
+    };
+    const double expenses = sqlite("t_type=1");
+    const double income = sqlite("t_type=0");
+    const double noItem = sqlite("t_type=1 and t_low not in (select lowkey from itemview) or "
+                                 "t_type=1 and t_low is null");
+    ASSERT_EQ(noItem, 18000 + 7000.5 + 400 + 150000);
+
+    const struct {
+        int type;
+        bool byLow;
+        double noItemSum;
+        double total;
+    } totals[] = {
+        {Expense, false, noItem, expenses},
+        {Expense, true, noItem, expenses},
+        {Income, false, 20000, income},
+    };
+    for (const auto& c : totals) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " byLow " << c.byLow);
+        ReportGrid g;
+        ASSERT_TRUE(ReportDao::FillItemTotals(2024, 3, 1, 2024, 3, 31, c.type, c.byLow, &g));
+        const int amount = c.byLow ? 2 : 1;
+        ASSERT_GE(g.RowCount(), 2);
+        const int last = g.RowCount() - 1;
+        EXPECT_EQ(Row(g, last - 1)[0], "(항목 없음)");
+        EXPECT_EQ(g.rows[size_t(last - 1)].data, ReportDao::kNoItemData);
+        EXPECT_EQ(sorami::ParseDouble(g.Cell(last - 1, amount)), c.noItemSum);
+        EXPECT_EQ(Row(g, last)[0], "합계");
+        EXPECT_EQ(sorami::ParseDouble(g.Cell(last, amount)), c.total);
+    }
+
+    using Fill = bool (*)(int, int, int, int, int, int, ReportGrid*);
+    const struct {
+        const char* name;
+        Fill fill;
+    } statements[] = {
+        {"대분류/거래", ReportDao::FillIncomeExpenseDetail},
+        {"지출속성/거래", ReportDao::FillPropertyDetail},
+        {"대분류/요약", ReportDao::FillItemSums},
+        {"지출속성/요약", ReportDao::FillPropertyItemSums},
+    };
+    for (const auto& st : statements) {
+        SCOPED_TRACE(st.name);
+        ReportGrid g;
+        ASSERT_TRUE(st.fill(2024, 3, 1, 2024, 3, 31, &g));
+        int totalsRow = -1;
+        for (int r = 0; r < g.RowCount(); ++r)
+            if (g.Cell(r, 0) == "수입 합계")
+                totalsRow = r;
+        ASSERT_GE(totalsRow, 0);
+        EXPECT_EQ(sorami::ParseDouble(g.Cell(totalsRow, 3)), income);
+        EXPECT_EQ(sorami::ParseDouble(g.Cell(totalsRow, 7)), expenses);
+        QStringList shown;
+        for (int r = 0; r < g.RowCount(); ++r)
+            shown << g.Cell(r, 0) << g.Cell(r, 2) << g.Cell(r, 4) << g.Cell(r, 5) << g.Cell(r, 6);
+        EXPECT_TRUE(shown.contains("(항목 없음)")) << shown.join('|').toStdString();
+    }
+    // By high category the rows without one are one group with its subtotal.
+    ReportGrid g;
+    ASSERT_TRUE(ReportDao::FillIncomeExpenseDetail(2024, 3, 1, 2024, 3, 31, &g));
+    bool subtotal = false;
+    for (int r = 0; r < g.RowCount(); ++r)
+        if (g.Cell(r, 6) == "(항목 없음) 합계") {
+            subtotal = true;
+            EXPECT_EQ(sorami::ParseDouble(g.Cell(r, 7)), noItem);
+        }
+    EXPECT_TRUE(subtotal);
+    EXPECT_EQ(Row(g, 0).mid(4, 4), QStringList({"식비", "2024-03-02", "식당(점심)", "30,000"}));
 }
 
 // The four statements list what their SQL (as sqlite3 runs it) selects, in
@@ -500,40 +593,50 @@ TEST_F(ReportDaoTest, StatementsListWhatTheirSqlSelectsInItsOrder)
                 std::transform(lines.begin(), lines.end(), lines.begin(), property);
             return lines.join('\n').toStdString();
         };
-        const QString named = "lowname || case when coalesce(t_memo,'')='' then '' else '('||t_memo||')' end";
+        // Rows without a category (no itemview row) are listed as
+        // "(항목 없음)", income rows in the income half and expense rows in
+        // the expense half, after every category.
+        const QString named = "coalesce(lowname,'(항목 없음)') || case when coalesce(t_memo,'')='' then '' "
+                              "else '('||t_memo||')' end";
         const QString detail = "select %1, date(t_date), " + named + ", printf('%.1f', t_money) from t_transfer "
-                               "left outer join itemview on t_transfer.t_low = itemview.lowkey where income=%2 and " +
+                               "left outer join itemview on t_transfer.t_low = itemview.lowkey where (income=%2 or "
+                               "(lowkey is null and t_type=%4)) and " +
                                range + " order by %3, t_date, t_key";
+        const QString high = "coalesce(highname,'(항목 없음)')";
+        const QString highOrder = "lowkey is null, highorder";
+        // Summed, all of them are one row (per property), first.
         const QString sums = "select %1, %2, coalesce(lowname,''), printf('%.1f', tt_money) from (select t_ttype, "
-                             "t_low, sum(t_money) as tt_money from t_transfer where t_type=1 and " +
-                             range + " group by %3) as t1 left outer join itemview on t1.t_low = itemview.lowkey "
+                             "case when exists (select 1 from itemview where lowkey = t_low) then t_low end as lk, "
+                             "sum(t_money) as tt_money from t_transfer where t_type=1 and " +
+                             range + " group by %3) as t1 left outer join itemview on t1.lk = itemview.lowkey "
                                      "order by %4";
 
         ReportGrid g;
         ASSERT_TRUE(fill(ReportDao::FillIncomeExpenseDetail, &g));
-        const std::string income = answer(detail.arg("highname", "1", "highorder"), false);
+        const std::string income = answer(detail.arg(high, "1", highOrder, "0"), false);
         ASSERT_GT(std::count(income.begin(), income.end(), '\n'), 20);
+        ASSERT_NE(income.find("(항목 없음)|"), std::string::npos);
         EXPECT_EQ(listed(g, 0, true), income);
-        const std::string expenses = answer(detail.arg("highname", "0", "highorder"), false);
+        const std::string expenses = answer(detail.arg(high, "0", highOrder, "1"), false);
         ASSERT_GT(std::count(expenses.begin(), expenses.end(), '\n'), 100);
+        ASSERT_NE(expenses.find("(항목 없음)|"), std::string::npos);
         EXPECT_EQ(listed(g, 4, true), expenses);
         EXPECT_NE(expenses.find("|2024-02-02|"), std::string::npos) << "a day past January shows as SQLite reads it";
 
         ASSERT_TRUE(fill(ReportDao::FillPropertyDetail, &g));
         EXPECT_EQ(listed(g, 0, true), income);
-        EXPECT_EQ(listed(g, 4, true), answer(detail.arg("coalesce(t_ttype,0)", "0", "t_ttype"), true));
+        EXPECT_EQ(listed(g, 4, true), answer(detail.arg("coalesce(t_ttype,0)", "0", "t_ttype", "1"), true));
 
         ASSERT_TRUE(fill(ReportDao::FillItemSums, &g));
         EXPECT_EQ(listed(g, 0, true), income);
         const std::string itemSums =
-            answer(sums.arg("coalesce(highname,'')", "''", "t_low", "highorder, loworder, t1.t_low"), false);
-        ASSERT_GT(std::count(itemSums.begin(), itemSums.end(), '\n'), 8);
+            answer(sums.arg(high, "''", "lk", "highorder, loworder, t1.lk"), false);
+        ASSERT_GT(std::count(itemSums.begin(), itemSums.end(), '\n'), 5);
         EXPECT_EQ(listed(g, 4, false), itemSums);
 
         ASSERT_TRUE(fill(ReportDao::FillPropertyItemSums, &g));
         EXPECT_EQ(listed(g, 4, true),
-                  answer(sums.arg("coalesce(t_ttype,0)", "coalesce(highname,'')", "t_ttype, t_low",
-                                  "t_ttype, highorder, loworder, t1.t_low"),
+                  answer(sums.arg("coalesce(t_ttype,0)", high, "t_ttype, lk", "t_ttype, highorder, loworder, t1.lk"),
                          true));
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace sorami;
 
@@ -216,6 +217,72 @@ TEST(Interest, DecimalRate)
     EXPECT_DOUBLE_EQ(AddMonthlyInterest(1200000, 6, "3"), 1218000);
     for (const char* none : {"0", "-3", "", "abc"})
         EXPECT_DOUBLE_EQ(AddMonthlyInterest(1200000, 12, QString::fromUtf8(none)), 1200000) << none;
+}
+
+TEST(ComputedAmounts, RoundToTheCurrencyUnitHalvesAwayFromZero)
+{
+    SettingsReset reset;
+    const struct {
+        int dollar;
+        double amount;
+        double rounded;
+    } cases[] = {
+        {0, 34332.99, 34333},  {0, 500.5, 501},       {0, -500.5, -501},   {0, 104583.333333, 104583},
+        {0, 0.49, 0},          {0, 7, 7},             {1, 34.3299, 34.33}, {1, 0.125, 0.13},
+        {1, -0.125, -0.13},    {1, 33.9966, 34},      {1, 12.3, 12.3},
+    };
+    for (const auto& c : cases) {
+        bDollorDot.Set(c.dollar);
+        EXPECT_DOUBLE_EQ(RoundMoney(c.amount), c.rounded) << c.amount << " dollar " << c.dollar;
+        EXPECT_DOUBLE_EQ(MoneyUnit(), c.dollar ? 0.01 : 1.0);
+    }
+}
+
+// Every payment of an installment schedule is whole in the currency's unit,
+// and the payments add up to the purchase plus the schedule's interest; the
+// last payment takes what rounding left. Worked by hand: 100,000 over three
+// months at 12 % is a principal of 33,333 with 999.99, 666.66 and 333.33 of
+// interest (1,999.98 in all, 2,000 rounded).
+TEST(ComputedAmounts, InstalmentSchedulesAreWholeAndAddUp)
+{
+    SettingsReset reset;
+    const struct {
+        int dollar;
+        double total;
+        int months;
+        const char* rate;
+        std::vector<double> payments; // first to last
+    } cases[] = {
+        {0, 100000, 3, "12", {34333, 34000, 33667}},
+        {0, 100000, 3, "", {33333, 33333, 33334}},
+        {0, 1001, 2, "", {501, 500}},
+        {0, 300000, 3, "12", {103000, 102000, 101000}},
+        {0, 120000, 12, "3.5", {10350, 10321, 10292, 10263, 10233, 10204, 10175, 10146, 10117, 10088, 10058, 10028}},
+        {1, 100, 3, "12", {34.33, 34.00, 33.67}},
+        {1, 100, 3, "", {33.33, 33.33, 33.34}},
+    };
+    for (const auto& c : cases) {
+        bDollorDot.Set(c.dollar);
+        const QString rate = QString::fromUtf8(c.rate);
+        SCOPED_TRACE(testing::Message() << c.total << " over " << c.months << " at " << c.rate << " dollar " << c.dollar);
+        const double monthly = InstalmentPrincipal(c.total, c.months);
+        ASSERT_EQ(int(c.payments.size()), c.months);
+        for (int i = 0; i < c.months; ++i)
+            EXPECT_DOUBLE_EQ(InstalmentPayment(monthly, c.total, c.months, c.months - i, rate), c.payments[i])
+                << "payment " << i + 1;
+    }
+}
+
+// A stored row whose purchase text does not fit its principal (written by
+// an older program or migrated) repays the principal it holds.
+TEST(ComputedAmounts, InstalmentWithoutAFittingTotalRepaysItsPrincipal)
+{
+    SettingsReset reset;
+    bDollorDot.Set(0);
+    EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 0, 3, 1, QStringLiteral("12")), 33666);
+    EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 5000000, 3, 1, QString()), 33333);
+    EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 100000, -1, 1, QString()), 33333);
+    EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 100000, -1, 1, QStringLiteral("12")), 33666);
 }
 
 TEST(AccountingPeriod, Table)

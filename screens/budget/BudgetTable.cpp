@@ -1,11 +1,14 @@
 #include "screens/budget/BudgetTable.h"
 
+#include "DB/ReportDao.h"
 #include "controls/MyListCtrl.h"
 #include "core/FormatString.h"
 #include "core/Utility.h"
 
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -78,7 +81,7 @@ void WriteActuals(CMyListCtrl& list, const QHash<int, int>& rows, int col, const
         SetCell(list, rows, BudgetRow::Savings, col, FormatMoney(*a.savings));
     if (a.debt)
         SetCell(list, rows, BudgetRow::Debt, col, FormatMoney(*a.debt));
-    if (a.expenses.isEmpty())
+    if (a.expenses.isEmpty() && !a.uncategorised)
         return; // no expense at all: the totals of the month stay empty
     double expenses = 0;
     for (const auto& [key, sum] : a.expenses) {
@@ -86,6 +89,11 @@ void WriteActuals(CMyListCtrl& list, const QHash<int, int>& rows, int col, const
             continue;
         SetCell(list, rows, key, col, FormatMoney(sum));
         expenses += sum;
+    }
+    // The expenses without a category count in the month's whole expense.
+    if (a.uncategorised) {
+        SetCell(list, rows, BudgetRow::NoItem, col, FormatMoney(*a.uncategorised));
+        expenses += *a.uncategorised;
     }
     SetCell(list, rows, BudgetRow::ExpenseTotal, col, FormatMoney(expenses));
     const double income = a.income.value_or(0);
@@ -118,6 +126,13 @@ bool FillBudgetTable(CMyListCtrl& list, QPlainTextEdit* memo, const BudgetPeriod
     for (const BudgetCategory& c : data.categories) {
         const int row = list.InsertItem(list.GetItemCount(), c.name, c.key);
         rows.insert(c.key, row);
+    }
+    const bool noItem = std::any_of(data.actuals.begin(), data.actuals.end(),
+                                    [](const BudgetActuals& a) { return a.uncategorised.has_value(); });
+    if (noItem) {
+        const int row = list.InsertItem(list.GetItemCount(), ReportDao::NoItemName(), BudgetRow::NoItem);
+        rows.insert(BudgetRow::NoItem, row);
+        list.SetReadOnlyRow(row);
     }
     const std::pair<int, QString> totals[] = {
         {BudgetRow::Income, u"[수입합계]"_s},

@@ -1,6 +1,7 @@
 #pragma once
 // The monthly budget table ("예산/결산") in the budget panel's grid: one row
-// per high expense category and six total rows; the actual amounts of the
+// per high expense category, a "(항목 없음)" row for the expenses without
+// one when the four months have any, and six total rows; the actual amounts of the
 // shown month and of the three months before it, the month's budget, what
 // is left of it and the share used. The grid's rows carry their row key
 // (a category key or one of BudgetRow's) as item data; the row map gives

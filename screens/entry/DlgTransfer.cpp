@@ -854,8 +854,8 @@ void CDlgTransfer::SaveEntry()
             }
             title = t.memo;
             const QString suffix = FormatString(u"(1/%d개월 %s %s%%)"_s, t.halbu, FormatMoney(total), t.halburate);
-            monthly = std::round(total / t.halbu);
-            const double first = AddMonthlyInterest(monthly, t.halbu, t.halburate);
+            monthly = InstalmentPrincipal(total, t.halbu);
+            const double first = InstalmentPayment(monthly, total, t.halbu, t.halbu, t.halburate);
             t.memo += suffix;
             t.money = first;
             const QString question = FormatString(u"%s\n\n첫 달 지출금액은 %s 으로 자동계산되었습니다. 입력하겠습니까?"_s,

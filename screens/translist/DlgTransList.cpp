@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -344,10 +343,9 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
             SelectListRow(m_list, index.row(), true);
         OnListRightClick(index.column());
     });
-    connect(m_list, &CDbListCtrl::beforeSort, this, [this] {
-        ClearTotals();
-        m_list->ClearColors();
-    });
+    // A sort only reorders the transactions (the sum rows stay at the end):
+    // the totals stay as they are.
+    connect(m_list, &CDbListCtrl::beforeSort, this, [this] { m_list->ClearColors(); });
     connect(m_list, &CDbListCtrl::afterSort, this, [this] { AfterSort(); });
     resize(1000, 640);
 }
@@ -429,16 +427,6 @@ void CDlgTransList::SetupAnchors()
         screenHeight = s ? s->geometry().height() : 768;
     }
     m_kind->setFixedHeight(screenHeight < 768 ? full / 2 : full);
-}
-
-bool CDlgTransList::PreTranslateMessage(QObject* target, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        QHeaderView* header = m_list->horizontalHeader();
-        if (target == header || target == header->viewport())
-            ClearTotals();
-    }
-    return CResizingDialog::PreTranslateMessage(target, event);
 }
 
 // ---- loading ------------------------------------------------------------------------

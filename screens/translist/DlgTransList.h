@@ -69,7 +69,6 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void SetupAnchors() override;
-    bool PreTranslateMessage(QObject* target, QEvent* event) override;
 
 private:
     void OnFilterKindChanged();

@@ -11,6 +11,7 @@
 #include "controls/UiServices.h"
 #include "print/ListPrintSetup.h"
 #include "print/PrintService.h"
+#include "core/Utility.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -114,6 +115,63 @@ TEST_F(DlgBugetTest, TheMonthTableAsGiven)
     QTest::keyClick(&dlg, Qt::Key_Escape);
     QTest::keyClick(&dlg, Qt::Key_Return);
     EXPECT_TRUE(dlg.isVisible());
+}
+
+// Expenses that no category row holds (none, a deleted category, a low
+// category whose high one is gone, an expense filed under an income
+// category) are shown in one "(항목 없음)" row after the categories, and
+// [지출합계] of each month is the month's whole expense as sqlite3 sums it.
+TEST_F(DlgBugetTest, ExpensesWithoutACategoryCountInTheExpenseTotal)
+{
+    ASSERT_TRUE(ExecDML(u"insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
+                        "(61, 99, 0, 0, '고아')"_s));
+    Tx(QDate(2024, 3, 5), kPay, 1000000, 0, 0);
+    Tx(QDate(2024, 3, 6), kFoodOut, 123456, 1, 2);
+    Tx(QDate(2024, 3, 7), -1, 18000, 1, 2);
+    Tx(QDate(2024, 3, 8), 999, 7000, 1, 3);
+    Tx(QDate(2024, 3, 9), 61, 400, 1, 2);
+    Tx(QDate(2024, 3, 10), kPay, 250, 1, 2);
+    ASSERT_TRUE(ExecDML(u"insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+                        "values ('2024-03-11', NULL, '', 1, 2, 150000, 1, 2)"_s));
+    // February: only an expense without a category. January: none at all.
+    Tx(QDate(2024, 2, 12), -1, 5000, 1, 2);
+    Tx(QDate(2024, 1, 12), kRent, 650000, 1, 7);
+    Budget(202403, kFood, 500000);
+
+    CDlgBuget dlg;
+    dlg.resize(1100, 600);
+    dlg.show();
+    CMyListCtrl* list = dlg.List();
+    ASSERT_EQ(list->GetItemCount(), 10);
+    EXPECT_EQ(list->GetItemText(3, 0), u"(항목 없음)"_s);
+    EXPECT_EQ(list->GetItemData(3), BudgetRow::NoItem);
+    EXPECT_TRUE(list->IsReadOnlyRow(3));
+    EXPECT_EQ(list->CellBackground(3, 4), QColor(0xF4, 0xF2, 0xEB));
+    //                                                   Dec    Jan    Feb        budget  actual       left  %
+    EXPECT_EQ(Row(dlg, BudgetRow::NoItem), (QStringList{u"(항목 없음)"_s, u""_s, u""_s, u"5,000"_s, u""_s,
+                                                        u"175,650"_s, u""_s, u""_s}));
+    const auto monthExpense = [&](const QString& from, const QString& to) {
+        return FormatMoney(ParseDouble(Cli(u"select sum(t_money) from t_transfer where t_type=1 and t_date>='%1' "
+                                           "and t_date<='%2'"_s.arg(from, to))));
+    };
+    EXPECT_EQ(Cell(dlg, kExpenses, 5), monthExpense(u"2024-03-01"_s, u"2024-03-31"_s));
+    EXPECT_EQ(Cell(dlg, kExpenses, 5), u"299,106"_s);
+    EXPECT_EQ(Cell(dlg, kExpenses, 3), monthExpense(u"2024-02-01"_s, u"2024-02-29"_s));
+    EXPECT_EQ(Cell(dlg, kExpenses, 2), monthExpense(u"2024-01-01"_s, u"2024-01-31"_s));
+    EXPECT_EQ(Cell(dlg, kNet, 5), u"700,894"_s);
+    // The budget total and what is left are the categories' alone.
+    EXPECT_EQ(Cell(dlg, kExpenses, 4), u"500,000"_s);
+    EXPECT_EQ(Cell(dlg, kExpenses, 6), u"200,894"_s);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetSubItemRect(3, 4).center());
+    EXPECT_FALSE(list->EditorVisible());
+
+    Shot(&dlg, u"budget_no_item"_s);
+
+    // Saving stores no budget for it, and the month is shown again alike.
+    Click(dlg, 1067);
+    EXPECT_EQ(Cli(u"select count(*) from t_buget where item=%1"_s.arg(BudgetRow::NoItem)), u"0"_s);
+    EXPECT_EQ(list->GetItemCount(), 10);
+    EXPECT_EQ(Row(dlg, BudgetRow::NoItem).value(5), u"175,650"_s);
 }
 
 TEST_F(DlgBugetTest, FitsTheMainWindowSmallAndLarge)

@@ -132,8 +132,11 @@ TEST_F(CalendarPanel, DayNumbersAreColouredAsHolidaysSaturdaysAndBlueDays)
     EXPECT_TRUE(NumberHasColour(9, CCalendarCtrl::kHolidayText)); // a Sunday
     EXPECT_TRUE(NumberHasColour(12, CCalendarCtrl::kBlueDayText));
     EXPECT_TRUE(NumberHasColour(11, CCalendarCtrl::kWeekdayText));
-    // The user's blue day on a public holiday stays red (3.3 is no holiday: blue).
-    EXPECT_TRUE(NumberHasColour(3, CCalendarCtrl::kBlueDayText));
+    // The user's blue day on a public holiday stays red: 3.3 is the
+    // substitute day for 3.1절 in 2025.
+    EXPECT_TRUE(NumberHasColour(3, CCalendarCtrl::kHolidayText));
+    EXPECT_FALSE(NumberHasColour(3, CCalendarCtrl::kBlueDayText));
+    EXPECT_TRUE(NumberHasColour(4, CCalendarCtrl::kWeekdayText));
     QString names;
     EXPECT_TRUE(cal()->CellDate(CellOfDay(12).y(), CellOfDay(12).x()).GetDayName(names));
     EXPECT_EQ(names, u"a&b"_s);
@@ -574,6 +577,45 @@ TEST_F(CalendarPanel, ScreenshotsOfMonths)
     cal()->SetDate(2044, 3, 10);
     EXPECT_FALSE(cal()->GetDate().HasLunarDate());
     Shot(view.get(), u"march-2044-no-lunar"_s);
+}
+
+// Substitute days and days whose standing changed with the law are red and
+// named in the month that shows them; the days around them keep their colour.
+TEST_F(CalendarPanel, HolidaysOfTheYearsLawAreRedAndNamed)
+{
+    const struct {
+        QDate month;
+        std::vector<int> red;
+        std::vector<int> black;
+        int namedDay;
+        QString names;
+        const char* shot;
+    } cases[] = {
+        {QDate(2025, 5, 20), {5, 6}, {1, 2, 7}, 6, u"대체공휴일"_s, "may-2025"},
+        {QDate(2025, 10, 20), {3, 5, 6, 7, 8, 9}, {1, 2, 10}, 8, u"대체공휴일,재향군인의 날"_s, "october-2025"},
+        {QDate(2026, 7, 20), {17}, {16, 20}, 17, u"제헌절"_s, "july-2026"},
+        {QDate(2025, 7, 20), {}, {17}, 17, u"제헌절"_s, "july-2025"},
+        {QDate(2026, 5, 20), {5, 25}, {1, 26}, 1, u"노동절"_s, "may-2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
+        for (QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
+            Open(c.month, size);
+            cal()->clearFocus();
+            QApplication::processEvents();
+            for (int day : c.red)
+                EXPECT_TRUE(NumberHasColour(day, CCalendarCtrl::kHolidayText)) << day;
+            for (int day : c.black) {
+                EXPECT_TRUE(NumberHasColour(day, CCalendarCtrl::kWeekdayText)) << day;
+                EXPECT_FALSE(NumberHasColour(day, CCalendarCtrl::kHolidayText)) << day;
+            }
+            const QPoint at = CellOfDay(c.namedDay);
+            QString names;
+            EXPECT_TRUE(cal()->CellDate(at.y(), at.x()).GetDayName(names));
+            EXPECT_EQ(names, c.names);
+            Shot(view.get(), u"%1-%2x%3"_s.arg(QString::fromLatin1(c.shot)).arg(size.width()).arg(size.height()));
+        }
+    }
 }
 
 } // namespace

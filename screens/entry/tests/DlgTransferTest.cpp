@@ -266,7 +266,8 @@ TEST_F(EntryTest, InstallmentsComputeTheFirstMonthAndWriteTheSchedule)
     };
     const Case cases[] = {
         {100000, 3, u""_s, u"노트북"_s, u"33333.0"_s, u"노트북(1/3개월 100,000 %)"_s, u"33,333"_s, u"33333.000000"_s},
-        {100000, 3, u"12"_s, u"노트북"_s, u"34332.99"_s, u"노트북(1/3개월 100,000 12%)"_s, u"34,332.99"_s,
+        // 33,333 with 999.99 of interest, rounded to the won.
+        {100000, 3, u"12"_s, u"노트북"_s, u"34333.0"_s, u"노트북(1/3개월 100,000 12%)"_s, u"34,333"_s,
          u"33333.000000"_s},
         {1001, 2, u""_s, u""_s, u"501.0"_s, u"점심(1/2개월 1,001 %)"_s, u"501"_s, u"501.000000"_s},
         // The rate is a decimal: 3.5 % (not 3).
@@ -278,24 +279,9 @@ TEST_F(EntryTest, InstallmentsComputeTheFirstMonthAndWriteTheSchedule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedMemo.toStdString());
-        ASSERT_TRUE(ExecDML(u"delete from t_transfer"_s));
-        ASSERT_TRUE(ExecDML(u"delete from t_auto"_s));
-        ASSERT_TRUE(ExecDML(u"update t_account set a_money=-20000 where a_key=?1"_s, {card}));
-        boxes.clear();
-        auto dlg = Open(1, -1, [&](CDlgTransfer& d) {
-            d.m_nYear = 2026;
-            d.m_nMonth = 1;
-            d.m_nDay = 31;
-            d.m_nLowKey = lunch;
-        });
-        SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
-        SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), c.months);
-        Ctl<QLineEdit>(dlg.get(), 1053)->setText(c.rate);
-        Ctl<QLineEdit>(dlg.get(), 1048)->setText(c.memo);
-        Ctl<QLineEdit>(dlg.get(), 1051)->setText(FormatMoney(c.amount));
-        boxes.answer(IDYES);
-        Click(dlg.get(), 1);
-        ASSERT_EQ(dlg->result(), CDialog::IDOK);
+        EnterInstallment(31, FormatMoney(c.amount), c.months, c.rate, c.memo);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.lastText().startsWith(u"할부거래의 개월수와 수수료의 수정은 불가능하오니\n"_s));
         EXPECT_TRUE(boxes.lastText().contains(u"이자율 / 12  만큼"_s));
@@ -313,6 +299,58 @@ TEST_F(EntryTest, InstallmentsComputeTheFirstMonthAndWriteTheSchedule)
                   u"%1\n%1\n%2\n%3\n-1\n%4\n2"_s.arg(title).arg(lunch).arg(c.monthly).arg(card));
         ExpectBalancesFollowRows();
     }
+}
+
+// A purchase in installments, entered and then paid through the start-up
+// due entry month after month: every payment is whole in the currency's
+// unit and the payments add up to the purchase plus the schedule's interest
+// (judged by the sqlite3 tool on the ledger file).
+TEST_F(EntryTest, InstallmentPaymentsAreWholeAndAddUpToThePurchaseWithItsInterest)
+{
+    AddStandardLedger();
+    screens::ScreenRegistry registry;
+    screens::RegisterAllScreens(registry);
+    ASSERT_TRUE(bool(registry.dueEntry));
+    const struct {
+        int dollar;
+        QString amount;
+        int months;
+        QString rate;
+        QString whole; // payments not on the unit: none
+        QString total;
+    } cases[] = {
+        // Interest 999.99 + 666.66 + 333.33 = 1,999.98: 2,000.
+        {0, u"100000"_s, 3, u"12"_s, u"0"_s, u"102000.0"_s},
+        {0, u"100000"_s, 3, u""_s, u"0"_s, u"100000.0"_s},
+        {0, u"1001"_s, 2, u""_s, u"0"_s, u"1001.0"_s},
+        // 10,000 a month; interest 29.1666... for each open month, 78 in all: 2,275.
+        {0, u"120000"_s, 12, u"3.5"_s, u"0"_s, u"122275.0"_s},
+        // 324,074 a month; interest 526,620.25 in all.
+        {0, u"7777777"_s, 24, u"6.5"_s, u"0"_s, u"8304397.0"_s},
+        // Cents: 33.33 a month, interest 1.9998: 2.00.
+        {1, u"100"_s, 3, u"12"_s, u"0"_s, u"102.0"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.amount + u" over "_s + QString::number(c.months) + u" at "_s + c.rate).toStdString());
+        bDollorDot.Set(c.dollar);
+        clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 0)));
+        EnterInstallment(15, c.amount, c.months, c.rate, QString());
+        if (HasFatalFailure())
+            return;
+        // Years later: each opening of the due entry enters the next month.
+        clock.set(QDateTime(QDate(2030, 1, 1), QTime(9, 0)));
+        for (int month = 2; month <= c.months; ++month) {
+            OnNextModal([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(u"1068"_s), Qt::LeftButton); });
+            ASSERT_TRUE(registry.dueEntry(nullptr)) << "month " << month;
+        }
+        EXPECT_EQ(Cli(u"select count(*) from t_auto"_s), u"0"_s);
+        EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), QString::number(c.months));
+        const QString unit = c.dollar ? u"round(t_money, 2)"_s : u"round(t_money)"_s;
+        EXPECT_EQ(Cli(u"select count(*) from t_transfer where abs(t_money - %1) > 1e-9"_s.arg(unit)), c.whole);
+        EXPECT_EQ(Cli(u"select round(sum(t_money), 6) from t_transfer"_s), c.total);
+        ExpectBalancesFollowRows();
+    }
+    bDollorDot.Set(0);
 }
 
 TEST_F(EntryTest, InstallmentAnsweredNoWritesNothing)

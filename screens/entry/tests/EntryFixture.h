@@ -126,6 +126,32 @@ protected:
         }
     }
 
+    // On a ledger without transactions or schedules (the card's balance back
+    // at its opening), a card expense of the amount text over months at the
+    // rate, dated 2026-01-day under 점심, saved with Yes to the first month's
+    // question.
+    void EnterInstallment(int day, const QString& amount, int months, const QString& rate, const QString& memo)
+    {
+        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_transfer")));
+        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_auto")));
+        ASSERT_TRUE(ExecDML(QStringLiteral("update t_account set a_money=?1 where a_key=?2"), {opening[card], card}));
+        boxes.clear();
+        auto dlg = Open(1, -1, [&](CDlgTransfer& d) {
+            d.m_nYear = 2026;
+            d.m_nMonth = 1;
+            d.m_nDay = day;
+            d.m_nLowKey = lunch;
+        });
+        SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), months);
+        Ctl<QLineEdit>(dlg.get(), 1053)->setText(rate);
+        Ctl<QLineEdit>(dlg.get(), 1048)->setText(memo);
+        Ctl<QLineEdit>(dlg.get(), 1051)->setText(amount);
+        boxes.answer(IDYES);
+        Click(dlg.get(), 1);
+        ASSERT_EQ(dlg->result(), CDialog::IDOK);
+    }
+
     // A dialog shown (not modal) and its first focus timer run.
     std::unique_ptr<CDlgTransfer> Open(int type, int key = -1, std::function<void(CDlgTransfer&)> preset = {})
     {

@@ -8,10 +8,12 @@
 #include "screens/Panel.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/CommandIds.h"
+#include "screens/reports/ChartData.h"
 
 #include "DB/ReportDao.h"
 #include "controls/SmallDialogs.h"
 #include "controls/UiServices.h"
+#include "core/Utility.h"
 #include "print/tests/PrintTestUtil.h"
 
 #include <QLineEdit>
@@ -444,6 +446,31 @@ TEST_F(ReportPanelTest, DetailViewOpensForCategoryRowsWithTheirPeriod)
         DoubleClick(list, 0);
     }
     EXPECT_EQ(details.size(), 4);
+}
+
+// Expenses without a category have one "(항목 없음)" row before the sums
+// row, so the sum is the month's whole expense (sqlite3 sums it); the row
+// opens no detail view and is a slice of the chart.
+TEST_F(ReportPanelTest, ExpensesWithoutACategoryHaveOneRowOfTheirOwn)
+{
+    Tx(u"2026-06-11"_s, -1, 1, 2, 18000, u"카드 할부"_s);
+    Tx(u"2026-06-12"_s, 999, 1, 2, 2000, u"지운 항목"_s);
+    auto dlg = Open(QSize(900, 520));
+    CDbListCtrl* list = dlg->List();
+    EXPECT_EQ(Column(list, 0), (QStringList{u"식비"_s, u"교통"_s, u"(항목 없음)"_s, u"합계"_s}));
+    EXPECT_EQ(Column(list, 1), (QStringList{u"1,246,500"_s, u"1,250"_s, u"20,000"_s, u"1,267,750"_s}));
+    EXPECT_EQ(list->GetItemText(3, 1),
+              FormatMoney(ParseDouble(Sqlite(LedgerPath(u"alice"_s), u"select sum(t_money) from t_transfer where t_type=1 and "
+                                          "t_date between '2026-06-01' and '2026-06-30'"_s))));
+    DoubleClick(list, 2);
+    EXPECT_TRUE(details.isEmpty());
+    EXPECT_EQ(dlg->MakeChartData(CDlgReport::ChartPie)->labels,
+              (QStringList{u"식비"_s, u"교통"_s, u"(항목 없음)"_s}));
+    ReportScreenTest::Shot(dlg.get(), u"report-0-no-item"_s);
+    PickKind(*dlg, 6);
+    EXPECT_GE(FindRow(list, 6, u"(항목 없음) 합계"_s), 0);
+    QApplication::processEvents();
+    ReportScreenTest::Shot(dlg.get(), u"report-6-no-item"_s);
 }
 
 TEST_F(ReportPanelTest, DetailViewThatChangedTransactionsRefreshesTheReport)

@@ -89,10 +89,11 @@ TEST_F(AutoManager, NewRowsGetTheNextDateOfTheirCycleFromToday)
          u"2025-04-07"_s, u"1|5|2025-04-07|1|20250405"_s, u"1개월마다 5일"_s},
         {"Saturday, previous business day", {2025, 3, 10}, {.months = u"1"_s, .day = u"5"_s, .holiday = 2},
          u"2025-04-04"_s, u"1|5|2025-04-04|2|20250405"_s, u"1개월마다 5일"_s},
-        // 3 May 2025 is a Saturday, the 4th a Sunday and the 5th Children's
-        // Day (and the Buddha's birthday).
-        {"Saturday before a holiday Monday", {2025, 4, 10}, {.months = u"1"_s, .day = u"3"_s, .holiday = 1},
-         u"2025-05-06"_s, u"1|3|2025-05-06|1|20250503"_s, u"1개월마다 3일"_s},
+        // 3 May 2025 is a Saturday, the 4th a Sunday, the 5th Children's
+        // Day (and the Buddha's birthday) and the 6th their substitute day.
+        {"Saturday before a holiday Monday and its substitute day", {2025, 4, 10},
+         {.months = u"1"_s, .day = u"3"_s, .holiday = 1}, u"2025-05-07"_s, u"1|3|2025-05-07|1|20250503"_s,
+         u"1개월마다 3일"_s},
     };
     templateAnswer = [](const screens::ScheduledTemplateRequest&) { return Expense(u"관리비"_s, 150000); };
     int order = 0;

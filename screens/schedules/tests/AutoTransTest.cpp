@@ -473,4 +473,38 @@ TEST_F(AutoTrans, TheRegistryRoutesTheCommandsAndTheDueEntry)
     EXPECT_EQ(title, u"할부 거래 내역"_s);
 }
 
+// Monthly rows whose day falls on a holiday of the year's law, a substitute
+// day included, move to the next business day (forward) or the one before
+// (backward) as the bank moves them, through the start-up due entry.
+TEST_F(AutoTrans, DueRowsMoveOverTheHolidaysOfTheirYear)
+{
+    clock->set(QDateTime(QDate(2025, 5, 10), QTime(9, 0)));
+    // Due on the 3rd, moved forward; due on the 6th, moved backward.
+    const int forward = AddScheduled(Expense(u"관리비"_s, 150000), u"2025-02-03"_s, 1, 3, 1, -1, 0);
+    const int backward = AddScheduled(Expense(u"보험"_s, 70000), u"2025-04-04"_s, 1, 6, 2, -1, 1);
+    screens::ScreenRegistry registry;
+    screens::RegisterAllScreens(registry);
+    ASSERT_TRUE(bool(registry.dueEntry));
+    auto enterDue = [&] {
+        OnNextModal([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(u"1068"_s), Qt::LeftButton); });
+        EXPECT_TRUE(registry.dueEntry(nullptr));
+    };
+
+    enterDue();
+    // 2025-03-03 is the substitute day for 3·1절 on a Saturday: the 4th.
+    // 2025-05-06 is the substitute day for 어린이날 and 부처님오신날 on the
+    // 5th: back over the weekend to Friday the 2nd.
+    EXPECT_EQ(Sqlite(u"select a_key, a_next from t_auto order by a_key"_s),
+              u"%1|2025-03-04\n%2|2025-05-02"_s.arg(forward).arg(backward));
+
+    enterDue();
+    // 2025-06-06 is 현충일 (Friday): back to Thursday the 5th.
+    EXPECT_EQ(Sqlite(u"select a_key, a_next from t_auto order by a_key"_s),
+              u"%1|2025-04-03\n%2|2025-06-05"_s.arg(forward).arg(backward));
+    EXPECT_EQ(Sqlite(u"select t_date, t_money, t_memo from t_transfer order by t_date"_s),
+              u"2025-02-03|150000.0|관리비\n2025-03-04|150000.0|관리비\n"
+              "2025-04-04|70000.0|보험\n2025-05-02|70000.0|보험"_s);
+    ExpectBalancesMatchPostings();
+}
+
 } // namespace

@@ -371,38 +371,79 @@ TEST_F(DlgTransListTest, TickedSumsSkipSumRowsAndTickAllSumsOnce)
     EXPECT_EQ(sums(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
 }
 
-TEST_F(DlgTransListTest, HeaderClickDropsSumRowsAndColoursFollowTheirRows)
+// Sorting by a column header (or dragging a column's edge) reorders the
+// transactions only: the totals grid keeps the sqlite3 sums, the sum rows
+// stay at the end as they were, and row colours follow their rows.
+TEST_F(DlgTransListTest, HeaderClickKeepsTheTotalsAndColoursFollowTheirRows)
 {
     const int a = Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 300, 2, u"가"_s);
     const int b = Tx(1, QDate(2025, 5, 4), food, cashAcc, -1, 100, 2, u"나"_s);
-    const int c = Tx(1, QDate(2025, 5, 5), food, cashAcc, -1, 200, 2, u"다"_s);
+    const int c = Tx(1, QDate(2025, 5, 5), food, cashAcc, -1, 200, 7, u"다"_s);
+    const int d = Tx(0, QDate(2025, 5, 6), salary, -1, bankAcc, 5000, 0, u"라"_s);
     ASSERT_TRUE(TransferDao::SetColor(b, 2));
     CDlgTransList dlg;
     dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     CDbListCtrl* list = dlg.List();
+    CDbListCtrl* grid = dlg.Grid();
     QString description;
     const COLORREF colour = GetHighlightColor(2, description);
     COLORREF seen = 0;
     ASSERT_TRUE(list->FindRowColor(RowOf(list, b), seen));
     EXPECT_EQ(seen, colour);
     EXPECT_FALSE(dlg.TotalsStale());
+    const auto gridTexts = [&] {
+        QStringList texts;
+        for (int r = 0; r < 5; ++r)
+            for (int col = 0; col < 6; ++col)
+                texts << grid->GetItemText(r, col);
+        return texts;
+    };
+    const auto sumRows = [&] {
+        QStringList texts;
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            if (list->GetItemData(r) == -1)
+                texts << QString::number(r) + u':' + RowTexts(list, r).join(u'|');
+        return texts;
+    };
+    const QStringList totals = gridTexts();
+    const QStringList sums = sumRows();
+    ASSERT_FALSE(sums.isEmpty());
+    const QString may = u"t_date between '2025-05-01' and '2025-05-31'"_s;
+    EXPECT_EQ(grid->GetItemText(1, 1), CliMoney(may + u" and t_type=1"_s));
+    EXPECT_EQ(grid->GetItemText(0, 1), CliMoney(may + u" and t_type=0"_s));
 
     ClickHeader(list, 4); // 출금액, as money
-    EXPECT_TRUE(dlg.TotalsStale());
-    EXPECT_EQ(RowOf(list, -1), -1);
-    EXPECT_EQ(dlg.Grid()->GetItemText(1, 1), QString());
-    EXPECT_EQ(Keys(list), (QList<int>{b, c, a}));
+    EXPECT_FALSE(dlg.TotalsStale());
+    EXPECT_EQ(gridTexts(), totals);
+    EXPECT_EQ(sumRows(), sums);
+    // The income has no amount here: it goes below the amounts.
+    EXPECT_EQ(Keys(list), (QList<int>{b, c, a, d}));
     ASSERT_TRUE(list->FindRowColor(0, seen));
     EXPECT_EQ(seen, colour);
     EXPECT_FALSE(list->FindRowColor(1, seen));
     EXPECT_FALSE(list->FindRowColor(2, seen));
     ClickHeader(list, 4);
-    EXPECT_EQ(Keys(list), (QList<int>{a, c, b}));
+    EXPECT_EQ(Keys(list), (QList<int>{a, c, b, d}));
     ASSERT_TRUE(list->FindRowColor(2, seen));
     EXPECT_EQ(seen, colour);
+    EXPECT_EQ(gridTexts(), totals);
+    EXPECT_EQ(sumRows(), sums);
+
+    // Dragging a column's edge keeps them too.
+    QHeaderView* h = list->horizontalHeader();
+    const int edge = h->sectionViewportPosition(2) + h->sectionSize(2) - 1;
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, h->height() / 2));
+    QTest::mouseMove(h->viewport(), QPoint(edge + 30, h->height() / 2));
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, h->height() / 2));
+    EXPECT_EQ(gridTexts(), totals);
+    EXPECT_EQ(sumRows(), sums);
+    EXPECT_FALSE(dlg.TotalsStale());
+
     dlg.Refresh();
     EXPECT_FALSE(dlg.TotalsStale());
-    EXPECT_EQ(Keys(list), (QList<int>{a, b, c}));
+    EXPECT_EQ(Keys(list), (QList<int>{a, b, c, d}));
+    EXPECT_EQ(gridTexts(), totals);
 }
 
 TEST_F(DlgTransListTest, SmallScreensHalveTheFilterKinds)
