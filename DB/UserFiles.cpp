@@ -177,14 +177,10 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
         }
         // The copy is checked before it may replace anything.
         QStringList problems;
-        sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(to.handle(), "PRAGMA quick_check", -1, &check, nullptr);
-        while (rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW)
-            problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
-        const int checked = sqlite3_finalize(check);
-        if (rc != SQLITE_OK || checked != SQLITE_OK || problems != QStringList{QStringLiteral("ok")}) {
-            const QString why = problems.isEmpty() ? SqliteFailure(checked, to.message())
-                                                   : QStringLiteral("quick_check: %1").arg(problems.join(u'\n'));
+        int checked = SQLITE_OK;
+        if (!QuickCheckWhole(to.handle(), &problems, &checked)) {
+            const QString why = checked != SQLITE_OK ? SqliteFailure(checked, problems.join(u'\n'))
+                                                     : QStringLiteral("quick_check: %1").arg(problems.join(u'\n'));
             to.close();
             removeTemporary();
             return fail(why);
