@@ -13,7 +13,9 @@
 #include "core/DataFolder.h"
 #include "core/Settings.h"
 #include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestEnv.h"
+#include "testsupport/WriteCounter.h"
 
 #include <QDir>
 #include <QFile>
@@ -518,6 +520,79 @@ TEST_F(MdbMigrationTest, KilledRunLeavesNoUserAndRetryWorks)
     EXPECT_FALSE(QFileInfo::exists(MigrationBuildPath(QStringLiteral("killed"))));
     EXPECT_EQ(Sql(LedgerFolder() + QStringLiteral("/killed.db"), QStringLiteral("select count(*) from t_dayinfo")),
               QStringList{QStringLiteral("2")});
+}
+
+// A migration killed outright (kill -9) at any step of writing the new
+// ledger leaves every ledger of the folder whole: the user already there is
+// untouched, and the new user either does not exist yet (the migration can
+// be run again) or has the whole migrated ledger. sqlite3 judges each file.
+TEST_F(MdbMigrationTest, KilledAtAnyWriteLeavesEveryLedgerWhole)
+{
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("keep"), sorami::HashPassword(QStringLiteral("1234")), false));
+    GetDB()->Close();
+    const QString keep = LedgerFolder() + QStringLiteral("/keep.db");
+    const QStringList keepDump = Sql(keep, QStringLiteral(".dump"));
+    const QString path = Write(QStringLiteral("moved.mdb"), migtest::SampleLedger());
+    const QString moved = LedgerFolder() + QStringLiteral("/moved.db");
+    const auto reset = [&] {
+        UserDb::RemoveLedgerFiles(moved);
+        UserDb::RemoveLedgerFiles(MigrationBuildPath(QStringLiteral("moved")));
+        QFile::remove(moved + QStringLiteral(".lock"));
+        QFile::remove(MigrationBuildPath(QStringLiteral("moved")) + QStringLiteral(".lock"));
+    };
+    // Killed just before SQLite's k-th file step, or right after the
+    // migration when it made fewer; k = 0 runs it whole and says how many
+    // steps it made.
+    const auto run = [&](int k) {
+        sorami::test::ChildAtWork child([&] {
+            sorami::test::CountFileWrites(k, [](int) { sorami::test::PauseInChild(QStringLiteral("step")); });
+            const bool ok = MigrateMdb(path, QStringLiteral("pw"));
+            if (k > 0)
+                sorami::test::PauseInChild(QStringLiteral("step"));
+            sorami::test::PauseInChild(ok ? QStringLiteral("done %1").arg(sorami::test::FileWritesSoFar())
+                                          : QStringLiteral("failed"));
+        });
+        const QString word = child.WaitForPause();
+        if (word == u"step") {
+            child.Kill();
+            return -1;
+        }
+        child.Resume();
+        EXPECT_EQ(child.Finish(), QStringLiteral("exit 0"));
+        EXPECT_TRUE(word.startsWith(QStringLiteral("done "))) << word.toStdString();
+        return word.mid(5).toInt();
+    };
+
+    const int steps = run(0);
+    ASSERT_GT(steps, 10);
+    const QStringList movedDump = Sql(moved, QStringLiteral(".dump"));
+    ASSERT_FALSE(movedDump.isEmpty());
+
+    bool sawNone = false;
+    bool sawWhole = false;
+    for (int k = 1; k <= steps + 1; ++k) {
+        SCOPED_TRACE(k);
+        reset();
+        ASSERT_EQ(run(k), -1);
+        for (const QString& name : QDir(LedgerFolder()).entryList({QStringLiteral("*.db"), QStringLiteral("*.migrating")}, QDir::Files))
+            EXPECT_EQ(Sql(LedgerFolder() + u'/' + name, QStringLiteral("PRAGMA integrity_check;")),
+                      QStringList{QStringLiteral("ok")}) << name.toStdString();
+        EXPECT_EQ(Sql(keep, QStringLiteral(".dump")), keepDump);
+        const QStringList users = Users();
+        if (users.contains(QStringLiteral("moved"))) {
+            EXPECT_EQ(Sql(moved, QStringLiteral(".dump")), movedDump);
+            sawWhole = true;
+            continue;
+        }
+        EXPECT_EQ(users, QStringList{QStringLiteral("keep")});
+        sawNone = true;
+        // Run again, it brings the ledger over whole.
+        m_boxes->clear();
+        EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw"))) << m_boxes->lastText().toStdString();
+        EXPECT_EQ(Sql(moved, QStringLiteral(".dump")), movedDump);
+    }
+    EXPECT_TRUE(sawNone);
+    EXPECT_TRUE(sawWhole);
 }
 
 TEST_F(MdbMigrationTest, DamagedFilesGetTheOpenFailureMessage)
