@@ -131,9 +131,9 @@ QString LedgerInUseMessage(const QString& path, const QString& lockProblem)
         return QStringLiteral("%1\n\n이 가계부 파일은 다른 소라미에서 이미 열려 있습니다.\n"
                               "그 소라미를 닫은 뒤 다시 열어 주세요.")
             .arg(path);
-    return QStringLiteral("%1\n\n이 가계부 파일이 다른 소라미에서 열려 있는지 확인할 수 없어 열지 않았습니다.\n"
-                          "잠금 파일 %2 이(가) %3.\n"
-                          "다른 소라미가 이 파일을 쓰고 있지 않은지 확인한 뒤 잠금 파일을 지우고 다시 열어 주세요.")
+    return QStringLiteral("%1\n\n이 가계부 파일이 다른 소라미에서 열려 있는지 확인할 수 없어 열지 않았습니다.\n\n"
+                          "잠금 파일:\n%2\n(%3)\n\n"
+                          "다른 소라미가 이 가계부를 쓰고 있지 않은지 확인한 뒤 잠금 파일을 지우고 다시 열어 주세요.")
         .arg(path, LedgerLock::LockFilePath(path), lockProblem);
 }
 
