@@ -9,6 +9,9 @@
 //     switch (lock.Acquire(path)) {
 //     case LedgerLock::Result::Locked:  ... open and work ...; break;
 //     case LedgerLock::Result::Busy:    ... tell the user, do not open ...; break;
+//     case LedgerLock::Result::Unusable: ... the name is taken by something that
+//                                        is no lock of ours (lock.Problem() says
+//                                        what): do not open ...; break;
 //     case LedgerLock::Result::Unavailable: ... no lock file can be made here (read-only
 //                                           folder): open without it ...; break;
 //     }
@@ -17,7 +20,7 @@
 
 class LedgerLock {
 public:
-    enum class Result { Locked, Busy, Unavailable };
+    enum class Result { Locked, Busy, Unusable, Unavailable };
 
     LedgerLock() = default;
     ~LedgerLock() { Release(); }
@@ -30,6 +33,9 @@ public:
     // Gives the lock up and removes the lock file.
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
+    // After Unusable: what stands at the lock file's name, in the user's
+    // words ("폴더입니다", "심볼릭 링크입니다", "다른 사용자의 파일입니다", ...).
+    const QString& Problem() const { return m_problem; }
 
     // "<ledgerPath>.lock"
     static QString LockFilePath(const QString& ledgerPath);
@@ -38,4 +44,5 @@ private:
     int m_fd = -1;
     int m_owner = 0; // process id of the taker
     QString m_lockPath;
+    QString m_problem;
 };

@@ -115,14 +115,26 @@ bool SMDao::LockLedger(const QString& path)
     case LedgerLock::Result::Unavailable: // no lock file can be made here: nothing can be written either
         return true;
     case LedgerLock::Result::Busy:
+        m_lastError = QStringLiteral("%1 is open in another process").arg(path);
+        break;
+    case LedgerLock::Result::Unusable:
+        m_lastError = QStringLiteral("%1: the lock file cannot be used (%2)").arg(path, m_lock.Problem());
         break;
     }
-    m_lastError = QStringLiteral("%1 is open in another process").arg(path);
-    ShowBox(QStringLiteral("%1\n\n이 가계부 파일은 다른 소라미에서 이미 열려 있습니다.\n"
-                           "그 소라미를 닫은 뒤 다시 열어 주세요.")
-                .arg(path),
-            kAppCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
+    ShowBox(LedgerInUseMessage(path, m_lock.Problem()), kAppCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
     return false;
+}
+
+QString LedgerInUseMessage(const QString& path, const QString& lockProblem)
+{
+    if (lockProblem.isEmpty())
+        return QStringLiteral("%1\n\n이 가계부 파일은 다른 소라미에서 이미 열려 있습니다.\n"
+                              "그 소라미를 닫은 뒤 다시 열어 주세요.")
+            .arg(path);
+    return QStringLiteral("%1\n\n이 가계부 파일이 다른 소라미에서 열려 있는지 확인할 수 없어 열지 않았습니다.\n\n"
+                          "잠금 파일:\n%2\n(%3)\n\n"
+                          "다른 소라미가 이 가계부를 쓰고 있지 않은지 확인한 뒤 잠금 파일을 지우고 다시 열어 주세요.")
+        .arg(path, LedgerLock::LockFilePath(path), lockProblem);
 }
 
 QString SMDao::GetMissingFileHint() const

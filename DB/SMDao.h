@@ -110,8 +110,8 @@ public:
     void ShowBox(const QString& text, const QString& caption, unsigned type);
 
     // The ledger lock of path (see DB/LedgerLock.h): true when this process
-    // may open it; false when another process has it open (the user has been
-    // told). Released by Close().
+    // may open it; false when another process has it open or its lock file
+    // cannot be used (the user has been told). Released by Close().
     bool LockLedger(const QString& path);
 
 private:
@@ -131,6 +131,11 @@ private:
 
 // The one instance, created on first use.
 SMDao* GetDB();
+
+// The message of a ledger that another copy of the program holds (no
+// lockProblem), or whose lock file cannot be used (lockProblem says why,
+// see LedgerLock::Problem).
+QString LedgerInUseMessage(const QString& path, const QString& lockProblem = QString());
 
 // Guard on GetDB()'s connection (see SqlTransaction). Throws SqlException
 // when no file is open.

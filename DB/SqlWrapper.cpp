@@ -864,3 +864,28 @@ QString SqlQuoteEscape(const QString& text)
     out.replace(QLatin1Char('\''), QStringLiteral("''"));
     return out;
 }
+
+bool QuickCheckWhole(sqlite3* db, QStringList* problems, int* rcOut)
+{
+    QStringList found;
+    int rc = SQLITE_MISUSE;
+    sqlite3_stmt* check = nullptr;
+    if (db) {
+        // Ten findings say enough; the check stops reading once it has them.
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(10)", -1, &check, nullptr);
+        int step = SQLITE_ROW;
+        while (rc == SQLITE_OK && (step = sqlite3_step(check)) == SQLITE_ROW)
+            found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        const int finished = sqlite3_finalize(check);
+        if (rc == SQLITE_OK && step != SQLITE_DONE)
+            rc = finished != SQLITE_OK ? finished : step;
+        if (rc != SQLITE_OK)
+            found << QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    if (rcOut)
+        *rcOut = rc;
+    const bool whole = rc == SQLITE_OK && found == QStringList{QStringLiteral("ok")};
+    if (problems)
+        *problems = whole ? QStringList() : found;
+    return whole;
+}

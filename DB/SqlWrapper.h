@@ -33,6 +33,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <concepts>
 #include <cstdint>
@@ -299,3 +300,9 @@ private:
 
 // A copy of the text with every single quote doubled.
 QString SqlQuoteEscape(const QString& text);
+
+// SQLite's quick_check of the file behind an open connection. True when the
+// file is whole; otherwise false with its findings in problems (at most ten
+// lines), followed, when the check itself could not run to its end, by
+// SQLite's message, its error code then in rc (SQLITE_OK when the check ran).
+bool QuickCheckWhole(sqlite3* db, QStringList* problems = nullptr, int* rc = nullptr);

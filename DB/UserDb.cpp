@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace {
 
 const QString kSource = QStringLiteral(".\\DB\\SMDao");
@@ -40,6 +42,47 @@ void ReportOpenFailure(SMDao* dao, const SqlException& e, const QString& path, b
         hint = QStringLiteral("%1\n위치에 파일 쓰기 권한이 없습니다.\n데이타폴더를 변경하여 파일쓰기 권한이 있는 폴더로 지정하세요.")
                    .arg(path);
     ShowDeveloperBox(kSource, __LINE__, "SMDao::_Open", QStringLiteral("\n\n%1\n\n%2").arg(e.errorMessage(), hint));
+}
+
+// Whether the file just opened on the connection is a readable, whole
+// ledger, judged by SQLite's quick_check before anything is written to it.
+// When it is not, the user is told (a damaged file with the folder of its
+// backups; a file that could not be read now with SQLite's reason) and false
+// is returned; the caller closes the file untouched.
+bool LedgerIsWhole(SMDao* dao, const QString& path)
+{
+    QStringList problems;
+    int rc = SQLITE_OK;
+    if (QuickCheckWhole(dao->Connection().handle(), &problems, &rc))
+        return true;
+    dao->SetLastError(problems.join(u'\n'));
+    SendDbErrorReport(kSource, __LINE__,
+                      QStringLiteral("%1: quick_check (%2)\n%3").arg(path, QString::number(rc), problems.join(u'\n')));
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_AUTH:
+        // Nothing says the file is damaged: it could not be read just now.
+        dao->ShowBox(QStringLiteral("%1\n\n가계부 파일을 지금 읽을 수 없습니다.\n\n%2").arg(path, problems.join(u'\n')),
+                     kCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
+        return false;
+    default:
+        break;
+    }
+    QString id = QFileInfo(path).fileName();
+    id.chop(3);
+    dao->ShowBox(QStringLiteral("%1\n\n가계부 파일이 손상되어 열지 않았습니다. 이 파일에는 아무것도 쓰지 않았습니다.\n\n"
+                                "백업 파일이 있는 폴더:\n%2\n\n"
+                                "이 폴더의 백업 파일(%3_날짜.db) 하나를 가계부 폴더에 %3.db라는 이름으로 복사하면 "
+                                "그 날짜의 가계부로 로그인할 수 있습니다. 손상된 파일은 다른 이름으로 바꾸어 두세요.")
+                     .arg(path, SMDao::GetBackupFolder(), id),
+                 kCaption, sorami::MB_OK | sorami::MB_ICONERROR);
+    return false;
 }
 
 // After a login or a new user: the per-user settings, the user id, the
@@ -270,6 +313,10 @@ bool SMDao::OpenUserDb(const QString& userId, const QString& legacyForm, const Q
         Close();
     if (!_Open(path))
         return false;
+    if (!LedgerIsWhole(this, path)) {
+        Close();
+        return false;
+    }
     if (!CheckPassword(legacyForm, currentForm)) {
         Close();
         m_refusedPassword = true;

@@ -1,5 +1,6 @@
 #include "DB/UserFiles.h"
 
+#include "DB/LedgerLock.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 #include "core/DataFolder.h"
@@ -14,6 +15,8 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -177,14 +180,10 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
         }
         // The copy is checked before it may replace anything.
         QStringList problems;
-        sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(to.handle(), "PRAGMA quick_check", -1, &check, nullptr);
-        while (rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW)
-            problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
-        const int checked = sqlite3_finalize(check);
-        if (rc != SQLITE_OK || checked != SQLITE_OK || problems != QStringList{QStringLiteral("ok")}) {
-            const QString why = problems.isEmpty() ? SqliteFailure(checked, to.message())
-                                                   : QStringLiteral("quick_check: %1").arg(problems.join(u'\n'));
+        int checked = SQLITE_OK;
+        if (!QuickCheckWhole(to.handle(), &problems, &checked)) {
+            const QString why = checked != SQLITE_OK ? SqliteFailure(checked, problems.join(u'\n'))
+                                                     : QStringLiteral("quick_check: %1").arg(problems.join(u'\n'));
             to.close();
             removeTemporary();
             return fail(why);
@@ -387,7 +386,42 @@ int BackupUserDb()
 
 // --- moving the data folder ----------------------------------------------------------
 
-bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
+namespace {
+
+// The current generation's ledger files of a data folder.
+QStringList LedgerFilesOf(const QString& dataFolder)
+{
+    const QString ledgers = dataFolder + QStringLiteral("/UserDb_%1").arg(kGeneration);
+    QStringList paths;
+    for (const QString& name : DbFileNames(ledgers))
+        paths << ledgers + u'/' + name;
+    return paths;
+}
+
+// Takes the lock of every ledger of the data folder (but the one this
+// process has open, when skipOwn), so that no other copy of the program
+// opens one while the files move. False, after the in-use message, when
+// another copy holds one.
+bool LockLedgersOf(const QString& dataFolder, bool skipOwn, std::vector<std::unique_ptr<LedgerLock>>& held)
+{
+    const QString own = skipOwn && GetDB()->IsOpen() ? CanonicalFolder(GetDB()->GetPath()) : QString();
+    for (const QString& path : LedgerFilesOf(dataFolder)) {
+        if (!own.isEmpty() && CanonicalFolder(path) == own)
+            continue;
+        auto lock = std::make_unique<LedgerLock>();
+        const LedgerLock::Result result = lock->Acquire(path);
+        if (result == LedgerLock::Result::Busy || result == LedgerLock::Result::Unusable) {
+            sorami::AppMessageBox(LedgerInUseMessage(path, lock->Problem()), sorami::MB_ICONWARNING);
+            return false;
+        }
+        held.push_back(std::move(lock));
+    }
+    return true;
+}
+
+} // namespace
+
+bool CanMoveDataFolder(const QString& oldFolder, const QString& newFolder)
 {
     if (IsSameOrNested(oldFolder, newFolder)) {
         sorami::AppMessageBox(
@@ -396,6 +430,18 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
             sorami::MB_ICONWARNING);
         return false;
     }
+    std::vector<std::unique_ptr<LedgerLock>> probe;
+    return LockLedgersOf(oldFolder, true, probe);
+}
+
+bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
+{
+    if (!CanMoveDataFolder(oldFolder, newFolder))
+        return false;
+    // Held until the sources have their new names.
+    std::vector<std::unique_ptr<LedgerLock>> held;
+    if (!LockLedgersOf(oldFolder, false, held))
+        return false;
     if (!QFileInfo(newFolder).isDir())
         sorami::MakePrivateFolder(newFolder);
 

@@ -49,11 +49,19 @@ QString CopyOldUserDb(const _tagUserDbFile& entry);
 // reported and shown, and deletes nothing.
 int BackupUserDb();
 
+// Whether the data folder may move from oldFolder to newFolder, asked
+// before anything is closed: not when the folders are the same or one lies
+// inside the other, nor while another copy of the program holds one of the
+// ledgers of oldFolder (the one this process has open does not count).
+// False after a box saying why.
+bool CanMoveDataFolder(const QString& oldFolder, const QString& newFolder);
+
 // Copies Sorami.ini, the ledger files and the backups from oldFolder into
 // newFolder (asking before replacing a file), then renames the copied
 // sources to "<name>.(YYYYMMDD_HHMM).backup". True when the move is complete.
-// Refused (false, with a box) when the folders are the same or one lies
-// inside the other.
+// Refused (false, with a box) as CanMoveDataFolder refuses, and also while
+// this process has one of the ledgers open; the ledgers' locks are held
+// for the whole move, so no copy of the program opens one meanwhile.
 bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder);
 
 // Whether name is an exit-time backup of userId: exactly "<id>_YYYYMMDD.db".

@@ -476,7 +476,9 @@ void CMainFrame::OpenDueTransactions(bool fromCommand)
         ShowMessageBox(QStringLiteral("오늘 날짜로 자동거래 건이 존재하지 않습니다."), kCaption, MB_OK);
 }
 
-void CMainFrame::LogoutAndLogin()
+void CMainFrame::LogoutAndLogin() { LogOutThenLogIn({}); }
+
+void CMainFrame::LogOutThenLogIn(const std::function<void()>& whileOut)
 {
     // Nothing of the user who leaves stays on screen: the current panel is
     // hidden (a pending budget edit is saved) and every panel is closed.
@@ -491,6 +493,8 @@ void CMainFrame::LogoutAndLogin()
     bridge::ResetCurrentCoUser();
     m_statusBar->Clear();
     UpdateTitle(QString());
+    if (whileOut)
+        whileOut();
 
     const auto login = ShellRegistry().login;
     const bool ok = login ? login(0) : false;
@@ -553,24 +557,21 @@ void CMainFrame::ChangeDataFolder()
                        kCaption, MB_OK);
         return;
     }
+    // A target the files cannot go to, and ledgers another copy holds, are
+    // refused while the user is still logged in.
+    if (!bridge::CanMoveDataFolder(oldFolder, newFolder))
+        return;
     const QString question =
         QStringLiteral("데이타폴더를\n%1\n==>\n%2\n로 변경합니다.\n\n로그아웃후 파일복사가 진행됩니다.\n계속진행하겠습니까?")
             .arg(oldFolder, newFolder);
     if (ShowMessageBox(question, kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    // The screens must not keep the closed file's data.
-    const int current = m_view->currentIndex();
-    if (current >= 0)
-        bridge::WriteIniInt(QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), current);
-    m_view->ClearPanels();
-    UpdatePanelChecks();
-    bridge::CloseLedger();
-    m_statusBar->Clear();
-    UpdateTitle(QString());
-    if (bridge::MoveDataFolderFiles(oldFolder, newFolder)) {
-        bridge::SetDataPath(newFolder);
-        LogoutAndLogin();
-    }
+    // Whether the move succeeds or stops, the login follows: in the new
+    // folder once the files are there, else in the old one.
+    LogOutThenLogIn([&] {
+        if (bridge::MoveDataFolderFiles(oldFolder, newFolder))
+            bridge::SetDataPath(newFolder);
+    });
 }
 
 void CMainFrame::ShowHelpPage()

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QActionGroup;
 class QTimer;
@@ -91,6 +93,8 @@ private:
     // The shell's own command flows (RegisterShellCommands).
     friend void RegisterShellCommands(screens::ScreenRegistry& registry);
     void LogoutAndLogin();
+    // Logs out, runs whileOut with no ledger open, then shows the login.
+    void LogOutThenLogIn(const std::function<void()>& whileOut);
     void Exit();
     void SelectCoUser();
     void CheckUpdate();

@@ -183,11 +183,15 @@ QString DataFolder() { return GetDataFilePath(); }
 QString UserDbFolder() { return SMDao::GetUserDbFolder(true); }
 bool IsUsbMode() { return sorami::IsUsbMode(); }
 bool IsFolderWritable(const QString& folder) { return sorami::IsFolderWritable(folder); }
+bool CanMoveDataFolder(const QString& oldFolder, const QString& newFolder)
+{
+    return ::CanMoveDataFolder(oldFolder, newFolder);
+}
 bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
 {
     return ::MoveDataFolderFiles(oldFolder, newFolder);
 }
-void SetDataPath(const QString& folder) { SetAppRegString(QStringLiteral("dataPath"), folder); }
+void SetDataPath(const QString& folder) { SetDataFolder(folder); }
 
 // ---- commands of other parts -------------------------------------------------
 

@@ -97,6 +97,7 @@ QString DataFolder();
 QString UserDbFolder();
 bool IsUsbMode();
 bool IsFolderWritable(const QString& folder);
+bool CanMoveDataFolder(const QString& oldFolder, const QString& newFolder);
 bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder);
 void SetDataPath(const QString& folder);
 

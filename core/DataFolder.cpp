@@ -11,6 +11,8 @@
 #include <QMutexLocker>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace sorami {
 
 namespace {
@@ -18,6 +20,25 @@ QMutex g_lock;
 QString g_programFolderOverride;
 QString g_programFolder; // kept once found
 QString g_defaultBackupFolder;
+// The folder chosen as "dataPath", read from the store once and then kept:
+// another copy of the program that changes the setting does not move this
+// one's files from under it. This process's own changes go through
+// SetDataFolder and are kept here too.
+std::optional<QString> g_chosenFolder;
+
+QString ChosenFolder()
+{
+    {
+        QMutexLocker l(&g_lock);
+        if (g_chosenFolder)
+            return *g_chosenFolder;
+    }
+    const QString stored = GetAppRegString(QStringLiteral("dataPath"), QString());
+    QMutexLocker l(&g_lock);
+    if (!g_chosenFolder)
+        g_chosenFolder = stored;
+    return *g_chosenFolder;
+}
 
 QString Join(const QString& folder, const QString& name)
 {
@@ -100,13 +121,18 @@ QString GetDefaultDataFolder()
     return folder;
 }
 
-void SetDataFolder(const QString& folder) { SetAppRegString(QStringLiteral("dataPath"), folder); }
+void SetDataFolder(const QString& folder)
+{
+    SetAppRegString(QStringLiteral("dataPath"), folder);
+    QMutexLocker l(&g_lock);
+    g_chosenFolder = folder;
+}
 
 QString GetDataFilePath(const QString& name)
 {
     QString folder;
     if (!GetUsbModeFolder(folder)) {
-        folder = GetAppRegString(QStringLiteral("dataPath"), QString());
+        folder = ChosenFolder();
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             folder = GetDefaultDataFolder();
     }

@@ -15,7 +15,10 @@
 
 namespace sorami {
 
-// The data folder, or the data folder + "/" + name. Worked out on every call.
+// The data folder, or the data folder + "/" + name. Worked out on every call
+// from the folder chosen as "dataPath" as this process first read it or last
+// set it (SetDataFolder): a change another copy of the program makes to the
+// setting is not followed until this one starts again.
 QString GetDataFilePath(const QString& name = QString());
 // USB mode: true with folder = the program's folder when USBMode.ini beside
 // the program has [Main] USBMode=1; otherwise false, folder untouched.
@@ -23,7 +26,7 @@ bool GetUsbModeFolder(QString& folder);
 bool IsUsbMode();
 // ~/.local/share/Sorami2 (the user's application-data location), created.
 QString GetDefaultDataFolder();
-// Stores the folder as "dataPath" (no check).
+// Stores the folder as "dataPath" (no check); this process uses it from now on.
 void SetDataFolder(const QString& folder);
 // The program's folder (no trailing "/"), or the folder + "/" + name. Empty
 // when the program's path cannot be found.

@@ -141,9 +141,37 @@ struct CopyError {
     QString message;
 };
 
+// Why a table the catalog does not list may still be in the file: the
+// catalog lists a table the first generation never made, which is what a
+// damaged name in a catalog entry looks like. Empty when the absence is
+// certain.
+QString AbsenceInDoubt(const migration::OldLedger& old)
+{
+    QStringList unknown;
+    for (const QString& name : old.TableNames()) {
+        bool known = name.compare(QLatin1String("t_version"), Qt::CaseInsensitive) == 0;
+        for (const char* table : kTables)
+            known = known || name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
+        if (!known)
+            unknown << name;
+    }
+    if (unknown.isEmpty())
+        return QString();
+    return QStringLiteral("개체 목록에 소라미1이 만들지 않는 테이블(%1)이 있어, 이 테이블이 없는 것인지 목록이 손상된 것인지 "
+                          "알 수 없습니다.")
+        .arg(unknown.join(QStringLiteral(", ")));
+}
+
 bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
 {
     std::unique_ptr<migration::OldTable> src = old.OpenTable(table);
+    // A table the file names but that cannot be read is not taken for a
+    // missing one: nothing of the file is brought over.
+    QString damage = src ? src->Damage() : AbsenceInDoubt(old);
+    if (!damage.isEmpty()) {
+        err.message = QStringLiteral("옛날 db의 %1 테이블이 손상되어 읽을 수 없습니다.\n\n%2").arg(table, damage);
+        return false;
+    }
     if (!src)
         return true;  // a table missing from the old file is skipped
     const QStringList fields = src->FieldNames();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <vector>
 
 #include <cerrno>
@@ -194,7 +195,8 @@ struct ReadTable {
     QStringList fields;
     QList<bool> textFields;
     QList<QList<OldValue>> rows;
-    QString error;  // the records after the last row could not be read
+    QString error;   // the records after the last row could not be read
+    QString damage;  // the table cannot be read at all: why
 };
 
 class MemoryTable : public OldTable {
@@ -209,9 +211,10 @@ public:
             return true;
         }
         if (error)
-            *error = m_t.error;
+            *error = m_t.error.isEmpty() ? m_t.damage : m_t.error;
         return false;
     }
+    QString Damage() const override { return m_t.damage; }
 
 private:
     const ReadTable& m_t;
@@ -220,17 +223,39 @@ private:
 
 class MemoryLedger : public OldLedger {
 public:
-    explicit MemoryLedger(QList<ReadTable> tables) : m_tables(std::move(tables)) {}
+    MemoryLedger(QList<ReadTable> tables, QString catalogDamage)
+        : m_tables(std::move(tables)), m_catalogDamage(std::move(catalogDamage))
+    {
+    }
     std::unique_ptr<OldTable> OpenTable(const QString& name) override
     {
+        // A readable table of the name first; then an entry of the name that
+        // cannot be read.
+        for (bool damaged : {false, true})
+            for (const ReadTable& t : m_tables)
+                if (t.damage.isEmpty() != damaged && t.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return std::make_unique<MemoryTable>(t);
+        if (m_catalogDamage.isEmpty())
+            return nullptr;
+        ReadTable unknown;
+        unknown.name = name;
+        unknown.damage = m_catalogDamage;
+        m_unknown.push_back(unknown);
+        return std::make_unique<MemoryTable>(m_unknown.back());
+    }
+
+    QStringList TableNames() const override
+    {
+        QStringList names;
         for (const ReadTable& t : m_tables)
-            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-                return std::make_unique<MemoryTable>(t);
-        return nullptr;
+            names << t.name;
+        return names;
     }
 
 private:
     QList<ReadTable> m_tables;
+    QString m_catalogDamage;
+    std::list<ReadTable> m_unknown;  // tables handed out stay where they are
 };
 
 QDataStream& operator<<(QDataStream& s, const OldValue& v)
@@ -263,19 +288,61 @@ bool WriteAll(int fd, const QByteArray& bytes)
 
 // The child's work: every table of the file, streamed to fd. A damaged file
 // may bring the format library down; only the child goes with it.
+// Every object of the catalog is looked at, not only the tables: a damaged
+// entry must not make a table look absent. Besides the tables it streams an
+// entry that cannot be read as a table (tag 4: its name and why) and, when
+// the catalog has fewer rows than its definition counts, that (tag 5).
 [[noreturn]] void ReadInChild(const QByteArray& path, int fd)
 {
     MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
-    if (!mdb || !mdb_read_catalog(mdb, MDB_TABLE))
+    if (!mdb || !mdb_read_catalog(mdb, MDB_ANY))
         ::_exit(3);
     mdb_set_bind_size(mdb, kBindSize);
+    const auto unreadable = [fd](const QString& name, const QString& why) {
+        QByteArray block;
+        QDataStream(&block, QIODevice::WriteOnly) << qint8(4) << name << why;
+        if (!WriteAll(fd, block))
+            ::_exit(4);
+    };
+    // The catalog's own definition (always on page 2) counts its rows.
+    {
+        MdbCatalogEntry catalog{};
+        catalog.mdb = mdb;
+        catalog.object_type = MDB_TABLE;
+        catalog.table_pg = 2;
+        std::strcpy(catalog.object_name, "MSysObjects");
+        MdbTableDef* def = mdb_read_table(&catalog);
+        const guint counted = def ? def->num_rows : 0;
+        if (def)
+            mdb_free_tabledef(def);
+        if (!def || mdb->num_catalog < counted) {
+            QByteArray block;
+            QDataStream(&block, QIODevice::WriteOnly)
+                << qint8(5)
+                << (def ? QStringLiteral("개체 목록(MSysObjects)의 항목 %1개 중 %2개만 읽을 수 있습니다.")
+                              .arg(counted)
+                              .arg(mdb->num_catalog)
+                        : QStringLiteral("개체 목록(MSysObjects)의 정의를 읽을 수 없습니다."));
+            if (!WriteAll(fd, block))
+                ::_exit(4);
+        }
+    }
     for (guint i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
+        const QString name = QString::fromUtf8(entry->object_name);
+        // The system's own tables; their flags are not trusted for it, as a
+        // damaged flag would hide a table of the ledger.
+        if (name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
             continue;
+        if (entry->object_type != MDB_TABLE) {
+            unreadable(name, QStringLiteral("개체 목록에 테이블이 아닌 개체(종류 %1)로 적혀 있습니다.").arg(entry->object_type));
+            continue;
+        }
         MdbTableDef* def = mdb_read_table(entry);
-        if (!def)
+        if (!def) {
+            unreadable(name, QStringLiteral("테이블 정의(%1쪽)를 읽을 수 없습니다.").arg(entry->table_pg));
             continue;
+        }
         MdbTable table(mdb, def);
         QByteArray block;
         QDataStream out(&block, QIODevice::WriteOnly);
@@ -423,6 +490,7 @@ std::unique_ptr<OldLedger> OpenOldLedger(const QString& path, const QString& pas
         return fail(OpenFailure::Unreadable);
 
     QList<ReadTable> tables;
+    QString catalogDamage;
     QDataStream in(data);
     for (;;) {
         qint8 tag = -1;
@@ -435,7 +503,7 @@ std::unique_ptr<OldLedger> OpenOldLedger(const QString& path, const QString& pas
             ReadTable t;
             in >> t.name >> t.fields >> t.textFields;
             tables.append(t);
-        } else if (tag == 2 && !tables.isEmpty()) {
+        } else if (tag == 2 && !tables.isEmpty() && tables.last().damage.isEmpty()) {
             qint32 count = 0;
             in >> count;
             if (count < 0 || count > 4096)
@@ -446,13 +514,21 @@ std::unique_ptr<OldLedger> OpenOldLedger(const QString& path, const QString& pas
             tables.last().rows.append(row);
         } else if (tag == 3 && !tables.isEmpty()) {
             in >> tables.last().error;
+        } else if (tag == 4) {
+            ReadTable t;
+            in >> t.name >> t.damage;
+            if (t.damage.isEmpty())
+                return fail(OpenFailure::Unreadable);
+            tables.append(t);
+        } else if (tag == 5) {
+            in >> catalogDamage;
         } else {
             return fail(OpenFailure::Unreadable);
         }
     }
     if (failure)
         *failure = OpenFailure::None;
-    return std::make_unique<MemoryLedger>(std::move(tables));
+    return std::make_unique<MemoryLedger>(std::move(tables), catalogDamage);
 }
 
 void SetOldLedgerOpenerForTesting(OldLedgerOpener opener) { Seam() = std::move(opener); }

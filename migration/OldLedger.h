@@ -30,14 +30,22 @@ public:
     // The next record: true with its values; false at the end, or with error
     // set when the record cannot be read.
     virtual bool Next(QList<OldValue>& values, QString* error) = 0;
+    // Why the table, which the file names, cannot be read at all (its
+    // catalog entry or its definition is damaged); empty when it can.
+    virtual QString Damage() const { return QString(); }
 };
 
 class OldLedger {
 public:
     virtual ~OldLedger() = default;
     // The table, or nullptr when the file has none of that name (compared
-    // without regard to letter case, as Jet does).
+    // without regard to letter case, as Jet does). A table the file names
+    // but that cannot be read comes back with its Damage() set; so does
+    // every table not found while the catalog itself could not be read
+    // whole, since nothing then says that it is absent.
     virtual std::unique_ptr<OldTable> OpenTable(const QString& name) = 0;
+    // The names of the tables the catalog lists (readable or not).
+    virtual QStringList TableNames() const = 0;
 };
 
 // Why a file cannot be opened; the codes are our own.

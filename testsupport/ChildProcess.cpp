@@ -77,4 +77,124 @@ QString RunInChild(const std::function<QString()>& body, long long fileSizeLimit
     return QString::fromUtf8(bytes);
 }
 
+namespace {
+// The child's ends of the pipes (only in a ChildAtWork child).
+int g_pauseOut = -1;
+int g_pauseIn = -1;
+
+QString Ending(int status)
+{
+    if (WIFSIGNALED(status))
+        return QStringLiteral("signal %1").arg(WTERMSIG(status));
+    return QStringLiteral("exit %1").arg(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+} // namespace
+
+ChildAtWork::ChildAtWork(const std::function<void()>& body)
+{
+    int up[2];
+    int down[2];
+    if (::pipe(up) != 0)
+        return;
+    if (::pipe(down) != 0) {
+        ::close(up[0]);
+        ::close(up[1]);
+        return;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(up[0]);
+        ::close(down[1]);
+        g_pauseOut = up[1];
+        g_pauseIn = down[0];
+        int code = 0;
+        try {
+            body();
+        } catch (...) {
+            code = 2;
+        }
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    if (pid < 0) {
+        ::close(up[0]);
+        ::close(down[1]);
+        return;
+    }
+    m_pid = pid;
+    m_fromChild = up[0];
+    m_toChild = down[1];
+}
+
+ChildAtWork::~ChildAtWork()
+{
+    if (m_pid > 0 && m_end.isEmpty())
+        Kill();
+    if (m_fromChild >= 0)
+        ::close(m_fromChild);
+    if (m_toChild >= 0)
+        ::close(m_toChild);
+}
+
+QString ChildAtWork::WaitForPause()
+{
+    QByteArray word;
+    char c = 0;
+    while (m_fromChild >= 0 && ::read(m_fromChild, &c, 1) == 1) {
+        if (c == '\n')
+            return QString::fromUtf8(word);
+        word.append(c);
+    }
+    return QString();
+}
+
+void ChildAtWork::Resume()
+{
+    const char go = 'g';
+    if (m_toChild >= 0 && ::write(m_toChild, &go, 1) != 1) {
+        // the child has gone: Finish tells how
+    }
+}
+
+void ChildAtWork::Kill()
+{
+    if (m_pid > 0 && m_end.isEmpty()) {
+        ::kill(m_pid, SIGKILL);
+        Finish();
+    }
+}
+
+QString ChildAtWork::Finish()
+{
+    if (m_pid <= 0)
+        return QStringLiteral("no child");
+    if (m_end.isEmpty()) {
+        // A child paused for good would never end: closing its way back
+        // lets it go on.
+        if (m_toChild >= 0) {
+            ::close(m_toChild);
+            m_toChild = -1;
+        }
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0) {
+        }
+        m_end = Ending(status);
+    }
+    return m_end;
+}
+
+void PauseInChild(const QString& word)
+{
+    if (g_pauseOut < 0)
+        return;
+    WriteAll(g_pauseOut, word.toUtf8() + '\n');
+    char c = 0;
+    if (::read(g_pauseIn, &c, 1) != 1) {
+        // the test let go of the child
+    }
+}
+
 } // namespace sorami::test

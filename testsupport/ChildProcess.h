@@ -21,3 +21,48 @@ namespace sorami::test {
 QString RunInChild(const std::function<QString()>& body, long long fileSizeLimit = -1);
 
 } // namespace sorami::test
+
+namespace sorami::test {
+
+// A piece of a test run in a forked child that the test can wait on, let go
+// on, or kill outright (SIGKILL, as kill -9 does) while it works. The child
+// says where it is with PauseInChild, which waits there until the test
+// resumes or kills it.
+//
+//     ChildAtWork holder([&] {
+//         SMDao db;
+//         if (db._Open(path))
+//             PauseInChild(u"open"_s);
+//     });
+//     ASSERT_EQ(holder.WaitForPause(), u"open"_s);
+//     ...                                   // another process holds the ledger
+//     holder.Resume();                      // or holder.Kill()
+//     EXPECT_EQ(holder.Finish(), u"exit 0"_s);
+class ChildAtWork {
+public:
+    explicit ChildAtWork(const std::function<void()>& body);
+    ~ChildAtWork();   // a child still running is killed
+    ChildAtWork(const ChildAtWork&) = delete;
+    ChildAtWork& operator=(const ChildAtWork&) = delete;
+
+    // The word of the child's next pause; empty when it ends without one.
+    QString WaitForPause();
+    // Lets a paused child go on.
+    void Resume();
+    // SIGKILL, wherever the child is.
+    void Kill();
+    // Waits for the child's end: "exit N" or "signal N".
+    QString Finish();
+
+private:
+    int m_pid = -1;
+    int m_fromChild = -1;
+    int m_toChild = -1;
+    QString m_end;
+};
+
+// In the body of a ChildAtWork: tells the test the word and waits until it
+// resumes (or kills) the child. Does nothing outside such a child.
+void PauseInChild(const QString& word);
+
+} // namespace sorami::test

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +100,60 @@ TEST_F(LedgerLockTest, TheLockDiesWithItsProcess)
     EXPECT_TRUE(GetDB()->OpenUserDb(u"u"_s, QString(), kForm));
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     EXPECT_EQ(OpenElsewhere(), path + kRefusal);
+}
+
+// A lock file that cannot be used is no lock: neither this process nor a
+// second one opens the ledger, each tells why in the in-use message, and
+// whatever stands at the lock file's name is left as it is.
+TEST_F(LedgerLockTest, AnUnusableLockFileRefusesEveryOpen)
+{
+    GetDB()->Close();
+    const QString lockPath = LedgerLock::LockFilePath(path);
+    const QByteArray ledger = dbtest::ReadBytes(path);
+    struct Case {
+        const char* name;
+        std::function<bool()> make; // false: cannot be made here
+        QString problem;
+    };
+    const QString elsewhere = folder.file(u"elsewhere.lock"_s);
+    const Case cases[] = {
+        {"a folder", [&] { return QDir().mkdir(lockPath); }, u"폴더입니다"_s},
+        {"a link to a file", [&] {
+             dbtest::WriteBytes(elsewhere, QByteArray());
+             return QFile::link(elsewhere, lockPath);
+         }, u"심볼릭 링크입니다"_s},
+        {"a dangling link", [&] { return QFile::link(folder.file(u"nothing-here"_s), lockPath); }, u"심볼릭 링크입니다"_s},
+        {"another user's file", [&] {
+             dbtest::WriteBytes(lockPath, QByteArray());
+             return ::geteuid() == 0 && ::chown(QFile::encodeName(lockPath).constData(), 65534, 65534) == 0;
+         }, u"다른 사용자의 파일입니다"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.make()) {
+            QDir(lockPath).removeRecursively();
+            QFile::remove(lockPath);
+            std::printf("[ SKIPPED  ] %s cannot be made here\n", c.name);
+            continue;
+        }
+        const QString refusal = LedgerInUseMessage(path, c.problem);
+        EXPECT_TRUE(refusal.contains(lockPath) && refusal.contains(c.problem));
+        EXPECT_EQ(OpenElsewhere(), refusal);
+        EXPECT_EQ(sorami::test::RunInChild([&] { return OpenElsewhere(); }), refusal);
+        boxes.clear();
+        EXPECT_FALSE(GetDB()->OpenUserDb(u"u"_s, QString(), kForm));
+        EXPECT_EQ(boxes.lastText(), refusal);
+        EXPECT_FALSE(GetDB()->IsOpen());
+        EXPECT_EQ(dbtest::ReadBytes(path), ledger);
+        // Left as it was.
+        const QFileInfo there(lockPath);
+        EXPECT_TRUE(there.exists() || there.isSymLink());
+        QDir(lockPath).removeRecursively();
+        QFile::remove(lockPath);
+        QFile::remove(elsewhere);
+    }
+    // With the name free again the ledger opens as before.
+    EXPECT_TRUE(GetDB()->OpenUserDb(u"u"_s, QString(), kForm));
 }
 
 // Four processes write one file through the wrapper at once (bypassing the

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -279,4 +280,103 @@ TEST_F(UserDbTest, OpeningUpgradesAnOlderFile)
     EXPECT_EQ(Sql(path, "select name from t_version where pkey=1"), QStringList{"6"});
     EXPECT_EQ(Sql(path, "select name from sqlite_master where type='index' and name='tranfer_date_idx'"),
               QStringList{"tranfer_date_idx"});
+}
+
+// A ledger that is cut short, has a broken header or broken pages inside is
+// named damaged at login, with the folder of its backups, and is neither
+// opened nor written to; the password is never blamed. sqlite3 judges that
+// each mutated copy really is damaged.
+TEST_F(UserDbTest, DamagedLedgersAreNamedAndLeftAsTheyAre)
+{
+    m_boxes->setDefaultAnswer(sorami::IDNO);
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("kim"), kForm, false));
+    GetDB()->Close();
+    const QString path = UserPath(QStringLiteral("kim"));
+    // Enough rows for a tree of several pages.
+    dbtest::Sqlite3(path, {QStringLiteral(
+                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+                              "insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type) "
+                              "select printf('2024-%02d-%02d', i % 12 + 1, i % 28 + 1), 1, printf('메모 %d %s', i, "
+                              "hex(randomblob(30))), 1, -1, i * 100, 0 from n;")});
+    ASSERT_EQ(dbtest::IntegrityCheck(path), QStringLiteral("ok"));
+    const QByteArray whole = dbtest::ReadBytes(path);
+    const int page = Sql(path, QStringLiteral("pragma page_size")).value(0).toInt();
+    const int root = Sql(path, QStringLiteral("select pageno from dbstat where name='t_transfer' and pagetype='internal' limit 1"))
+                         .value(0).toInt();
+    const int leaf = Sql(path, QStringLiteral("select pageno from dbstat where name='t_transfer' and pagetype='leaf' "
+                                              "order by pageno limit 1 offset 2"))
+                         .value(0).toInt();
+    ASSERT_GT(page, 0);
+    ASSERT_GT(root, 1);
+    ASSERT_GT(leaf, 1);
+    ASSERT_GT(whole.size(), 8 * page);
+    const auto at = [&](int pageNo, int offset) { return qsizetype(pageNo - 1) * page + offset; };
+
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> make;
+    };
+    const Case cases[] = {
+        {"cut to half its pages", [&] { return whole.left(whole.size() / page / 2 * page); }},
+        {"cut inside a page", [&] { return whole.left(whole.size() / 2 + 100); }},
+        {"cut to its first page", [&] { return whole.left(page); }},
+        {"page size in the header broken", [&] {
+             QByteArray b = whole;
+             b[16] = 0;
+             b[17] = 3;
+             return b;
+         }},
+        {"schema format in the header broken", [&] {
+             QByteArray b = whole;
+             b[47] = 9;
+             return b;
+         }},
+        {"type of the schema page flipped", [&] {
+             QByteArray b = whole;
+             b[100] = char(b[100] ^ 0x20);
+             return b;
+         }},
+        {"type of an inner page flipped", [&] {
+             QByteArray b = whole;
+             b[at(root, 0)] = char(b[at(root, 0)] ^ 0x01);
+             return b;
+         }},
+        {"cell pointer of a leaf flipped", [&] {
+             QByteArray b = whole;
+             b[at(leaf, 8)] = char(b[at(leaf, 8)] ^ 0x10);
+             return b;
+         }},
+        {"a leaf zeroed", [&] {
+             QByteArray b = whole;
+             b.replace(at(leaf, 0), page, QByteArray(page, '\0'));
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray damaged = c.make();
+        dbtest::WriteBytes(path, damaged);
+        // The independent judge: sqlite3 finds the copy damaged too.
+        EXPECT_NE(dbtest::Sqlite3(path, {QStringLiteral("pragma quick_check;")}).trimmed(), QStringLiteral("ok"));
+        dbtest::WriteBytes(path, damaged);
+
+        m_boxes->clear();
+        EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("kim"), kLegacy, kForm));
+        EXPECT_FALSE(GetDB()->LastOpenRefusedPassword());
+        EXPECT_FALSE(GetDB()->IsOpen());
+        EXPECT_EQ(m_boxes->count(), 1);
+        const QString text = m_boxes->lastText();
+        EXPECT_TRUE(text.startsWith(path + QStringLiteral("\n\n가계부 파일이 손상되어 열지 않았습니다."))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("백업 파일이 있는 폴더:\n") + SMDao::GetBackupFolder() + u'\n'))
+            << text.toStdString();
+        EXPECT_EQ(dbtest::ReadBytes(path), damaged);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
+    // The whole file opens as before.
+    dbtest::WriteBytes(path, whole);
+    m_boxes->clear();
+    EXPECT_TRUE(GetDB()->OpenUserDb(QStringLiteral("kim"), kLegacy, kForm));
+    EXPECT_EQ(m_boxes->count(), 0);
+    GetDB()->Close();
 }

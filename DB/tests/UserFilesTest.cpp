@@ -458,6 +458,43 @@ TEST_F(UserFilesTest, FailedCopyStopsTheMoveWhenTheUserSaysNo)
     EXPECT_EQ(Names(data + u"/UserDb_6"_s), (QStringList{u"a.db"_s, u"b.db"_s}));
 }
 
+// While another copy of the program holds one of the ledgers, the data
+// folder does not move: the in-use message names that ledger and nothing is
+// copied or renamed. Once the other copy lets go, the move goes through.
+TEST_F(UserFilesTest, MoveIsRefusedWhileAnotherCopyHoldsALedger)
+{
+    MakeLedger(data + u"/UserDb_6/a.db"_s);
+    MakeLedger(data + u"/UserDb_6/b.db"_s);
+    const QString held = data + u"/UserDb_6/b.db"_s;
+    const QString target = folder.file(u"new"_s);
+    sorami::test::ChildAtWork other([&] {
+        SMDao copy;
+        if (copy._Open(held))
+            sorami::test::PauseInChild(u"open"_s);
+    });
+    ASSERT_EQ(other.WaitForPause(), u"open"_s);
+
+    EXPECT_FALSE(CanMoveDataFolder(data, target));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), LedgerInUseMessage(held));
+    boxes.clear();
+    EXPECT_FALSE(MoveDataFolderFiles(data, target));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), LedgerInUseMessage(held));
+    EXPECT_FALSE(QFileInfo::exists(target + u"/UserDb_6"_s));
+    EXPECT_EQ(Names(data + u"/UserDb_6"_s), (QStringList{u"a.db"_s, u"b.db"_s, u"b.db.lock"_s}));
+
+    other.Resume();
+    EXPECT_EQ(other.Finish(), u"exit 0"_s);
+    boxes.clear();
+    EXPECT_TRUE(MoveDataFolderFiles(data, target));
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Names(target + u"/UserDb_6"_s), (QStringList{u"a.db"_s, u"b.db"_s}));
+    // No lock file is left behind in either folder.
+    for (const QString& name : Names(data + u"/UserDb_6"_s))
+        EXPECT_FALSE(name.endsWith(u".lock"_s)) << name.toStdString();
+}
+
 TEST(ParseSqlDateTest, OnlyTenCharacterTexts)
 {
     const struct {

@@ -10,8 +10,10 @@
 #include "core/IniFile.h"
 #include "core/DataFolder.h"
 #include "core/Registry.h"
+#include "testsupport/ChildProcess.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace sorami;
 using namespace sorami::test;
@@ -119,7 +121,115 @@ TEST_F(ShellTest, DataFolderChangeRefusesTheSameOrAnUnwritableFolderAndMovesOnYe
     EXPECT_TRUE(GetDB()->GetPath().startsWith(target.path())) << GetDB()->GetPath().toStdString();
     f->close();
     app::TheApp().ExitInstance();
-    SetAppRegString(u"dataPath"_s, QString());
+    SetDataFolder(QString());
+}
+
+// A target that lies inside the data folder or holds it is refused while
+// the user is still logged in: nothing is asked, nothing closes.
+TEST_F(ShellTest, DataFolderChangeRefusesANestedTargetBeforeAnythingCloses)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    const QString oldFolder = GetDataFilePath();
+    const QString ledger = GetDB()->GetPath();
+    const QString inside = oldFolder + u"/inside"_s;
+    ASSERT_TRUE(QDir().mkpath(inside));
+    for (const QString& target : {inside, QFileInfo(oldFolder).absolutePath()}) {
+        SCOPED_TRACE(target.toStdString());
+        shell.pickFolder = [&](QWidget*, const QString&, QString& folder) {
+            folder = target;
+            return true;
+        };
+        boxes.clear();
+        const qsizetype logins = loginCalls.size();
+        f->action(32831)->trigger();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(u"같은 폴더이거나 한 폴더가 다른 폴더 안에 있습니다."_s))
+            << boxes.lastText().toStdString();
+        EXPECT_TRUE(GetDB()->IsOpen());
+        EXPECT_EQ(GetDB()->GetPath(), ledger);
+        EXPECT_EQ(loginCalls.size(), logins);
+        EXPECT_EQ(GetDataFilePath(), oldFolder);
+    }
+    QDir(inside).removeRecursively();
+}
+
+// A move that stops part-way (a copy fails and the user does not go on)
+// leaves the setting as it was and shows the login again, which opens the
+// ledger in the old folder.
+TEST_F(ShellTest, DataFolderChangeThatFailsShowsTheLoginAgain)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    const QString oldFolder = GetDataFilePath();
+    const QString ledger = GetDB()->GetPath();
+    TempFolder target;
+    // A file where the ledger folder should be made: no ledger can be copied.
+    QFile blocker(target.file(u"UserDb_6"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    shell.pickFolder = [&](QWidget*, const QString&, QString& folder) {
+        folder = target.path();
+        return true;
+    };
+    boxes.clear();
+    boxes.setDefaultAnswer(IDYES);
+    boxes.answer(IDYES); // move?
+    boxes.answer(IDNO);  // a copy failed: go on?
+    const qsizetype logins = loginCalls.size();
+    f->action(32831)->trigger();
+    EXPECT_EQ(loginCalls.size(), logins + 1);
+    EXPECT_EQ(loginCalls.last(), 0);
+    EXPECT_TRUE(GetDB()->IsOpen());
+    EXPECT_EQ(GetDB()->GetPath(), ledger);
+    EXPECT_EQ(GetDataFilePath(), oldFolder);
+    EXPECT_TRUE(QFile::exists(ledger));
+}
+
+// While another copy of the program holds one of the ledgers of the data
+// folder, the move is refused with the in-use message before anything
+// closes; once the other copy lets go, it goes through.
+TEST_F(ShellTest, DataFolderChangeIsRefusedWhileAnotherCopyHoldsALedger)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    const QString ledger = GetDB()->GetPath();
+    const QString otherId = userId + u"_other"_s;
+    const QString held = SMDao::GetUserDbPath(otherId, true);
+    ChildAtWork other([&] {
+        SMDao copy;
+        if (copy.CreateUserDb(otherId, HashPassword(u"1234"_s), true))
+            PauseInChild(u"open"_s);
+    });
+    ASSERT_EQ(other.WaitForPause(), u"open"_s);
+    TempFolder target;
+    shell.pickFolder = [&](QWidget*, const QString&, QString& folder) {
+        folder = target.path();
+        return true;
+    };
+    boxes.clear();
+    boxes.setDefaultAnswer(IDYES);
+    const qsizetype logins = loginCalls.size();
+    f->action(32831)->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), LedgerInUseMessage(held));
+    EXPECT_TRUE(GetDB()->IsOpen());
+    EXPECT_EQ(GetDB()->GetPath(), ledger);
+    EXPECT_EQ(loginCalls.size(), logins);
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
+
+    other.Resume();
+    EXPECT_EQ(other.Finish(), u"exit 0"_s);
+    boxes.clear();
+    loginAnswer = [&](int) { return OpenLedger(userId); };
+    f->action(32831)->trigger();
+    EXPECT_EQ(GetDataFilePath(), target.path());
+    EXPECT_TRUE(QFile::exists(target.path() + u"/UserDb_6/"_s + otherId + u".db"_s));
+    EXPECT_TRUE(GetDB()->IsOpen());
+    EXPECT_TRUE(GetDB()->GetPath().startsWith(target.path()));
+    f->close();
+    app::TheApp().ExitInstance();
+    SetDataFolder(QString());
 }
 
 TEST_F(ShellTest, UpdateHistoryIsShippedAndFound)

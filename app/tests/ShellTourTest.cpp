@@ -13,6 +13,7 @@
 #include "screens/login/DlgNewUser.h"
 #include "screens/options/DlgOption.h"
 #include "app/StatusBarCtrlEx.h"
+#include "core/DataFolder.h"
 #include "core/Registry.h"
 #include "core/Settings.h"
 
@@ -76,7 +77,7 @@ TEST_F(ShellTest, TourAsAUser)
     app::ResetShellRegistry(); // the program's own login
     // A data folder of its own, as on a first start.
     TempFolder data;
-    SetAppRegString(u"dataPath"_s, data.path());
+    SetDataFolder(data.path());
     PinnedClock clock(QDate::currentDate());
     QStringList seen;
     QTimer driver;
@@ -164,5 +165,5 @@ TEST_F(ShellTest, TourAsAUser)
     f->action(57665)->trigger();
     EXPECT_FALSE(f->isVisible());
     app::TheApp().ExitInstance();
-    SetAppRegString(u"dataPath"_s, QString());
+    SetDataFolder(QString());
 }

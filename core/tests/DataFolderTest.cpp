@@ -1,6 +1,7 @@
 #include "core/DataFolder.h"
 #include "core/IniFile.h"
 #include "core/Registry.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestEnv.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,28 @@ TEST(DataFolder, ChosenFolderThenFallbackWhenItVanishes)
     QDir(GetDefaultDataFolder()).removeRecursively();
     EXPECT_EQ(GetDataFilePath(), test::TestHome() + "/.local/share/Sorami2");
     EXPECT_TRUE(QFileInfo(GetDataFilePath()).isDir()) << "the default folder is created";
+    SetDataFolder(QString());
+}
+
+// Another copy of the program that changes the setting does not move this
+// one's files from under it; this one's own change is followed at once.
+TEST(DataFolder, AChangeByAnotherCopyIsNotFollowed)
+{
+    test::TempFolder mine;
+    test::TempFolder theirs;
+    SetDataFolder(mine.path());
+    EXPECT_EQ(GetDataFilePath(), mine.path());
+    EXPECT_EQ(test::RunInChild([&] {
+                  SetDataFolder(theirs.path());
+                  return GetDataFilePath();
+              }),
+              theirs.path());
+    EXPECT_EQ(GetAppRegString("dataPath", ""), theirs.path()) << "the other copy changed the setting";
+    EXPECT_EQ(GetDataFilePath(), mine.path());
+    EXPECT_EQ(GetSettingsFilePath(), mine.path() + "/Sorami.ini");
+
+    SetDataFolder(theirs.path());
+    EXPECT_EQ(GetDataFilePath(), theirs.path());
     SetDataFolder(QString());
 }
 

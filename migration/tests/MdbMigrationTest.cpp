@@ -13,7 +13,9 @@
 #include "core/DataFolder.h"
 #include "core/Settings.h"
 #include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestEnv.h"
+#include "testsupport/WriteCounter.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,13 @@ namespace {
 
 using jetfixture::Table;
 using migtest::Sql;
+
+void dbtestWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 class MdbMigrationTest : public ::testing::Test {
 protected:
@@ -260,6 +269,135 @@ TEST_F(MdbMigrationTest, MissingAndEmptyTablesAreSkipped)
               QStringList{QStringLiteral("0|0|1")});
 }
 
+// The catalog of a file the fixture writer made, read from its bytes as the
+// public format notes describe it: the catalog's rows lie on the data page
+// owned by the catalog's definition (page 2), one row per object in catalog
+// order (MSysObjects first, then the tables in the order they were given);
+// each row starts with its column count, then the fixed fields Id (the
+// object's definition page), ParentId, Type and Flags.
+class JetCatalog {
+public:
+    static constexpr int kPage = 4096;
+    explicit JetCatalog(QByteArray& file) : m_file(file)
+    {
+        for (int p = 3; p < int(file.size() / kPage) && m_page < 0; ++p)
+            if (file[p * kPage] == 0x01 && Le(p * kPage + 4, 4) == 2)
+                m_page = p;
+    }
+    bool found() const { return m_page >= 0; }
+    // Where the row's offset entry lies, and where the row starts.
+    qsizetype OffsetEntry(int row) const { return qsizetype(m_page) * kPage + 14 + 2 * row; }
+    qsizetype RowStart(int row) const { return qsizetype(m_page) * kPage + (Le(OffsetEntry(row), 2) & 0x1fff); }
+    qsizetype RowCount() const { return qsizetype(m_page) * kPage + 12; }
+    quint32 Id(int row) const { return quint32(Le(RowStart(row) + 2, 4)); }
+    // Where the row's name lies (stored as compressed text: one byte a letter).
+    qsizetype Name(int row, const QString& name) const
+    {
+        return m_file.indexOf(name.toLatin1(), RowStart(row));
+    }
+    int Type(int row) const { return int(Le(RowStart(row) + 10, 2)); }
+    void Flip(qsizetype at, int bits) { m_file[at] = char(uchar(m_file[at]) ^ bits); }
+
+private:
+    qint64 Le(qsizetype at, int n) const
+    {
+        qint64 v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | uchar(m_file[at + i]);
+        return v;
+    }
+    QByteArray& m_file;
+    int m_page = -1;
+};
+
+// A table whose catalog entry or definition is damaged is not taken for an
+// absent one: the migration fails naming it and makes nothing. A damaged
+// entry of an object the migration does not read changes nothing.
+TEST_F(MdbMigrationTest, DamagedCatalogEntryFailsNamingTheTable)
+{
+    QList<Table> tables = migtest::SampleLedger();
+    Table extra;
+    extra.name = QStringLiteral("t_notes_of_mine");
+    extra.columns = {{QStringLiteral("n"), jetfixture::Type::Long}};
+    extra.rows = {{1}};
+    tables.append(extra);
+    jetfixture::Options o;
+    o.password = QStringLiteral("pw");
+    const QByteArray good = jetfixture::WriteJet4(tables, o);
+    ASSERT_FALSE(good.isEmpty());
+    const auto rowOf = [&](const QString& name) {
+        for (int i = 0; i < tables.size(); ++i)
+            if (tables[i].name == name)
+                return i + 1;
+        return -1;
+    };
+    {
+        QByteArray probe = good;
+        JetCatalog catalog(probe);
+        ASSERT_TRUE(catalog.found());
+        for (const QString& name : {QStringLiteral("t_account"), QStringLiteral("t_memo")}) {
+            EXPECT_EQ(catalog.Type(rowOf(name)), 1) << name.toStdString();
+            EXPECT_EQ(uchar(good[qsizetype(catalog.Id(rowOf(name))) * JetCatalog::kPage]), 0x02) << name.toStdString();
+        }
+    }
+
+    // RowPointerFlipped: the entry's row cannot be found on its page;
+    // RowsCut: the page's row count loses the entry and those after it.
+    enum class Damage { RowPointerFlipped, RowsCut, TypeFlipped, NameFlipped, DefinitionPageFlipped, IdPointsAway };
+    struct Case {
+        const char* table;
+        Damage damage;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"t_account", Damage::RowPointerFlipped, true},
+        {"t_memo", Damage::RowsCut, true},
+        {"t_account", Damage::TypeFlipped, true},
+        {"t_memo", Damage::NameFlipped, true},
+        {"t_memo", Damage::DefinitionPageFlipped, true},
+        {"t_account", Damage::IdPointsAway, true},
+        {"t_notes_of_mine", Damage::RowPointerFlipped, false},
+        {"t_notes_of_mine", Damage::RowsCut, false},
+        {"t_notes_of_mine", Damage::NameFlipped, false},
+        {"t_notes_of_mine", Damage::DefinitionPageFlipped, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(table).arg(int(c.damage)).toStdString());
+        QByteArray bytes = good;
+        JetCatalog catalog(bytes);
+        const int row = rowOf(table);
+        switch (c.damage) {
+        case Damage::RowPointerFlipped: catalog.Flip(catalog.OffsetEntry(row) + 1, 0x40); break;
+        case Damage::RowsCut: bytes[catalog.RowCount()] = char(row); break;
+        case Damage::NameFlipped: catalog.Flip(catalog.Name(row, table) + 3, 0x01); break;
+        case Damage::TypeFlipped: catalog.Flip(catalog.RowStart(row) + 10, 0x04); break;
+        case Damage::DefinitionPageFlipped: catalog.Flip(qsizetype(catalog.Id(row)) * JetCatalog::kPage, 0x01); break;
+        case Damage::IdPointsAway: catalog.Flip(catalog.RowStart(row) + 2, 0x40); break;
+        }
+        const QString id = QStringLiteral("cat%1").arg(n++);
+        const QString path = OldFile(id + QStringLiteral(".mdb"));
+        dbtestWrite(path, bytes);
+        m_boxes->clear();
+        g_CurrentUserId = QStringLiteral("before");
+        sorami::SetUserSettingsSection(QStringLiteral("before"));
+        if (!c.fails) {
+            EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw"))) << m_boxes->lastText().toStdString();
+            EXPECT_EQ(Sql(LedgerFolder() + u'/' + id + QStringLiteral(".db"),
+                          QStringLiteral("select (select count(*) from t_account), (select count(*) from t_memo)")),
+                      QStringList{QStringLiteral("3|2")});
+            QFile::remove(LedgerFolder() + u'/' + id + QStringLiteral(".db"));
+            continue;
+        }
+        EXPECT_FALSE(MigrateMdb(path, QStringLiteral("pw")));
+        ASSERT_EQ(m_boxes->count(), 1);
+        EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("옛날 db의 %1 테이블이 손상되어 읽을 수 없습니다.").arg(table)))
+            << m_boxes->lastText().toStdString();
+        ExpectNothingMade();
+    }
+}
+
 TEST_F(MdbMigrationTest, UnknownFieldFailsNamingTableAndField)
 {
     QList<Table> tables = migtest::SampleLedger();
@@ -325,6 +463,7 @@ public:
         : m_inner(std::move(inner)), m_table(std::move(table)), m_at(at), m_kill(kill)
     {
     }
+    QStringList TableNames() const override { return m_inner->TableNames(); }
     std::unique_ptr<migration::OldTable> OpenTable(const QString& name) override
     {
         auto t = m_inner->OpenTable(name);
@@ -381,6 +520,79 @@ TEST_F(MdbMigrationTest, KilledRunLeavesNoUserAndRetryWorks)
     EXPECT_FALSE(QFileInfo::exists(MigrationBuildPath(QStringLiteral("killed"))));
     EXPECT_EQ(Sql(LedgerFolder() + QStringLiteral("/killed.db"), QStringLiteral("select count(*) from t_dayinfo")),
               QStringList{QStringLiteral("2")});
+}
+
+// A migration killed outright (kill -9) at any step of writing the new
+// ledger leaves every ledger of the folder whole: the user already there is
+// untouched, and the new user either does not exist yet (the migration can
+// be run again) or has the whole migrated ledger. sqlite3 judges each file.
+TEST_F(MdbMigrationTest, KilledAtAnyWriteLeavesEveryLedgerWhole)
+{
+    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("keep"), sorami::HashPassword(QStringLiteral("1234")), false));
+    GetDB()->Close();
+    const QString keep = LedgerFolder() + QStringLiteral("/keep.db");
+    const QStringList keepDump = Sql(keep, QStringLiteral(".dump"));
+    const QString path = Write(QStringLiteral("moved.mdb"), migtest::SampleLedger());
+    const QString moved = LedgerFolder() + QStringLiteral("/moved.db");
+    const auto reset = [&] {
+        UserDb::RemoveLedgerFiles(moved);
+        UserDb::RemoveLedgerFiles(MigrationBuildPath(QStringLiteral("moved")));
+        QFile::remove(moved + QStringLiteral(".lock"));
+        QFile::remove(MigrationBuildPath(QStringLiteral("moved")) + QStringLiteral(".lock"));
+    };
+    // Killed just before SQLite's k-th file step, or right after the
+    // migration when it made fewer; k = 0 runs it whole and says how many
+    // steps it made.
+    const auto run = [&](int k) {
+        sorami::test::ChildAtWork child([&] {
+            sorami::test::CountFileWrites(k, [](int) { sorami::test::PauseInChild(QStringLiteral("step")); });
+            const bool ok = MigrateMdb(path, QStringLiteral("pw"));
+            if (k > 0)
+                sorami::test::PauseInChild(QStringLiteral("step"));
+            sorami::test::PauseInChild(ok ? QStringLiteral("done %1").arg(sorami::test::FileWritesSoFar())
+                                          : QStringLiteral("failed"));
+        });
+        const QString word = child.WaitForPause();
+        if (word == u"step") {
+            child.Kill();
+            return -1;
+        }
+        child.Resume();
+        EXPECT_EQ(child.Finish(), QStringLiteral("exit 0"));
+        EXPECT_TRUE(word.startsWith(QStringLiteral("done "))) << word.toStdString();
+        return word.mid(5).toInt();
+    };
+
+    const int steps = run(0);
+    ASSERT_GT(steps, 10);
+    const QStringList movedDump = Sql(moved, QStringLiteral(".dump"));
+    ASSERT_FALSE(movedDump.isEmpty());
+
+    bool sawNone = false;
+    bool sawWhole = false;
+    for (int k = 1; k <= steps + 1; ++k) {
+        SCOPED_TRACE(k);
+        reset();
+        ASSERT_EQ(run(k), -1);
+        for (const QString& name : QDir(LedgerFolder()).entryList({QStringLiteral("*.db"), QStringLiteral("*.migrating")}, QDir::Files))
+            EXPECT_EQ(Sql(LedgerFolder() + u'/' + name, QStringLiteral("PRAGMA integrity_check;")),
+                      QStringList{QStringLiteral("ok")}) << name.toStdString();
+        EXPECT_EQ(Sql(keep, QStringLiteral(".dump")), keepDump);
+        const QStringList users = Users();
+        if (users.contains(QStringLiteral("moved"))) {
+            EXPECT_EQ(Sql(moved, QStringLiteral(".dump")), movedDump);
+            sawWhole = true;
+            continue;
+        }
+        EXPECT_EQ(users, QStringList{QStringLiteral("keep")});
+        sawNone = true;
+        // Run again, it brings the ledger over whole.
+        m_boxes->clear();
+        EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw"))) << m_boxes->lastText().toStdString();
+        EXPECT_EQ(Sql(moved, QStringLiteral(".dump")), movedDump);
+    }
+    EXPECT_TRUE(sawNone);
+    EXPECT_TRUE(sawWhole);
 }
 
 TEST_F(MdbMigrationTest, DamagedFilesGetTheOpenFailureMessage)

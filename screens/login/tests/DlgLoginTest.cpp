@@ -112,6 +112,29 @@ TEST_F(DlgLoginTest, ALedgerInUseIsNotCalledAWrongPassword)
     GetDB()->Close();
 }
 
+TEST_F(DlgLoginTest, ADamagedLedgerIsNamedNotCalledAWrongPassword)
+{
+    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("secret")));
+    const QString path = LedgerPath(QStringLiteral("alice"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    ASSERT_TRUE(file.resize(whole.size() / 2));
+    file.close();
+    CDlgLogin dlg(1);
+    dlg.show();
+    QTest::keyClicks(Password(dlg), QStringLiteral("secret"));
+    Click(dlg, CDialog::IDOK);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("가계부 파일이 손상되어 열지 않았습니다.")))
+        << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(SMDao::GetBackupFolder()));
+    EXPECT_EQ(Password(dlg)->text(), QStringLiteral("secret"));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(GetDB()->IsOpen());
+    EXPECT_EQ(QFileInfo(path).size(), whole.size() / 2);
+}
+
 TEST_F(DlgLoginTest, MissingIdOrPasswordIsNamed)
 {
     ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
