@@ -10,6 +10,7 @@
 #include "DB/SMDao.h"
 #include "DB/autocomp/ItemAutoComp.h"
 #include "controls/Appearance.h"
+#include "controls/ListHelpers.h"
 #include "core/AppServices.h"
 #include "core/DataFolder.h"
 #include "core/Settings.h"
@@ -194,17 +195,17 @@ void CDlgItemEmb::Refresh()
 void CDlgItemEmb::FillLowList()
 {
     m_low->clear();
-    if (m_high->currentRow() >= 0 && m_high->currentItem()->isSelected())
+    if (ChosenRow(m_high) >= 0)
         ItemDao::FillItemList(m_kind, m_low, SelectedKey(m_high));
 }
 
 bool CDlgItemEmb::GetSelection(QString& highName, int& highKey, QString& lowName, int& lowKey)
 {
-    if (m_high->currentRow() < 0 || !m_high->currentItem()->isSelected()) {
+    if (ChosenRow(m_high) < 0) {
         AppMessageBox(GetKindName() + QStringLiteral(" 대분류가 선택되지 않았습니다."));
         return false;
     }
-    if (m_low->currentRow() < 0 || !m_low->currentItem()->isSelected()) {
+    if (ChosenRow(m_low) < 0) {
         AppMessageBox(GetKindName() + QStringLiteral(" 소분류가 선택되지 않았습니다."));
         return false;
     }
@@ -225,10 +226,7 @@ void CDlgItemEmb::SelectEntry(QListWidget* list, int row)
 
 int CDlgItemEmb::SelectedKey(QListWidget* list) const
 {
-    const int row = list->currentRow();
-    if (row < 0 || !list->item(row)->isSelected())
-        return -1;
-    return ListWidgetData(list, row);
+    return ListWidgetData(list, ChosenRow(list));
 }
 
 QList<int> CDlgItemEmb::Keys(QListWidget* list) const
@@ -262,7 +260,7 @@ void CDlgItemEmb::AddHigh()
 
 void CDlgItemEmb::AddLow()
 {
-    if (m_high->currentRow() < 0 || !m_high->currentItem()->isSelected()) {
+    if (ChosenRow(m_high) < 0) {
         AppMessageBox(GetKindName() + QStringLiteral(" 대분류를 먼저 선택하세요.."));
         return;
     }
@@ -283,9 +281,9 @@ void CDlgItemEmb::AddLow()
 void CDlgItemEmb::ModifyItem(bool high)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
+    const int row = ChosenRow(list);
     const int key = SelectedKey(list);
-    if (row < 0 || !list->item(row)->isSelected()) {
+    if (row < 0) {
         AppMessageBox(kNoSelection);
         return;
     }
@@ -324,8 +322,8 @@ void CDlgItemEmb::ModifyItem(bool high)
 void CDlgItemEmb::DeleteItem(bool high)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
-    if (row < 0 || !list->item(row)->isSelected()) {
+    const int row = ChosenRow(list);
+    if (row < 0) {
         AppMessageBox(kNoSelection);
         return;
     }
@@ -362,8 +360,8 @@ void CDlgItemEmb::DeleteItem(bool high)
 void CDlgItemEmb::MoveItem(bool high, bool up)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
-    if (row < 0 || !list->item(row)->isSelected()) {
+    const int row = ChosenRow(list);
+    if (row < 0) {
         AppMessageBox(kNoSelection);
         return;
     }
@@ -380,8 +378,8 @@ void CDlgItemEmb::MoveItem(bool high, bool up)
 void CDlgItemEmb::MoveToTop(bool high)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
-    if (row <= 0 || !list->item(row)->isSelected())
+    const int row = ChosenRow(list);
+    if (row <= 0)
         return;
     const QSignalBlocker block(list);
     QListWidgetItem* item = list->takeItem(row);
@@ -393,8 +391,8 @@ void CDlgItemEmb::MoveToTop(bool high)
 void CDlgItemEmb::MoveToBottom(bool high)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
-    if (row < 0 || row >= list->count() - 1 || !list->item(row)->isSelected())
+    const int row = ChosenRow(list);
+    if (row < 0 || row >= list->count() - 1)
         return;
     const QSignalBlocker block(list);
     QListWidgetItem* item = list->takeItem(row);
@@ -415,7 +413,7 @@ void CDlgItemEmb::MoveToOtherHigh()
         return;
     if (!ItemDao::ShowMoveMenu(lowKey, highKey, m_kind, this))
         return;
-    delete m_low->takeItem(m_low->currentRow());
+    delete m_low->takeItem(ChosenRow(m_low));
     // Suggested under its new high category from now on.
     RefreshItemAutoCompKeys({lowKey}, TransferType());
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "controls/Appearance.h"
+#include "controls/ListHelpers.h"
 #include "screens/login/LoginServices.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
@@ -86,11 +87,7 @@ CDlgUsers::CDlgUsers(QWidget* parent) : CDialog(parent)
     connect(make, &QPushButton::clicked, this, [this] { OnMakeKey(); });
     connect(check, &QPushButton::clicked, this, [this] { OnCheckKey(); });
     connect(close, &QPushButton::clicked, this, [this] { OnOK(); });
-    // A mouse press makes the row current first and selects it afterwards;
-    // the arrow keys do both at once. Following the selection as well keeps
-    // the label, the key and the delete button right after a click.
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
 }
 
 bool CDlgUsers::OnInitDialog()
@@ -114,8 +111,8 @@ bool CDlgUsers::OnInitDialog()
 
 int CDlgUsers::SelectedKey() const
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
+    const int row = ChosenRow(m_list);
+    return row >= 0 ? m_list->item(row)->data(Qt::UserRole).toInt() : -1;
 }
 
 void CDlgUsers::SetKeyReadOnly(bool readOnly)
@@ -127,9 +124,9 @@ void CDlgUsers::SetKeyReadOnly(bool readOnly)
 
 void CDlgUsers::OnSelChange()
 {
-    const int row = m_list->currentRow();
+    const int row = ChosenRow(m_list);
     const QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
-    if (!item || !item->isSelected()) {
+    if (!item) {
         m_keyLabel->clear();
         m_keyEdit->clear();
         GetDlgItem(1126)->setEnabled(false);
@@ -160,9 +157,9 @@ void CDlgUsers::OnAdd()
 
 void CDlgUsers::OnRename()
 {
-    const int row = m_list->currentRow();
+    const int row = ChosenRow(m_list);
     QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
-    if (!item || !item->isSelected())
+    if (!item)
         return;
     QString name = item->text();
     if (!AskText(this, QStringLiteral("이름을 수정합니다.."), false, name) || !CheckName(name))
@@ -176,9 +173,9 @@ void CDlgUsers::OnRename()
 
 void CDlgUsers::OnDelete()
 {
-    const int row = m_list->currentRow();
+    const int row = ChosenRow(m_list);
     QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
-    if (!item || !item->isSelected())
+    if (!item)
         return;
     const int key = item->data(Qt::UserRole).toInt();
     if (key == kDefaultCoUser) {
@@ -240,9 +237,9 @@ int CDlgUsers::KeyUsedByOther(int key, const QString& mobileKey, QString& otherN
 
 void CDlgUsers::OnMakeKey()
 {
-    const int row = m_list->currentRow();
+    const int row = ChosenRow(m_list);
     QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
-    if (!item || !item->isSelected())
+    if (!item)
         return;
     const int key = item->data(Qt::UserRole).toInt();
     const QString typed = m_keyEdit->text().trimmed();

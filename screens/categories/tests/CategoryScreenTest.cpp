@@ -7,8 +7,13 @@
 #include "screens/categories/DlgItemEmb.h"
 #include "screens/categories/DlgItemModal.h"
 #include "screens/common/Fillers.h"
+#include "screens/entry/DlgAddInput.h"
+#include "screens/entry/DlgTransfer.h"
 #include "screens/login/tests/LoginTestFixture.h"
+#include "screens/options/DlgOption.h"
+#include "testsupport/ListClicks.h"
 
+#include "DB/AccountDao.h"
 #include "DB/ItemDao.h"
 #include "DB/SqlWrapper.h"
 #include "DB/autocomp/ItemAutoComp.h"
@@ -17,12 +22,15 @@
 #include "core/Settings.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
+using sorami::test::ClickListRow;
+using sorami::test::DoubleClickListRow;
 using sorami::test::LoginDialogTest;
 
 namespace {
@@ -406,4 +414,74 @@ TEST_F(CategoryScreenTest, QuickMenuListsTheMostUsedThenColumnsByHighCategory)
     };
     EXPECT_TRUE(ItemDao::ShowQuickItemMenu(&picked, 0, QPoint()));
     EXPECT_EQ(picked, lows.first());
+}
+
+// Every list of expense categories, driven by the mouse: a click on a high
+// category lists its low categories at once, whichever row was current
+// before; the panel's page and the picker of every window that opens one.
+TEST_F(CategoryScreenTest, AClickOnAHighCategoryListsItsLowCategoriesInEveryList)
+{
+    int food = -1, travel = -1;
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, &food, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"외식"_s, nullptr, 0, food, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"장보기"_s, nullptr, 1, food, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"교통"_s, &travel, 1, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"버스"_s, nullptr, 0, travel, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"택시"_s, nullptr, 1, travel, -1, QString()));
+    _tagAccount wallet;
+    wallet.name = u"지갑"_s;
+    int walletKey = -1;
+    ASSERT_TRUE(AccountDao::InsertAccount(walletKey, wallet));
+
+    // Clicks each high category in turn and reads the low list each time.
+    auto clickHighs = [](CDlgItemEmb* page, const QString& host) {
+        SCOPED_TRACE(host.toStdString());
+        ClickListRow(page->HighList(), 0);
+        EXPECT_EQ(Texts(page->LowList()), (QStringList{u"외식"_s, u"장보기"_s}));
+        ClickListRow(page->HighList(), 1);
+        EXPECT_EQ(Texts(page->LowList()), (QStringList{u"버스"_s, u"택시"_s}));
+    };
+    // In a picker: the clicks, then a double click on 택시 picks it.
+    auto pickByMouse = [&](const QString& host) {
+        OnNextModal([&, host](QWidget* w) {
+            auto* picker = qobject_cast<CDlgItemModal*>(w);
+            ASSERT_NE(picker, nullptr) << host.toStdString();
+            clickHighs(picker->Page(), host);
+            if (picker->Page()->LowList()->count() == 2)
+                DoubleClickListRow(picker->Page()->LowList(), 1);
+            if (picker->isVisible())
+                picker->reject();
+        });
+    };
+
+    {
+        QWidget host;
+        host.resize(720, 460);
+        CDlgItem panel(&host);
+        panel.setGeometry(host.rect());
+        host.show();
+        QCoreApplication::processEvents();
+        clickHighs(panel.Page(0), u"항목코드"_s);
+    }
+    {
+        CDlgTransfer entry(1, -1);
+        entry.show();
+        pickByMouse(u"거래 입력"_s);
+        Click(entry, 1047);
+        EXPECT_EQ(entry.Item<QLineEdit>(1059)->text() + u'>' + entry.Item<QLineEdit>(1046)->text(), u"교통>택시"_s);
+    }
+    {
+        CDlgAddInput tpl(1, _tagTransfer(), false);
+        tpl.show();
+        pickByMouse(u"자주쓰는 거래"_s);
+        Click(tpl, 1067);
+        EXPECT_EQ(tpl.Item<QLineEdit>(1105)->text(), u"교통>택시"_s);
+    }
+    {
+        app::CDlgOption options;
+        options.show();
+        pickByMouse(u"수수료 항목"_s);
+        Click(options, 1067);
+        EXPECT_EQ(options.Item<QLabel>(1125)->text(), u"교통-택시"_s);
+    }
 }
