@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace sorami {
 
 // ---- numbers ----------------------------------------------------------------
@@ -24,6 +26,10 @@ QString FormatMoney(double amount, bool keepAllDecimals = false);
 // blanks skipped, sign, digits, decimal point, exponent. 0 when there is no
 // number, and 0 when it does not fit (never inf, nan or an overflowed value).
 double ParseDouble(const QString& text);
+// The number a whole text is, read the same way: blanks at either end and
+// every "," allowed, nothing else ("50만원", "ab" and "" are no number).
+// None also when it does not fit.
+std::optional<double> ParseWholeNumber(const QString& text);
 // The same for a decimal integer; 0 when it does not fit an int.
 int ParseInt(const QString& text);
 QString IntToString(int value);       // "%d"

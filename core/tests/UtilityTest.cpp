@@ -87,6 +87,26 @@ TEST(ParseNumbers, LeadingNumberReading)
         EXPECT_EQ(ParseInt(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+// A typed value is a number only when the whole text is one: what a user
+// meant by "50만원" or "ab" is not guessed.
+TEST(ParseNumbers, WholeTextNumbers)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"500,000", 500000.0}, {" 15 ", 15.0},  {"-3", -3.0},         {"+3", 3.0},     {"1.5", 1.5},
+        {"5.", 5.0},           {".5", 0.5},     {"1e3", 1000.0},      {"\t7\n", 7.0},  {"1,2,3", 123.0},
+        {"50만원", std::nullopt}, {"ab", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt},
+        {"-", std::nullopt},   {".", std::nullopt}, {"1e", std::nullopt}, {"12 34", std::nullopt},
+        {"1.2.3", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
+        {"1e999", std::nullopt}, {"１２", std::nullopt}, {"7일", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseWholeNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
 TEST(DateTexts, FormatsAndEscapes)
 {
     EXPECT_EQ(FormatDate(2024, 3, 5), "2024-03-05");
