@@ -37,6 +37,14 @@ int ChosenRow(const QListWidget* list)
     return row >= 0 && row < list->count() ? row : -1;
 }
 
+QStringList ListWidgetTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; list && i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
 int GetSelectedRow(CListCtrl* list, bool showMessage)
 {
     const QList<int> rows = list ? list->GetSelectedRows() : QList<int>();

@@ -3,6 +3,7 @@
 // select a combo entry by its item data, take the selected row of a list
 // (telling the user when there is none), select a row, move a row one place.
 
+#include <QStringList>
 #include <QtGlobal>
 
 class QComboBox;
@@ -18,6 +19,8 @@ bool SelectComboByData(QComboBox* combo, qintptr value);
 // a list's reaction to a new row, and every command on "the selected
 // entry", go by this row and never by the selection state of the moment.
 int ChosenRow(const QListWidget* list);
+// The texts of every entry of a list box, top to bottom.
+QStringList ListWidgetTexts(const QListWidget* list);
 
 // The first selected row; -1 when none, after "항목이 선택되지 않았습니다.."
 // when showMessage is set.

@@ -341,4 +341,42 @@ bool ConfirmDelete(const QString& text)
     return AppMessageBox(text + QStringLiteral("\n\n정말로 삭제하겠습니까?"), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+QString NameProblem(const QString& name, const std::optional<QString>& oldName, const QStringList& names)
+{
+    if (oldName && name == *oldName)
+        return QString();
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return QStringLiteral("이름이 비어 있습니다. 이름을 입력하세요.");
+    bool ownSkipped = !oldName;
+    for (const QString& n : names) {
+        if (!ownSkipped && n == *oldName) {
+            ownSkipped = true;
+            continue;
+        }
+        if (n.trimmed() == wanted)
+            return QStringLiteral("같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요.").arg(wanted);
+    }
+    return QString();
+}
+
+bool AcceptName(const QString& name, const std::optional<QString>& oldName, const QStringList& names)
+{
+    const QString problem = NameProblem(name, oldName, names);
+    if (problem.isEmpty())
+        return true;
+    AppMessageBox(problem, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool AskToAllowZeroAmounts()
+{
+    if (AppMessageBox(QStringLiteral("금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"),
+                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+        != IDYES)
+        return false;
+    bAllowZero.Set(1);
+    return true;
+}
+
 } // namespace sorami

@@ -41,17 +41,22 @@ namespace {
 
 const QString kNoSelection = QStringLiteral("항목이 선택되지 않았습니다.");
 
-// Asks for a category name until it is one the category file can carry (or
-// the user cancels).
-bool AskCategoryName(QWidget* owner, const QString& title, QString& name)
+// Asks for a high category's name until it is one the category file can
+// carry and no other high category of the kind has (or the user cancels).
+// names: the kind's high categories; name: the current one (empty for a new
+// category).
+bool AskCategoryName(QWidget* owner, const QString& title, QString& name, const QStringList& names)
 {
+    const std::optional<QString> oldName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
     QString text = name;
     for (;;) {
         if (!app::AskText(owner, title, false, text))
             return false;
         if (text.isEmpty())
             continue; // the box itself refuses an empty value
-        const QString problem = ItemFile::CategoryNameProblem(text);
+        QString problem = ItemFile::CategoryNameProblem(text);
+        if (problem.isEmpty())
+            problem = NameProblem(text, oldName, names);
         if (problem.isEmpty()) {
             name = text;
             return true;
@@ -245,7 +250,8 @@ void CDlgItemEmb::StoreOrder(QListWidget* list)
 void CDlgItemEmb::AddHigh()
 {
     QString name;
-    if (!AskCategoryName(this, GetKindName() + QStringLiteral(" 대분류 이름을 입력하세요."), name))
+    if (!AskCategoryName(this, GetKindName() + QStringLiteral(" 대분류 이름을 입력하세요."), name,
+                         ListWidgetTexts(m_high)))
         return;
     int key = -1;
     if (!ItemDao::InsertItem(m_kind, name, &key, m_high->count(), -1, -1, QString()))
@@ -303,7 +309,7 @@ void CDlgItemEmb::ModifyItem(bool high)
         return;
     }
     QString newName = list->item(row)->text();
-    if (!AskCategoryName(this, QStringLiteral("수정.."), newName))
+    if (!AskCategoryName(this, QStringLiteral("수정.."), newName, ListWidgetTexts(m_high)))
         return;
     const QString empty;
     if (!ItemDao::UpdateItem(newName, key, -1, &empty))

@@ -23,13 +23,13 @@ namespace {
 
 const QString kSource = QStringLiteral(".\\app\\DlgUsers");
 
-// A co-user name as typed, or a message why it cannot be one.
-bool CheckName(const QString& name)
+// A co-user name as typed (oldName: the co-user's name before, none for a
+// new one), or a message why it cannot be one: blank, another co-user's, or
+// holding a line break.
+bool CheckName(const QString& name, const std::optional<QString>& oldName, const QStringList& names)
 {
-    if (name.trimmed().isEmpty()) {
-        AppMessageBox(QStringLiteral("이름이 비어 있습니다. 이름을 입력하세요."));
+    if (!AcceptName(name, oldName, names))
         return false;
-    }
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control) {
             AppMessageBox(QStringLiteral("이름에는 줄바꿈이나 제어 문자를 쓸 수 없습니다."));
@@ -144,7 +144,8 @@ void CDlgUsers::OnSelChange()
 void CDlgUsers::OnAdd()
 {
     QString name;
-    if (!AskText(this, QStringLiteral("함께 쓰는 사람의 이름을 추가하세요"), false, name) || !CheckName(name))
+    if (!AskText(this, QStringLiteral("함께 쓰는 사람의 이름을 추가하세요"), false, name)
+        || !CheckName(name, std::nullopt, ListWidgetTexts(m_list)))
         return;
     int key = 0;
     if (!UsersDao::InsertUser(name, key))
@@ -162,7 +163,8 @@ void CDlgUsers::OnRename()
     if (!item)
         return;
     QString name = item->text();
-    if (!AskText(this, QStringLiteral("이름을 수정합니다.."), false, name) || !CheckName(name))
+    if (!AskText(this, QStringLiteral("이름을 수정합니다.."), false, name)
+        || !CheckName(name, item->text(), ListWidgetTexts(m_list)))
         return;
     if (!UsersDao::RenameUser(item->data(Qt::UserRole).toInt(), name))
         return;

@@ -210,6 +210,51 @@ TEST_F(CategoryScreenTest, NamesTheCategoryFileCannotCarryAreRefusedWhenTyped)
     EXPECT_EQ(page.LowList()->count(), 0);
 }
 
+// A high category's name is its own within its kind: adding or renaming to
+// one the kind has already is refused and asked again; the other kinds'
+// names and stored twins do not stand in the way.
+TEST_F(CategoryScreenTest, AHighCategoryNameTakenInItsKindIsAskedAgain)
+{
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, nullptr, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"교통"_s, nullptr, 1, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"기타"_s, nullptr, 2, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"기타"_s, nullptr, 3, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(1, u"급여"_s, nullptr, 0, -1, -1, QString()));
+    CDlgItemEmb page(0, false);
+    page.show();
+    auto highs = [&] { return Cli(u"select group_concat(it_name, ',') from (select it_name from t_item where "
+                                  "it_highkey=-1 and it_isincome=0 order by it_key)"_s); };
+    const QString taken = u"같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요."_s;
+
+    names << u"식비"_s << u" 교통"_s; // then the user gives up
+    Click(page, 1002);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[0].text, taken.arg(u"식비"_s));
+    EXPECT_TRUE(boxes.shown()[1].text.contains(u"공백"_s)); // a blank at the start: the file's rule
+    EXPECT_EQ(highs(), u"식비,교통,기타,기타"_s);
+    boxes.clear();
+    names << u"교통"_s << u"급여"_s; // 급여 is an income name
+    Click(page, 1002);
+    EXPECT_EQ(boxes.lastText(), taken.arg(u"교통"_s));
+    EXPECT_EQ(highs(), u"식비,교통,기타,기타,급여"_s);
+
+    // Renaming 교통 to 식비: asked again, then given up.
+    boxes.clear();
+    page.HighList()->setCurrentRow(1);
+    names << u"식비"_s;
+    Click(page, 1003);
+    EXPECT_EQ(boxes.lastText(), taken.arg(u"식비"_s));
+    // A stored twin keeps its name, or takes a new one.
+    boxes.clear();
+    page.HighList()->setCurrentRow(3);
+    names << u"기타"_s;
+    Click(page, 1003);
+    names << u"기타2"_s;
+    Click(page, 1003);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(highs(), u"식비,교통,기타,기타2,급여"_s);
+}
+
 TEST_F(CategoryScreenTest, PropertyChoicesByKindAndTheDefaultChoice)
 {
     const struct {

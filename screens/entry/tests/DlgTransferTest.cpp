@@ -187,7 +187,8 @@ TEST_F(EntryTest, ZeroAmountAsksOnceAndYesIsKept)
     Click(dlg.get(), 1);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), u"금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"_s);
-    EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION));
+    // No, which keeps the zero amount out, is the default answer.
+    EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
