@@ -99,6 +99,18 @@ protected:
         Click(page, 1005);
     }
 
+    // The categories panel filling a host of a small main window's size.
+    static std::unique_ptr<QWidget> HostedPanel(CDlgItem*& panel)
+    {
+        auto host = std::make_unique<QWidget>();
+        host->resize(720, 460);
+        panel = new CDlgItem(host.get());
+        panel->setGeometry(host->rect());
+        host->show();
+        QCoreApplication::processEvents();
+        return host;
+    }
+
     QStringList names;
     QStringList asked;
 };
@@ -345,19 +357,15 @@ TEST_F(CategoryScreenTest, PanelTabsShowEachKind)
     ASSERT_TRUE(ItemDao::InsertItem(1, u"월급"_s, nullptr, 0, key, -1, QString()));
     ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, &key, 0, -1, -1, QString()));
     ASSERT_TRUE(ItemDao::InsertItem(0, u"외식"_s, nullptr, 0, key, -1, QString()));
-    QWidget host;
-    host.resize(720, 460);
-    CDlgItem panel(&host);
-    panel.setGeometry(host.rect());
-    host.show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Texts(panel.Page(0)->HighList()), QStringList{u"식비"_s});
-    Shot(&host, u"DlgItem"_s);
-    panel.Tabs()->setCurrentIndex(1);
-    EXPECT_TRUE(panel.Page(1)->isVisible());
-    EXPECT_EQ(Texts(panel.Page(1)->LowList()), QStringList{u"월급"_s});
-    EXPECT_EQ(panel.Tabs()->tabText(2), u"이체 항목 관리"_s);
-    Shot(&host, u"DlgItem_income"_s);
+    CDlgItem* panel = nullptr;
+    const auto host = HostedPanel(panel);
+    EXPECT_EQ(Texts(panel->Page(0)->HighList()), QStringList{u"식비"_s});
+    Shot(host.get(), u"DlgItem"_s);
+    panel->Tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(panel->Page(1)->isVisible());
+    EXPECT_EQ(Texts(panel->Page(1)->LowList()), QStringList{u"월급"_s});
+    EXPECT_EQ(panel->Tabs()->tabText(2), u"이체 항목 관리"_s);
+    Shot(host.get(), u"DlgItem_income"_s);
 }
 
 TEST_F(CategoryScreenTest, PickerRemembersTheHighCategoryPerKindAndKeepsEditsAfterCancel)
@@ -500,13 +508,9 @@ TEST_F(CategoryScreenTest, AClickOnAHighCategoryListsItsLowCategoriesInEveryList
     };
 
     {
-        QWidget host;
-        host.resize(720, 460);
-        CDlgItem panel(&host);
-        panel.setGeometry(host.rect());
-        host.show();
-        QCoreApplication::processEvents();
-        clickHighs(panel.Page(0), u"항목코드"_s);
+        CDlgItem* panel = nullptr;
+        const auto host = HostedPanel(panel);
+        clickHighs(panel->Page(0), u"항목코드"_s);
     }
     {
         CDlgTransfer entry(1, -1);
