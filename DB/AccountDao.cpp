@@ -407,6 +407,20 @@ bool LoadHiddenAccounts(QList<HiddenAccount>& out)
     });
 }
 
+bool LoadAccountNames(QStringList& out)
+{
+    return ReadRows(kSource, __LINE__, QStringLiteral("select a_name from t_account order by a_order, a_key"), {},
+                    [&](const SqlQuery& q) { out.append(q.getStringField(0, QString())); });
+}
+
+bool CountAccountTransactions(int key, int& count)
+{
+    count = 0;
+    return ReadRows(kSource, __LINE__,
+                    QStringLiteral("select count(*) from t_transfer where t_from=?1 or t_to=?1"), {key},
+                    [&](const SqlQuery& q) { count = q.getIntField(0); });
+}
+
 BalanceSummaryValues GetBalanceSummaryValues()
 {
     BalanceSummaryValues v;

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // One account in memory.
@@ -144,6 +145,10 @@ int LoadAccountChoices(bool bankOnly, QList<AccountChoice>& out);
 bool LoadAccountListRows(QList<AccountListRow>& out);
 // Appends every hidden account, by a_order, a_key.
 bool LoadHiddenAccounts(QList<HiddenAccount>& out);
+// The names of every account, hidden ones included, by a_order, a_key.
+bool LoadAccountNames(QStringList& out);
+// How many transactions name the account on either side.
+bool CountAccountTransactions(int key, int& count);
 
 // The chooser text of an account: "kind > name (balance)", balance through
 // FormatMoney.

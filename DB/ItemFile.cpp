@@ -14,8 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 static void InitDefaultItemsResource()
 {
@@ -32,6 +35,61 @@ void Box(const QString& text, unsigned type = sorami::MB_OK)
 {
     GetDB()->ShowBox(text, kCaption, type);
 }
+
+// The categories a ledger held before an import that keeps them.
+class StoredCategories {
+public:
+    struct HighEntry {
+        int key = -1;
+        int nextLowOrder = 0;
+    };
+
+    // One row of a high category with one of its low ones (or none).
+    void Add(int kind, int highKey, const QString& highName, int highOrder, const std::optional<QString>& lowName,
+             int lowOrder)
+    {
+        const QPair<int, QString> name{kind, highName};
+        if (!m_highs.contains(name))
+            m_highs.insert(name, {highKey, 0});
+        m_nextHighOrder[kind] = std::max(m_nextHighOrder.value(kind), highOrder + 1);
+        if (!lowName)
+            return;
+        m_lows.insert({kind, highName + QChar(0) + *lowName});
+        HighEntry& first = m_highs[name];
+        if (first.key == highKey)
+            first.nextLowOrder = std::max(first.nextLowOrder, lowOrder + 1);
+    }
+    // The first high category of the kind with that name, or null.
+    const HighEntry* High(int kind, const QString& name) const
+    {
+        const auto it = m_highs.constFind({kind, name});
+        return it == m_highs.constEnd() ? nullptr : &*it;
+    }
+    // Whether a high category of that kind and name has a low one so named.
+    bool HasLow(int kind, const QString& highName, const QString& lowName) const
+    {
+        return m_lows.contains({kind, highName + QChar(0) + lowName});
+    }
+    // Orders after the stored ones; the file's own order in an empty kind.
+    int NextHighOrder(int kind, int fileOrder)
+    {
+        if (!m_nextHighOrder.contains(kind))
+            return fileOrder;
+        return m_nextHighOrder[kind]++;
+    }
+    int NextLowOrder(int highKey)
+    {
+        for (HighEntry& h : m_highs)
+            if (h.key == highKey)
+                return h.nextLowOrder++;
+        return 0;
+    }
+
+private:
+    QMap<QPair<int, QString>, HighEntry> m_highs;
+    QMap<int, int> m_nextHighOrder;
+    QSet<QPair<int, QString>> m_lows;
+};
 
 } // namespace
 
@@ -74,17 +132,45 @@ bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
             sql = QStringLiteral("delete from t_item");
             db.execDML(sql);
         }
+        // Kept categories take in the file's: a category whose kind, high
+        // and low names are there already is not added again; a new low one
+        // goes under the first high category of its names, after its low
+        // ones; a new high one after the high ones of its kind.
+        StoredCategories stored;
+        if (!replaceAll) {
+            sql = QStringLiteral(
+                "select h.it_isincome, h.it_key, h.it_name, h.it_order, l.it_name, l.it_order from t_item h "
+                "left join t_item l on l.it_highkey = h.it_key where h.it_highkey = -1 "
+                "order by h.it_order, h.it_key");
+            SqlQuery q = db.execQuery(sql);
+            for (; !q.eof(); q.nextRow())
+                stored.Add(q.getIntField(0), q.getIntField(1), q.getStringField(2, QString()), q.getIntField(3),
+                           q.fieldIsNull(4) ? std::optional<QString>() : q.getStringField(4, QString()),
+                           q.getIntField(5));
+        }
         qint64 highKey = -1;
+        QString highName;
+        bool merged = false; // the current high category was there already
         for (const ItemFile::Entry& e : entries) {
             switch (e.what) {
             case ItemFile::Entry::High:
+                highName = e.name;
+                if (const auto* h = stored.High(e.itemKind, e.name)) {
+                    highKey = h->key;
+                    merged = true;
+                    break;
+                }
+                merged = false;
                 sql = insertItem;
                 highKey = nextItem++;
-                db.execDML(sql, {highKey, -1, e.itemKind, e.order, e.name});
+                db.execDML(sql, {highKey, -1, e.itemKind, stored.NextHighOrder(e.itemKind, e.order), e.name});
                 break;
             case ItemFile::Entry::Low:
+                if (merged && stored.HasLow(e.itemKind, highName, e.name))
+                    break;
                 sql = insertItem;
-                db.execDML(sql, {nextItem++, highKey, e.itemKind, e.order, e.name});
+                db.execDML(sql, {nextItem++, highKey, e.itemKind,
+                                 merged ? stored.NextLowOrder(int(highKey)) : e.order, e.name});
                 break;
             case ItemFile::Entry::AccountKind:
                 sql = insertKind;
@@ -179,8 +265,11 @@ QString ImportDoneText()
 
 bool ImportItemsFromFile(const QString& path)
 {
+    // Deleting every category first is the answer that destroys: No, the
+    // merge, is the default.
     const bool replace = sorami::ShowMessageBox(ImportReplaceQuestion(), kCaption,
-                                                sorami::MB_YESNO | sorami::MB_ICONQUESTION) == sorami::IDYES;
+                                                sorami::MB_YESNO | sorami::MB_ICONQUESTION | sorami::MB_DEFBUTTON2)
+                         == sorami::IDYES;
     if (!Item_Import(path, replace))
         return false;
     Box(ImportDoneText());

@@ -43,8 +43,14 @@ int QtMessageBoxService::Show(const QString& text, const QString& caption, unsig
     default: buttons = {{IDOK, u"확인", QMessageBox::AcceptRole}}; break;
     }
     QMap<QAbstractButton*, int> ids;
-    for (const Btn& b : buttons)
-        ids.insert(box.addButton(QString::fromUtf16(b.text), b.role), b.id);
+    QList<QPushButton*> added;
+    for (const Btn& b : buttons) {
+        added.append(box.addButton(QString::fromUtf16(b.text), b.role));
+        ids.insert(added.last(), b.id);
+    }
+    // A question that destroys data names its safe answer as the default.
+    if ((type & MB_DEFBUTTON2) && added.size() >= 2)
+        box.setDefaultButton(added[1]);
     box.exec();
     if (QAbstractButton* clicked = box.clickedButton())
         return ids.value(clicked, IDCANCEL);

@@ -2,6 +2,7 @@
 
 #include "controls/DateCalc.h"
 #include "controls/Glue.h"
+#include "core/Utility.h"
 
 #include <QKeyEvent>
 
@@ -55,7 +56,10 @@ void CDbEdit::OnChange()
         s = kept;
     }
     int commasBefore = CountCommas(s), commasAfter = commasBefore;
-    if (m_nOptions & OPT_AMOUNT) {
+    // Without the filter a text that is no amount is left as typed: it is
+    // not turned into the number it happens to start with.
+    const bool filtered = (m_nOptions & (OPT_DIGITS | OPT_DIGITS_DOT)) != 0;
+    if ((m_nOptions & OPT_AMOUNT) && (filtered || sorami::ParseWholeNumber(s))) {
         const bool trailingDot = s.endsWith(u'.');
         const bool keepAsTyped = s.contains(u'.') && s.endsWith(u'0');
         if (!keepAsTyped && !s.isEmpty() && s != QStringLiteral("-"))

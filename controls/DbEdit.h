@@ -2,6 +2,8 @@
 // CDbEdit: the edit in which every amount is typed. As the user types it
 // drops every character that cannot belong to an amount and regroups the
 // digits with thousands separators, keeping the caret where the user was.
+// With the character filter off (options without OPT_DIGITS/OPT_DIGITS_DOT)
+// only a text that is a number is regrouped; any other stays as typed.
 // Keypad plus multiplies by 10,000, keypad divide by 1,000 or 100, and
 // keypad multiply opens the calculator just below the edit and takes its
 // result (a failed or cancelled calculation leaves the text as it was).

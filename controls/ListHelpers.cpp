@@ -5,6 +5,7 @@
 #include "core/Utility.h"
 
 #include <QComboBox>
+#include <QListWidget>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -26,6 +27,22 @@ bool SelectComboByData(QComboBox* combo, qintptr value)
         }
     }
     return false;
+}
+
+int ChosenRow(const QListWidget* list)
+{
+    if (!list)
+        return -1;
+    const int row = list->currentRow();
+    return row >= 0 && row < list->count() ? row : -1;
+}
+
+QStringList ListWidgetTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; list && i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
 }
 
 int GetSelectedRow(CListCtrl* list, bool showMessage)

@@ -2,6 +2,8 @@
 
 #include "controls/Glue.h"
 #include "controls/MouseRelay.h"
+#include "core/AppServices.h"
+#include "core/Utility.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -15,6 +17,9 @@
 
 CMyEdit::CMyEdit(CMyListCtrl* list) : CDbEdit(list->viewport()), m_pList(list)
 {
+    // Grouping and the keypad shortcuts, but no character filter: a text
+    // that is no amount stays as typed, for the cell check to refuse.
+    SetOptions(OPT_AMOUNT);
     setObjectName(QString::number(CMyListCtrl::EDITOR_ID));
     setFont(list->font());
     hide();
@@ -132,18 +137,31 @@ void CMyListCtrl::ShowEditor()
     m_pEdit->setFocus(Qt::OtherFocusReason);
 }
 
-void CMyListCtrl::WriteEditorTo(int row, int col)
+bool CMyListCtrl::WriteEditorTo(int row, int col)
 {
     if (!m_pEdit || row < 0 || row >= GetItemCount() || !IsEditable(col))
-        return;
-    SetItemText(row, col, m_pEdit->text().trimmed());
+        return true;
+    const QString text = m_pEdit->text().trimmed();
+    const QString problem = m_cellCheck ? m_cellCheck(row, col, text) : QString();
+    if (!problem.isEmpty()) {
+        CancelEdit();
+        // Told once the event that wrote has been handled (a focus change
+        // or a scroll may be under way).
+        QMetaObject::invokeMethod(
+            this, [problem] { sorami::AppMessageBox(problem, sorami::MB_OK | sorami::MB_ICONWARNING); },
+            Qt::QueuedConnection);
+        return false;
+    }
+    SetItemText(row, col, text);
+    return true;
 }
 
-void CMyListCtrl::CommitEdit()
+bool CMyListCtrl::CommitEdit()
 {
-    if (IsEditable(m_nCol) && m_pEdit)
-        WriteEditorTo(m_nRow, m_nCol);
+    if (IsEditable(m_nCol) && m_pEdit && !WriteEditorTo(m_nRow, m_nCol))
+        return false;
     NotifyCellChanged();
+    return true;
 }
 
 void CMyListCtrl::CommitPendingEdit()
@@ -152,7 +170,8 @@ void CMyListCtrl::CommitPendingEdit()
         return;
     const bool changed = m_pEdit->text().trimmed() != GetItemText(m_nRow, m_nCol);
     const bool hadFocus = m_pEdit->hasFocus();
-    WriteEditorTo(m_nRow, m_nCol);
+    if (!WriteEditorTo(m_nRow, m_nCol))
+        return;
     m_pEdit->Show(false);
     if (changed)
         NotifyCellChanged();
@@ -180,16 +199,17 @@ void CMyListCtrl::NotifyCellChanged()
 void CMyListCtrl::MoveToCell(int row, int col)
 {
     const int oldRow = m_nRow, oldCol = m_nCol;
+    // A refused edit keeps the current cell where it was.
+    if (EditorVisible() && !WriteEditorTo(oldRow, oldCol))
+        return;
+    const bool wrote = EditorVisible();
     m_nRow = row;
     if (col >= 0 && IsEditable(col)) {
         m_nCol = col;
-        if (EditorVisible()) {
-            WriteEditorTo(oldRow, oldCol);
+        if (wrote)
             NotifyCellChanged();
-        }
         ShowEditor();
-    } else if (EditorVisible()) {
-        WriteEditorTo(oldRow, oldCol);
+    } else if (wrote) {
         NotifyCellChanged();
         m_pEdit->Show(false);
     }
@@ -257,7 +277,10 @@ bool CMyListCtrl::HandleEditorKey(QKeyEvent* e)
     if (!tab && !enter)
         return false;
     m_pEdit->m_bNoCommit = true;
-    CommitEdit();
+    if (!CommitEdit()) {
+        m_pEdit->m_bNoCommit = false;
+        return true; // refused: the editor is closed, the cell stays current
+    }
     const bool back = key == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
     Step(back);
     BringIntoView(m_nRow, m_nCol);

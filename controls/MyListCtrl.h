@@ -5,7 +5,10 @@
 // (CMyEdit) that moves from cell to cell: Tab and Shift+Tab walk the
 // editable cells, Enter writes and closes, Escape closes without writing.
 // Anything else that takes the editor away (a focus change, a scroll, a
-// header press, a divider drag) writes what was typed first. Every cell
+// header press, a divider drag) writes what was typed first. A text the
+// owner's cell check refuses is not written: the cell keeps what it had and
+// the user is told why. The editor keeps every character typed (it drops
+// none silently), so what is refused is what the user sees. Every cell
 // written from the editor is announced with cellWritten() (queued), so the
 // panel knows it has unsaved changes. Column widths are kept in Sorami.ini,
 // section "Column", under the grid's name (never below 10 pixels).
@@ -15,6 +18,8 @@
 
 #include <QSet>
 #include <QTimer>
+
+#include <functional>
 
 class CMyListCtrl;
 
@@ -55,7 +60,8 @@ public:
     void PersistColumnWidths(bool load, const QString& name = QString());
     void ShowEditor();
     void MoveToCell(int row, int col);
-    void CommitEdit();
+    // False when the cell check refused the text (nothing written).
+    bool CommitEdit();
     void NotifyCellChanged();
     void SetRowHeight(int height);
     // Writes an open edit (a screen calls it before it saves).
@@ -71,6 +77,11 @@ public:
     // Key handling of the editor (Tab, Shift+Tab, Enter, Escape); true when taken.
     bool HandleEditorKey(QKeyEvent* e);
 
+    // Whether a typed text may go into a cell: empty when it may, else the
+    // message that tells the user why not. Without a check every text goes.
+    using CellCheck = std::function<QString(int row, int col, const QString& text)>;
+    void SetCellCheck(CellCheck check) { m_cellCheck = std::move(check); }
+
 Q_SIGNALS:
     void cellWritten(); // message 0x62c to the panel
 
@@ -83,7 +94,9 @@ protected:
 
 private:
     friend class CMyEdit;
-    void WriteEditorTo(int row, int col);
+    // Writes the editor's text into the cell; false, with the editor closed
+    // and the cell as it was, when the cell check refuses the text.
+    bool WriteEditorTo(int row, int col);
     void Step(bool backwards);
     void BringIntoView(int row, int col);
 
@@ -93,6 +106,7 @@ private:
     QString m_strName;
     QSet<int> m_readOnlyRows;
     QTimer m_saveTimer;
+    CellCheck m_cellCheck;
     bool m_headerPressed = false;
     bool m_userResized = false;
     bool m_loading = false;

@@ -58,9 +58,10 @@ bool IsCSpace(QChar c)
 }
 bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-// The leading decimal number of a text (the C library's reading without its
-// inf, nan and hexadecimal forms); 0 when none or out of range.
-double LeadingDouble(const QString& t)
+// Reads the decimal number at the start of a text, after blanks (the C
+// library's reading without its inf, nan and hexadecimal forms). False when
+// there is none or it does not fit; end is where the number stops.
+bool ReadDouble(const QString& t, double& value, qsizetype& end)
 {
     qsizetype i = 0;
     const qsizetype n = t.size();
@@ -86,7 +87,7 @@ double LeadingDouble(const QString& t)
         }
     }
     if (!digits)
-        return 0;
+        return false;
     if (i < n && (t[i] == u'e' || t[i] == u'E')) {
         qsizetype j = i + 1;
         std::string exponent = "e";
@@ -96,15 +97,24 @@ double LeadingDouble(const QString& t)
             while (j < n && IsAsciiDigit(t[j]))
                 exponent += char(t[j++].unicode());
             number += exponent;
+            i = j;
         }
     }
-    double value = 0;
     const char* first = number.data();
     const char* last = first + number.size();
     const auto r = std::from_chars(first, last, value, std::chars_format::general);
     if (r.ec != std::errc() || !std::isfinite(value))
-        return 0;
-    return value;
+        return false;
+    end = i;
+    return true;
+}
+
+// The leading decimal number of a text; 0 when none or out of range.
+double LeadingDouble(const QString& t)
+{
+    double value = 0;
+    qsizetype end = 0;
+    return ReadDouble(t, value, end) ? value : 0;
 }
 } // namespace
 
@@ -113,6 +123,20 @@ double ParseDouble(const QString& text)
     QString t = text;
     t.remove(u',');
     return LeadingDouble(t);
+}
+
+std::optional<double> ParseWholeNumber(const QString& text)
+{
+    QString t = text;
+    t.remove(u',');
+    double value = 0;
+    qsizetype end = 0;
+    if (!ReadDouble(t, value, end))
+        return std::nullopt;
+    for (qsizetype i = end; i < t.size(); ++i)
+        if (!IsCSpace(t[i]))
+            return std::nullopt;
+    return value;
 }
 
 int ParseInt(const QString& text)
@@ -348,6 +372,44 @@ int AppMessageBox(const QString& text, unsigned type)
 bool ConfirmDelete(const QString& text)
 {
     return AppMessageBox(text + QStringLiteral("\n\n정말로 삭제하겠습니까?"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+QString NameProblem(const QString& name, const std::optional<QString>& oldName, const QStringList& names)
+{
+    if (oldName && name == *oldName)
+        return QString();
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return QStringLiteral("이름이 비어 있습니다. 이름을 입력하세요.");
+    bool ownSkipped = !oldName;
+    for (const QString& n : names) {
+        if (!ownSkipped && n == *oldName) {
+            ownSkipped = true;
+            continue;
+        }
+        if (n.trimmed() == wanted)
+            return QStringLiteral("같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요.").arg(wanted);
+    }
+    return QString();
+}
+
+bool AcceptName(const QString& name, const std::optional<QString>& oldName, const QStringList& names)
+{
+    const QString problem = NameProblem(name, oldName, names);
+    if (problem.isEmpty())
+        return true;
+    AppMessageBox(problem, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool AskToAllowZeroAmounts()
+{
+    if (AppMessageBox(QStringLiteral("금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"),
+                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+        != IDYES)
+        return false;
+    bAllowZero.Set(1);
+    return true;
 }
 
 } // namespace sorami

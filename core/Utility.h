@@ -11,6 +11,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace sorami {
 
@@ -24,6 +27,10 @@ QString FormatMoney(double amount, bool keepAllDecimals = false);
 // blanks skipped, sign, digits, decimal point, exponent. 0 when there is no
 // number, and 0 when it does not fit (never inf, nan or an overflowed value).
 double ParseDouble(const QString& text);
+// The number a whole text is, read the same way: blanks at either end and
+// every "," allowed, nothing else ("50만원", "ab" and "" are no number).
+// None also when it does not fit.
+std::optional<double> ParseWholeNumber(const QString& text);
 // The same for a decimal integer; 0 when it does not fit an int.
 int ParseInt(const QString& text);
 QString IntToString(int value);       // "%d"
@@ -119,5 +126,19 @@ void GetAccountingPeriodFor(const QDate& today, int basisDay, QDate& start, QDat
 int AppMessageBox(const QString& text, unsigned type = 0);
 // "<text>\n\n정말로 삭제하겠습니까?" with Yes and No; true for Yes.
 bool ConfirmDelete(const QString& text);
+// Why a name typed for an entry (an account, a high category, a co-user,
+// an anniversary) cannot be taken; empty when it can. It must not be blank,
+// and no other entry at the same level may have it already (blanks at
+// either end not counted). names: every name at that level, the entry's own
+// included; oldName: the entry's name before (none for a new entry). A name
+// left as it was is always taken, so that entries stored before, twins
+// included, keep working.
+QString NameProblem(const QString& name, const std::optional<QString>& oldName, const QStringList& names);
+// The same, telling the user the problem (a warning box); true when taken.
+bool AcceptName(const QString& name, const std::optional<QString>& oldName, const QStringList& names);
+
+// Asks whether amounts of 0 are to be allowed from now on (No is the
+// default); Yes stores the answer and gives true.
+bool AskToAllowZeroAmounts();
 
 } // namespace sorami

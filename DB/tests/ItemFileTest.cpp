@@ -203,6 +203,49 @@ TEST_F(ItemFileTest, TheImportCommandAsksWhetherToReplace)
     EXPECT_EQ(Rows(QStringLiteral("select it_name from t_item order by it_key")), (QStringList{"교통", "버스"}));
 }
 
+// Importing into kept categories merges: what is there already (same kind,
+// high and low names) is not added again, new low categories go under the
+// existing high one after its own, new high ones after the kind's. The
+// ledger is read back with the sqlite3 tool.
+TEST_F(ItemFileTest, ImportingIntoKeptCategoriesMerges)
+{
+    ItemDao::SetDefaultItemFilePathForTest(QString());
+    ASSERT_TRUE(ItemDao::InsertDefaultItems(false));
+    const QString tree = "select c.it_isincome || '|' || ifnull(p.it_name, '-') || '|' || c.it_name || '|' || c.it_order "
+                         "from t_item c left join t_item p on c.it_highkey = p.it_key "
+                         "order by c.it_isincome, ifnull(p.it_order, c.it_order), ifnull(p.it_key, c.it_key), "
+                         "c.it_highkey <> -1, c.it_order, c.it_key";
+    auto cli = [&](const QString& sql) { return sorami::test::SqliteAnswer(m_path, sql); };
+    const QString before = cli(tree);
+    const int rows = cli("select count(*) from t_item").toInt();
+    ASSERT_GT(rows, 50);
+
+    // The file just exported, imported keeping the categories: nothing new.
+    const QString out = m_folder->file("out.txt");
+    ASSERT_TRUE(ItemDao::ExportItemsToFile(out));
+    m_boxes->answer(sorami::IDNO);
+    ASSERT_TRUE(ItemDao::ImportItemsFromFile(out));
+    EXPECT_EQ(m_boxes->shown()[0].type, unsigned(sorami::MB_YESNO | sorami::MB_ICONQUESTION | sorami::MB_DEFBUTTON2));
+    EXPECT_EQ(cli("select count(*) from t_item").toInt(), rows);
+    EXPECT_EQ(cli(tree), before);
+
+    // Partly new: one low category under a kept high one, one new high one.
+    Exec(QStringLiteral("delete from t_item"));
+    ASSERT_TRUE(Item_Import(Write("a.txt", Utf16File(QStringLiteral(
+                    "[지출]\n식비\n\t외식\n\t간식\n교통\n\t버스\n[수입]\n식비\n\t환급\n")))));
+    ASSERT_TRUE(Item_Import(Write("b.txt", Utf16File(QStringLiteral(
+                    "[지출]\n여가\n\t영화\n식비\n\t외식\n\t커피\n[수입]\n식비\n\t환급\n\t외식\n")))));
+    EXPECT_EQ(cli(tree).split(u'\n'), (QStringList{
+                                          "0|-|식비|0", "0|식비|외식|0", "0|식비|간식|1", "0|식비|커피|2",
+                                          "0|-|교통|1", "0|교통|버스|0", "0|-|여가|2",
+                                          "0|여가|영화|0", "1|-|식비|0", "1|식비|환급|0", "1|식비|외식|1"}));
+    // Replacing takes the file as it is.
+    m_boxes->clear();
+    m_boxes->answer(sorami::IDYES);
+    ASSERT_TRUE(ItemDao::ImportItemsFromFile(Write("c.txt", Utf16File(QStringLiteral("[지출]\n식비\n\t외식\n")))));
+    EXPECT_EQ(cli(tree).split(u'\n'), (QStringList{"0|-|식비|0", "0|식비|외식|0"}));
+}
+
 TEST_F(ItemFileTest, AccountKindLines)
 {
     ASSERT_TRUE(Item_Import(Write("k.txt", Utf16File(QStringLiteral(

@@ -1,10 +1,12 @@
-// The program's message box shows a user's text as it was typed.
+// The program's message box shows a user's text as it was typed, and Enter
+// presses the default button the caller named.
 
 #include "app/MessageBoxService.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -25,4 +27,31 @@ TEST(MessageBoxService, UserTextIsPlainText)
     EXPECT_EQ(answer, sorami::IDNO);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, QStringLiteral("<b>외식</b> & a&b\n\n삭제하겠습니까?"));
+}
+
+// Enter on a box answers with its default button: the first, or the second
+// when the caller names it (the safe answer of a question that destroys).
+TEST(MessageBoxService, EnterPressesTheNamedDefaultButton)
+{
+    using namespace sorami;
+    const struct {
+        unsigned type;
+        int answer;
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
+        {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},
+    };
+    for (const auto& c : cases) {
+        app::QtMessageBoxService service;
+        QTimer::singleShot(50, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(service.Show(QStringLiteral("정말로 삭제하겠습니까?"), QStringLiteral("소라미2"), c.type), c.answer)
+            << c.type;
+    }
 }

@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -86,6 +88,51 @@ TEST(ParseNumbers, LeadingNumberReading)
     };
     for (const IntCase& c : ints)
         EXPECT_EQ(ParseInt(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+// A typed value is a number only when the whole text is one: what a user
+// meant by "50만원" or "ab" is not guessed.
+TEST(ParseNumbers, WholeTextNumbers)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"500,000", 500000.0}, {" 15 ", 15.0},  {"-3", -3.0},         {"+3", 3.0},     {"1.5", 1.5},
+        {"5.", 5.0},           {".5", 0.5},     {"1e3", 1000.0},      {"\t7\n", 7.0},  {"1,2,3", 123.0},
+        {"50만원", std::nullopt}, {"ab", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt},
+        {"-", std::nullopt},   {".", std::nullopt}, {"1e", std::nullopt}, {"12 34", std::nullopt},
+        {"1.2.3", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
+        {"1e999", std::nullopt}, {"１２", std::nullopt}, {"7일", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseWholeNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+// A new or renamed entry needs a name of its own at its level; a name left
+// as it was is taken, so that stored twins keep working.
+TEST(Names, EmptyAndTakenNamesAreRefused)
+{
+    const QStringList names{u"국민은행"_s, u"지갑"_s, u"지갑"_s, u" 카드 "_s};
+    const QString empty = u"이름이 비어 있습니다. 이름을 입력하세요."_s;
+    auto taken = [](const QString& n) { return u"같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요."_s.arg(n); };
+    const struct {
+        QString name;
+        std::optional<QString> oldName; // none: a new entry
+        QString problem;
+    } cases[] = {
+        {u"우리은행"_s, std::nullopt, QString()},       {u""_s, std::nullopt, empty},
+        {u"   "_s, std::nullopt, empty},               {u"국민은행"_s, std::nullopt, taken(u"국민은행"_s)},
+        {u" 국민은행"_s, std::nullopt, taken(u"국민은행"_s)}, {u"카드"_s, std::nullopt, taken(u"카드"_s)},
+        {u"국민은행2"_s, std::nullopt, QString()},      {u"국민은행"_s, u"국민은행"_s, QString()},
+        {u"지갑"_s, u"지갑"_s, QString()},          {u"국민은행"_s, u"지갑"_s, taken(u"국민은행"_s)},
+        {u"지갑 "_s, u"국민은행"_s, taken(u"지갑"_s)}, {u"카드"_s, u" 카드 "_s, QString()},
+        {u""_s, u"지갑"_s, empty},                  {u"새 이름"_s, u"지갑"_s, QString()},
+        {u""_s, u""_s, QString()}, // stored without a name, left so
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameProblem(c.name, c.oldName, names), c.problem) << c.name.toStdString() << "/" << c.oldName.value_or(u"-"_s).toStdString();
 }
 
 TEST(DateTexts, FormatsAndEscapes)

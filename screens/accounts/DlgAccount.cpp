@@ -314,9 +314,23 @@ void CDlgAccount::SetRowTexts(int row, const _tagAccount& a)
     m_list->SetItemText(row, 8, ListMemo(a.memo));
 }
 
+namespace {
+
+// Whether an account may be named so (oldName: its name before, none for a
+// new account); otherwise the user is told why.
+bool AcceptAccountName(const QString& name, const std::optional<QString>& oldName)
+{
+    QStringList names;
+    return AccountDao::LoadAccountNames(names) && AcceptName(name, oldName, names);
+}
+
+} // namespace
+
 void CDlgAccount::OnAdd()
 {
     const _tagAccount a = ReadEditor();
+    if (!AcceptAccountName(a.name, std::nullopt))
+        return;
     int key = -1;
     if (!AccountDao::InsertAccount(key, a))
         return;
@@ -335,7 +349,10 @@ void CDlgAccount::OnModify()
     const int key = int(m_list->GetItemData(row));
     const _tagAccount a = ReadEditor();
     _tagAccount stored;
-    if (AccountDao::GetAccount(key, stored) && stored.money != a.money
+    const bool read = AccountDao::GetAccount(key, stored);
+    if (!AcceptAccountName(a.name, read ? std::optional<QString>(stored.name) : std::nullopt))
+        return;
+    if (read && stored.money != a.money
         && AppMessageBox(QStringLiteral("잔고(원금)을 변경하려고 합니다. 계속 진행하겠습니까?"), MB_YESNO | MB_ICONQUESTION)
                != IDYES)
         return;
@@ -355,9 +372,23 @@ void CDlgAccount::OnDelete()
     const int row = GetSelectedRow(m_list, true);
     if (row < 0)
         return;
-    if (!ConfirmDelete(m_list->GetItemText(row, 1)))
-        return;
     const int key = int(m_list->GetItemData(row));
+    // The question says how many transactions name the account; when some
+    // do, No (keeping it) is the default.
+    int used = 0;
+    if (!AccountDao::CountAccountTransactions(key, used))
+        return;
+    if (used == 0) {
+        if (!ConfirmDelete(m_list->GetItemText(row, 1)))
+            return;
+    } else if (AppMessageBox(QStringLiteral("%1\n\n이 계좌로 입력한 거래가 %2건 있습니다. 삭제하면 이 거래들의 계좌가 "
+                                            "보이지 않게 됩니다.\n\n정말로 삭제하겠습니까?")
+                                 .arg(m_list->GetItemText(row, 1))
+                                 .arg(used),
+                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+               != IDYES) {
+        return;
+    }
     // Check cards paid through this account then post to themselves.
     AccountDao::CardRowEffect effect;
     if (!AccountDao::GetLinkedCardsEffect(key, effect))

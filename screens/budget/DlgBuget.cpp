@@ -77,6 +77,13 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
 
     m_list = new CBudgetListCtrl(this);
     SetId(m_list, 1027);
+    // A budget is a number (an empty cell is none, stored as 0); any other
+    // text is refused and the budget stays as it was.
+    m_list->SetCellCheck([](int, int col, const QString& text) {
+        if (col != sorami::screens::kBudgetBudgetCol || text.isEmpty() || ParseWholeNumber(text))
+            return QString();
+        return u"예산은 500,000처럼 숫자로 입력하세요.\n\n\"%1\"은(는) 숫자가 아니어서 예산을 바꾸지 않았습니다."_s.arg(text);
+    });
     outer->addWidget(m_list, 1);
 
     // The memo, the note, print and export, and the save button.

@@ -91,6 +91,9 @@ void CDlgDayInfoAdd::OnSave()
         AppMessageBox(u"날짜가 올바르지 않습니다."_s, MB_ICONWARNING);
         return;
     }
+    // A name the calendar can show: not blank (a stored one stays as it was).
+    if (!AcceptName(m_name->text(), row.key < 0 ? std::nullopt : std::optional<QString>(row.name), {}))
+        return;
     row.month = month;
     row.day = day;
     row.name = m_name->text();

@@ -10,6 +10,7 @@
 #include "DB/SMDao.h"
 #include "DB/autocomp/ItemAutoComp.h"
 #include "controls/Appearance.h"
+#include "controls/ListHelpers.h"
 #include "core/AppServices.h"
 #include "core/DataFolder.h"
 #include "core/Settings.h"
@@ -40,17 +41,22 @@ namespace {
 
 const QString kNoSelection = QStringLiteral("항목이 선택되지 않았습니다.");
 
-// Asks for a category name until it is one the category file can carry (or
-// the user cancels).
-bool AskCategoryName(QWidget* owner, const QString& title, QString& name)
+// Asks for a high category's name until it is one the category file can
+// carry and no other high category of the kind has (or the user cancels).
+// names: the kind's high categories; name: the current one (empty for a new
+// category).
+bool AskCategoryName(QWidget* owner, const QString& title, QString& name, const QStringList& names)
 {
+    const std::optional<QString> oldName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
     QString text = name;
     for (;;) {
         if (!app::AskText(owner, title, false, text))
             return false;
         if (text.isEmpty())
             continue; // the box itself refuses an empty value
-        const QString problem = ItemFile::CategoryNameProblem(text);
+        QString problem = ItemFile::CategoryNameProblem(text);
+        if (problem.isEmpty())
+            problem = NameProblem(text, oldName, names);
         if (problem.isEmpty()) {
             name = text;
             return true;
@@ -194,17 +200,17 @@ void CDlgItemEmb::Refresh()
 void CDlgItemEmb::FillLowList()
 {
     m_low->clear();
-    if (m_high->currentRow() >= 0 && m_high->currentItem()->isSelected())
+    if (ChosenRow(m_high) >= 0)
         ItemDao::FillItemList(m_kind, m_low, SelectedKey(m_high));
 }
 
 bool CDlgItemEmb::GetSelection(QString& highName, int& highKey, QString& lowName, int& lowKey)
 {
-    if (m_high->currentRow() < 0 || !m_high->currentItem()->isSelected()) {
+    if (ChosenRow(m_high) < 0) {
         AppMessageBox(GetKindName() + QStringLiteral(" 대분류가 선택되지 않았습니다."));
         return false;
     }
-    if (m_low->currentRow() < 0 || !m_low->currentItem()->isSelected()) {
+    if (ChosenRow(m_low) < 0) {
         AppMessageBox(GetKindName() + QStringLiteral(" 소분류가 선택되지 않았습니다."));
         return false;
     }
@@ -225,10 +231,7 @@ void CDlgItemEmb::SelectEntry(QListWidget* list, int row)
 
 int CDlgItemEmb::SelectedKey(QListWidget* list) const
 {
-    const int row = list->currentRow();
-    if (row < 0 || !list->item(row)->isSelected())
-        return -1;
-    return ListWidgetData(list, row);
+    return ListWidgetData(list, ChosenRow(list));
 }
 
 QList<int> CDlgItemEmb::Keys(QListWidget* list) const
@@ -247,7 +250,8 @@ void CDlgItemEmb::StoreOrder(QListWidget* list)
 void CDlgItemEmb::AddHigh()
 {
     QString name;
-    if (!AskCategoryName(this, GetKindName() + QStringLiteral(" 대분류 이름을 입력하세요."), name))
+    if (!AskCategoryName(this, GetKindName() + QStringLiteral(" 대분류 이름을 입력하세요."), name,
+                         ListWidgetTexts(m_high)))
         return;
     int key = -1;
     if (!ItemDao::InsertItem(m_kind, name, &key, m_high->count(), -1, -1, QString()))
@@ -262,7 +266,7 @@ void CDlgItemEmb::AddHigh()
 
 void CDlgItemEmb::AddLow()
 {
-    if (m_high->currentRow() < 0 || !m_high->currentItem()->isSelected()) {
+    if (ChosenRow(m_high) < 0) {
         AppMessageBox(GetKindName() + QStringLiteral(" 대분류를 먼저 선택하세요.."));
         return;
     }
@@ -283,9 +287,9 @@ void CDlgItemEmb::AddLow()
 void CDlgItemEmb::ModifyItem(bool high)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
+    const int row = ChosenRow(list);
     const int key = SelectedKey(list);
-    if (row < 0 || !list->item(row)->isSelected()) {
+    if (row < 0) {
         AppMessageBox(kNoSelection);
         return;
     }
@@ -305,7 +309,7 @@ void CDlgItemEmb::ModifyItem(bool high)
         return;
     }
     QString newName = list->item(row)->text();
-    if (!AskCategoryName(this, QStringLiteral("수정.."), newName))
+    if (!AskCategoryName(this, QStringLiteral("수정.."), newName, ListWidgetTexts(m_high)))
         return;
     const QString empty;
     if (!ItemDao::UpdateItem(newName, key, -1, &empty))
@@ -324,8 +328,8 @@ void CDlgItemEmb::ModifyItem(bool high)
 void CDlgItemEmb::DeleteItem(bool high)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
-    if (row < 0 || !list->item(row)->isSelected()) {
+    const int row = ChosenRow(list);
+    if (row < 0) {
         AppMessageBox(kNoSelection);
         return;
     }
@@ -362,8 +366,8 @@ void CDlgItemEmb::DeleteItem(bool high)
 void CDlgItemEmb::MoveItem(bool high, bool up)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
-    if (row < 0 || !list->item(row)->isSelected()) {
+    const int row = ChosenRow(list);
+    if (row < 0) {
         AppMessageBox(kNoSelection);
         return;
     }
@@ -380,8 +384,8 @@ void CDlgItemEmb::MoveItem(bool high, bool up)
 void CDlgItemEmb::MoveToTop(bool high)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
-    if (row <= 0 || !list->item(row)->isSelected())
+    const int row = ChosenRow(list);
+    if (row <= 0)
         return;
     const QSignalBlocker block(list);
     QListWidgetItem* item = list->takeItem(row);
@@ -393,8 +397,8 @@ void CDlgItemEmb::MoveToTop(bool high)
 void CDlgItemEmb::MoveToBottom(bool high)
 {
     QListWidget* list = high ? m_high : m_low;
-    const int row = list->currentRow();
-    if (row < 0 || row >= list->count() - 1 || !list->item(row)->isSelected())
+    const int row = ChosenRow(list);
+    if (row < 0 || row >= list->count() - 1)
         return;
     const QSignalBlocker block(list);
     QListWidgetItem* item = list->takeItem(row);
@@ -415,7 +419,7 @@ void CDlgItemEmb::MoveToOtherHigh()
         return;
     if (!ItemDao::ShowMoveMenu(lowKey, highKey, m_kind, this))
         return;
-    delete m_low->takeItem(m_low->currentRow());
+    delete m_low->takeItem(ChosenRow(m_low));
     // Suggested under its new high category from now on.
     RefreshItemAutoCompKeys({lowKey}, TransferType());
 }

@@ -2,6 +2,7 @@
 
 #include "DB/autocomp/ItemAutoComp.h"
 #include "controls/EditList.h"
+#include "controls/ListHelpers.h"
 #include "core/AppServices.h"
 
 #include <QApplication>
@@ -9,14 +10,16 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QScreen>
-#include <QTimer>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
-CNacWnd* g_popup = nullptr;
+// Deleted with the window it lives in; made again on the next need.
+QPointer<CNacWnd> g_popup;
 qint64 g_pickTime = 0;
 constexpr int kMaxText = 1023;
+constexpr int kWidth = 200;
+constexpr int kMaxHeight = 200;
 } // namespace
 
 CNacWnd* CNacWnd::Instance()
@@ -26,13 +29,12 @@ CNacWnd* CNacWnd::Instance()
     return g_popup;
 }
 
-CNacWnd* CNacWnd::Existing() { return g_popup; }
+CNacWnd* CNacWnd::Existing() { return g_popup.data(); }
 
 qint64 CNacWnd::PickTime() { return g_pickTime; }
 
-CNacWnd::CNacWnd() : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+CNacWnd::CNacWnd() : QFrame(nullptr)
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,16 +45,25 @@ CNacWnd::CNacWnd() : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt:
     m_list->setUniformItemSizes(true);
     layout->addWidget(m_list);
     // Lives as long as the application.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
-        delete g_popup;
-        g_popup = nullptr;
-    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { delete g_popup.data(); });
+}
+
+CNacWnd::~CNacWnd()
+{
+    if (m_filtering)
+        qApp->removeEventFilter(this);
 }
 
 void CNacWnd::SetTarget(QLineEdit* edit, PickHandler onPick)
 {
     m_target = edit;
     m_onPick = std::move(onPick);
+    // The popup lives in the edit's window: the window's own mouse handling
+    // (a modal dialog's included) then reaches it like any other control.
+    if (edit && parentWidget() != edit->window()) {
+        HidePopup();
+        setParent(edit->window());
+    }
 }
 
 void CNacWnd::ForgetTarget(QLineEdit* edit)
@@ -68,20 +79,34 @@ void CNacWnd::resizeEvent(QResizeEvent* event) { QFrame::resizeEvent(event); }
 
 void CNacWnd::Place()
 {
-    if (!m_target)
+    QWidget* window = parentWidget();
+    if (!m_target || !window)
         return;
-    const QRect edit(m_target->mapToGlobal(QPoint(0, 0)), m_target->size());
-    QRect r(edit.left(), edit.bottom() + 1 + 1, std::max(edit.width(), 200), 200);
-    // Off the screen below: above the edit; off at the right: moved left.
-    if (QScreen* s = m_target->screen()) {
-        const QRect avail = s->availableGeometry();
-        if (r.bottom() > avail.bottom() && edit.top() - 1 - 200 >= avail.top())
-            r.moveBottom(edit.top() - 1 - 1);
-        if (r.right() > avail.right())
-            r.moveRight(avail.right());
-        if (r.left() < avail.left())
-            r.moveLeft(avail.left());
+    const QRect edit(m_target->mapTo(window, QPoint(0, 0)), m_target->size());
+    // As tall as its lines, at most 200 pixels.
+    const int line = std::max(1, m_list->sizeHintForRow(0));
+    const int frame = m_list->frameWidth() * 2;
+    const int height = std::min(kMaxHeight, frame + line * int(std::max<qsizetype>(1, m_list->count())));
+    // Above the edit, so that the controls below it (where the user goes
+    // next) stay in reach; cut to the room there as long as that shows three
+    // lines. Otherwise below the edit, or on the roomier side, cut to it.
+    const QRect area = window->rect();
+    const int above = edit.top() - 2 - area.top();
+    const int below = area.bottom() - (edit.bottom() + 2) + 1;
+    const int least = std::min(height, frame + line * 3);
+    int top, h;
+    if (above >= least || (below < height && above > below)) {
+        h = std::min(height, above);
+        top = edit.top() - 2 - h + 1;
+    } else {
+        h = std::min(height, below);
+        top = edit.bottom() + 2;
     }
+    QRect r(edit.left(), top, std::max(edit.width(), kWidth), std::max(h, 0));
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
     setGeometry(r);
 }
 
@@ -106,7 +131,9 @@ bool CNacWnd::Search(const QString& text)
 
 void CNacWnd::ShowPopup()
 {
-    show(); // a tool-tip window: always above the others
+    Place();
+    show();
+    raise(); // above the window's other controls
     if (!m_filtering) {
         qApp->installEventFilter(this);
         m_filtering = true;
@@ -157,6 +184,7 @@ void CNacWnd::OnAutoCompKey(int key)
                 return;
             if (Search(text)) {
                 m_lastText = text;
+                Place();
                 return;
             }
             m_lastText = text;
@@ -190,38 +218,41 @@ bool CNacWnd::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Escape) {
+            // Escape closes the suggestions only: the window, and what has
+            // been typed into it, stay.
+            HidePopup();
+            return true;
+        }
         if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
             break;
-        if (m_list->currentRow() >= 0 && m_list->currentItem()->isSelected()) {
+        const int row = ChosenRow(m_list);
+        if (row >= 0) {
             g_pickTime = sorami::Now().toMSecsSinceEpoch();
-            Pick(m_list->currentRow());
+            Pick(row);
         }
         HidePopup();
         return true;
-    }
-    case QEvent::KeyRelease: {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-            return false;
-        break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* m = static_cast<QMouseEvent*>(event);
         if (m->button() != Qt::LeftButton && m->button() != Qt::RightButton)
             break;
-        const QPoint global = m->globalPosition().toPoint();
-        if (frameGeometry().contains(global) && m_list->count() > 0) {
-            const QPoint at = m_list->viewport()->mapFromGlobal(global);
-            QListWidgetItem* item = m_list->itemAt(at);
-            const int row = item ? m_list->row(item) : m_list->count() - 1;
-            Pick(row);
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == m_list->viewport()) {
+            // The line under the pointer; below the last line, the last.
+            QListWidgetItem* item = m_list->itemAt(m->position().toPoint());
+            Pick(item ? m_list->row(item) : m_list->count() - 1);
+            HidePopup();
+            return true;
         }
+        if (w == this || isAncestorOf(w))
+            break; // its frame or scroll bar
+        // Elsewhere: the suggestions close and the press goes on to where
+        // it was aimed.
         HidePopup();
-        // The click went nowhere: the typing goes on where it was.
-        if (m_target && !m_target->hasFocus())
-            m_target->setFocus(Qt::OtherFocusReason);
-        return true;
+        break;
     }
     default:
         break;
@@ -276,6 +307,7 @@ void CEdit_Auto::keyReleaseEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+    case Qt::Key_Escape: // it has closed the popup: no new search
     case Qt::Key_PageDown:
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -287,19 +319,8 @@ void CEdit_Auto::keyReleaseEvent(QKeyEvent* event)
 
 void CEdit_Auto::focusOutEvent(QFocusEvent* event)
 {
-    if (CNacWnd* p = CNacWnd::Existing(); p && p->Target() == this) {
-        if (event->reason() == Qt::MouseFocusReason && p->isVisible()) {
-            // A click moves the focus before the click itself arrives: the
-            // popup catches that click first (it only closes the popup, and
-            // the focus comes back here).
-            QTimer::singleShot(0, p, [p, self = QPointer<CEdit_Auto>(this)] {
-                if (self && p->Target() == self && !self->hasFocus())
-                    p->HidePopup();
-            });
-        } else {
-            p->HidePopup();
-        }
-    }
+    if (CNacWnd* p = CNacWnd::Existing(); p && p->Target() == this)
+        p->HidePopup();
     QLineEdit::focusOutEvent(event);
 }
 
@@ -313,7 +334,7 @@ void InstallGridAutoComplete()
                 p->OnAutoCompKey(key);
             return;
         }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_PageDown)
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_PageDown)
             return;
         p->transactionType = transferType;
         QPointer<QWidget> owner;

@@ -3,11 +3,18 @@
 // the grid's auto-completion cell editor) reports its key releases and text
 // changes to the one suggestion popup of the process (CNacWnd), which
 // searches the category index with the edit's text and shows the matches
-// just below the edit, without taking the focus. Up and Down in the edit
-// move the selection; Enter or a click picks, and the pick (a low category
-// key) goes to the edit's owner. While the popup shows it watches the whole
-// application for Enter and mouse presses: a click elsewhere only closes it,
-// and Enter never reaches a default button.
+// beside the edit, without taking the focus. Up and Down in the edit move
+// the selection; Enter or a click picks, and the pick (a low category key)
+// goes to the edit's owner.
+//
+// The popup is a child of the edit's window (a modal entry dialog included),
+// so that the window's own mouse handling reaches it. It is only as tall as
+// its lines need (200 pixels at most) and opens above the edit when there
+// is room for a few lines there, so that the controls below the edit, where
+// the user goes next, stay in reach. While it shows it watches the
+// application for Enter, Escape and mouse presses: Enter picks and never
+// reaches a default button, Escape closes only the popup, and a press
+// elsewhere closes it and goes on to where it was aimed.
 
 #include <QFrame>
 #include <QLineEdit>
@@ -29,8 +36,8 @@ public:
     // The TransferType whose index is searched (0 income, 1 expense, 2 transfer).
     int transactionType = 0;
 
-    // Makes edit the target: its window rectangle places the popup and its
-    // picks go to onPick.
+    // Makes edit the target: the popup moves into the edit's window, the
+    // edit's place in it places the popup, and its picks go to onPick.
     void SetTarget(QLineEdit* edit, PickHandler onPick);
     QLineEdit* Target() const { return m_target; }
     // A key notification from the target (key 0: the text changed).
@@ -52,6 +59,7 @@ protected:
 
 private:
     CNacWnd();
+    ~CNacWnd() override;
     bool Search(const QString& text);
     void ShowPopup();
     void Place();

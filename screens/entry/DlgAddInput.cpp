@@ -231,12 +231,8 @@ void CDlgAddInput::OnSave()
     if (title.isEmpty())
         title = memo;
     const double amount = ParseDouble(m_amount->text());
-    if (m_bScheduled && amount == 0 && bAllowZero.Get() == 0) {
-        if (AppMessageBox(u"금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"_s, MB_YESNO | MB_ICONQUESTION)
-            != IDYES)
-            return;
-        bAllowZero.Set(1);
-    }
+    if (m_bScheduled && amount == 0 && bAllowZero.Get() == 0 && !AskToAllowZeroAmounts())
+        return;
     _tagTransfer t;
     t.memo = memo;
     t.item = m_keepItem->isChecked() ? m_transfer.item : -1;

@@ -814,13 +814,9 @@ void CDlgTransfer::SaveEntry()
         return;
 
     _tagTransfer t = ReadEntry();
-    if (bAllowZero.Get() == 0 && t.money == 0) {
-        if (AppMessageBox(u"금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"_s, MB_YESNO | MB_ICONQUESTION)
-            != IDYES) {
-            FocusLater(true);
-            return;
-        }
-        bAllowZero.Set(1);
+    if (bAllowZero.Get() == 0 && t.money == 0 && !AskToAllowZeroAmounts()) {
+        FocusLater(true);
+        return;
     }
 
     if (t.type == 2) {

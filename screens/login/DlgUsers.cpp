@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "controls/Appearance.h"
+#include "controls/ListHelpers.h"
 #include "screens/login/LoginServices.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
@@ -22,13 +23,13 @@ namespace {
 
 const QString kSource = QStringLiteral(".\\app\\DlgUsers");
 
-// A co-user name as typed, or a message why it cannot be one.
-bool CheckName(const QString& name)
+// A co-user name as typed (oldName: the co-user's name before, none for a
+// new one), or a message why it cannot be one: blank, another co-user's, or
+// holding a line break.
+bool CheckName(const QString& name, const std::optional<QString>& oldName, const QStringList& names)
 {
-    if (name.trimmed().isEmpty()) {
-        AppMessageBox(QStringLiteral("이름이 비어 있습니다. 이름을 입력하세요."));
+    if (!AcceptName(name, oldName, names))
         return false;
-    }
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control) {
             AppMessageBox(QStringLiteral("이름에는 줄바꿈이나 제어 문자를 쓸 수 없습니다."));
@@ -86,11 +87,7 @@ CDlgUsers::CDlgUsers(QWidget* parent) : CDialog(parent)
     connect(make, &QPushButton::clicked, this, [this] { OnMakeKey(); });
     connect(check, &QPushButton::clicked, this, [this] { OnCheckKey(); });
     connect(close, &QPushButton::clicked, this, [this] { OnOK(); });
-    // A mouse press makes the row current first and selects it afterwards;
-    // the arrow keys do both at once. Following the selection as well keeps
-    // the label, the key and the delete button right after a click.
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
 }
 
 bool CDlgUsers::OnInitDialog()
@@ -114,8 +111,8 @@ bool CDlgUsers::OnInitDialog()
 
 int CDlgUsers::SelectedKey() const
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
+    const int row = ChosenRow(m_list);
+    return row >= 0 ? m_list->item(row)->data(Qt::UserRole).toInt() : -1;
 }
 
 void CDlgUsers::SetKeyReadOnly(bool readOnly)
@@ -127,9 +124,9 @@ void CDlgUsers::SetKeyReadOnly(bool readOnly)
 
 void CDlgUsers::OnSelChange()
 {
-    const int row = m_list->currentRow();
+    const int row = ChosenRow(m_list);
     const QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
-    if (!item || !item->isSelected()) {
+    if (!item) {
         m_keyLabel->clear();
         m_keyEdit->clear();
         GetDlgItem(1126)->setEnabled(false);
@@ -147,7 +144,8 @@ void CDlgUsers::OnSelChange()
 void CDlgUsers::OnAdd()
 {
     QString name;
-    if (!AskText(this, QStringLiteral("함께 쓰는 사람의 이름을 추가하세요"), false, name) || !CheckName(name))
+    if (!AskText(this, QStringLiteral("함께 쓰는 사람의 이름을 추가하세요"), false, name)
+        || !CheckName(name, std::nullopt, ListWidgetTexts(m_list)))
         return;
     int key = 0;
     if (!UsersDao::InsertUser(name, key))
@@ -160,12 +158,13 @@ void CDlgUsers::OnAdd()
 
 void CDlgUsers::OnRename()
 {
-    const int row = m_list->currentRow();
+    const int row = ChosenRow(m_list);
     QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
-    if (!item || !item->isSelected())
+    if (!item)
         return;
     QString name = item->text();
-    if (!AskText(this, QStringLiteral("이름을 수정합니다.."), false, name) || !CheckName(name))
+    if (!AskText(this, QStringLiteral("이름을 수정합니다.."), false, name)
+        || !CheckName(name, item->text(), ListWidgetTexts(m_list)))
         return;
     if (!UsersDao::RenameUser(item->data(Qt::UserRole).toInt(), name))
         return;
@@ -176,9 +175,9 @@ void CDlgUsers::OnRename()
 
 void CDlgUsers::OnDelete()
 {
-    const int row = m_list->currentRow();
+    const int row = ChosenRow(m_list);
     QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
-    if (!item || !item->isSelected())
+    if (!item)
         return;
     const int key = item->data(Qt::UserRole).toInt();
     if (key == kDefaultCoUser) {
@@ -240,9 +239,9 @@ int CDlgUsers::KeyUsedByOther(int key, const QString& mobileKey, QString& otherN
 
 void CDlgUsers::OnMakeKey()
 {
-    const int row = m_list->currentRow();
+    const int row = ChosenRow(m_list);
     QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
-    if (!item || !item->isSelected())
+    if (!item)
         return;
     const int key = item->data(Qt::UserRole).toInt();
     const QString typed = m_keyEdit->text().trimmed();

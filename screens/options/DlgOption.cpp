@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace sorami::app {
 
@@ -337,9 +338,11 @@ void CDlgOption::ShowFeeItem()
 
 void CDlgOption::OnOK()
 {
-    const int day = ParseInt(qobject_cast<QLineEdit*>(GetDlgItem(1091))->text());
-    if (day < 0 || day > 31) {
-        AppMessageBox(QStringLiteral("기준일은 1에서 31사이의 숫자입니다."));
+    // The first day is a whole number from 0 to 31, as its label says; any
+    // other text keeps the dialog open and the stored day as it was.
+    const std::optional<double> day = ParseWholeNumber(qobject_cast<QLineEdit*>(GetDlgItem(1091))->text());
+    if (!day || *day != std::floor(*day) || *day < 0 || *day > 31) {
+        AppMessageBox(QStringLiteral("기준일은 0에서 31사이의 숫자입니다."));
         return;
     }
     Apply();

@@ -170,6 +170,98 @@ TEST_F(DlgAccountTest, DeleteSelectsByTheRuleAndNeedsASelection)
     EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_account")), QStringLiteral("3"));
 }
 
+// An account needs a name of its own: a blank one, or one another account
+// has (a hidden one included), is refused with a message and nothing is
+// written. Twins stored before keep working.
+TEST_F(DlgAccountTest, BlankAndTakenNamesAreRefusedAndStoredTwinsKeepWorking)
+{
+    Add(bank, u"월급통장"_s, 100);
+    const int twin = Add(cash, u"지갑"_s, 10);
+    Add(cash, u"지갑"_s, 20);
+    ASSERT_TRUE(AccountDao::SetVisible(Add(cash, u"비상금"_s, 30), false));
+    CDlgAccount dlg;
+    dlg.show();
+    auto names = [&] { return Cli(u"select group_concat(a_name, ',') from (select a_name from t_account order by a_key)"_s); };
+    const QString stored = names();
+    const QString blank = u"이름이 비어 있습니다. 이름을 입력하세요."_s;
+    const struct {
+        const char16_t* name;
+        QString message;
+    } refused[] = {
+        {u"", blank},
+        {u"   ", blank},
+        {u"월급통장", u"같은 이름이 이미 있습니다: 월급통장\n\n다른 이름을 입력하세요."_s},
+        {u" 지갑 ", u"같은 이름이 이미 있습니다: 지갑\n\n다른 이름을 입력하세요."_s},
+        {u"비상금", u"같은 이름이 이미 있습니다: 비상금\n\n다른 이름을 입력하세요."_s},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(QString::fromUtf16(r.name).toStdString());
+        boxes.clear();
+        dlg.Item<QLineEdit>(1044)->setText(QString::fromUtf16(r.name));
+        Click(dlg, 1029);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(), r.message);
+        EXPECT_EQ(dlg.List()->GetItemCount(), 3);
+        EXPECT_EQ(names(), stored);
+    }
+    // Renaming the first account to a twin's name: refused.
+    SelectListRow(dlg.List(), 0, true);
+    dlg.Item<QLineEdit>(1044)->setText(u"지갑"_s);
+    boxes.clear();
+    Click(dlg, 1030);
+    EXPECT_EQ(boxes.lastText(), u"같은 이름이 이미 있습니다: 지갑\n\n다른 이름을 입력하세요."_s);
+    EXPECT_EQ(names(), stored);
+    // A twin keeps its name while its memo changes.
+    SelectListRow(dlg.List(), 1, true);
+    ASSERT_EQ(dlg.Item<QLineEdit>(1044)->text(), u"지갑"_s);
+    dlg.Item<QPlainTextEdit>(1019)->setPlainText(u"동전"_s);
+    boxes.clear();
+    Click(dlg, 1030);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Cli(u"select a_name || '|' || a_memo from t_account where a_key=%1"_s.arg(twin)), u"지갑|동전"_s);
+    // A new name is taken.
+    dlg.Item<QLineEdit>(1044)->setText(u"지갑2"_s);
+    Click(dlg, 1029);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(dlg.List()->GetItemCount(), 4);
+}
+
+// Deleting an account that transactions name says how many do, and keeping
+// it is the default answer; an unused account gets the plain question.
+TEST_F(DlgAccountTest, DeletingAnAccountInUseSaysHowManyTransactionsAndDefaultsToNo)
+{
+    const int used = Add(bank, u"월급통장"_s, 100);
+    const int other = Add(cash, u"지갑"_s, 10);
+    Add(cash, u"안 쓰는 통장"_s, 0);
+    for (const auto& [from, to, type] : {std::tuple{used, -1, 1}, std::tuple{-1, used, 0}, std::tuple{used, other, 2},
+                                         std::tuple{other, -1, 1}})
+        ASSERT_TRUE(ExecDML(u"insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+                            "values ('2024-03-01', -1, '', ?1, ?2, 100, ?3, 2)"_s,
+                            {from, to, type}));
+    CDlgAccount dlg;
+    dlg.show();
+    SelectListRow(dlg.List(), 2, true);
+    boxes.answer(IDYES);
+    Click(dlg, 1031);
+    EXPECT_EQ(boxes.lastText(), u"안 쓰는 통장\n\n정말로 삭제하겠습니까?"_s);
+    EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(Cli(u"select count(*) from t_account"_s), u"2"_s);
+
+    SelectListRow(dlg.List(), 0, true);
+    boxes.clear();
+    boxes.answer(IDNO);
+    Click(dlg, 1031);
+    EXPECT_EQ(boxes.lastText(), u"월급통장\n\n이 계좌로 입력한 거래가 3건 있습니다. 삭제하면 이 거래들의 계좌가 보이지 않게 "
+                                "됩니다.\n\n정말로 삭제하겠습니까?"_s);
+    EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    EXPECT_EQ(Cli(u"select count(*) from t_account where a_key=%1"_s.arg(used)), u"1"_s);
+    boxes.answer(IDYES);
+    Click(dlg, 1031);
+    EXPECT_EQ(Cli(u"select count(*) from t_account where a_key=%1"_s.arg(used)), u"0"_s);
+    // The transactions stay as they were.
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"4"_s);
+}
+
 TEST_F(DlgAccountTest, ArrowsReorderUntilAHeaderSortAndRefreshEnablesThemAgain)
 {
     const int a = Add(cash, QStringLiteral("가"), 30);

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -80,7 +81,13 @@ protected:
         ASSERT_GE(row, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetSubItemRect(row, 4).center());
         ASSERT_TRUE(list->EditorVisible());
-        QTest::keyClicks(list->Editor(), text);
+        // Key by key, each key giving its character (Hangul included).
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(list->Editor(), &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(list->Editor(), &release);
+        }
     }
     // Types a budget and presses Enter.
     static void EnterBudget(CDlgBuget& dlg, int key, const QString& text)

@@ -310,6 +310,57 @@ TEST_F(DlgBugetTest, SaveButtonStoresAndRecomputesAndTheMemoComesBackAsTyped)
     EXPECT_EQ(Memo(again)->toPlainText(), u"첫 줄 'a'\n둘째 줄\n"_s);
 }
 
+// A budget cell takes a number only. Whatever way the edit is written
+// (Enter, Tab, a click on another cell, the save button), a text that is no
+// number is refused with a message, the cell keeps its budget and the
+// ledger keeps the stored one; the editor keeps what was typed until then.
+TEST_F(DlgBugetTest, ABudgetThatIsNoNumberIsRefusedAndTheOldOneStays)
+{
+    Budget(202403, kFood, 300000);
+    CDlgBuget dlg;
+    dlg.show();
+    ASSERT_EQ(Cell(dlg, kFood, 4), u"300,000"_s);
+    CMyListCtrl* list = dlg.List();
+    const std::function<void()> writes[] = {
+        [&] { QTest::keyClick(list->Editor(), Qt::Key_Return); },
+        [&] { QTest::keyClick(list->Editor(), Qt::Key_Tab); },
+        [&] {
+            const int house = dlg.RowMap().value(kHouse);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetSubItemRect(house, 4).center());
+        },
+        [&] { Click(dlg, 1067); },
+    };
+    for (const QString& text : {u"50만원"_s, u"abc"_s, u"5만"_s, u"1,000원"_s, u"-"_s}) {
+        for (int way = 0; way < 4; ++way) {
+            SCOPED_TRACE(text.toStdString() + " / " + std::to_string(way));
+            boxes.clear();
+            TypeBudget(dlg, kFood, text);
+            EXPECT_EQ(list->Editor()->text(), text); // nothing dropped as typed
+            writes[way]();
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 2000);
+            EXPECT_EQ(boxes.lastText(),
+                      u"예산은 500,000처럼 숫자로 입력하세요.\n\n\"%1\"은(는) 숫자가 아니어서 예산을 바꾸지 않았습니다."_s.arg(text));
+            // The refused text is gone; a click elsewhere may have opened
+            // the cell it was aimed at.
+            if (list->EditorVisible()) {
+                EXPECT_EQ(way, 2);
+                EXPECT_EQ(list->CurrentRow(), dlg.RowMap().value(kHouse));
+                list->CancelEdit();
+            }
+            EXPECT_EQ(Cell(dlg, kFood, 4), u"300,000"_s);
+            Click(dlg, 1067);
+            EXPECT_EQ(Cli(u"select bmoney from t_buget where yearmonth=202403 and item=%1"_s.arg(kFood)), u"300000.0"_s);
+        }
+    }
+    // A number is taken as before, grouped as typed.
+    boxes.clear();
+    EnterBudget(dlg, kFood, u"450000"_s);
+    EXPECT_EQ(Cell(dlg, kFood, 4), u"450,000"_s);
+    Click(dlg, 1067);
+    EXPECT_EQ(Cli(u"select bmoney from t_buget where yearmonth=202403 and item=%1"_s.arg(kFood)), u"450000.0"_s);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(DlgBugetTest, HidingThePanelAndReloadingSaveFirst)
 {
     QWidget view;

@@ -65,6 +65,7 @@ TEST_F(CalendarDialogs, AnniversaryInputRefusesDaysNoYearHas)
         dlg.findChild<QLineEdit*>(u"1098"_s)->setText(c.month);
         dlg.findChild<QLineEdit*>(u"1027"_s)->setText(c.day);
         dlg.findChild<QCheckBox*>(u"1097"_s)->setChecked(c.lunar);
+        dlg.findChild<QLineEdit*>(u"1028"_s)->setText(u"생일"_s);
         EXPECT_TRUE(dlg.findChild<QCheckBox*>(u"1096"_s)->isChecked()); // new rows are blue days
         dlg.OnSave();
         EXPECT_EQ(dlg.result() == CDialog::IDOK, c.ok);
@@ -73,6 +74,37 @@ TEST_F(CalendarDialogs, AnniversaryInputRefusesDaysNoYearHas)
             EXPECT_EQ(boxes.lastText(), u"날짜가 올바르지 않습니다."_s);
         }
     }
+}
+
+// An anniversary needs a name: a blank one keeps the input open with a
+// message. One stored without a name can still be edited as it is.
+TEST_F(CalendarDialogs, AnniversaryInputRefusesABlankName)
+{
+    for (const QString& name : {u""_s, u"   "_s, u"\t"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        boxes.clear();
+        CDlgDayInfoAdd dlg;
+        dlg.show();
+        dlg.findChild<QLineEdit*>(u"1098"_s)->setText(u"5"_s);
+        dlg.findChild<QLineEdit*>(u"1027"_s)->setText(u"5"_s);
+        dlg.findChild<QLineEdit*>(u"1028"_s)->setText(name);
+        QTest::mouseClick(dlg.findChild<QPushButton*>(u"1"_s), Qt::LeftButton);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), int(CDialog::IDOK));
+        EXPECT_EQ(boxes.lastText(), u"이름이 비어 있습니다. 이름을 입력하세요."_s);
+    }
+    boxes.clear();
+    CDlgDayInfoAdd stored;
+    stored.row.key = 7;
+    stored.row.month = 5;
+    stored.row.day = 5;
+    stored.row.name = u""_s;
+    stored.show();
+    stored.findChild<QLineEdit*>(u"1027"_s)->setText(u"6"_s);
+    QTest::mouseClick(stored.findChild<QPushButton*>(u"1"_s), Qt::LeftButton);
+    EXPECT_EQ(stored.result(), int(CDialog::IDOK));
+    EXPECT_EQ(stored.row.day, 6);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(CalendarDialogs, AnniversaryListAddsEditsAndDeletes)

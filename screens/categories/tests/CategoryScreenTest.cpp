@@ -7,8 +7,13 @@
 #include "screens/categories/DlgItemEmb.h"
 #include "screens/categories/DlgItemModal.h"
 #include "screens/common/Fillers.h"
+#include "screens/entry/DlgAddInput.h"
+#include "screens/entry/DlgTransfer.h"
 #include "screens/login/tests/LoginTestFixture.h"
+#include "screens/options/DlgOption.h"
+#include "testsupport/ListClicks.h"
 
+#include "DB/AccountDao.h"
 #include "DB/ItemDao.h"
 #include "DB/SqlWrapper.h"
 #include "DB/autocomp/ItemAutoComp.h"
@@ -17,12 +22,15 @@
 #include "core/Settings.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
+using sorami::test::ClickListRow;
+using sorami::test::DoubleClickListRow;
 using sorami::test::LoginDialogTest;
 
 namespace {
@@ -89,6 +97,18 @@ protected:
             QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
         });
         Click(page, 1005);
+    }
+
+    // The categories panel filling a host of a small main window's size.
+    static std::unique_ptr<QWidget> HostedPanel(CDlgItem*& panel)
+    {
+        auto host = std::make_unique<QWidget>();
+        host->resize(720, 460);
+        panel = new CDlgItem(host.get());
+        panel->setGeometry(host->rect());
+        host->show();
+        QCoreApplication::processEvents();
+        return host;
     }
 
     QStringList names;
@@ -202,6 +222,51 @@ TEST_F(CategoryScreenTest, NamesTheCategoryFileCannotCarryAreRefusedWhenTyped)
     EXPECT_EQ(page.LowList()->count(), 0);
 }
 
+// A high category's name is its own within its kind: adding or renaming to
+// one the kind has already is refused and asked again; the other kinds'
+// names and stored twins do not stand in the way.
+TEST_F(CategoryScreenTest, AHighCategoryNameTakenInItsKindIsAskedAgain)
+{
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, nullptr, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"교통"_s, nullptr, 1, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"기타"_s, nullptr, 2, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"기타"_s, nullptr, 3, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(1, u"급여"_s, nullptr, 0, -1, -1, QString()));
+    CDlgItemEmb page(0, false);
+    page.show();
+    auto highs = [&] { return Cli(u"select group_concat(it_name, ',') from (select it_name from t_item where "
+                                  "it_highkey=-1 and it_isincome=0 order by it_key)"_s); };
+    const QString taken = u"같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요."_s;
+
+    names << u"식비"_s << u" 교통"_s; // then the user gives up
+    Click(page, 1002);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[0].text, taken.arg(u"식비"_s));
+    EXPECT_TRUE(boxes.shown()[1].text.contains(u"공백"_s)); // a blank at the start: the file's rule
+    EXPECT_EQ(highs(), u"식비,교통,기타,기타"_s);
+    boxes.clear();
+    names << u"교통"_s << u"급여"_s; // 급여 is an income name
+    Click(page, 1002);
+    EXPECT_EQ(boxes.lastText(), taken.arg(u"교통"_s));
+    EXPECT_EQ(highs(), u"식비,교통,기타,기타,급여"_s);
+
+    // Renaming 교통 to 식비: asked again, then given up.
+    boxes.clear();
+    page.HighList()->setCurrentRow(1);
+    names << u"식비"_s;
+    Click(page, 1003);
+    EXPECT_EQ(boxes.lastText(), taken.arg(u"식비"_s));
+    // A stored twin keeps its name, or takes a new one.
+    boxes.clear();
+    page.HighList()->setCurrentRow(3);
+    names << u"기타"_s;
+    Click(page, 1003);
+    names << u"기타2"_s;
+    Click(page, 1003);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(highs(), u"식비,교통,기타,기타2,급여"_s);
+}
+
 TEST_F(CategoryScreenTest, PropertyChoicesByKindAndTheDefaultChoice)
 {
     const struct {
@@ -292,19 +357,15 @@ TEST_F(CategoryScreenTest, PanelTabsShowEachKind)
     ASSERT_TRUE(ItemDao::InsertItem(1, u"월급"_s, nullptr, 0, key, -1, QString()));
     ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, &key, 0, -1, -1, QString()));
     ASSERT_TRUE(ItemDao::InsertItem(0, u"외식"_s, nullptr, 0, key, -1, QString()));
-    QWidget host;
-    host.resize(720, 460);
-    CDlgItem panel(&host);
-    panel.setGeometry(host.rect());
-    host.show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Texts(panel.Page(0)->HighList()), QStringList{u"식비"_s});
-    Shot(&host, u"DlgItem"_s);
-    panel.Tabs()->setCurrentIndex(1);
-    EXPECT_TRUE(panel.Page(1)->isVisible());
-    EXPECT_EQ(Texts(panel.Page(1)->LowList()), QStringList{u"월급"_s});
-    EXPECT_EQ(panel.Tabs()->tabText(2), u"이체 항목 관리"_s);
-    Shot(&host, u"DlgItem_income"_s);
+    CDlgItem* panel = nullptr;
+    const auto host = HostedPanel(panel);
+    EXPECT_EQ(Texts(panel->Page(0)->HighList()), QStringList{u"식비"_s});
+    Shot(host.get(), u"DlgItem"_s);
+    panel->Tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(panel->Page(1)->isVisible());
+    EXPECT_EQ(Texts(panel->Page(1)->LowList()), QStringList{u"월급"_s});
+    EXPECT_EQ(panel->Tabs()->tabText(2), u"이체 항목 관리"_s);
+    Shot(host.get(), u"DlgItem_income"_s);
 }
 
 TEST_F(CategoryScreenTest, PickerRemembersTheHighCategoryPerKindAndKeepsEditsAfterCancel)
@@ -406,4 +467,70 @@ TEST_F(CategoryScreenTest, QuickMenuListsTheMostUsedThenColumnsByHighCategory)
     };
     EXPECT_TRUE(ItemDao::ShowQuickItemMenu(&picked, 0, QPoint()));
     EXPECT_EQ(picked, lows.first());
+}
+
+// Every list of expense categories, driven by the mouse: a click on a high
+// category lists its low categories at once, whichever row was current
+// before; the panel's page and the picker of every window that opens one.
+TEST_F(CategoryScreenTest, AClickOnAHighCategoryListsItsLowCategoriesInEveryList)
+{
+    int food = -1, travel = -1;
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, &food, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"외식"_s, nullptr, 0, food, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"장보기"_s, nullptr, 1, food, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"교통"_s, &travel, 1, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"버스"_s, nullptr, 0, travel, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"택시"_s, nullptr, 1, travel, -1, QString()));
+    _tagAccount wallet;
+    wallet.name = u"지갑"_s;
+    int walletKey = -1;
+    ASSERT_TRUE(AccountDao::InsertAccount(walletKey, wallet));
+
+    // Clicks each high category in turn and reads the low list each time.
+    auto clickHighs = [](CDlgItemEmb* page, const QString& host) {
+        SCOPED_TRACE(host.toStdString());
+        ClickListRow(page->HighList(), 0);
+        EXPECT_EQ(Texts(page->LowList()), (QStringList{u"외식"_s, u"장보기"_s}));
+        ClickListRow(page->HighList(), 1);
+        EXPECT_EQ(Texts(page->LowList()), (QStringList{u"버스"_s, u"택시"_s}));
+    };
+    // In a picker: the clicks, then a double click on 택시 picks it.
+    auto pickByMouse = [&](const QString& host) {
+        OnNextModal([&, host](QWidget* w) {
+            auto* picker = qobject_cast<CDlgItemModal*>(w);
+            ASSERT_NE(picker, nullptr) << host.toStdString();
+            clickHighs(picker->Page(), host);
+            if (picker->Page()->LowList()->count() == 2)
+                DoubleClickListRow(picker->Page()->LowList(), 1);
+            if (picker->isVisible())
+                picker->reject();
+        });
+    };
+
+    {
+        CDlgItem* panel = nullptr;
+        const auto host = HostedPanel(panel);
+        clickHighs(panel->Page(0), u"항목코드"_s);
+    }
+    {
+        CDlgTransfer entry(1, -1);
+        entry.show();
+        pickByMouse(u"거래 입력"_s);
+        Click(entry, 1047);
+        EXPECT_EQ(entry.Item<QLineEdit>(1059)->text() + u'>' + entry.Item<QLineEdit>(1046)->text(), u"교통>택시"_s);
+    }
+    {
+        CDlgAddInput tpl(1, _tagTransfer(), false);
+        tpl.show();
+        pickByMouse(u"자주쓰는 거래"_s);
+        Click(tpl, 1067);
+        EXPECT_EQ(tpl.Item<QLineEdit>(1105)->text(), u"교통>택시"_s);
+    }
+    {
+        app::CDlgOption options;
+        options.show();
+        pickByMouse(u"수수료 항목"_s);
+        Click(options, 1067);
+        EXPECT_EQ(options.Item<QLabel>(1125)->text(), u"교통-택시"_s);
+    }
 }

@@ -1,8 +1,11 @@
-// The suggestion popup as a user types: it opens below the edit without
-// taking the focus, Up and Down move its selection, Enter and a click pick
-// (and never reach anything else), a click elsewhere only closes it, input
-// method text searches too, and it opens above the edit near the screen's
-// bottom edge.
+// The suggestion popup as a user types, in a modal window as the entry
+// dialog is: it opens below the edit inside that window without taking the
+// focus, as tall as its lines; Up and Down move its selection, Enter and a
+// click pick (and never reach anything else), Escape closes only the popup,
+// a click elsewhere closes it and goes where it was aimed, input method text
+// searches too, and near the window's bottom edge it opens above the edit.
+// The mouse is the window system's: presses reach the window and the window
+// hands them on, modality included.
 
 #include "screens/common/AutoCompPopup.h"
 
@@ -14,8 +17,8 @@
 #include <QInputMethodEvent>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -33,6 +36,15 @@ void Type(QWidget* w, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(w, &release);
     }
+}
+
+// A click as the window system delivers it: to the top-level window at the
+// point of w, which the window hands to whatever widget is there.
+void WindowClick(QWidget* w, QPoint at)
+{
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, at));
+    QCoreApplication::processEvents();
 }
 
 class AutoCompPopupTest : public ::testing::Test {
@@ -57,11 +69,13 @@ protected:
         row->addSpacing(150);
         row->addWidget(other);
         layout->addLayout(row);
+        layout->addStretch(1);
         layout->addWidget(ok);
         QObject::connect(ok, &QPushButton::clicked, [this] { ++saves; });
         QObject::connect(other, &QPushButton::clicked, [this] { ++otherClicks; });
         QObject::connect(edit, &CEdit_Auto::autoCompletePicked, [this](int key) { picks << key; });
-        dlg.move(100, 100);
+        dlg.setWindowModality(Qt::ApplicationModal);
+        dlg.setGeometry(100, 100, 420, 320);
         dlg.show();
         dlg.activateWindow();
         (void)QTest::qWaitForWindowActive(&dlg, 2000);
@@ -100,11 +114,20 @@ TEST_F(AutoCompPopupTest, TypingShowsSuggestionsBelowTheEditAndEnterPicksWithout
     Type(edit, u"커"_s);
     ASSERT_TRUE(Shown());
     EXPECT_EQ(Lines(), (QStringList{u"식비 > 간식"_s, u"식비 > 카페"_s, u"생활 > 가구"_s}));
-    // Shown without taking the focus or becoming the active window.
-    EXPECT_NE(QApplication::activeWindow(), Popup());
+    // Inside the edit's window, shown without taking the focus.
+    EXPECT_EQ(Popup()->window(), &dlg);
+    EXPECT_TRUE(edit->hasFocus());
     EXPECT_FALSE(Popup()->hasFocus());
-    const QRect e(edit->mapToGlobal(QPoint(0, 0)), edit->size());
-    EXPECT_EQ(Popup()->geometry(), QRect(e.left(), e.bottom() + 2, 200, 200));
+    // Just below the edit, 200 pixels wide, every line shown whole and no
+    // empty room below the last one.
+    const QRect e(edit->mapTo(&dlg, QPoint(0, 0)), edit->size());
+    const QRect p = Popup()->geometry();
+    EXPECT_EQ(p.topLeft(), QPoint(e.left(), e.bottom() + 2));
+    EXPECT_EQ(p.width(), 200);
+    QListWidget* list = Popup()->List();
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i)))) << i;
+    EXPECT_LE(list->viewport()->height() - list->visualItemRect(list->item(2)).bottom(), 2);
 
     {
         const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots"_s;
@@ -137,23 +160,44 @@ TEST_F(AutoCompPopupTest, TypingShowsSuggestionsBelowTheEditAndEnterPicksWithout
     EXPECT_EQ(saves, 1);
 }
 
-TEST_F(AutoCompPopupTest, AClickElsewhereOnlyClosesAndAClickBelowTheLastLinePicksIt)
+TEST_F(AutoCompPopupTest, AClickElsewhereClosesAndGoesWhereItWasAimedAndAClickOnALinePicksIt)
 {
     Type(edit, u"커"_s);
     ASSERT_TRUE(Shown());
-    QTest::mouseClick(other, Qt::LeftButton);
+    WindowClick(other, other->rect().center());
     EXPECT_FALSE(Shown());
-    EXPECT_EQ(otherClicks, 0);
+    EXPECT_EQ(otherClicks, 1);
     EXPECT_TRUE(picks.isEmpty());
 
+    edit->setFocus();
     Type(edit, u"피"_s);
     ASSERT_TRUE(Shown());
     EXPECT_EQ(Lines(), (QStringList{u"식비 > 간식"_s, u"식비 > 카페"_s}));
     QListWidget* list = Popup()->List();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5));
+    WindowClick(list->viewport(), list->visualItemRect(list->item(1)).center());
     EXPECT_FALSE(Shown());
     QCoreApplication::processEvents();
     EXPECT_EQ(picks, QList<int>{12});
+    // The pick neither saved nor moved the focus.
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(edit->hasFocus());
+}
+
+TEST_F(AutoCompPopupTest, EscapeClosesThePopupOnlyAndKeepsTheWindowAndTheText)
+{
+    int rejected = 0;
+    QObject::connect(&dlg, &QDialog::rejected, [&] { ++rejected; });
+    Type(edit, u"커"_s);
+    ASSERT_TRUE(Shown());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(Shown());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(rejected, 0);
+    EXPECT_EQ(edit->text(), u"커"_s);
+    EXPECT_TRUE(picks.isEmpty());
+    // Without suggestions Escape is the window's again.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(rejected, 1);
 }
 
 TEST_F(AutoCompPopupTest, SearchesOnInputMethodTextNotAgainForTheSameTextAndHidesWhenEmpty)
@@ -186,18 +230,45 @@ TEST_F(AutoCompPopupTest, SearchesOnInputMethodTextNotAgainForTheSameTextAndHide
     EXPECT_FALSE(Shown());
 }
 
-TEST_F(AutoCompPopupTest, NearTheScreensBottomItOpensAboveAndStaysOnTheScreen)
+TEST_F(AutoCompPopupTest, ItOpensAboveTheEditWhenThereIsRoomAndAlwaysInsideTheWindow)
 {
-    const QRect avail = dlg.screen()->availableGeometry();
-    dlg.move(avail.right() - dlg.width() + 40, avail.bottom() - dlg.height() + 10);
-    QCoreApplication::processEvents();
-    Type(edit, u"커"_s);
-    ASSERT_TRUE(Shown());
-    const QRect e(edit->mapToGlobal(QPoint(0, 0)), edit->size());
-    const QRect p = Popup()->geometry();
-    if (e.bottom() + 202 > avail.bottom()) {
-        EXPECT_EQ(p.bottom(), e.top() - 2);
+    // 23 lines for "커" (more than 200 pixels), 3 for "커피".
+    for (int i = 0; i < 20; ++i)
+        AddItemAutoComp(100 + i, QString(), u"생활"_s, u"커%1"_s.arg(i), 1, true, 0);
+    edit->setParent(nullptr);
+    edit->setParent(&dlg);
+    edit->show();
+    const struct {
+        QRect edit;
+        const char16_t* text;
+        bool above;
+        bool whole; // every line shown without scrolling
+    } cases[] = {
+        {{10, 10, 120, 24}, u"커피", false, true},  // no room above
+        {{10, 150, 120, 24}, u"커피", true, true},  // room above
+        {{360, 280, 50, 24}, u"커", true, false},   // bottom right corner
+        {{10, 90, 120, 24}, u"커", true, false},    // a few lines above, scrolled
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit.y());
+        if (Popup())
+            Popup()->HidePopup();
+        edit->setGeometry(c.edit);
+        edit->clear();
+        edit->setFocus();
+        Type(edit, QString::fromUtf16(c.text));
+        ASSERT_TRUE(Shown());
+        const QRect e(edit->mapTo(&dlg, QPoint(0, 0)), edit->size());
+        const QRect p = Popup()->geometry();
+        EXPECT_EQ(p.width(), 200);
+        EXPECT_LE(p.height(), 200);
+        EXPECT_TRUE(dlg.rect().contains(p));
+        if (c.above)
+            EXPECT_EQ(p.bottom(), e.top() - 2);
+        else
+            EXPECT_EQ(p.top(), e.bottom() + 2);
+        QListWidget* list = Popup()->List();
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        EXPECT_EQ(list->viewport()->rect().contains(last), c.whole);
     }
-    EXPECT_LE(p.right(), avail.right());
-    EXPECT_EQ(p.height(), 200);
 }

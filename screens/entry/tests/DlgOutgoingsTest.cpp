@@ -6,6 +6,7 @@
 
 #include "screens/EntryHooks.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/common/AutoCompPopup.h"
 
 #include "DB/InputDao.h"
 #include "controls/DbEdit.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using namespace sorami;
 using namespace sorami::screens;
@@ -452,4 +454,52 @@ TEST_F(OutgoingsTest, ScreenshotsAtSmallAndLargeSizes)
     dlg.resize(1600, 900);
     QApplication::processEvents();
     Shot(&dlg, u"phone-large"_s);
+}
+
+// The suggestions of the grid's memo cell live in the dialog as well: with
+// the mouse as the window system delivers it, a click on a line gives the
+// row that category; Escape closes only the suggestions, and the cell's
+// editor stays with what was typed.
+TEST_F(OutgoingsTest, GridMemoSuggestionsTakeAClickAndEscapeClosesOnlyThem)
+{
+    InstallGridAutoComplete();
+    CDlgOutgoings dlg(nullptr, nullptr);
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    CEditList* grid = dlg.Grid();
+    auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(0, 8));
+    ASSERT_NE(edit, nullptr);
+    QPointer<QLineEdit> alive(edit);
+    auto typeKey = [&](const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(edit, &release);
+    };
+    auto shown = [] { return CNacWnd::Existing() && CNacWnd::Existing()->isVisible(); };
+    typeKey(u"택"_s);
+    ASSERT_TRUE(shown());
+    CNacWnd* popup = CNacWnd::Existing();
+    EXPECT_EQ(popup->window(), &dlg);
+    Shot(&dlg, u"grid-suggestions"_s);
+
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(shown());
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text(), u"택"_s);
+
+    typeKey(u"시"_s);
+    ASSERT_TRUE(shown());
+    QListWidget* lines = popup->List();
+    ASSERT_GE(lines->count(), 1);
+    ASSERT_EQ(lines->item(0)->text(), u"교통 > 택시"_s);
+    const QPoint at = lines->viewport()->mapTo(&dlg, lines->visualItemRect(lines->item(0)).center());
+    QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(grid->GetItemText(0, 0), u"교통"_s);
+    EXPECT_EQ(grid->GetItemText(0, 2), u"택시"_s);
+    EXPECT_EQ(grid->GetItemText(0, 3), u"5"_s);
 }

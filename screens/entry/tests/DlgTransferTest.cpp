@@ -187,7 +187,8 @@ TEST_F(EntryTest, ZeroAmountAsksOnceAndYesIsKept)
     Click(dlg.get(), 1);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), u"금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"_s);
-    EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION));
+    // No, which keeps the zero amount out, is the default answer.
+    EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
@@ -573,6 +574,87 @@ TEST_F(EntryTest, ASaveRightAfterAnEnterPickIsIgnored)
     QTest::keyClick(memo, Qt::Key_Return);
     EXPECT_EQ(dlg->result(), CDialog::IDOK);
     EXPECT_EQ(Cli(u"select t_low, t_memo from t_transfer"_s), u"%1|김밥"_s.arg(lunch));
+}
+
+// The suggestions of the memo field in the modal entry dialog, with the
+// mouse as the window system delivers it (to the dialog's window, which
+// hands it on): Escape closes only the suggestions and keeps what was typed;
+// a click on 얼마나, 지출계좌 or 속성 closes them and lands in that field;
+// a click on a suggestion picks it.
+TEST_F(EntryTest, SuggestionsInTheModalDialogEscapeAndTheMouse)
+{
+    AddStandardLedger();
+    int snack = -1;
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"분식"_s, &snack, 1, foodHigh, -1, QString()));
+    AddItemAutoComp(lunch, u"김밥"_s, u"식비"_s, u"점심"_s, 1, true, 3);
+    AddItemAutoComp(snack, u"김치볶음밥"_s, u"식비"_s, u"분식"_s, 1, true, 1);
+    int rejected = 0;
+    auto dlg = Open(1, -1, [&](CDlgTransfer& d) {
+        d.setWindowModality(Qt::ApplicationModal);
+        QObject::connect(&d, &QDialog::rejected, [&] { ++rejected; });
+    });
+    QTest::qWait(80);
+    auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
+    auto* amount = Ctl<QLineEdit>(dlg.get(), 1051);
+    amount->setFocus();
+    QTest::keyClicks(amount, u"5000"_s);
+    auto popup = [] { return CNacWnd::Existing(); };
+    auto shown = [&] { return popup() && popup()->isVisible(); };
+    auto suggest = [&] {
+        memo->setFocus();
+        if (memo->text().isEmpty()) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, u"김"_s);
+            QCoreApplication::sendEvent(memo, &press);
+        }
+        Release(memo, Qt::Key_End);
+    };
+    // A click as the window system delivers it, at a point of the dialog.
+    auto windowClick = [&](QPoint at) {
+        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    };
+
+    suggest();
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(popup()->window(), dlg.get());
+    Shot(dlg.get(), u"suggestions"_s);
+    QTest::keyClick(memo, Qt::Key_Escape);
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(rejected, 0);
+    EXPECT_EQ(amount->text(), u"5,000"_s);
+    EXPECT_EQ(memo->text(), u"김"_s);
+
+    for (int id : {1051, 1054, 1058}) {
+        SCOPED_TRACE(id);
+        suggest();
+        ASSERT_TRUE(shown());
+        QWidget* field = Ctl(dlg.get(), id);
+        // The suggestions leave the field in reach.
+        const QPoint at = field->mapTo(dlg.get(), field->rect().center());
+        ASSERT_FALSE(popup()->geometry().contains(at));
+        windowClick(at);
+        EXPECT_FALSE(shown());
+        if (auto* combo = qobject_cast<QComboBox*>(field)) {
+            EXPECT_TRUE(combo->view()->isVisible()); // the click opened its list
+            combo->hidePopup();
+        }
+        EXPECT_TRUE(field->hasFocus());
+    }
+
+    suggest();
+    ASSERT_TRUE(shown());
+    QListWidget* lines = popup()->List();
+    ASSERT_EQ(lines->count(), 2);
+    const QRect line = lines->visualItemRect(lines->item(1));
+    windowClick(lines->viewport()->mapTo(dlg.get(), line.center()));
+    EXPECT_FALSE(shown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->m_nLowKey, snack);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"분식"_s);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(amount->text(), u"5,000"_s);
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
 }
 
 TEST_F(EntryTest, TheMemoEditorKeepsLinesAndDisablesTheMemoField)

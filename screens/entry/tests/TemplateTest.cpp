@@ -258,6 +258,7 @@ TEST_F(TemplateTest, ScheduledModeKeepsTheAmountAndAsksAboutZero)
     boxes.answer(IDNO);
     zero.OnSave();
     EXPECT_EQ(boxes.lastText(), u"금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"_s);
+    EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     EXPECT_TRUE(zero.isVisible());
     boxes.answer(IDYES);
     zero.OnSave();

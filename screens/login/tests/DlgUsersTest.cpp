@@ -155,6 +155,41 @@ TEST_F(DlgUsersTest, AddAndRenameStoreTheNameAsTypedAndRefuseEmptyOnes)
     EXPECT_EQ(List(dlg)->item(2)->text(), QStringLiteral("O'Neil"));
 }
 
+// A co-user's name is its own: adding or renaming to another co-user's
+// name is refused with a message; twins stored before keep working.
+TEST_F(DlgUsersTest, NamesOfOtherCoUsersAreRefusedAndStoredTwinsKeepWorking)
+{
+    int twin = 0;
+    ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("배우자"), twin)); // stored before
+    CDlgUsers dlg;
+    dlg.show();
+    const QString names = Db(QStringLiteral("select group_concat(name, ',') from t_users"));
+    for (const QString& name : {QStringLiteral("배우자"), QStringLiteral(" O'Brien "), QStringLiteral("본인")}) {
+        SCOPED_TRACE(name.toStdString());
+        boxes.clear();
+        typed = {name};
+        Click(dlg, 1067);
+        EXPECT_EQ(boxes.lastText(),
+                  QStringLiteral("같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요.").arg(name.trimmed()));
+        EXPECT_EQ(List(dlg)->count(), 4);
+    }
+    // Renaming O'Brien to 배우자: refused; renaming a twin as it is: kept.
+    List(dlg)->setCurrentRow(2);
+    typed = {QStringLiteral("배우자")};
+    Click(dlg, 1068);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("같은 이름이 이미 있습니다: 배우자\n\n다른 이름을 입력하세요."));
+    EXPECT_EQ(Db(QStringLiteral("select group_concat(name, ',') from t_users")), names);
+    List(dlg)->setCurrentRow(3);
+    boxes.clear();
+    typed = {QStringLiteral("배우자")};
+    Click(dlg, 1068);
+    EXPECT_EQ(boxes.count(), 0);
+    typed = {QStringLiteral("배우자 둘")};
+    Click(dlg, 1068);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Db(QStringLiteral("select name from t_users where pkey=%1").arg(twin)), QStringLiteral("배우자 둘"));
+}
+
 TEST_F(DlgUsersTest, DeleteMovesTheTransactionsToTheFirstCoUserAfterSayingHowMany)
 {
     for (int user : {2, 2, 3, 1}) {

@@ -88,29 +88,34 @@ TEST_F(DlgOptionTest, OkStoresEveryBoundOptionUnderItsKey)
     EXPECT_EQ(Ini(backupFolder.Section(), backupFolder.Key()), backupFolder.Get());
 }
 
-TEST_F(DlgOptionTest, FirstDayOutsideTheRangeIsRefused)
+// The first day takes a whole number from 0 to 31, the range its label
+// gives; anything else is refused with that range and the stored day stays.
+TEST_F(DlgOptionTest, FirstDayOutsideTheRangeOrNoNumberIsRefused)
 {
     const struct {
         const char* text;
         bool accepted;
         int stored;
-    } cases[] = {{"", true, 0}, {"abc", true, 0}, {"0", true, 0}, {"31", true, 31}, {"-1", false, 1}, {"32", false, 1}};
+    } cases[] = {{"0", true, 0},      {"31", true, 31},  {" 15 ", true, 15}, {"-1", false, 25}, {"32", false, 25},
+                 {"45", false, 25},   {"", false, 25},   {"ab", false, 25},  {"abc", false, 25},
+                 {"1.5", false, 25},  {"7일", false, 25}, {"3 1", false, 25}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ResetAllSettingsForTesting();
         QFile::remove(GetSettingsFilePath());
+        bBasisDay.Set(25);
         boxes.clear();
         CDlgOption dlg;
         dlg.show();
-        dlg.Item<QLineEdit>(1091)->setText(QString::fromLatin1(c.text));
+        dlg.Item<QLineEdit>(1091)->setText(QString::fromUtf8(c.text));
         Click(dlg, CDialog::IDOK);
         EXPECT_EQ(!dlg.isVisible(), c.accepted);
+        EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bBasisDay")), QString::number(c.stored));
         if (!c.accepted) {
-            EXPECT_EQ(boxes.lastText(), QStringLiteral("기준일은 1에서 31사이의 숫자입니다."));
-            EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bBasisDay")), QStringLiteral("<none>"));
+            EXPECT_EQ(boxes.lastText(), QStringLiteral("기준일은 0에서 31사이의 숫자입니다."));
             EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bAllowZero")), QStringLiteral("<none>"));
         } else {
-            EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bBasisDay")), QString::number(c.stored));
+            EXPECT_EQ(boxes.count(), 0);
         }
     }
 }

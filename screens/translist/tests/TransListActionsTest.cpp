@@ -6,6 +6,8 @@
 #include "screens/translist/tests/TransListFixture.h"
 
 #include "screens/EntryHooks.h"
+#include "screens/categories/DlgItemEmb.h"
+#include "screens/categories/DlgItemModal.h"
 #include "screens/translist/TransListSeams.h"
 
 #include "DB/AccountDao.h"
@@ -13,6 +15,8 @@
 #include "controls/ListHelpers.h"
 #include "controls/UiServices.h"
 #include "core/Settings.h"
+#include "testsupport/ListClicks.h"
+#include "testsupport/ModalWatch.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -287,6 +291,42 @@ TEST_F(TransListActionsTest, ChangeTickedCategoryTouchesExpensesOnly)
     EXPECT_EQ(list->GetItemText(RowOf(list, inc), 3), u"월급"_s);
     for (int k : {inc, e1, e2, e3})
         EXPECT_TRUE(list->GetCheck(RowOf(list, k)));
+}
+
+// The category picker of the batch change, driven by the mouse: a click on
+// a high category lists its low categories, and a double click on one of
+// them gives the ticked expenses that category.
+TEST_F(TransListActionsTest, ChangeTickedCategoryPickerFollowsMouseClicks)
+{
+    int travelHigh = -1;
+    Low(0, u"교통"_s, u"버스"_s, &travelHigh);
+    const int taxi = LowUnder(0, travelHigh, u"택시"_s);
+    const int e1 = Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 100, 2);
+    CDlgTransList dlg;
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    Tick(list, RowOf(list, e1));
+    boxes.answer(IDYES);
+    QStringList lows;
+    sorami::test::OnNextModal([&](QWidget* w) {
+        auto* picker = qobject_cast<CDlgItemModal*>(w);
+        ASSERT_NE(picker, nullptr);
+        QListWidget* highs = picker->Page()->HighList();
+        QListWidget* lowList = picker->Page()->LowList();
+        ASSERT_EQ(highs->count(), 2);
+        sorami::test::ClickListRow(highs, 1);
+        for (int i = 0; i < lowList->count(); ++i)
+            lows << lowList->item(i)->text();
+        if (lowList->count() == 2)
+            sorami::test::DoubleClickListRow(lowList, 1);
+        if (picker->isVisible())
+            picker->reject();
+    });
+    Click(dlg, 1139);
+    EXPECT_EQ(lows, (QStringList{u"버스"_s, u"택시"_s}));
+    EXPECT_EQ(Cli(u"select t_low from t_transfer where t_key=%1"_s.arg(e1)), QString::number(taxi));
+    EXPECT_EQ(list->GetItemText(RowOf(list, e1), 2), u"교통"_s);
+    EXPECT_EQ(list->GetItemText(RowOf(list, e1), 3), u"택시"_s);
 }
 
 TEST_F(TransListActionsTest, QuickCategoryMenuOnColumnThreeEvenWhenTheRememberedAccountIsGone)
