@@ -24,6 +24,10 @@ QString FormatMoney(double amount, bool keepAllDecimals = false);
 // blanks skipped, sign, digits, decimal point, exponent. 0 when there is no
 // number, and 0 when it does not fit (never inf, nan or an overflowed value).
 double ParseDouble(const QString& text);
+// The same, except that a number too large for a double reads as the largest
+// double of its sign instead of 0, so that the amount rule (core/Amount.h)
+// refuses it rather than taking it as nothing.
+double ParseDoubleSaturating(const QString& text);
 // The same for a decimal integer; 0 when it does not fit an int.
 int ParseInt(const QString& text);
 QString IntToString(int value);       // "%d"
