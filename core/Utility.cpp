@@ -4,10 +4,10 @@
 #include "core/IniFile.h"
 #include "core/Settings.h"
 
-#include <algorithm>
+#include <QLocale>
+
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -61,47 +61,6 @@ bool IsCSpace(QChar c)
 }
 bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-// The power of ten of the first significant digit of a number text made of
-// an optional "-", digits, an optional "." with digits, and an optional
-// exponent ("e", sign, digits); held to +-10^9.
-long long DecimalExponent(const std::string& number)
-{
-    size_t i = !number.empty() && number[0] == '-' ? 1 : 0;
-    const size_t intStart = i;
-    while (i < number.size() && number[i] >= '0' && number[i] <= '9')
-        ++i;
-    const long long intDigits = static_cast<long long>(i - intStart);
-    bool found = false;
-    long long first = 0; // power of ten of the first significant digit
-    for (size_t k = intStart; k < i && !found; ++k) {
-        if (number[k] != '0') {
-            found = true;
-            first = intDigits - 1 - static_cast<long long>(k - intStart);
-        }
-    }
-    if (i < number.size() && number[i] == '.') {
-        ++i;
-        for (long long power = -1; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i, --power) {
-            if (!found && number[i] != '0') {
-                found = true;
-                first = power;
-            }
-        }
-    }
-    long long exponent = 0;
-    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
-        ++i;
-        bool negative = false;
-        if (i < number.size() && (number[i] == '+' || number[i] == '-'))
-            negative = number[i++] == '-';
-        for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
-            exponent = std::min(exponent * 10 + (number[i] - '0'), 1000000000LL);
-        if (negative)
-            exponent = -exponent;
-    }
-    return found ? first + exponent : -1000000000LL;
-}
-
 // The leading decimal number of a text (the C library's reading without its
 // inf, nan and hexadecimal forms); 0 when none or out of range, or with
 // saturate a number too large for a double as the largest double of its sign.
@@ -148,10 +107,11 @@ double LeadingDouble(const QString& t, bool saturate)
     const char* last = first + number.size();
     const auto r = std::from_chars(first, last, value, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range && saturate) {
-        // Too large or too small for a double: the decimal exponent of the
-        // first significant digit tells which (too small reads as 0).
-        if (DecimalExponent(number) >= 0)
-            return number.front() == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+        // Too large or too small for a double: Qt's C-locale reading tells
+        // which (infinite when too large; too small reads as 0).
+        const double v = QLocale::c().toDouble(QLatin1String(number.data(), qsizetype(number.size())));
+        if (std::isinf(v))
+            return std::copysign(std::numeric_limits<double>::max(), v);
         return 0;
     }
     if (r.ec != std::errc() || !std::isfinite(value))
