@@ -4,6 +4,7 @@
 #include "qpx/MobileRequest.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QTimeZone>
 
 #include <charconv>
@@ -52,7 +53,9 @@ int LeadingInt(QStringView text)
 }
 
 // The leading decimal floating-point number of a text (C-locale form); 0
-// when there is none or it is not finite.
+// when there is none. A number too large for a double reads as the largest
+// double of its sign, so that the caller's amount rule refuses it instead of
+// taking it as nothing; one too small reads as 0.
 double LeadingDouble(QStringView text)
 {
     qsizetype i = 0;
@@ -77,6 +80,12 @@ double LeadingDouble(QStringView text)
     double value = 0;
     const auto r = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), value,
                                    std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Qt's C-locale reading gives infinity exactly when it is too large.
+        if (std::isinf(QLocale::c().toDouble(QLatin1String(ascii))))
+            return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+        return 0;
+    }
     if (r.ec != std::errc() || !std::isfinite(value))
         return 0;
     return negative ? -value : value;
@@ -197,6 +206,8 @@ QString MobileDateText(qint64 seconds)
     if (!t.isValid())
         return QString();
     const QDate d = t.date();
+    if (d.year() < kMobileFirstYear || d.year() > kMobileLastYear)
+        return QString(); // a bad date, refused where the entry is saved
     return QString::asprintf("%d-%02d-%02d", d.year(), d.month(), d.day());
 }
 

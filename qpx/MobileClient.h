@@ -60,11 +60,17 @@ QByteArray UrlEncodeUtf8(const QString& text);
 // Parses the content of one entry line (between the brackets): pairs
 // "key=value", each ended by "\r"; the keys "money", "memo", "item", "date",
 // "account" and "index" are read, others ignored, a later pair overrides an
-// earlier one. The entry is appended unless its index is below -1.
+// earlier one. The entry is appended unless its index is below -1. A money
+// value too large for a double reads as the largest double of its sign (the
+// amount rule of the review refuses it; it never turns into 0).
 void ParseMobileEntry(const QString& pairs, std::vector<_tagMobileEntry>* entries);
 
 // The date text of a "date" value: seconds since 1970-01-01 UTC as the local
-// calendar date "%d-%02d-%02d"; empty when the moment has no calendar date.
+// calendar date "%d-%02d-%02d"; empty (a bad date, which the review refuses
+// to save like any other) when the moment has no calendar date or its year
+// lies outside kMobileFirstYear..kMobileLastYear.
+inline constexpr int kMobileFirstYear = 1900;
+inline constexpr int kMobileLastYear = 2100;
 QString MobileDateText(qint64 seconds);
 
 } // namespace qpx
