@@ -3,12 +3,10 @@
 #include "core/AppServices.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
-
-#include <QLocale>
+#include "qpx/NumberText.h"
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <string>
 
 namespace sorami {
@@ -106,14 +104,8 @@ double LeadingDouble(const QString& t, bool saturate)
     const char* first = number.data();
     const char* last = first + number.size();
     const auto r = std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range && saturate) {
-        // Too large or too small for a double: Qt's C-locale reading tells
-        // which (infinite when too large; too small reads as 0).
-        const double v = QLocale::c().toDouble(QLatin1String(number.data(), qsizetype(number.size())));
-        if (std::isinf(v))
-            return std::copysign(std::numeric_limits<double>::max(), v);
-        return 0;
-    }
+    if (r.ec == std::errc::result_out_of_range && saturate)
+        return qpx::OutOfRangeValue(QByteArray(number.data(), qsizetype(number.size())));
     if (r.ec != std::errc() || !std::isfinite(value))
         return 0;
     return value;

@@ -2,9 +2,9 @@
 
 #include "qpx/Config.h"
 #include "qpx/MobileRequest.h"
+#include "qpx/NumberText.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QTimeZone>
 
 #include <charconv>
@@ -80,13 +80,11 @@ double LeadingDouble(QStringView text)
     double value = 0;
     const auto r = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), value,
                                    std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Qt's C-locale reading gives infinity exactly when it is too large.
-        if (std::isinf(QLocale::c().toDouble(QLatin1String(ascii))))
-            return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    if (r.ec == std::errc::result_out_of_range)
+        value = OutOfRangeValue(ascii.left(r.ptr - ascii.constData()));
+    else if (r.ec != std::errc())
         return 0;
-    }
-    if (r.ec != std::errc() || !std::isfinite(value))
+    if (!std::isfinite(value))
         return 0;
     return negative ? -value : value;
 }
