@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -127,13 +128,19 @@ bool CheckMobileReply(const QString& reply, QString& error)
     return false;
 }
 
-bool CallMobileApi(const QString& command, const QByteArray& body, QString& reply, QString& error)
+bool CallMobileApi(const QString& command, const QByteArray& body, QString& reply, QString& error,
+                   const std::atomic<bool>* cancel)
 {
     _tagHttpRequestError failure;
     QByteArray bytes;
-    // Default options: the reply is read whole, up to the in-memory ceiling;
-    // a larger or cut reply fails as a transport failure.
-    if (!CallHttpRequest(&failure, MobileServiceUrl(command), &bytes, &body, nullptr)) {
+    // Default options but the time: the reply is read whole, up to the
+    // in-memory ceiling (a larger or cut reply fails as a transport
+    // failure), and the whole request ends within the service's limit.
+    _tagHttpRequestOption options;
+    options.totalSeconds = MobileRequestSeconds();
+    options.timeoutSeconds = std::min(options.timeoutSeconds, options.totalSeconds);
+    options.cancel = cancel;
+    if (!CallHttpRequest(&failure, MobileServiceUrl(command), &bytes, &body, &options)) {
         error = QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.\n\ner:%1, httpResponse:%2, lastError=%3")
                     .arg(failure.step)
                     .arg(failure.httpStatus)
@@ -144,20 +151,21 @@ bool CallMobileApi(const QString& command, const QByteArray& body, QString& repl
     return true;
 }
 
-bool MobileCreateUser(const QString& id, const QString& name, const QString& email, QString& error)
+bool MobileCreateUser(const QString& id, const QString& name, const QString& email, QString& error,
+                      const std::atomic<bool>* cancel)
 {
     const QByteArray body =
         "id=" + UrlEncodeUtf8(id) + "&name=" + UrlEncodeUtf8(name) + "&email=" + UrlEncodeUtf8(email);
     QString reply;
-    if (!CallMobileApi(QStringLiteral("create_user"), body, reply, error))
+    if (!CallMobileApi(QStringLiteral("create_user"), body, reply, error, cancel))
         return false;
     return CheckMobileReply(reply, error);
 }
 
-bool MobileValidateUser(const QString& id, QString& error, int& lastIndex)
+bool MobileValidateUser(const QString& id, QString& error, int& lastIndex, const std::atomic<bool>* cancel)
 {
     QString reply;
-    if (!CallMobileApi(QStringLiteral("validate_user"), "id=" + UrlEncodeUtf8(id), reply, error))
+    if (!CallMobileApi(QStringLiteral("validate_user"), "id=" + UrlEncodeUtf8(id), reply, error, cancel))
         return false;
     if (!CheckMobileReply(reply, error))
         return false;
@@ -171,11 +179,12 @@ bool MobileValidateUser(const QString& id, QString& error, int& lastIndex)
     return true;
 }
 
-bool MobileGetSpendHistory(const QString& id, int from, std::vector<_tagMobileEntry>* entries, QString& error)
+bool MobileGetSpendHistory(const QString& id, int from, std::vector<_tagMobileEntry>* entries, QString& error,
+                           const std::atomic<bool>* cancel)
 {
     const QByteArray body = "id=" + UrlEncodeUtf8(id) + "&from=" + QByteArray::number(from);
     QString reply;
-    if (!CallMobileApi(QStringLiteral("get_spendhistory"), body, reply, error))
+    if (!CallMobileApi(QStringLiteral("get_spendhistory"), body, reply, error, cancel))
         return false;
     if (!CheckMobileReply(reply, error))
         return false;

@@ -245,6 +245,131 @@ private:
     QByteArray m_last;
 };
 
+// A hostile server: it reads each request, sends the head at once, then the
+// body one byte every intervalMs (drip) or, with flood, the body again and
+// again as fast as the client takes it, without end (an endless download).
+// A drip ends with the body (then the connection closes), or when the
+// client goes away or the server stops. Connections are served one by one.
+class DripServer {
+public:
+    DripServer(QByteArray head, QByteArray body, int intervalMs, bool flood = false)
+        : m_head(std::move(head)), m_body(std::move(body)), m_interval(intervalMs), m_flood(flood)
+    {
+    }
+    ~DripServer() { Stop(); }
+
+    bool Start()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            return false;
+        int one = 1;
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_fd, 8) != 0)
+            return false;
+        socklen_t len = sizeof a;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Loop(); });
+        return true;
+    }
+    void Stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        shutdown(m_fd, SHUT_RDWR);
+        close(m_fd);
+        m_thread.join();
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString url(const QString& path) const { return base() + path; }
+    // Requests that arrived, bytes of body sent, and whether the client has
+    // gone away from the connection being served (or the last one).
+    int requests() const { return m_requests; }
+    qint64 sent() const { return m_sent; }
+    bool clientGone() const { return m_clientGone; }
+
+    // "HTTP/1.0 200 OK" with the given extra header lines.
+    static QByteArray Head(const QByteArray& headers = QByteArray())
+    {
+        return "HTTP/1.0 200 OK\r\n" + headers + "\r\n";
+    }
+
+private:
+    void Loop()
+    {
+        while (!m_stop) {
+            const int c = accept(m_fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            m_clientGone = false;
+            timeval tv{5, 0};
+            setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            QByteArray req;
+            char buf[4096];
+            while (!req.contains("\r\n\r\n")) {
+                const ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                req.append(buf, n);
+            }
+            ++m_requests;
+            Serve(c);
+            close(c);
+        }
+    }
+    bool Send(int c, const char* data, size_t n)
+    {
+        if (send(c, data, n, MSG_NOSIGNAL) != ssize_t(n)) {
+            m_clientGone = true;
+            return false;
+        }
+        return true;
+    }
+    void Serve(int c)
+    {
+        if (!Send(c, m_head.constData(), size_t(m_head.size())))
+            return;
+        if (m_flood) {
+            while (!m_stop && Send(c, m_body.constData(), size_t(m_body.size())))
+                m_sent += m_body.size();
+            return;
+        }
+        for (qsizetype i = 0; i < m_body.size() && !m_stop; ++i) {
+            if (!Send(c, m_body.constData() + i, 1))
+                return;
+            ++m_sent;
+            // Wait in small steps, so that a stop or a client that went away
+            // is seen soon.
+            for (int waited = 0; waited < m_interval && !m_stop; waited += 20) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                char probe;
+                const ssize_t r = recv(c, &probe, 1, MSG_DONTWAIT | MSG_PEEK);
+                if (r == 0) {
+                    m_clientGone = true;
+                    return;
+                }
+            }
+        }
+    }
+
+    QByteArray m_head;
+    QByteArray m_body;
+    int m_interval;
+    bool m_flood;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests{0};
+    std::atomic<qint64> m_sent{0};
+    std::atomic<bool> m_clientGone{false};
+    std::thread m_thread;
+};
+
 // A port on 127.0.0.1 with nothing listening.
 inline int ClosedPort()
 {
