@@ -288,6 +288,55 @@ TEST_F(DlgUpdateTest, EscapeAndTheCloseBoxDoNothingWhileTheDownloadRuns)
     EXPECT_EQ(handed[0].bytes, SetupBytes());
 }
 
+// While the download runs, its own button (a real click) stops it: the
+// dialog stands as before the download, nothing is handed over or left in
+// the temporary folder, nothing is said; a second press downloads again.
+TEST_F(DlgUpdateTest, TheCancelButtonStopsTheDownloadAndLeavesNothing)
+{
+    site.PutVersionFile(u"새 버전"_s, site.SetupUrl());
+    site.CloseGate();
+    CDlgUpdate dlg(Check());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_FALSE(dlg.CancelDownloadButton()->isVisible());
+    const QStringList before = DownloadsInTemp();
+    auto* bar = dlg.Item<QProgressBar>(1009);
+    bool clicked = false;
+    bool cancelShown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // The first half has arrived and the server holds the rest.
+        if (clicked || bar->value() < 450)
+            return;
+        clicked = true;
+        poll.stop();
+        cancelShown = dlg.CancelDownloadButton()->isVisible() && dlg.CancelDownloadButton()->isEnabled();
+        Shot(&dlg, u"DlgUpdate-cancel"_s);
+        QTest::mouseClick(dlg.CancelDownloadButton(), Qt::LeftButton);
+    });
+    poll.start();
+    EXPECT_FALSE(ClickUpdate(dlg));
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.state(), CDlgUpdate::Idle);
+    EXPECT_TRUE(dlg.Item<QPushButton>(1067)->isEnabled());
+    EXPECT_FALSE(dlg.CancelDownloadButton()->isVisible());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_EQ(DownloadsInTemp(), before);
+    EXPECT_EQ(::GetUpdateChecker().error, 0);
+
+    // Idle again: Escape closes; a new press downloads in full.
+    site.OpenGate();
+    EXPECT_TRUE(ClickUpdate(dlg));
+    EXPECT_EQ(dlg.result(), CDialog::IDOK);
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].bytes, SetupBytes());
+}
+
 TEST_F(DlgUpdateTest, DetailsOpenOnlyWebAddresses)
 {
     struct Case {
