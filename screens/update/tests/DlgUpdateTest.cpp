@@ -288,26 +288,28 @@ TEST_F(DlgUpdateTest, EscapeAndTheCloseBoxDoNothingWhileTheDownloadRuns)
     EXPECT_EQ(handed[0].bytes, SetupBytes());
 }
 
-// While the download runs, its own button (a real click) stops it: the
-// dialog stands as before the download, nothing is handed over or left in
-// the temporary folder, nothing is said; a second press downloads again.
+// While the download runs, its own button (a real click) stops it, with
+// the server still sending: the dialog stands as before the download,
+// nothing is handed over or left in the temporary folder, nothing is said;
+// a second press downloads again.
 TEST_F(DlgUpdateTest, TheCancelButtonStopsTheDownloadAndLeavesNothing)
 {
-    site.PutVersionFile(u"새 버전"_s, site.SetupUrl());
-    site.CloseGate();
+    // A setup dripped one byte every 20 ms: about twenty seconds in all.
+    const QByteArray setup(1000, 'S');
+    qpxtest::DripServer drip(qpxtest::DripServer::Head("Content-Length: 1000\r\n"), setup, 20);
+    ASSERT_TRUE(drip.Start());
+    site.PutVersionFile(u"새 버전"_s, drip.url(u"dl/sorami_setup.exe"_s));
     CDlgUpdate dlg(Check());
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_FALSE(dlg.CancelDownloadButton()->isVisible());
     const QStringList before = DownloadsInTemp();
-    auto* bar = dlg.Item<QProgressBar>(1009);
     bool clicked = false;
     bool cancelShown = false;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        // The first half has arrived and the server holds the rest.
-        if (clicked || bar->value() < 450)
+        if (clicked || drip.sent() < 20)
             return;
         clicked = true;
         poll.stop();
@@ -319,20 +321,23 @@ TEST_F(DlgUpdateTest, TheCancelButtonStopsTheDownloadAndLeavesNothing)
     EXPECT_FALSE(ClickUpdate(dlg));
     ASSERT_TRUE(clicked);
     EXPECT_TRUE(cancelShown);
+    EXPECT_LT(drip.sent(), setup.size()); // stopped while the server was still sending
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.state(), CDlgUpdate::Idle);
     EXPECT_TRUE(dlg.Item<QPushButton>(1067)->isEnabled());
     EXPECT_FALSE(dlg.CancelDownloadButton()->isVisible());
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(dlg.Item<QProgressBar>(1009)->value(), 0);
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     EXPECT_TRUE(handed.isEmpty());
     EXPECT_EQ(DownloadsInTemp(), before);
     EXPECT_EQ(::GetUpdateChecker().error, 0);
 
-    // Idle again: Escape closes; a new press downloads in full.
-    site.OpenGate();
-    EXPECT_TRUE(ClickUpdate(dlg));
-    EXPECT_EQ(dlg.result(), CDialog::IDOK);
+    // Idle again: a new press downloads in full from a server that sends.
+    site.PutVersionFile(u"새 버전"_s, site.SetupUrl());
+    CDlgUpdate again(Check());
+    again.show();
+    EXPECT_TRUE(ClickUpdate(again));
+    EXPECT_EQ(again.result(), CDialog::IDOK);
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed[0].bytes, SetupBytes());
 }
