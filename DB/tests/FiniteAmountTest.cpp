@@ -28,21 +28,7 @@ protected:
                             "a_money_plus) values (1, 1, '지갑', 0, 0, 0, 0), (2, 1, '금고', 0, 100, 0, 0)"));
     }
 
-    static _tagTransfer Expense(double money, int from)
-    {
-        _tagTransfer t;
-        t.year = 2024;
-        t.month = 3;
-        t.day = 15;
-        t.type = 1;
-        t.property = 2;
-        t.money = money;
-        t.from = from;
-        t.to = -1;
-        t.item = -1;
-        t.memo = QStringLiteral("큰 금액");
-        return t;
-    }
+    static _tagTransfer Expense(double money, int from) { return ExpenseRecord(money, from, QStringLiteral("큰 금액")); }
     // What the file holds, read by the sqlite3 tool.
     QString Cli(const QString& sql) const { return dbtest::Sqlite3(m_path, {sql}).trimmed(); }
 };

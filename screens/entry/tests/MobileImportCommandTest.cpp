@@ -31,6 +31,11 @@ void RegisterOutgoingsScreens(ScreenRegistry& registry);
 
 namespace {
 
+const std::string kEntries = "[OK]\n"
+                             "[money=8000\rmemo=분식\ritem=점심\rdate=1765929600\raccount=지갑\rindex=4\r]\n"
+                             "[money=15000\rmemo=택시\rdate=1765929600\rindex=6\r]\n"
+                             "[money=500\rmemo=껌\rdate=1765929600\rindex=5\r]\n";
+
 class MobileImportTest : public OutgoingsTest {
 protected:
     void SetUp() override
@@ -53,6 +58,16 @@ protected:
             res.set_content(text, "text/plain; charset=utf-8");
         });
     }
+    // A service that drips the entries' reply, one byte every 300 ms
+    // (about half a minute in all), made the service address.
+    std::unique_ptr<qpxtest::DripServer> SlowService()
+    {
+        auto slow = std::make_unique<qpxtest::DripServer>(qpxtest::DripServer::Head("Content-Type: text/plain\r\n"),
+                                                          QByteArray::fromStdString(kEntries), 300);
+        EXPECT_TRUE(slow->Start());
+        qpx::SetMobileServiceAddress(slow->base());
+        return slow;
+    }
     void Run()
     {
         const CommandRow* row = registry.FindCommand(cmd::MobileImport);
@@ -64,11 +79,6 @@ protected:
     ScreenRegistry registry;
     qpxtest::TestHttpServer server;
 };
-
-const std::string kEntries = "[OK]\n"
-                             "[money=8000\rmemo=분식\ritem=점심\rdate=1765929600\raccount=지갑\rindex=4\r]\n"
-                             "[money=15000\rmemo=택시\rdate=1765929600\rindex=6\r]\n"
-                             "[money=500\rmemo=껌\rdate=1765929600\rindex=5\r]\n";
 
 } // namespace
 
@@ -147,11 +157,7 @@ TEST_F(MobileImportTest, SeveralKeysOfferAMenuAndFailuresAreTold)
 // command with nothing shown and nothing stored.
 TEST_F(MobileImportTest, ASlowServiceRunsBehindAWaitTheUserCancels)
 {
-    // The reply, one byte every 300 ms: about half a minute in all.
-    qpxtest::DripServer slow(qpxtest::DripServer::Head("Content-Type: text/plain\r\n"),
-                             QByteArray::fromStdString(kEntries), 300);
-    ASSERT_TRUE(slow.Start());
-    qpx::SetMobileServiceAddress(slow.base());
+    const auto slow = SlowService();
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
@@ -172,7 +178,7 @@ TEST_F(MobileImportTest, ASlowServiceRunsBehindAWaitTheUserCancels)
     EXPECT_EQ(modal, u"waitDialog"_s);
     EXPECT_GT(ticksWhenShown, 0); // the window's thread ran on meanwhile
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
-    EXPECT_LT(slow.sent(), qint64(kEntries.size()));
+    EXPECT_LT(slow->sent(), qint64(kEntries.size()));
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
     EXPECT_EQ(Cli(u"select lastindex from t_users where pkey=2"_s), u"3"_s);
 }
@@ -181,10 +187,7 @@ TEST_F(MobileImportTest, ASlowServiceRunsBehindAWaitTheUserCancels)
 // after the service's limit (shortened here), as a transport failure.
 TEST_F(MobileImportTest, AServiceSlowerThanItsLimitIsGivenUp)
 {
-    qpxtest::DripServer slow(qpxtest::DripServer::Head("Content-Type: text/plain\r\n"),
-                             QByteArray::fromStdString(kEntries), 300);
-    ASSERT_TRUE(slow.Start());
-    qpx::SetMobileServiceAddress(slow.base());
+    const auto slow = SlowService();
     qpx::SetMobileRequestSeconds(1);
     bool reviewed = false;
     OnNextModal([&](QWidget* w) {
