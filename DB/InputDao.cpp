@@ -4,6 +4,7 @@
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
+#include "qpx/NumberText.h"
 
 #include <charconv>
 #include <climits>
@@ -86,7 +87,9 @@ double CDouble(const QString& text)
     if (n.isEmpty())
         return 0;
     double v = 0;
-    std::from_chars(n.constData(), n.constData() + n.size(), v);
+    const auto r = std::from_chars(n.constData(), n.constData() + n.size(), v);
+    if (r.ec == std::errc::result_out_of_range)
+        return qpx::OutOfRangeValue(n); // a huge amount stays huge, for the amount rule to refuse
     return v;
 }
 

@@ -136,7 +136,42 @@ void CreateLedgerSchema(SqlDB& db)
     SqlTransaction tx(db);
     for (const QString& sql : LedgerCreationList())
         db.execDML(sql);
+    GuardAmountColumns(db);
     tx.commit();
+}
+
+void GuardAmountColumns(SqlDB& db)
+{
+    static const struct {
+        const char* table;
+        const char* columns[4];
+    } kAmounts[] = {
+        {"t_transfer", {"t_money", "t_fee"}},
+        {"t_account", {"a_money", "a_valuemoney", "a_money_month", "a_money_plus"}},
+        {"t_buget", {"bmoney"}},
+    };
+    for (const auto& t : kAmounts) {
+        const QString table = QString::fromLatin1(t.table);
+        // Only the columns the file's table has (a table it lacks has none).
+        QStringList present;
+        SqlQuery info = db.execQuery(QStringLiteral("select lower(name) from pragma_table_info(?1, 'main')"), {table});
+        while (!info.eof()) {
+            present << info.getStringField(0);
+            info.nextRow();
+        }
+        // 9e999 is how SQL writes infinity; abs() of NULL is NULL, never true.
+        QStringList tests;
+        for (const char* column : t.columns)
+            if (column && present.contains(QString::fromLatin1(column)))
+                tests << QStringLiteral("abs(new.%1) = 9e999").arg(QString::fromLatin1(column));
+        if (tests.isEmpty())
+            continue;
+        for (const char* op : {"insert", "update"}) {
+            db.execDML(QStringLiteral("create temp trigger if not exists sorami_finite_%1_%2 before %2 on main.%1 "
+                                      "when %3 begin select raise(abort, 'amount is not a finite number'); end")
+                           .arg(table, QString::fromLatin1(op), tests.join(QStringLiteral(" or "))));
+        }
+    }
 }
 
 QStringList GetColumnNames(const QString& table)
@@ -159,6 +194,22 @@ QString QuoteSqlIdentifier(const QString& name)
     out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
+
+namespace {
+// The amount guard on the file just opened (or brought up to date); a
+// failure is reported and shown like any failed statement, and the file is
+// not worked on.
+bool GuardOpenedLedger()
+{
+    try {
+        GuardAmountColumns(GetDB()->Connection());
+        return true;
+    } catch (const SqlException& e) {
+        ReportDbWriteError(kSource, __LINE__, "GuardAmountColumns", QStringLiteral("create temp trigger"), e);
+        return false;
+    }
+}
+} // namespace
 
 bool db_3_to_4() { return RunAccountStep("db_3_to_4"); }
 
@@ -209,7 +260,7 @@ bool SMDao::UpgradeDb()
     if (!isNumber)
         version = 0;
     if (version >= kLedgerSchemaVersion)
-        return true; // current, or written by a newer program: opened as it is
+        return GuardOpenedLedger(); // current, or written by a newer program: opened as it is
 
     bool ok = false;
     try {
@@ -240,5 +291,5 @@ bool SMDao::UpgradeDb()
                     .arg(kLedgerSchemaVersion)
                     .arg(m_path),
                 QStringLiteral("소라미2"), sorami::MB_ICONERROR);
-    return ok;
+    return ok && GuardOpenedLedger();
 }

@@ -24,6 +24,16 @@ QStringList LedgerCreationList();
 // SqlException.
 void CreateLedgerSchema(SqlDB& db);
 
+// Makes the connection refuse any row of t_transfer, t_account or t_buget
+// whose amount or balance is not a finite number (+-Inf; SQLite keeps NaN as
+// NULL): such an insert or update fails with "amount is not a finite
+// number", whatever statement makes it (a sum that overflows included), so a
+// balance can never become infinite. The guard lives in the connection's
+// temporary schema, not in the file; CreateLedgerSchema and SMDao::UpgradeDb
+// set it, and a table missing from the file is passed over. Throws
+// SqlException.
+void GuardAmountColumns(SqlDB& db);
+
 // The steps of the upgrade, on GetDB()'s connection. Each is all-or-nothing;
 // a failure rolls the step back, shows the developer box (once no
 // transaction is open any more) and returns false.

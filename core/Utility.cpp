@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
+#include "qpx/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -60,8 +61,10 @@ bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; 
 
 // Reads the decimal number at the start of a text, after blanks (the C
 // library's reading without its inf, nan and hexadecimal forms). False when
-// there is none or it does not fit; end is where the number stops.
-bool ReadDouble(const QString& t, double& value, qsizetype& end)
+// there is none or it does not fit; with saturate, a number too large for a
+// double reads as the largest double of its sign instead. end is where the
+// number stops.
+bool ReadDouble(const QString& t, double& value, qsizetype& end, bool saturate = false)
 {
     qsizetype i = 0;
     const qsizetype n = t.size();
@@ -103,18 +106,24 @@ bool ReadDouble(const QString& t, double& value, qsizetype& end)
     const char* first = number.data();
     const char* last = first + number.size();
     const auto r = std::from_chars(first, last, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range && saturate) {
+        value = qpx::OutOfRangeValue(QByteArray(number.data(), qsizetype(number.size())));
+        end = i;
+        return true;
+    }
     if (r.ec != std::errc() || !std::isfinite(value))
         return false;
     end = i;
     return true;
 }
 
-// The leading decimal number of a text; 0 when none or out of range.
-double LeadingDouble(const QString& t)
+// The leading decimal number of a text; 0 when none or out of range (with
+// saturate, a number too large for a double as the largest of its sign).
+double LeadingDouble(const QString& t, bool saturate)
 {
     double value = 0;
     qsizetype end = 0;
-    return ReadDouble(t, value, end) ? value : 0;
+    return ReadDouble(t, value, end, saturate) ? value : 0;
 }
 } // namespace
 
@@ -122,7 +131,14 @@ double ParseDouble(const QString& text)
 {
     QString t = text;
     t.remove(u',');
-    return LeadingDouble(t);
+    return LeadingDouble(t, false);
+}
+
+double ParseDoubleSaturating(const QString& text)
+{
+    QString t = text;
+    t.remove(u',');
+    return LeadingDouble(t, true);
 }
 
 std::optional<double> ParseWholeNumber(const QString& text)

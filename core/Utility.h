@@ -27,8 +27,12 @@ QString FormatMoney(double amount, bool keepAllDecimals = false);
 // blanks skipped, sign, digits, decimal point, exponent. 0 when there is no
 // number, and 0 when it does not fit (never inf, nan or an overflowed value).
 double ParseDouble(const QString& text);
-// The number a whole text is, read the same way: blanks at either end and
-// every "," allowed, nothing else ("50만원", "ab" and "" are no number).
+// The same, except that a number too large for a double reads as the largest
+// double of its sign instead of 0, so that the amount rule (core/Amount.h)
+// refuses it rather than taking it as nothing.
+double ParseDoubleSaturating(const QString& text);
+// The number a whole text is, read as ParseDouble reads: blanks at either end
+// and every "," allowed, nothing else ("50만원", "ab" and "" are no number).
 // None also when it does not fit.
 std::optional<double> ParseWholeNumber(const QString& text);
 // The same for a decimal integer; 0 when it does not fit an int.

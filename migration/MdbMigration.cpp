@@ -4,6 +4,7 @@
 
 #include "DB/SMDao.h"
 #include "DB/UserDb.h"
+#include "core/Amount.h"
 #include "core/AppServices.h"
 #include "core/Crypto.h"
 #include "core/DataFolder.h"
@@ -42,6 +43,19 @@ Conversion ConversionOf(const QString& table, const QString& field)
     if (table == u"t_auto")
         return f == u"a_next" ? Conversion::Date : Conversion::None;
     return Conversion::None;
+}
+
+// The columns that hold amounts: what they bring over keeps the amount rule.
+bool IsAmountColumn(const QString& table, const QString& field)
+{
+    const QString f = field.toLower();
+    if (table == u"t_transfer")
+        return f == u"t_money" || f == u"t_fee";
+    if (table == u"t_account")
+        return f == u"a_money" || f == u"a_valuemoney" || f == u"a_money_month" || f == u"a_money_plus";
+    if (table == u"t_buget")
+        return f == u"bmoney";
+    return false;
 }
 
 int Box(const QString& text, unsigned type = sorami::MB_OK) { return sorami::ShowMessageBox(text, kCaption, type); }
@@ -185,8 +199,11 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
         names << Quoted(columns.value(f.toLower()).name);
     }
     QList<Conversion> conversions;
-    for (const QString& f : fields)
+    QList<bool> amounts;
+    for (const QString& f : fields) {
         conversions << ConversionOf(table, f);
+        amounts << IsAmountColumn(table, f);
+    }
     const bool account = table == u"t_account";
     QStringList marks;
     for (int i = 0; i < fields.size() + (account ? 1 : 0); ++i)
@@ -228,6 +245,16 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
             QString text = ValueText(v);
             if (conv == Conversion::Date)
                 text = text.left(10);
+            // A float is judged as the number it is (its text of an infinity
+            // would read as no number at all).
+            if (amounts[i]
+                && !(v.kind == migration::OldValue::Kind::Float ? sorami::IsAmountInRange(v.real)
+                                                                : sorami::IsAmountTextInRange(text))) {
+                err.message = sorami::AmountOutOfRangeMessage(
+                                  QStringLiteral("%1 테이블 %2번째 행의 %3").arg(table).arg(position + 1).arg(fields[i]))
+                              + QStringLiteral("\n\n옛날 db의 금액을 고친 후 다시 시도해 보세요.");
+                return false;
+            }
             params.emplace_back(text);
         }
         if (account)

@@ -16,6 +16,8 @@ QString g_marker = QString::fromLatin1(kDefaultClickStatMarker);
 QString g_caFile;
 std::atomic<int> g_timeout{kDefaultTimeoutSeconds};
 std::atomic<bool> g_attemptConnect{false};
+std::atomic<int> g_versionSeconds{kVersionFileSeconds};
+std::atomic<int> g_mobileSeconds{kMobileRequestSeconds};
 
 QString JoinUrl(const QString& base, const QString& path)
 {
@@ -68,6 +70,11 @@ QString ClickStatMarker()
 
 void SetDefaultTimeoutSeconds(int seconds) { g_timeout = seconds > 0 ? seconds : kDefaultTimeoutSeconds; }
 int DefaultTimeoutSeconds() { return g_timeout; }
+
+void SetVersionFileSeconds(int seconds) { g_versionSeconds = seconds > 0 ? seconds : kVersionFileSeconds; }
+int VersionFileSeconds() { return g_versionSeconds; }
+void SetMobileRequestSeconds(int seconds) { g_mobileSeconds = seconds > 0 ? seconds : kMobileRequestSeconds; }
+int MobileRequestSeconds() { return g_mobileSeconds; }
 
 void SetCaFile(const QString& path)
 {

@@ -37,6 +37,17 @@ inline constexpr int kDefaultTimeoutSeconds = 60;
 void SetDefaultTimeoutSeconds(int seconds);
 int DefaultTimeoutSeconds();
 
+// Overall time limits, in seconds, of the requests that the user waits on:
+// the version file read at start-up and by the update command, and every
+// request to the mobile-entry service (the user can also cancel those).
+// Tests may shorten them; 0 or less restores the default.
+inline constexpr int kVersionFileSeconds = 15;
+inline constexpr int kMobileRequestSeconds = 30;
+void SetVersionFileSeconds(int seconds);
+int VersionFileSeconds();
+void SetMobileRequestSeconds(int seconds);
+int MobileRequestSeconds();
+
 // Largest response body kept in memory by a request without a body limit of
 // its own; the reading stops there (a runaway reply cannot exhaust memory).
 inline constexpr qint64 kMaxInMemoryBody = 64 * 1024 * 1024;

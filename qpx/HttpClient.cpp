@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qpx {
@@ -242,7 +244,7 @@ QString Base64Encode(const void* data, int length, bool lineBreaks)
 // ---------------------------------------------------------------------------
 
 bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
-                  const std::atomic<bool>* cancel, qint64 maxBytes)
+                  const std::atomic<bool>* cancel, qint64 maxBytes, int totalSeconds)
 {
     QString host, p;
     quint16 port = 0;
@@ -255,26 +257,51 @@ bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
     QFile file(path);
     bool fileFailed = false;
     qint64 total = 0;
+    // The disk that takes the file keeps some room for everyone else, however
+    // much a server sends.
+    qint64 room = -1;
+    {
+        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        if (disk.isValid() && disk.isReady())
+            room = std::max<qint64>(0, disk.bytesAvailable() - kDownloadDiskReserve);
+    }
+    // The range is announced once the headers are complete.
+    qint64 announced = -1;
+    long headerStatus = 0;
+    // The most the body may hold: what the server declared, the caller's
+    // ceiling and the room on the disk, whichever is least (-1: no bound).
+    const auto bound = [&]() {
+        qint64 b = -1;
+        for (qint64 v : {announced, maxBytes, room})
+            if (v >= 0)
+                b = b < 0 ? v : std::min(b, v);
+        return b;
+    };
 
     detail::Transfer t;
     t.url = UrlFrom(secure, host, port, p);
     t.agent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
     t.pieceBytes = 10240;
     t.totalLimit = false; // large files; a stalled peer still times out
+    t.totalSeconds = totalSeconds;
     if (cancel)
         t.cancelled = [cancel] { return cancel->load(); };
     t.onData = [&](const char* data, size_t n, long st) {
         if (st < 200 || st > 299)
             return false;
+        const qint64 most = bound();
+        if ((most >= 0 && total + qint64(n) > most) || (announced >= 0 && announced > most)) {
+            // Past what was declared, larger than any file of this kind can
+            // be, or more than the disk can spare: stop (a declared size
+            // that cannot fit stops before the file is made).
+            fileFailed = true;
+            return false;
+        }
         if (!file.isOpen()) {
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 fileFailed = true;
                 return false;
             }
-        }
-        if (maxBytes >= 0 && total + qint64(n) > maxBytes) {
-            fileFailed = true; // larger than any file of this kind can be
-            return false;
         }
         if (file.write(data, qint64(n)) != qint64(n)) {
             fileFailed = true;
@@ -285,9 +312,6 @@ bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
             progress->SetPos(total);
         return true;
     };
-    // The range is announced once the headers are complete.
-    qint64 announced = -1;
-    long headerStatus = 0;
     t.onHeaderLine = [&](const QByteArray& line) {
         if (line.startsWith("HTTP/")) {
             announced = -1;
@@ -316,7 +340,8 @@ bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
     }
     const bool created = file.isOpen();
     if (created) {
-        file.flush();
+        if (!file.flush())
+            fileFailed = true;
         file.close();
     }
     const bool cancelled = (cancel && cancel->load()) || o.stage == detail::Outcome::Cancelled;
@@ -364,7 +389,8 @@ QString MakePrivateDownloadFolder()
     return QFile::decodeName(tmpl);
 }
 
-bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath, qint64 maxBytes)
+bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath, qint64 maxBytes,
+                        const std::atomic<bool>* cancel, int totalSeconds)
 {
     if (!HttpClient::CrackUrl(url, nullptr, nullptr, nullptr))
         return false;
@@ -372,8 +398,7 @@ bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPat
     if (folder.isEmpty())
         return false;
     const QString path = QDir(folder).filePath(DownloadName(url));
-    const std::atomic<bool> cancel{false};
-    if (!DownloadFile(url, progress, path, &cancel, maxBytes)) {
+    if (!DownloadFile(url, progress, path, cancel, maxBytes, totalSeconds)) {
         QDir().rmdir(folder);
         return false;
     }

@@ -92,16 +92,23 @@ public:
 // GET of url into the file path. The file is created only after a 2xx
 // status. False when the request fails, the status is not 2xx, the file
 // cannot be written, the transfer stops short of the announced length, or
-// cancel is set (checked between pieces; the file is then deleted).
-// A body larger than maxBytes (when >= 0) fails the download as well.
+// cancel is set (checked between pieces and while waiting; the file is then
+// deleted). The body is bounded by the size the server declared, by maxBytes
+// (when >= 0) and by the room on the file's disk less kDownloadDiskReserve:
+// the download stops (and fails) as soon as it would pass any of them, and a
+// declared size beyond them fails before the file is made. totalSeconds > 0
+// caps the time of the whole transfer.
 bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
-                  const std::atomic<bool>* cancel, qint64 maxBytes = -1);
+                  const std::atomic<bool>* cancel, qint64 maxBytes = -1, int totalSeconds = 0);
+// What a download leaves free on the disk that takes it.
+inline constexpr qint64 kDownloadDiskReserve = 4 * 1024 * 1024;
 
 // Downloads url into a new private folder (mode 0700, a name nobody can
 // guess ahead) in the temporary folder, under the last part of the URL path
-// (unsafe characters replaced by "_"). outPath receives the full path on
-// success; on failure nothing is left behind.
-bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath, qint64 maxBytes = -1);
+// (unsafe characters replaced by "_"), with DownloadFile's bounds. outPath
+// receives the full path on success; on failure nothing is left behind.
+bool DownloadToTempFile(IProgress* progress, const QString& url, QString* outPath, qint64 maxBytes = -1,
+                        const std::atomic<bool>* cancel = nullptr, int totalSeconds = 0);
 // The file name DownloadToTempFile gives the download of url.
 QString DownloadFileName(const QString& url);
 // A new private folder for one download; empty when none can be made.

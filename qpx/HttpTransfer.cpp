@@ -169,7 +169,9 @@ Outcome Perform(const Transfer& t)
     // A stalled peer ends the transfer: no byte for `timeout` seconds.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(timeout));
-    if (t.totalLimit)
+    if (t.totalSeconds > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, long(t.totalSeconds));
+    else if (t.totalLimit)
         curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeout) * 5);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, t.post ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);

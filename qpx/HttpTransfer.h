@@ -19,7 +19,8 @@ struct Transfer {
     std::function<size_t(char*, size_t)> reader; // streamed POST body of streamSize bytes
     QList<QByteArray> headers;                    // "Name: value"
     int timeoutSeconds = 0;                       // 0: DefaultTimeoutSeconds()
-    bool totalLimit = true;                       // also cap the whole transfer's time
+    bool totalLimit = true;                       // also cap the whole transfer's time (5 x timeout)
+    int totalSeconds = 0;                         // > 0: the whole transfer's time cap, whatever totalLimit says
     long pieceBytes = 4096;                       // largest piece handed to onData
     bool attemptConnect = false;                  // connect on its own first
     // Body pieces; return false to stop reading here (not a failure).

@@ -2,10 +2,12 @@
 
 #include "qpx/Config.h"
 #include "qpx/MobileRequest.h"
+#include "qpx/NumberText.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -52,7 +54,9 @@ int LeadingInt(QStringView text)
 }
 
 // The leading decimal floating-point number of a text (C-locale form); 0
-// when there is none or it is not finite.
+// when there is none. A number too large for a double reads as the largest
+// double of its sign, so that the caller's amount rule refuses it instead of
+// taking it as nothing; one too small reads as 0.
 double LeadingDouble(QStringView text)
 {
     qsizetype i = 0;
@@ -77,7 +81,11 @@ double LeadingDouble(QStringView text)
     double value = 0;
     const auto r = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), value,
                                    std::chars_format::general);
-    if (r.ec != std::errc() || !std::isfinite(value))
+    if (r.ec == std::errc::result_out_of_range)
+        value = OutOfRangeValue(ascii.left(r.ptr - ascii.constData()));
+    else if (r.ec != std::errc())
+        return 0;
+    if (!std::isfinite(value))
         return 0;
     return negative ? -value : value;
 }
@@ -120,13 +128,19 @@ bool CheckMobileReply(const QString& reply, QString& error)
     return false;
 }
 
-bool CallMobileApi(const QString& command, const QByteArray& body, QString& reply, QString& error)
+bool CallMobileApi(const QString& command, const QByteArray& body, QString& reply, QString& error,
+                   const std::atomic<bool>* cancel)
 {
     _tagHttpRequestError failure;
     QByteArray bytes;
-    // Default options: the reply is read whole, up to the in-memory ceiling;
-    // a larger or cut reply fails as a transport failure.
-    if (!CallHttpRequest(&failure, MobileServiceUrl(command), &bytes, &body, nullptr)) {
+    // Default options but the time: the reply is read whole, up to the
+    // in-memory ceiling (a larger or cut reply fails as a transport
+    // failure), and the whole request ends within the service's limit.
+    _tagHttpRequestOption options;
+    options.totalSeconds = MobileRequestSeconds();
+    options.timeoutSeconds = std::min(options.timeoutSeconds, options.totalSeconds);
+    options.cancel = cancel;
+    if (!CallHttpRequest(&failure, MobileServiceUrl(command), &bytes, &body, &options)) {
         error = QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.\n\ner:%1, httpResponse:%2, lastError=%3")
                     .arg(failure.step)
                     .arg(failure.httpStatus)
@@ -137,20 +151,21 @@ bool CallMobileApi(const QString& command, const QByteArray& body, QString& repl
     return true;
 }
 
-bool MobileCreateUser(const QString& id, const QString& name, const QString& email, QString& error)
+bool MobileCreateUser(const QString& id, const QString& name, const QString& email, QString& error,
+                      const std::atomic<bool>* cancel)
 {
     const QByteArray body =
         "id=" + UrlEncodeUtf8(id) + "&name=" + UrlEncodeUtf8(name) + "&email=" + UrlEncodeUtf8(email);
     QString reply;
-    if (!CallMobileApi(QStringLiteral("create_user"), body, reply, error))
+    if (!CallMobileApi(QStringLiteral("create_user"), body, reply, error, cancel))
         return false;
     return CheckMobileReply(reply, error);
 }
 
-bool MobileValidateUser(const QString& id, QString& error, int& lastIndex)
+bool MobileValidateUser(const QString& id, QString& error, int& lastIndex, const std::atomic<bool>* cancel)
 {
     QString reply;
-    if (!CallMobileApi(QStringLiteral("validate_user"), "id=" + UrlEncodeUtf8(id), reply, error))
+    if (!CallMobileApi(QStringLiteral("validate_user"), "id=" + UrlEncodeUtf8(id), reply, error, cancel))
         return false;
     if (!CheckMobileReply(reply, error))
         return false;
@@ -164,11 +179,12 @@ bool MobileValidateUser(const QString& id, QString& error, int& lastIndex)
     return true;
 }
 
-bool MobileGetSpendHistory(const QString& id, int from, std::vector<_tagMobileEntry>* entries, QString& error)
+bool MobileGetSpendHistory(const QString& id, int from, std::vector<_tagMobileEntry>* entries, QString& error,
+                           const std::atomic<bool>* cancel)
 {
     const QByteArray body = "id=" + UrlEncodeUtf8(id) + "&from=" + QByteArray::number(from);
     QString reply;
-    if (!CallMobileApi(QStringLiteral("get_spendhistory"), body, reply, error))
+    if (!CallMobileApi(QStringLiteral("get_spendhistory"), body, reply, error, cancel))
         return false;
     if (!CheckMobileReply(reply, error))
         return false;
@@ -197,6 +213,8 @@ QString MobileDateText(qint64 seconds)
     if (!t.isValid())
         return QString();
     const QDate d = t.date();
+    if (d.year() < kMobileFirstYear || d.year() > kMobileLastYear)
+        return QString(); // a bad date, refused where the entry is saved
     return QString::asprintf("%d-%02d-%02d", d.year(), d.month(), d.day());
 }
 

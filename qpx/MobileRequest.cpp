@@ -42,6 +42,9 @@ bool CallHttpRequest(_tagHttpRequestError* error, const QString& url, QByteArray
     t.agent = opt.userAgent.toUtf8();
     t.referrer = opt.referrer.toUtf8();
     t.timeoutSeconds = opt.timeoutSeconds > 0 ? opt.timeoutSeconds : 0;
+    t.totalSeconds = opt.totalSeconds > 0 ? opt.totalSeconds : 0;
+    if (opt.cancel)
+        t.cancelled = [cancel = opt.cancel] { return cancel->load(); };
     t.pieceBytes = 10240;
     for (const QString& line : opt.headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         QByteArray l = line.toUtf8();

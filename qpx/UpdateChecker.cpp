@@ -1,5 +1,6 @@
 #include "qpx/UpdateChecker.h"
 
+#include "qpx/Config.h"
 #include "qpx/IniRead.h"
 #include "qpx/Log.h"
 
@@ -16,6 +17,9 @@ namespace qpx {
 
 namespace {
 constexpr qint64 kMaxVersionFileBytes = 1 << 20;
+// No setup of this program comes near it; a server that sends more (or
+// sends without end) is cut off there.
+constexpr qint64 kMaxSetupBytes = qint64(512) << 20;
 
 QMutex g_openerLock;
 SetupOpener g_opener;
@@ -226,7 +230,9 @@ bool UpdateChecker::ReadServerVersion(const QString& url, QString* version)
 {
     serverVersion.clear();
     QString file;
-    if (!DownloadToTempFile(nullptr, url, &file, kMaxVersionFileBytes)) {
+    // The start-up waits on this: it gets a few seconds, not what a slow
+    // server would take.
+    if (!DownloadToTempFile(nullptr, url, &file, kMaxVersionFileBytes, nullptr, VersionFileSeconds())) {
         error = 2;
         return false;
     }
@@ -270,7 +276,8 @@ bool UpdateChecker::ReadServerVersion(const QString& url, QString* version)
     return !v.isEmpty();
 }
 
-bool UpdateChecker::DownloadUpdate(QString* outPath, bool fullSetup, IProgress* progress)
+bool UpdateChecker::DownloadUpdate(QString* outPath, bool fullSetup, IProgress* progress,
+                                   const std::atomic<bool>* cancel)
 {
     m_validatedPath.clear();
     QString url = setupUrl;
@@ -282,7 +289,7 @@ bool UpdateChecker::DownloadUpdate(QString* outPath, bool fullSetup, IProgress* 
         return false;
     }
     QString path;
-    if (!DownloadToTempFile(progress, url, &path)) {
+    if (!DownloadToTempFile(progress, url, &path, kMaxSetupBytes, cancel)) {
         error = 5;
         return false;
     }

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 namespace qpx {
@@ -25,11 +26,17 @@ public:
     // fromIni: "version.ini" beside the program (section/key "version"),
     // error 1 when empty; otherwise the program's own version, "a,b,c,d".
     bool GetInstalledVersion(QString* version, bool fromIni);
+    // Reads the server's version file, within VersionFileSeconds() (error 2
+    // when it takes longer).
     bool ReadServerVersion(const QString& url, QString* version);
     // Downloads the setup (fullSetup) or the patch into the temporary folder
     // and validates its digest. outPath receives the file's path; a file
-    // that fails its digest is deleted at once.
-    bool DownloadUpdate(QString* outPath, bool fullSetup, IProgress* progress);
+    // that fails its digest is deleted at once. The download stops past the
+    // size the server declared (and past a ceiling no setup reaches, or the
+    // room of the temporary disk); setting cancel stops it and leaves
+    // nothing behind (error 5).
+    bool DownloadUpdate(QString* outPath, bool fullSetup, IProgress* progress,
+                        const std::atomic<bool>* cancel = nullptr);
     // Hands the downloaded file to the desktop's opener, after checking that
     // it is the file DownloadUpdate validated and that its digest still holds
     // (when it no longer does, the file is deleted).

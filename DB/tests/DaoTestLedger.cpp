@@ -50,6 +50,21 @@ void DaoTestLedger::Exec(const QString& sql, const SqlParams& params)
     GetDB()->Connection().execDML(sql, params);
 }
 
+_tagTransfer DaoTestLedger::ExpenseRecord(double money, int from, const QString& memo, int item)
+{
+    _tagTransfer t;
+    t.year = 2024;
+    t.month = 3;
+    t.day = 15;
+    t.type = 1;
+    t.property = 2;
+    t.money = money;
+    t.from = from;
+    t.item = item;
+    t.memo = memo;
+    return t;
+}
+
 void DaoTestLedger::FailChangesOf(const QString& table, const QString& keyColumn, int key)
 {
     for (const char* op : {"update", "delete"}) {

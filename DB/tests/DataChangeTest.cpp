@@ -50,17 +50,7 @@ protected:
 
     static _tagTransfer Expense(double money, const QString& memo = QStringLiteral("김밥"))
     {
-        _tagTransfer t;
-        t.year = 2024;
-        t.month = 3;
-        t.day = 15;
-        t.type = 1;
-        t.property = 2;
-        t.money = money;
-        t.from = Cash;
-        t.item = 21;
-        t.memo = memo;
-        return t;
+        return ExpenseRecord(money, Cash, memo, 21);
     }
 
     static bool Has(const DataChanges& changes, DataChange c)

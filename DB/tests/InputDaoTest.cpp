@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 class InputDaoTest : public DaoTestLedger {
@@ -77,4 +79,27 @@ TEST_F(InputDaoTest, AFailedReorderChangesNoPosition)
     EXPECT_FALSE(InputDao::UpdateOrder({ b, a }));
     EXPECT_EQ(Texts(2), (QStringList { "01 저축", "02 카드값" }));
     EXPECT_EQ(m_boxes->lastText(), QStringLiteral("자주쓰는 거래정보 입력에 오류가 발생했습니다."));
+}
+
+// A template's amount line read back: a number too large for a double stays
+// the largest amount of its sign, for the amount rule of its user to refuse;
+// it never turns into 0 (nor keeps the record's own amount).
+TEST(InputDaoAmounts, AnAmountLineBeyondADoubleStaysHuge)
+{
+    const struct {
+        const char* line;
+        double money;
+    } cases[] = {
+        {"1e400", std::numeric_limits<double>::max()},
+        {"-1e400", -std::numeric_limits<double>::max()},
+        {"1.7e308", 1.7e308},
+        {"1e-400", 0},
+        {"25000.000000", 25000},
+    };
+    for (const auto& c : cases) {
+        _tagTransfer t;
+        t.money = 123;
+        InputDao::ParseDatas(QStringLiteral("제목\n\n-1\n%1\n-1\n-1\n-1").arg(QString::fromLatin1(c.line)), t);
+        EXPECT_EQ(t.money, c.money) << c.line;
+    }
 }

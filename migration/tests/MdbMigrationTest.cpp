@@ -9,6 +9,7 @@
 #include "DB/SMDao.h"
 #include "DB/UserDb.h"
 #include "DB/UserFiles.h"
+#include "core/Amount.h"
 #include "core/Crypto.h"
 #include "core/DataFolder.h"
 #include "core/Settings.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,7 +135,7 @@ TEST_F(MdbMigrationTest, CopiesTheTablesWithTheValueTextsAndConversions)
                                      "quote(a_memo), a_check, a_visible, quote(a_transday) from t_account order by a_order")),
               (QStringList{QStringLiteral("5|0|내 지갑|3.2|real|0.1|''|'it''s'|-1|1|1"),
                            QStringLiteral("3|1|국민카드|-1500.0|real|0.0|'1234'|''|-1|1|14"),
-                           QStringLiteral("9|2|Bank|1.0e+21|real|0.333333333333333|''|''|-1|1|NULL")}));
+                           QStringLiteral("9|2|Bank|1.0e+15|real|0.333333333333333|''|''|-1|1|NULL")}));
     EXPECT_EQ(Sql(db, QStringLiteral("select a_valuemoney = 1.0/3.0 from t_account where a_key=9")),
               QStringList{QStringLiteral("1")});
     // Transfers: dates cut to ten characters, the card flag "1"/"0", currency
@@ -408,6 +410,40 @@ TEST_F(MdbMigrationTest, UnknownFieldFailsNamingTableAndField)
     EXPECT_FALSE(MigrateMdb(Write(QStringLiteral("extra.mdb"), tables), QStringLiteral("pw")));
     EXPECT_EQ(m_boxes->lastText(), QStringLiteral("t_memo 테이블의 t_extra 필드가 새 db에 없습니다."));
     ExpectNothingMade();
+}
+
+// An amount beyond +-10^15 (or one that is not a number) in any amount
+// column fails the whole migration naming table, row and column; nothing is
+// made. The limit itself comes over.
+TEST_F(MdbMigrationTest, AnAmountBeyondTheRuleFailsNamingItsRow)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* table;
+        int column;
+        QVariant value;
+        const char* where;
+    } cases[] = {
+        {"t_transfer", 6, 1.7e308, "t_transfer 테이블 2번째 행의 t_money"},
+        {"t_transfer", 6, -inf, "t_transfer 테이블 2번째 행의 t_money"},
+        {"t_account", 10, std::numeric_limits<double>::quiet_NaN(), "t_account 테이블 2번째 행의 a_money_plus"},
+        {"t_account", 5, 2e15, "t_account 테이블 2번째 행의 a_valuemoney"},
+        {"t_account", 4, -1.0000000000000002e15, "t_account 테이블 2번째 행의 a_money"},
+        {"t_buget", 3, -1e16, "t_buget 테이블 1번째 행의 bmoney"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        m_boxes->clear();
+        QList<Table> tables = migtest::SampleLedger();
+        Table& t = TableOf(tables, QString::fromLatin1(c.table));
+        const int row = t.name == u"t_buget" ? 0 : 1;
+        t.rows[row][c.column] = c.value;
+        EXPECT_FALSE(MigrateMdb(Write(QStringLiteral("big.mdb"), tables), QStringLiteral("pw")));
+        ASSERT_EQ(m_boxes->count(), 1);
+        EXPECT_EQ(m_boxes->lastText(), sorami::AmountOutOfRangeMessage(QString::fromUtf8(c.where))
+                                           + QStringLiteral("\n\n옛날 db의 금액을 고친 후 다시 시도해 보세요."));
+        ExpectNothingMade();
+    }
 }
 
 TEST_F(MdbMigrationTest, FailingInsertInTheLastTableLeavesNothingAndRetryWorks)

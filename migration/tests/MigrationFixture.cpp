@@ -94,7 +94,7 @@ QList<Table> SampleLedger()
                        QStringLiteral("it's")},
                       {3, 2, QStringLiteral("국민카드"), QStringLiteral("1234"), -1500.0, 0.0, null, QStringLiteral("1"),
                        QStringLiteral("15"), 0.0, 0.0, 14, null},
-                      {9, 1, QStringLiteral("Bank"), null, 1e21, 1.0 / 3.0, null, null, null, null, null, null, null}};
+                      {9, 1, QStringLiteral("Bank"), null, 1e15, 1.0 / 3.0, null, null, null, null, null, null, null}};
         else if (t.name == u"t_transfer")
             t.rows = {{1, QDateTime(QDate(2008, 12, 31), QTime(23, 59, 58)), 2, QStringLiteral("점심 \"국밥\""), 5, 0,
                        8000.0, 1, 0, 0, null, 12.3456, true},

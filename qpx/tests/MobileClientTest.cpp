@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <mutex>
 
 using namespace qpxtest;
@@ -302,6 +303,11 @@ TEST(MobileEntryParse, CaseTable)
         {"money= -12.5원\rindex= +4\r", true, -12.5, "", "", 4},
         {"money=1,000\r", true, 1, "", "", -1},            // stops at the comma
         {"money=inf\rmoney=nan\r", true, 0, "", "", -1},
+        // Huge amounts stay huge (the review refuses them), never 0.
+        {"money=1.7e308\r", true, 1.7e308, "", "", -1},
+        {"money=1e400\r", true, std::numeric_limits<double>::max(), "", "", -1},
+        {"money=-1e400\r", true, -std::numeric_limits<double>::max(), "", "", -1},
+        {"money=1e-400\r", true, 0, "", "", -1},
         {"money=--5\r", true, 0, "", "", -1},
         {"index=-1\r", true, 0, "", "", -1},
         {"index=-2\r", false, 0, "", "", 0},
@@ -325,6 +331,27 @@ TEST(MobileEntryParse, CaseTable)
         EXPECT_EQ(out[0].date, QString::fromUtf8(c.date)) << c.pairs;
         EXPECT_EQ(out[0].index, c.index) << c.pairs;
     }
+}
+
+// Dates outside 1900-2100 are bad dates: no date text, which the review
+// refuses to save like any other bad date.
+TEST(MobileEntryParse, DatesOutsideTheCenturiesTheLedgerKeepsAreBad)
+{
+    ScopedTimeZone utc("UTC");
+    const struct {
+        qint64 seconds;
+        const char* date;
+    } cases[] = {
+        {-2208988800, "1900-01-01"}, {-2208988801, ""},      {4133980799, "2100-12-31"},
+        {4133980800, ""},            {-62135596800, ""},     {253402300799, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qpx::MobileDateText(c.seconds), QString::fromLatin1(c.date)) << c.seconds;
+    std::vector<_tagMobileEntry> out;
+    qpx::ParseMobileEntry(QStringLiteral("money=1000\rdate=-5000000000\rindex=7\r"), &out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].date, QString());
+    EXPECT_EQ(out[0].money, 1000);
 }
 
 TEST(MobileEntryParse, DateIsTheLocalCalendarDate)

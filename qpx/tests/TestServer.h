@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -141,16 +142,24 @@ private:
     Handler m_handler;
 };
 
-// Answers every connection with the same scripted bytes. It reads the
-// request (headers and any Content-Length body) first, keeps it, writes the
-// reply, then closes, or with hang keeps the connection open without a word
-// until the server stops.
-class RawServer {
+// A listening socket on 127.0.0.1 (a free port) whose connections one
+// thread of its own serves, one after the other.
+class LoopbackListener {
 public:
-    explicit RawServer(QByteArray reply, bool hang = false) : m_reply(std::move(reply)), m_hang(hang) {}
-    ~RawServer() { Stop(); }
+    LoopbackListener() = default;
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
 
-    bool Start()
+    int port() const { return m_port; }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString url(const QString& path) const { return base() + path; }
+
+protected:
+    ~LoopbackListener() = default;
+
+    // Binds, listens and starts the thread that runs serve(connection) for
+    // every connection accepted (the connection is closed afterwards).
+    bool Listen(std::function<void(int)> serve)
     {
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_fd < 0)
@@ -166,11 +175,20 @@ public:
         socklen_t len = sizeof a;
         getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Loop(); });
+        m_thread = std::thread([this, serve = std::move(serve)] {
+            while (!m_stop) {
+                const int c = accept(m_fd, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                timeval tv{5, 0};
+                setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+                serve(c);
+                close(c);
+            }
+        });
         return true;
     }
-
-    void Stop()
+    void StopListening()
     {
         if (!m_thread.joinable())
             return;
@@ -179,9 +197,27 @@ public:
         close(m_fd);
         m_thread.join();
     }
+    bool Stopping() const { return m_stop; }
 
-    int port() const { return m_port; }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port) + path; }
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Answers every connection with the same scripted bytes. It reads the
+// request (headers and any Content-Length body) first, keeps it, writes the
+// reply, then closes, or with hang keeps the connection open without a word
+// until the server stops.
+class RawServer : public LoopbackListener {
+public:
+    explicit RawServer(QByteArray reply, bool hang = false) : m_reply(std::move(reply)), m_hang(hang) {}
+    ~RawServer() { Stop(); }
+
+    bool Start() { return Listen([this](int c) { Serve(c); }); }
+    void Stop() { StopListening(); }
+
     QByteArray lastRequest()
     {
         std::lock_guard<std::mutex> l(m_lock);
@@ -190,59 +226,129 @@ public:
     int connections() const { return m_connections; }
 
 private:
-    void Loop()
+    void Serve(int c)
     {
-        while (!m_stop) {
-            const int c = accept(m_fd, nullptr, nullptr);
-            if (c < 0)
-                return;
-            ++m_connections;
-            timeval tv{5, 0};
-            setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-            QByteArray req;
-            char buf[8192];
-            qsizetype need = -1;
-            while (true) {
-                const ssize_t n = recv(c, buf, sizeof buf, 0);
-                if (n <= 0)
-                    break;
-                req.append(buf, n);
-                const qsizetype end = req.indexOf("\r\n\r\n");
-                if (end >= 0 && need < 0) {
-                    need = end + 4;
-                    const QByteArray head = req.left(end).toLower();
-                    const qsizetype cl = head.indexOf("content-length:");
-                    if (cl >= 0) {
-                        const qsizetype eol = head.indexOf("\r\n", cl);
-                        need += head.mid(cl + 15, eol < 0 ? -1 : eol - cl - 15).trimmed().toLongLong();
-                    }
+        ++m_connections;
+        QByteArray req;
+        char buf[8192];
+        qsizetype need = -1;
+        while (true) {
+            const ssize_t n = recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            req.append(buf, n);
+            const qsizetype end = req.indexOf("\r\n\r\n");
+            if (end >= 0 && need < 0) {
+                need = end + 4;
+                const QByteArray head = req.left(end).toLower();
+                const qsizetype cl = head.indexOf("content-length:");
+                if (cl >= 0) {
+                    const qsizetype eol = head.indexOf("\r\n", cl);
+                    need += head.mid(cl + 15, eol < 0 ? -1 : eol - cl - 15).trimmed().toLongLong();
                 }
-                if (need >= 0 && req.size() >= need)
-                    break;
             }
-            {
-                std::lock_guard<std::mutex> l(m_lock);
-                m_last = req;
-            }
-            if (!m_reply.isEmpty())
-                send(c, m_reply.constData(), size_t(m_reply.size()), MSG_NOSIGNAL);
-            if (m_hang) {
-                while (!m_stop)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            close(c);
+            if (need >= 0 && req.size() >= need)
+                break;
+        }
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_last = req;
+        }
+        if (!m_reply.isEmpty())
+            send(c, m_reply.constData(), size_t(m_reply.size()), MSG_NOSIGNAL);
+        if (m_hang) {
+            while (!Stopping())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
     QByteArray m_reply;
     bool m_hang;
-    int m_fd = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
-    std::thread m_thread;
     std::mutex m_lock;
     QByteArray m_last;
+};
+
+// A hostile server: it reads each request, sends the head at once, then the
+// body one byte every intervalMs (drip) or, with flood, the body again and
+// again as fast as the client takes it, without end (an endless download).
+// A drip ends with the body (then the connection closes), or when the
+// client goes away or the server stops. Connections are served one by one.
+class DripServer : public LoopbackListener {
+public:
+    DripServer(QByteArray head, QByteArray body, int intervalMs, bool flood = false)
+        : m_head(std::move(head)), m_body(std::move(body)), m_interval(intervalMs), m_flood(flood)
+    {
+    }
+    ~DripServer() { Stop(); }
+
+    bool Start() { return Listen([this](int c) { Serve(c); }); }
+    void Stop() { StopListening(); }
+
+    // Requests that arrived, bytes of body sent, and whether the client has
+    // gone away from the connection being served (or the last one).
+    int requests() const { return m_requests; }
+    qint64 sent() const { return m_sent; }
+    bool clientGone() const { return m_clientGone; }
+
+    // "HTTP/1.0 200 OK" with the given extra header lines.
+    static QByteArray Head(const QByteArray& headers = QByteArray())
+    {
+        return "HTTP/1.0 200 OK\r\n" + headers + "\r\n";
+    }
+
+private:
+    bool Send(int c, const char* data, size_t n)
+    {
+        if (send(c, data, n, MSG_NOSIGNAL) != ssize_t(n)) {
+            m_clientGone = true;
+            return false;
+        }
+        return true;
+    }
+    void Serve(int c)
+    {
+        m_clientGone = false;
+        QByteArray req;
+        char buf[4096];
+        while (!req.contains("\r\n\r\n")) {
+            const ssize_t n = recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            req.append(buf, n);
+        }
+        ++m_requests;
+        if (!Send(c, m_head.constData(), size_t(m_head.size())))
+            return;
+        if (m_flood) {
+            while (!Stopping() && Send(c, m_body.constData(), size_t(m_body.size())))
+                m_sent += m_body.size();
+            return;
+        }
+        for (qsizetype i = 0; i < m_body.size() && !Stopping(); ++i) {
+            if (!Send(c, m_body.constData() + i, 1))
+                return;
+            ++m_sent;
+            // Wait in small steps, so that a stop or a client that went away
+            // is seen soon.
+            for (int waited = 0; waited < m_interval && !Stopping(); waited += 20) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                char probe;
+                if (recv(c, &probe, 1, MSG_DONTWAIT | MSG_PEEK) == 0) {
+                    m_clientGone = true;
+                    return;
+                }
+            }
+        }
+    }
+
+    QByteArray m_head;
+    QByteArray m_body;
+    int m_interval;
+    bool m_flood;
+    std::atomic<int> m_requests{0};
+    std::atomic<qint64> m_sent{0};
+    std::atomic<bool> m_clientGone{false};
 };
 
 // A port on 127.0.0.1 with nothing listening.

@@ -13,6 +13,7 @@
 #include "controls/DbListCtrl.h"
 #include "controls/ListHelpers.h"
 #include "controls/SmallDialogs.h"
+#include "core/Amount.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
 #include "print/ListCtrlPrint.h"
@@ -268,6 +269,26 @@ _tagAccount CDlgAccount::ReadEditor() const
     return a;
 }
 
+bool CDlgAccount::TypedAmountsKeepTheRule()
+{
+    const struct {
+        CDbEdit* edit;
+        QString name;
+    } amounts[4] = {{m_balance, QStringLiteral("잔고")}, {m_monthly, QStringLiteral("월 납입액")},
+                    {m_profit, QStringLiteral("이익금")}, {m_valuation, QStringLiteral("평가금")}};
+    for (int i = 0; i < 4; ++i) {
+        // An amount left as shown is the stored value, not something typed.
+        const QString text = amounts[i].edit->text();
+        if ((m_hasShown && text == m_shownTexts[i]) || IsAmountTextInRange(text))
+            continue;
+        AppMessageBox(AmountOutOfRangeMessage(amounts[i].name), MB_OK | MB_ICONWARNING);
+        amounts[i].edit->setFocus();
+        amounts[i].edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void CDlgAccount::ShowAccount(const _tagAccount& a)
 {
     if (!SelectComboByData(m_kind, a.kind))
@@ -328,6 +349,8 @@ bool AcceptAccountName(const QString& name, const std::optional<QString>& oldNam
 
 void CDlgAccount::OnAdd()
 {
+    if (!TypedAmountsKeepTheRule())
+        return;
     const _tagAccount a = ReadEditor();
     if (!AcceptAccountName(a.name, std::nullopt))
         return;
@@ -347,6 +370,8 @@ void CDlgAccount::OnModify()
     if (row < 0)
         return;
     const int key = int(m_list->GetItemData(row));
+    if (!TypedAmountsKeepTheRule())
+        return;
     const _tagAccount a = ReadEditor();
     _tagAccount stored;
     const bool read = AccountDao::GetAccount(key, stored);

@@ -40,6 +40,9 @@ public:
     // The account as the editor holds it; amounts the user did not touch
     // keep the exact stored value of the account last shown.
     _tagAccount ReadEditor() const;
+    // Whether every amount the user typed keeps the amount rule; when one
+    // does not, says so naming its field and puts the focus there.
+    bool TypedAmountsKeepTheRule();
     void ShowAccount(const _tagAccount& account);
     void UpdateTotals();
 

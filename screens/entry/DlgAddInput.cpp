@@ -10,6 +10,7 @@
 #include "controls/Appearance.h"
 #include "controls/DbEdit.h"
 #include "controls/ListHelpers.h"
+#include "core/Amount.h"
 #include "core/AppServices.h"
 #include "core/FormatString.h"
 #include "core/Settings.h"
@@ -230,6 +231,14 @@ void CDlgAddInput::OnSave()
     }
     if (title.isEmpty())
         title = memo;
+    // A template's amount enters the ledger with every use: it keeps the
+    // amount rule when it is kept at all.
+    if ((m_bScheduled || m_keepAmount->isChecked()) && !IsAmountTextInRange(m_amount->text())) {
+        AppMessageBox(AmountOutOfRangeMessage(u"금액"_s), MB_OK | MB_ICONWARNING);
+        m_amount->setFocus();
+        m_amount->selectAll();
+        return;
+    }
     const double amount = ParseDouble(m_amount->text());
     if (m_bScheduled && amount == 0 && bAllowZero.Get() == 0 && !AskToAllowZeroAmounts())
         return;

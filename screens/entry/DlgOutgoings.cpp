@@ -15,6 +15,7 @@
 #include "controls/PeriodNav.h"
 #include "controls/SmallControls.h"
 #include "controls/SmallDialogs.h"
+#include "core/Amount.h"
 #include "core/AppServices.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -606,6 +607,20 @@ void CDlgOutgoings::SaveAll()
                                       u"있습니다. 계속 진행하겠습니까?"_s,
                                kCaption, MB_OKCANCEL | MB_ICONWARNING) != IDOK)
                 return;
+        }
+    }
+
+    // Every amount that is to be saved keeps the amount rule, whether it was
+    // typed, read from a statement or fetched from the phone.
+    for (int row = 0; row < n; ++row) {
+        if (review && !m_grid->GetCheck(row))
+            continue;
+        if (!IsAmountTextInRange(m_grid->GetItemText(row, COL_AMOUNT))) {
+            m_grid->SelectRow(row, true);
+            ShowMessageBox(AmountOutOfRangeMessage(u"%1번째 줄"_s.arg(row + 1))
+                               + u"\n\n금액을 고친 후 다시 입력하세요. 아무 거래도 입력하지 않았습니다."_s,
+                           kCaption, MB_OK | MB_ICONWARNING);
+            return;
         }
     }
 

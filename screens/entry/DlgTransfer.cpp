@@ -17,6 +17,7 @@
 #include "controls/DbEdit.h"
 #include "controls/ListHelpers.h"
 #include "controls/SmallDialogs.h"
+#include "core/Amount.h"
 #include "core/AppServices.h"
 #include "core/FormatString.h"
 #include "core/Settings.h"
@@ -812,6 +813,20 @@ void CDlgTransfer::SaveEntry()
     const qint64 since = Now().toMSecsSinceEpoch() - pick;
     if (pick > 0 && since >= 0 && since < 200)
         return;
+
+    // The amount and the fee keep the amount rule before anything else.
+    const struct {
+        CDbEdit* edit;
+        QString name;
+    } amounts[] = {{m_amount, u"금액"_s}, {m_fee, u"수수료"_s}};
+    for (const auto& a : amounts) {
+        if (!IsAmountTextInRange(a.edit->text())) {
+            AppMessageBox(AmountOutOfRangeMessage(a.name), MB_OK | MB_ICONWARNING);
+            a.edit->setFocus();
+            a.edit->selectAll();
+            return;
+        }
+    }
 
     _tagTransfer t = ReadEntry();
     if (bAllowZero.Get() == 0 && t.money == 0 && !AskToAllowZeroAmounts()) {

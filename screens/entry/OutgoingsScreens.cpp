@@ -10,10 +10,14 @@
 #include "screens/entry/DlgOutgoings.h"
 
 #include "DB/UsersDao.h"
+#include "controls/WaitDialog.h"
 #include "core/AppServices.h"
 #include "qpx/MobileClient.h"
 
 #include <QApplication>
+
+#include <atomic>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +26,34 @@ namespace sorami::screens {
 namespace {
 
 const QString kCaption = u"소라미2"_s;
+
+struct MobileFetch {
+    bool fetched = false;
+    std::vector<_tagMobileEntry> entries;
+    QString error;
+    std::optional<int> lowered; // the co-user's stored index, brought back to the service's
+};
+
+// The entries stored after the co-user's last fetched index. When there are
+// none and that index lies beyond the last entry the service holds (it ran
+// ahead: an index the service gave that no entry followed), it is brought
+// back to the service's last index and the entries after that are fetched,
+// so that later entries are not passed over for good. No window, no ledger:
+// this runs off the window's thread.
+MobileFetch FetchMobileEntries(const _tagUser& user, const std::atomic<bool>& cancel)
+{
+    MobileFetch f;
+    f.fetched = qpx::MobileGetSpendHistory(user.mobileKey, user.lastIndex, &f.entries, f.error, &cancel);
+    if (!f.fetched || !f.entries.empty() || user.lastIndex < 0 || cancel)
+        return f;
+    QString ignored;
+    int serviceLast = -1;
+    if (!qpx::MobileValidateUser(user.mobileKey, ignored, serviceLast, &cancel) || serviceLast >= user.lastIndex)
+        return f;
+    f.lowered = serviceLast;
+    f.fetched = qpx::MobileGetSpendHistory(user.mobileKey, serviceLast, &f.entries, f.error, &cancel);
+    return f;
+}
 
 // The phone entries of a co-user with a mobile key, reviewed and saved.
 void RunMobileImport(ShellContext& shell)
@@ -52,15 +84,16 @@ void RunMobileImport(ShellContext& shell)
             return;
     }
     const _tagUser& user = *withKey[size_t(chosen)];
-    std::vector<_tagMobileEntry> entries;
-    QString error;
-    bool fetched = false;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        fetched = qpx::MobileGetSpendHistory(user.mobileKey, user.lastIndex, &entries, error);
-        QApplication::restoreOverrideCursor();
-    }
-    if (!fetched) {
+    MobileFetch fetch;
+    // The window goes on while the service answers; the user may cancel.
+    if (!ui::RunWithWait(owner, u"휴대폰에서 저장한 내역을 가져오는 중입니다..."_s,
+                         [&](const std::atomic<bool>& cancel) { fetch = FetchMobileEntries(user, cancel); }))
+        return;
+    if (fetch.lowered)
+        UsersDao::SetLastIndex(user.key, *fetch.lowered);
+    std::vector<_tagMobileEntry>& entries = fetch.entries;
+    const QString& error = fetch.error;
+    if (!fetch.fetched) {
         ShowMessageBox(u"사용내역을 가져오지 못 했습니다.\n\n"_s + error, kCaption, MB_OK);
         return;
     }

@@ -27,10 +27,12 @@ QString HistoryFile() { return GetDataFilePath(QStringLiteral("import_history.in
 
 double ExcelReviewSource::RowAmount(const QString& expense, const QString& income)
 {
-    const double spent = ParseDouble(expense);
+    // A number too large for a double stays huge, for the amount rule to
+    // refuse when the rows are saved.
+    const double spent = ParseDoubleSaturating(expense);
     if (spent != 0)
         return spent;
-    const double earned = ParseDouble(income);
+    const double earned = ParseDoubleSaturating(income);
     if (earned != 0)
         return -earned;
     return 0;

@@ -39,12 +39,14 @@ const QString kSection = u"import"_s;
 constexpr int kFieldComboIds[5] = {1134, 1135, 1136, 1138, 1139};
 
 // The amount normalisation of the preview: a trimmed text that starts with
-// "-" or a digit is shown as a money amount; anything else as read.
+// "-" or a digit is shown as a money amount (one too large for a double as
+// the largest one, never as 0: the several-expenses dialog refuses it);
+// anything else as read.
 QString AmountText(const QString& cell)
 {
     const QString t = cell.trimmed();
     if (!t.isEmpty() && (t[0] == u'-' || (t[0] >= u'0' && t[0] <= u'9')))
-        return FormatMoney(ParseDouble(t));
+        return FormatMoney(ParseDoubleSaturating(t));
     return cell;
 }
 

@@ -274,7 +274,8 @@ void CDlgUsers::OnMakeKey()
             created = MobileCreateUser(newKey, item->text(), email, error);
         }
         if (!created) {
-            AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n") + error);
+            if (!MobileCallCancelled())
+                AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n") + error);
             return;
         }
         if (UsersDao::SetMobileKey(key, newKey, -1)) {
@@ -306,7 +307,8 @@ void CDlgUsers::OnMakeKey()
         valid = MobileValidateUser(mobileKey, error, lastIndex);
     }
     if (!valid) {
-        AppMessageBox(QStringLiteral("존재하지 않는 모바일 키입니다.\n\n") + error);
+        if (!MobileCallCancelled())
+            AppMessageBox(QStringLiteral("존재하지 않는 모바일 키입니다.\n\n") + error);
         return;
     }
     AppMessageBox(QStringLiteral("사용가능한 등록된 모바일 키입니다."));
@@ -342,7 +344,7 @@ void CDlgUsers::OnCheckKey()
     }
     if (valid)
         AppMessageBox(QStringLiteral("사용가능한 등록된 모바일 키입니다."));
-    else
+    else if (!MobileCallCancelled())
         AppMessageBox(QStringLiteral("사용가능하지 않습니다.\n\n") + error);
 }
 

@@ -5,6 +5,7 @@
 #include "DB/ItemDao.h"
 #include "qpx/MobileClient.h"
 #include "controls/SmallDialogs.h"
+#include "controls/WaitDialog.h"
 
 #include <QApplication>
 #include <QFontDialog>
@@ -92,18 +93,41 @@ bool IsCtrlDown()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
+namespace {
+bool g_mobileCancelled = false;
+const QString kMobileWait = QStringLiteral("모바일 서버에 확인하는 중입니다...");
+} // namespace
+
 bool MobileCreateUser(const QString& key, const QString& name, const QString& email, QString& error)
 {
+    g_mobileCancelled = false;
     if (auto& f = GetLoginUiServices().mobileCreateUser)
         return f(key, name, email, error);
-    return qpx::MobileCreateUser(key, name, email, error);
+    bool created = false;
+    QString text = error;
+    g_mobileCancelled = !ui::RunWithWait(QApplication::activeWindow(), kMobileWait, [&](const std::atomic<bool>& cancel) {
+        created = qpx::MobileCreateUser(key, name, email, text, &cancel);
+    });
+    error = text;
+    return created && !g_mobileCancelled;
 }
 
 bool MobileValidateUser(const QString& key, QString& error, int& lastIndex)
 {
+    g_mobileCancelled = false;
     if (auto& f = GetLoginUiServices().mobileValidateUser)
         return f(key, error, lastIndex);
-    return qpx::MobileValidateUser(key, error, lastIndex);
+    bool valid = false;
+    QString text = error;
+    int index = lastIndex;
+    g_mobileCancelled = !ui::RunWithWait(QApplication::activeWindow(), kMobileWait, [&](const std::atomic<bool>& cancel) {
+        valid = qpx::MobileValidateUser(key, text, index, &cancel);
+    });
+    error = text;
+    lastIndex = index;
+    return valid && !g_mobileCancelled;
 }
+
+bool MobileCallCancelled() { return g_mobileCancelled; }
 
 } // namespace sorami::app

@@ -38,9 +38,13 @@ bool AskText(QWidget* owner, const QString& title, bool masked, QString& text);
 bool ChooseFont(QWidget* owner, QString& fontName, int& fontSize);
 bool ChooseExpenseCategory(QWidget* owner, int& lowKey);
 bool IsCtrlDown();
-// The defaults are the mobile-entry client of qpx (qpx/MobileClient.h).
+// The defaults are the mobile-entry client of qpx (qpx/MobileClient.h), run
+// off the window's thread behind a wait the user can cancel.
 bool MobileCreateUser(const QString& key, const QString& name, const QString& email, QString& error);
 bool MobileValidateUser(const QString& key, QString& error, int& lastIndex);
+// Whether the user cancelled the last of those two calls (it then returned
+// false and nothing more is to be said).
+bool MobileCallCancelled();
 
 // The wait cursor for the length of a scope.
 class WaitCursor {

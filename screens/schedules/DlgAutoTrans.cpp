@@ -8,6 +8,7 @@
 #include "controls/Appearance.h"
 #include "controls/DbListCtrl.h"
 #include "controls/ListHelpers.h"
+#include "core/Amount.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
 
@@ -289,6 +290,10 @@ void CDlgAutoTrans::EnterSelectedToday()
     }
     _tagTransfer t;
     InputDao::ParseDatas(datas, t);
+    if (!IsAmountInRange(t.money)) {
+        RefuseAmount(row);
+        return;
+    }
     const QString question = m_list->GetItemText(row, 1) + u' ' + FormatMoney(t.money) + u' '
                              + u" 거래를\n\n오늘 날짜로 입력하겠습니까?"_s;
     if (AppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -316,6 +321,14 @@ void CDlgAutoTrans::EnterSelectedToday()
         SelectListRow(m_list, row, true);
 }
 
+void CDlgAutoTrans::RefuseAmount(int row)
+{
+    SelectListRow(m_list, row, true);
+    AppMessageBox(AmountOutOfRangeMessage(u"%1번째 줄(%2)"_s.arg(row + 1).arg(m_list->GetItemText(row, 1)))
+                      + u"\n\n예약 거래의 금액을 고친 후 다시 입력하세요. 아무 거래도 입력하지 않았습니다."_s,
+                  MB_OK | MB_ICONWARNING);
+}
+
 void CDlgAutoTrans::EnterDueTransactions()
 {
     std::vector<AutoDao::DueEntry> entries;
@@ -326,6 +339,14 @@ void CDlgAutoTrans::EnterDueTransactions()
         const QString datas = m_templates.value(i);
         asks = asks || AsksForAmount(TemplateAmount(datas));
         entries.push_back({int(m_list->GetItemData(i)), datas, false});
+    }
+    // Every template entered keeps the amount rule; the first that does not
+    // is named and nothing is entered.
+    for (int i = 0; i < m_list->GetItemCount(); ++i) {
+        if (m_list->GetCheck(i) && !IsAmountInRange(TemplateAmount(m_templates.value(i)))) {
+            RefuseAmount(i);
+            return;
+        }
     }
     if (asks
         && AppMessageBox(u"금액이 1인 거래가 있어서 금액수정을 권유합니다.\n\n그래도 계속 입력하고 나중에 수정할 수 "

@@ -46,6 +46,8 @@ protected:
 private:
     void FillList();
     void Move(bool up);
+    // Selects the row and says that its template's amount breaks the amount rule.
+    void RefuseAmount(int row);
 
     bool m_bDue;
     bool m_bInstalments;

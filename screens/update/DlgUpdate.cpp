@@ -92,8 +92,16 @@ CDlgUpdate::CDlgUpdate(const QString& versionText, QWidget* parent) : CDialog(pa
 
     m_details = MakeButton(this, 1068, QStringLiteral("자세히 보기"));
     m_update = MakeButton(this, 1067, QStringLiteral("업데이트 하기"));
+    m_cancelDownload = new QPushButton(QStringLiteral("내려받기 취소"), this);
+    m_cancelDownload->setObjectName(QStringLiteral("cancelDownload"));
+    m_cancelDownload->setAutoDefault(false);
+    m_cancelDownload->hide();
     connect(m_details, &QPushButton::clicked, this, [this] { OnDetails(); });
     connect(m_update, &QPushButton::clicked, this, [this] { StartDownload(); });
+    connect(m_cancelDownload, &QPushButton::clicked, this, [this] {
+        m_cancel = true;
+        m_cancelDownload->setEnabled(false);
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_details);
@@ -102,7 +110,10 @@ CDlgUpdate::CDlgUpdate(const QString& versionText, QWidget* parent) : CDialog(pa
     auto* top = new QVBoxLayout(this);
     top->addWidget(m_label);
     top->addWidget(m_notes, 1);
-    top->addWidget(m_progress);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_cancelDownload);
+    top->addLayout(progressRow);
     top->addLayout(buttons);
     resize(440, 340);
 }
@@ -148,7 +159,8 @@ void CDlgUpdate::OnOK()
 
 void CDlgUpdate::OnCancel()
 {
-    // Nothing stops a download half way.
+    // Escape and the close box do not stop a download half way (its own
+    // button does).
     if (m_state != Downloading)
         CDialog::OnCancel();
 }
@@ -169,13 +181,28 @@ void CDlgUpdate::StartDownload()
     BarProgress progress(m_progress);
     QString path;
     bool downloaded = false;
+    m_cancel = false;
+    m_cancelDownload->setEnabled(true);
+    m_cancelDownload->show();
     QEventLoop loop;
     std::thread transfer([&] {
-        downloaded = checker.DownloadUpdate(&path, true, &progress);
+        downloaded = checker.DownloadUpdate(&path, true, &progress, &m_cancel);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     transfer.join();
+    m_cancelDownload->hide();
+
+    if (m_cancel) {
+        // Stopped by the user: nothing is kept, nothing to tell.
+        if (downloaded)
+            qpx::RemoveTempDownload(path); // it had just ended
+        checker.ClearError();
+        m_progress->setValue(0);
+        m_update->setEnabled(true);
+        m_state = Idle;
+        return;
+    }
 
     if (downloaded) {
         m_progress->setValue(kProgressSteps);

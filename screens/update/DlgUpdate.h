@@ -1,7 +1,9 @@
 #pragma once
 // The update dialog: tells of a new version with its release notes and, on
 // request, downloads the full setup, has it checked and hands it to the
-// desktop. The caller ends the program when DoModal returns IDOK.
+// desktop. The caller ends the program when DoModal returns IDOK. While the
+// download runs, a button beside the progress stops it (the dialog then
+// stands as before the download; Escape and the close box still do nothing).
 //
 //   CDlgUpdate dlg(versionText, owner);   // "최신버전:2.3.0.91 (2026-12-01)"
 //   dlg.infoUrl = checker.infoUrl;
@@ -11,6 +13,8 @@
 #include "controls/Dialog.h"
 
 #include <QString>
+
+#include <atomic>
 
 class QLabel;
 class QPlainTextEdit;
@@ -34,6 +38,8 @@ public:
     QString setupUrl;
 
     int state() const { return m_state; }
+    // The button that stops a running download (shown only while one runs).
+    QPushButton* CancelDownloadButton() const { return m_cancelDownload; }
 
     // The release text as the notes show it: every two-character "\n"
     // (backslash, letter n) becomes a line break.
@@ -59,6 +65,8 @@ private:
     QProgressBar* m_progress = nullptr;
     QPushButton* m_details = nullptr;
     QPushButton* m_update = nullptr;
+    QPushButton* m_cancelDownload = nullptr;
+    std::atomic<bool> m_cancel{false};
 };
 
 } // namespace sorami::screens

@@ -14,6 +14,7 @@
 #include "controls/ListHelpers.h"
 #include "controls/UiServices.h"
 #include "controls/DbListCtrl.h"
+#include "core/Amount.h"
 #include "core/Settings.h"
 #include "print/ListPrintSetup.h"
 #include "print/PrintService.h"
@@ -130,6 +131,48 @@ TEST_F(DlgAccountTest, ModifyKeepsUntouchedAmountsExactAndAsksOnlyForABalanceCha
                       .arg(key)),
               QStringLiteral("새이름|5000.0|2000.125"));
     bDollorDot.Set(0);
+}
+
+// A typed balance, monthly payment, profit or valuation beyond +-10^15 is
+// refused naming its field, on add and on change; nothing is written. A
+// stored amount beyond it (from an older file) that the user leaves as
+// shown does not stop a change of the other fields.
+TEST_F(DlgAccountTest, ATypedAmountBeyondTheRuleIsRefusedNamingItsField)
+{
+    const int key = Add(bank, QStringLiteral("적금"), 1000);
+    const struct {
+        int id;
+        const char* field;
+    } fields[] = {{1012, "잔고"}, {1016, "월 납입액"}, {1017, "이익금"}, {1020, "평가금"}};
+    const QString before = Cli(QStringLiteral("select group_concat(a_name || '|' || a_money, ';') from t_account"));
+    for (const auto& f : fields) {
+        for (int button : {1029, 1030}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(f.field)).arg(button).toStdString());
+            boxes.clear();
+            CDlgAccount dlg;
+            dlg.show();
+            SelectListRow(dlg.List(), 0, true);
+            dlg.Item<QLineEdit>(1044)->setText(QStringLiteral("새 계좌"));
+            dlg.Item<CDbEdit>(f.id)->setText(QStringLiteral("1,000,000,000,000,001"));
+            boxes.answer(IDYES);
+            Click(dlg, button);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(QString::fromUtf8(f.field)));
+            EXPECT_EQ(dlg.focusWidget(), dlg.Item<CDbEdit>(f.id));
+            EXPECT_EQ(dlg.List()->GetItemCount(), 1);
+            EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_name || '|' || a_money, ';') from t_account")), before);
+        }
+    }
+    // Stored beyond the rule, left as shown: the memo still changes.
+    ASSERT_TRUE(ExecDML(QStringLiteral("update t_account set a_valuemoney = 5e15 where a_key = %1").arg(key)));
+    CDlgAccount dlg;
+    dlg.show();
+    SelectListRow(dlg.List(), 0, true);
+    boxes.clear();
+    dlg.Item<QPlainTextEdit>(1019)->setPlainText(QStringLiteral("메모"));
+    Click(dlg, 1030);
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(Cli(QStringLiteral("select a_memo || '|' || a_valuemoney from t_account")), QStringLiteral("메모|5.0e+15"));
 }
 
 TEST_F(DlgAccountTest, DeleteSelectsByTheRuleAndNeedsASelection)

@@ -9,6 +9,7 @@
 #include "screens/common/AutoCompPopup.h"
 
 #include "DB/InputDao.h"
+#include "core/Amount.h"
 #include "controls/DbEdit.h"
 #include "controls/SmallControls.h"
 #include "qpx/MobileClient.h"
@@ -311,6 +312,94 @@ TEST_F(OutgoingsTest, AFailingRowSavesNothingAndKeepsTheDialogOpen)
     EXPECT_EQ(dlg.result(), CDialog::IDOK);
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"4"_s);
     EXPECT_TRUE(WasImportedBefore(data.GetFileName()));
+}
+
+// An amount beyond +-10^15 (or beyond a double) is refused naming its row,
+// whichever way it came in: typed, read from a statement, fetched from the
+// phone. Nothing is written; the row, once fixed or unticked, saves.
+TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
+{
+    const auto phone = [](const QString& pairs) {
+        std::vector<_tagMobileEntry> parsed;
+        qpx::ParseMobileEntry(pairs, &parsed);
+        return parsed.at(0);
+    };
+    struct Case {
+        const char* name;
+        int badRow;       // 1-based, as the message names it
+        bool review;      // ticked rows (else: the row is fixed by typing)
+        std::function<std::unique_ptr<CDlgOutgoings>(std::vector<_tagMobileEntry>&, CExcelImportData&)> open;
+    };
+    const Case cases[] = {
+        {"typed", 2, false,
+         [](std::vector<_tagMobileEntry>&, CExcelImportData&) {
+             auto dlg = std::make_unique<CDlgOutgoings>(nullptr, nullptr);
+             dlg->show();
+             TypeInto(dlg->Grid(), 0, 9, u"1000"_s);
+             dlg->AddExpenseRow();
+             TypeInto(dlg->Grid(), 1, 9, u"1000000000000001"_s);
+             return dlg;
+         }},
+        {"phone, huge", 1, true,
+         [&](std::vector<_tagMobileEntry>& entries, CExcelImportData&) {
+             entries = {phone(u"money=1.7e308\rmemo=a\rdate=1765929600\rindex=4\r"_s),
+                        phone(u"money=500\rmemo=b\rdate=1765929600\rindex=5\r"_s)};
+             return std::make_unique<CDlgOutgoings>(&entries, nullptr);
+         }},
+        {"phone, beyond a double", 2, true,
+         [&](std::vector<_tagMobileEntry>& entries, CExcelImportData&) {
+             entries = {phone(u"money=500\rmemo=a\rdate=1765929600\rindex=4\r"_s),
+                        phone(u"money=-1e400\rmemo=b\rdate=1765929600\rindex=5\r"_s)};
+             return std::make_unique<CDlgOutgoings>(&entries, nullptr);
+         }},
+        {"statement expense beyond a double", 1, true,
+         [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
+             data.AddRow(u"2026-12-01"_s, u"가"_s, u"1e400"_s, QString(), QString());
+             data.AddRow(u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
+             return std::make_unique<CDlgOutgoings>(nullptr, &data);
+         }},
+        {"statement income", 2, true,
+         [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
+             data.AddRow(u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
+             data.AddRow(u"2026-12-02"_s, u"나"_s, QString(), u"2,000,000,000,000,000"_s, QString());
+             return std::make_unique<CDlgOutgoings>(nullptr, &data);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        std::vector<_tagMobileEntry> entries;
+        CExcelImportData data;
+        data.userKey = 2;
+        data.accountKey = 11;
+        data.SetFileName(u"/home/u/%1.xlsx"_s.arg(QString::fromLatin1(c.name).replace(u' ', u'_')));
+        std::unique_ptr<CDlgOutgoings> dlg = c.open(entries, data);
+        dlg->show();
+        dlg->SaveAll();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"%1번째 줄"_s.arg(c.badRow))
+                                        + u"\n\n금액을 고친 후 다시 입력하세요. 아무 거래도 입력하지 않았습니다."_s);
+        EXPECT_EQ(dlg->Grid()->GetSelectedRows(), QList<int>{c.badRow - 1});
+        EXPECT_NE(dlg->result(), CDialog::IDOK);
+        EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+        EXPECT_EQ(Cli(u"select a_money from t_account order by a_key"_s), u"100000.0\n0.0"_s);
+        EXPECT_EQ(Cli(u"select lastindex from t_users where pkey=2"_s), u"3"_s);
+
+        // Left out (or written down to the limit), the rest saves.
+        boxes.clear();
+        boxes.answer(IDNO);
+        if (c.review)
+            dlg->Grid()->SetCheck(c.badRow - 1, false);
+        else
+            TypeInto(dlg->Grid(), c.badRow - 1, 9, u"1000000000000000"_s);
+        dlg->SaveAll();
+        EXPECT_EQ(dlg->result(), CDialog::IDOK);
+        EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), c.review ? u"1"_s : u"2"_s);
+        EXPECT_EQ(Cli(u"select max(abs(t_money)) <= 1e15 from t_transfer"_s), u"1"_s);
+        Exec(u"delete from t_transfer"_s);
+        Exec(u"update t_account set a_money = case a_key when 10 then 100000 else 0 end"_s);
+        Exec(u"update t_users set lastindex = 3 where pkey = 2"_s);
+    }
 }
 
 TEST_F(OutgoingsTest, PhoneReviewMatchesCategoriesAndAccountsAndStoresTheIndex)

@@ -7,6 +7,8 @@
 
 #include "screens/entry/tests/EntryFixture.h"
 
+#include "core/Amount.h"
+
 #include "screens/CommandIds.h"
 #include "screens/EntryHooks.h"
 #include "screens/ScreenRegistry.h"
@@ -206,6 +208,53 @@ TEST_F(EntryTest, ZeroAmountAsksOnceAndYesIsKept)
     Click(second.get(), 1);
     EXPECT_EQ(second->result(), CDialog::IDOK);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// An amount or a fee beyond +-10^15 is refused naming the field, with the
+// focus put back on it; nothing is written.
+TEST_F(EntryTest, AmountsBeyondTheRuleAreRefusedNamingTheField)
+{
+    AddStandardLedger();
+    const auto Exec = [](const QString& sql) { GetDB()->Connection().execDML(sql); };
+    struct Case {
+        const char* name;
+        int type;
+        QString amount;
+        QString fee;
+        QString field; // empty: saved
+    } cases[] = {
+        {"the limit itself", 1, u"1,000,000,000,000,000"_s, u"0"_s, QString()},
+        {"one past it", 1, u"1,000,000,000,000,001"_s, u"0"_s, u"금액"_s},
+        {"negative, past it", 0, u"-2,000,000,000,000,000"_s, u"0"_s, u"금액"_s},
+        {"twenty digits", 1, u"99999999999999999999"_s, u"0"_s, u"금액"_s},
+        {"a fee past it", 1, u"12,000"_s, u"1,000,000,000,000,001"_s, u"수수료"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        Exec(u"delete from t_transfer"_s);
+        Exec(u"update t_account set a_money = case a_key when %1 then 500000 when %2 then -20000 else 30000 end"_s
+                 .arg(bank)
+                 .arg(card));
+        auto dlg = Open(c.type);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), c.type == 0 ? 1055 : 1054), cash);
+        Ctl<QLineEdit>(dlg.get(), 1051)->setText(c.amount);
+        Ctl<QLineEdit>(dlg.get(), 1065)->setText(c.fee);
+        Click(dlg.get(), 1);
+        if (c.field.isEmpty()) {
+            EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+            EXPECT_EQ(dlg->result(), CDialog::IDOK);
+            EXPECT_EQ(Cli(u"select t_money from t_transfer"_s), u"1.0e+15"_s);
+            continue;
+        }
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(c.field));
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_NE(dlg->result(), CDialog::IDOK);
+        EXPECT_EQ(QApplication::focusWidget(), Ctl(dlg.get(), c.field == u"금액"_s ? 1051 : 1065));
+        EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+        EXPECT_EQ(Cli(u"select a_money from t_account where a_key=%1"_s.arg(cash)), u"30000.0"_s);
+    }
 }
 
 TEST_F(EntryTest, TransferMessagesAndASingleAccountOnBothSides)

@@ -10,8 +10,11 @@
 #include "screens/ScreenRegistry.h"
 
 #include "DB/InputDao.h"
+#include "core/Amount.h"
 
 #include <QCheckBox>
+
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
@@ -192,6 +195,63 @@ TEST_F(TemplateTest, EditorRefusalsKeepItOpen)
     editing.OnSave();
     EXPECT_EQ(boxes.lastText(), u"수정 오류"_s);
     EXPECT_TRUE(editing.isVisible());
+}
+
+// A kept amount beyond +-10^15 is refused in every use of the editor; an
+// amount that is not kept is not read at all. A stored template whose
+// amount is beyond a double brings it into the entry dialog as the largest
+// amount (never as 0), where saving refuses it.
+TEST_F(TemplateTest, AKeptAmountBeyondTheRuleIsRefused)
+{
+    struct Case {
+        const char* name;
+        bool scheduled;
+        bool keep;
+        const char* amount;
+        bool refused;
+    } cases[] = {
+        {"frequent entry", false, true, "1,000,000,000,000,001", true},
+        {"scheduled", true, true, "99999999999999999999", true},
+        {"the limit", false, true, "1,000,000,000,000,000", false},
+        {"not kept", false, false, "99999999999999999999", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        boxes.answer(IDYES);
+        _tagTransfer t;
+        t.memo = u"월세"_s;
+        CDlgAddInput dlg(1, t, true);
+        dlg.m_bScheduled = c.scheduled;
+        dlg.show();
+        Tick(&dlg, 1073, c.keep);
+        dlg.findChild<QLineEdit*>(u"1106"_s)->setText(QString::fromLatin1(c.amount));
+        const QString before = Cli(u"select count(*) from t_inputs"_s);
+        dlg.OnSave();
+        if (c.refused) {
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"금액"_s));
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(dlg.focusWidget(), dlg.findChild<QLineEdit*>(u"1106"_s));
+            EXPECT_EQ(Cli(u"select count(*) from t_inputs"_s), before);
+        } else {
+            EXPECT_EQ(dlg.result(), CDialog::IDOK) << boxes.lastText().toStdString();
+        }
+    }
+
+    // A damaged template: its amount line too large for a double.
+    AddTemplate(1, u"손상\n\n-1\n1e400\n-1\n-1\n-1"_s);
+    auto entry = Open(1);
+    SelectCombo(Ctl<QComboBox>(entry.get(), 1054), cash);
+    QListWidget* templates = Ctl<QListWidget>(entry.get(), 1070);
+    ASSERT_EQ(templates->item(templates->count() - 1)->text(), u"%1 손상"_s.arg(templates->count(), 2, 10, QChar(u'0')));
+    templates->setCurrentRow(templates->count() - 1);
+    EXPECT_EQ(ParseDouble(Ctl<QLineEdit>(entry.get(), 1051)->text()), std::numeric_limits<double>::max());
+    boxes.clear();
+    Click(entry.get(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"금액"_s));
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
 }
 
 TEST_F(TemplateTest, LengthCountsQuotesTwiceAndLineBreaksBecomeBlanks)

@@ -15,6 +15,7 @@
 #include "controls/DbListCtrl.h"
 #include "controls/SmallDialogs.h"
 #include "controls/UiServices.h"
+#include "core/Amount.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 #include "import/ExcelImportData.h"
@@ -188,6 +189,35 @@ TEST_F(ExcelImportTest, WithoutPresetsThePreviewUsesTheDefaultColumns)
     // No preset selected: nothing is stored.
     EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, 0), 0);
     EXPECT_EQ(GetIniString(u"import"_s, u"0"_s), QString());
+}
+
+// Amounts too large for the ledger stay too large on their way to the
+// review, which refuses them naming the row: a number written as text
+// beyond a double is never shown (or handed over) as 0.
+TEST_F(ExcelImportTest, AmountsBeyondTheRuleStayBeyondItOnTheirWayToTheReview)
+{
+    CListImport table;
+    QJsonArray rows{Heads()};
+    rows.append(QJsonArray{u"2024-07-01"_s, u"가"_s, u"1e400"_s, QJsonValue(), QJsonValue()});
+    rows.append(QJsonArray{u"2024-07-02"_s, u"나"_s, 1.7e308, QJsonValue(), QJsonValue()});
+    rows.append(QJsonArray{u"2024-07-03"_s, u"다"_s, u"-1e400"_s, QJsonValue(), QJsonValue()});
+    rows.append(QJsonArray{u"2024-07-04"_s, u"라"_s, 1500, QJsonValue(), QJsonValue()});
+    Table(table, rows);
+    CExcelImportData data;
+    CExcelImportDlg d(table, data);
+    d.show();
+    MapAtoE(d);
+    const QStringList shown = Column(d, 2);
+    ASSERT_EQ(shown.size(), 4);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_FALSE(IsAmountTextInRange(shown[r])) << r << " " << shown[r].left(40).toStdString();
+    EXPECT_EQ(shown[3], u"1,500"_s);
+    Click(d, 1);
+    ASSERT_EQ(data.GetRowCount(), 4);
+    const QList<Row> handed = Rows(data);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_FALSE(IsAmountTextInRange(handed[r].expense)) << r;
+    EXPECT_TRUE(IsAmountTextInRange(handed[3].expense));
 }
 
 TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)

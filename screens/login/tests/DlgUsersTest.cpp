@@ -6,7 +6,10 @@
 #include "screens/login/DlgUsers.h"
 #include "LoginTestFixture.h"
 
+#include "controls/WaitDialog.h"
 #include "qpx/Config.h"
+#include "qpx/tests/TestServer.h"
+#include "testsupport/ModalWatch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -407,4 +410,55 @@ s.handle_request()
     // No service address configured: nothing is sent, the failure is told.
     EXPECT_FALSE(MobileCreateUser(QStringLiteral("k"), QStringLiteral("n"), QStringLiteral("e@x"), error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.")));
+}
+
+// A slow service holds none of the three key commands: each runs behind a
+// wait the user cancels with a click; nothing is stored and nothing more is
+// said.
+TEST_F(DlgUsersTest, ASlowServiceRunsBehindAWaitTheUserCancels)
+{
+    qpxtest::DripServer slow(qpxtest::DripServer::Head("Content-Type: text/plain\r\n"),
+                             QByteArrayLiteral("[OK]\nlastIndex=17\n"), 500);
+    ASSERT_TRUE(slow.Start());
+    qpx::SetMobileServiceAddress(slow.base());
+    ASSERT_TRUE(UsersDao::SetMobileKey(2, QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), 5));
+    const QString before = Db(QStringLiteral("select group_concat(pkey || ':' || ifnull(googlekey, '') || ':' || lastindex) "
+                                             "from t_users"));
+    struct Case {
+        const char* name;
+        int row;
+        QString keyTyped; // empty with typed e-mail: a new key
+        int button;
+    } cases[] = {
+        {"new key", 2, QString(), 1127},
+        {"typed key", 2, QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"), 1127},
+        {"stored key", 1, QString(), 1128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        typed = {QStringLiteral("me@example.org")};
+        CDlgUsers dlg;
+        dlg.show();
+        List(dlg)->setCurrentRow(c.row);
+        if (!c.keyTyped.isEmpty()) {
+            KeyEdit(dlg)->setReadOnly(false);
+            KeyEdit(dlg)->setText(c.keyTyped);
+        }
+        QString modal;
+        test::OnNextModal([&](QWidget* w) {
+            modal = w->objectName();
+            if (auto* box = qobject_cast<ui::CWaitDialog*>(w))
+                QTest::mouseClick(box->CancelButton(), Qt::LeftButton);
+            else
+                static_cast<QDialog*>(w)->reject();
+        });
+        Click(dlg, c.button);
+        EXPECT_EQ(modal, QStringLiteral("waitDialog"));
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        EXPECT_EQ(Db(QStringLiteral("select group_concat(pkey || ':' || ifnull(googlekey, '') || ':' || lastindex) "
+                                    "from t_users")),
+                  before);
+    }
+    qpx::SetMobileServiceAddress(QString());
 }

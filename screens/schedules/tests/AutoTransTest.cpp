@@ -10,6 +10,7 @@
 #include "screens/schedules/DlgAutoTrans.h"
 
 #include "DB/InputDao.h"
+#include "core/Amount.h"
 #include "controls/DbListCtrl.h"
 
 #include <QLineEdit>
@@ -248,6 +249,53 @@ TEST_F(AutoTrans, AFailingRowKeepsItsScheduleAndIsCounted)
     EXPECT_EQ(Sqlite(u"select count(*) from t_transfer"_s), u"1"_s);
     EXPECT_EQ(Sqlite(u"select a_next from t_auto where a_key = %1"_s.arg(bad)), u"2025-03-06"_s);
     EXPECT_FALSE(GetDB()->Connection().inTransaction());
+}
+
+// A stored template whose amount breaks the amount rule (one far too large,
+// or beyond a double in a damaged file) is named by its row; nothing of the
+// batch is entered and every schedule stays where it was. Entering such a
+// row today is refused the same way.
+TEST_F(AutoTrans, ATemplateAmountBeyondTheRuleIsNamedAndNothingIsEntered)
+{
+    const struct {
+        const char* name;
+        QString datas;
+    } cases[] = {
+        {"too large", Expense(u"큰 관리비"_s, 2e15)},
+        {"beyond a double", u"큰 관리비\n큰 관리비\n-1\n1e400\n-1\n1\n7"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        Exec(u"delete from t_auto"_s);
+        const int good = AddScheduled(Expense(u"관리비"_s, 150000), u"2025-03-05"_s, 1, 5, 0, -1, 0);
+        const int bad = AddScheduled(c.datas, u"2025-03-06"_s, 1, 6, 0, -1, 1);
+        CDlgAutoTrans dlg(true, false);
+        dlg.show();
+        ASSERT_EQ(dlg.list()->GetItemCount(), 2);
+        Click(dlg, 1068);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"2번째 줄(큰 관리비)"_s)
+                                        + u"\n\n예약 거래의 금액을 고친 후 다시 입력하세요. 아무 거래도 입력하지 않았습니다."_s);
+        EXPECT_EQ(dlg.list()->GetSelectedRows(), QList<int>{1});
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(Sqlite(u"select count(*) from t_transfer"_s), u"0"_s);
+        EXPECT_EQ(Sqlite(u"select a_key, a_next from t_auto order by a_key"_s),
+                  u"%1|2025-03-05\n%2|2025-03-06"_s.arg(good).arg(bad));
+        EXPECT_EQ(Sqlite(u"select a_money from t_account where a_key = 1"_s), u"0.0"_s);
+
+        // Today's entry from the scheduled list: refused as well.
+        boxes.clear();
+        CDlgAutoTrans scheduled(false, false);
+        scheduled.show();
+        ASSERT_EQ(scheduled.list()->GetItemCount(), 2);
+        scheduled.list()->SelectRow(1, true);
+        Click(scheduled, 1068);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(AmountOutOfRangeMessage(u"2번째 줄(큰 관리비)"_s)));
+        EXPECT_EQ(Sqlite(u"select count(*) from t_transfer"_s), u"0"_s);
+        EXPECT_EQ(Sqlite(u"select a_next from t_auto where a_key = %1"_s.arg(bad)), u"2025-03-06"_s);
+    }
 }
 
 TEST_F(AutoTrans, EditOnceChangesThisEntryOnly)

@@ -288,6 +288,60 @@ TEST_F(DlgUpdateTest, EscapeAndTheCloseBoxDoNothingWhileTheDownloadRuns)
     EXPECT_EQ(handed[0].bytes, SetupBytes());
 }
 
+// While the download runs, its own button (a real click) stops it, with
+// the server still sending: the dialog stands as before the download,
+// nothing is handed over or left in the temporary folder, nothing is said;
+// a second press downloads again.
+TEST_F(DlgUpdateTest, TheCancelButtonStopsTheDownloadAndLeavesNothing)
+{
+    // A setup dripped one byte every 20 ms: about twenty seconds in all.
+    const QByteArray setup(1000, 'S');
+    qpxtest::DripServer drip(qpxtest::DripServer::Head("Content-Length: 1000\r\n"), setup, 20);
+    ASSERT_TRUE(drip.Start());
+    site.PutVersionFile(u"새 버전"_s, drip.url(u"dl/sorami_setup.exe"_s));
+    CDlgUpdate dlg(Check());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_FALSE(dlg.CancelDownloadButton()->isVisible());
+    const QStringList before = DownloadsInTemp();
+    bool clicked = false;
+    bool cancelShown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (clicked || drip.sent() < 20)
+            return;
+        clicked = true;
+        poll.stop();
+        cancelShown = dlg.CancelDownloadButton()->isVisible() && dlg.CancelDownloadButton()->isEnabled();
+        Shot(&dlg, u"DlgUpdate-cancel"_s);
+        QTest::mouseClick(dlg.CancelDownloadButton(), Qt::LeftButton);
+    });
+    poll.start();
+    EXPECT_FALSE(ClickUpdate(dlg));
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_LT(drip.sent(), setup.size()); // stopped while the server was still sending
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.state(), CDlgUpdate::Idle);
+    EXPECT_TRUE(dlg.Item<QPushButton>(1067)->isEnabled());
+    EXPECT_FALSE(dlg.CancelDownloadButton()->isVisible());
+    EXPECT_EQ(dlg.Item<QProgressBar>(1009)->value(), 0);
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_EQ(DownloadsInTemp(), before);
+    EXPECT_EQ(::GetUpdateChecker().error, 0);
+
+    // Idle again: a new press downloads in full from a server that sends.
+    site.PutVersionFile(u"새 버전"_s, site.SetupUrl());
+    CDlgUpdate again(Check());
+    again.show();
+    EXPECT_TRUE(ClickUpdate(again));
+    EXPECT_EQ(again.result(), CDialog::IDOK);
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].bytes, SetupBytes());
+}
+
 TEST_F(DlgUpdateTest, DetailsOpenOnlyWebAddresses)
 {
     struct Case {

@@ -1,0 +1,89 @@
+#include "controls/WaitDialog.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <thread>
+
+namespace sorami::ui {
+
+CWaitDialog::CWaitDialog(const QString& text, std::atomic<bool>& cancel, QWidget* parent)
+    : CDialog(parent), m_cancel(cancel)
+{
+    setObjectName(QStringLiteral("waitDialog"));
+    setWindowTitle(QStringLiteral("소라미2"));
+    setWindowModality(Qt::ApplicationModal);
+    m_label = new QLabel(text, this);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    auto* busy = new QProgressBar(this);
+    busy->setRange(0, 0); // moving, without a known end
+    busy->setTextVisible(false);
+    m_cancelButton = MakeButton(this, IDCANCEL, QStringLiteral("취소"));
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancelButton);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(m_label);
+    top->addWidget(busy);
+    top->addLayout(buttons);
+    setMinimumWidth(320);
+}
+
+void CWaitDialog::OnCancel()
+{
+    // The box goes when the work has ended, not before.
+    m_cancel = true;
+    m_cancelButton->setEnabled(false);
+    m_label->setText(QStringLiteral("취소하는 중입니다..."));
+}
+
+bool RunWithWait(QWidget* owner, const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work,
+                 int graceMs)
+{
+    std::atomic<bool> cancel{false};
+    bool finished = false;
+    QEventLoop loop;
+    QObject receiver; // lives on this thread: the work's end is told here
+    std::thread worker([&] {
+        work(cancel);
+        QMetaObject::invokeMethod(
+            &receiver,
+            [&] {
+                finished = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+
+    // A moment without the box: painting and timers go on, the user's input
+    // waits.
+    QTimer grace;
+    grace.setSingleShot(true);
+    QObject::connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
+    grace.start(graceMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    grace.stop();
+
+    if (!finished) {
+        CWaitDialog box(text, cancel, owner);
+        // A caller's wait cursor would say the box cannot be used.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        box.show();
+        while (!finished)
+            loop.exec();
+        box.hide();
+        QApplication::restoreOverrideCursor();
+    }
+    worker.join();
+    return !cancel;
+}
+
+} // namespace sorami::ui

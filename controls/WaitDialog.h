@@ -1,0 +1,52 @@
+#pragma once
+// Work the window must not wait on (a request to a server that may be slow)
+// runs on a thread of its own while the window goes on painting. If it has
+// not finished after a moment, a small modal box says what is going on and
+// offers "취소"; cancelling sets the flag the work watches and the box stays
+// until the work has ended. User input meanwhile reaches only that box.
+//
+//     bool fetched = false;
+//     const bool finished = RunWithWait(owner, u"내역을 가져오는 중입니다..."_s,
+//         [&](const std::atomic<bool>& cancel) { fetched = Fetch(&cancel); });
+//     if (!finished)
+//         return;   // the user cancelled; Fetch has returned
+//
+// The work must not touch widgets; it ends soon after the flag is set.
+
+#include "controls/Dialog.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class QLabel;
+
+namespace sorami::ui {
+
+// The box shown while the work runs (object name "waitDialog"; its cancel
+// button has the control id 2).
+class CWaitDialog : public CDialog {
+    Q_OBJECT
+public:
+    CWaitDialog(const QString& text, std::atomic<bool>& cancel, QWidget* parent = nullptr);
+
+    QPushButton* CancelButton() const { return m_cancelButton; }
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override; // Escape, the close box and the button: ask the work to stop
+
+private:
+    std::atomic<bool>& m_cancel;
+    QLabel* m_label;
+    QPushButton* m_cancelButton;
+};
+
+// Runs work(cancel) on a thread of its own and returns when it has ended:
+// true when it ran to its end, false when the user cancelled. The box comes
+// up only when the work takes longer than graceMs.
+bool RunWithWait(QWidget* owner, const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work,
+                 int graceMs = 300);
+
+} // namespace sorami::ui

@@ -1,0 +1,114 @@
+// Work that runs off the window's thread: the window's timers and painting go
+// on meanwhile, the wait box comes up only for work that takes a while, its
+// cancel (a real mouse click, Escape, the close box) reaches the work, and
+// the call returns only once the work has ended.
+
+#include "controls/WaitDialog.h"
+#include "controls/tests/ControlsTestUtil.h"
+#include "testsupport/ModalWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+using sorami::ui::CWaitDialog;
+using sorami::ui::RunWithWait;
+
+namespace {
+
+// Work that runs until it is cancelled (or until release is set).
+struct UntilCancelled {
+    std::atomic<bool> release{false};
+    std::atomic<bool> sawCancel{false};
+    std::atomic<bool> ended{false};
+    void operator()(const std::atomic<bool>& cancel)
+    {
+        while (!cancel && !release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sawCancel = cancel.load();
+        ended = true;
+    }
+};
+
+} // namespace
+
+TEST(WaitDialog, EachWayOfCancellingReachesTheWorkAndTheCallWaitsForIt)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    // The window's own timer keeps running while the work runs.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+
+    enum How { Button, Escape, CloseBox };
+    for (How how : {Button, Escape, CloseBox}) {
+        SCOPED_TRACE(int(how));
+        UntilCancelled work;
+        int ticksWhenShown = -1;
+        QString shownText;
+        bool shot = false;
+        sorami::test::OnNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<CWaitDialog*>(w);
+            ASSERT_NE(box, nullptr) << w->objectName().toStdString();
+            EXPECT_EQ(box->objectName(), QStringLiteral("waitDialog"));
+            ticksWhenShown = ticks;
+            shownText = box->findChild<QLabel*>()->text();
+            if (!shot) {
+                ctltest::SaveShot(box, QStringLiteral("WaitDialog"));
+                shot = true;
+            }
+            EXPECT_FALSE(work.ended);
+            if (how == Button)
+                QTest::mouseClick(box->CancelButton(), Qt::LeftButton);
+            else if (how == Escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        const bool finished = RunWithWait(&window, QStringLiteral("휴대폰에서 저장한 내역을 가져오는 중입니다..."),
+                                          std::ref(work));
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(work.ended);    // returned only after the work ended
+        EXPECT_TRUE(work.sawCancel);
+        EXPECT_GT(ticksWhenShown, 0);
+        EXPECT_EQ(shownText, QStringLiteral("휴대폰에서 저장한 내역을 가져오는 중입니다..."));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST(WaitDialog, QuickWorkShowsNoBoxAndLongWorkThatEndsClosesItsBox)
+{
+    // Quick: no box ever comes up.
+    bool boxSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (qobject_cast<CWaitDialog*>(QApplication::activeModalWidget()))
+            boxSeen = true;
+    });
+    watch.start(5);
+    int value = 0;
+    EXPECT_TRUE(RunWithWait(nullptr, QStringLiteral("..."), [&](const std::atomic<bool>&) { value = 42; }));
+    EXPECT_EQ(value, 42);
+    EXPECT_FALSE(boxSeen);
+
+    // Long: the box comes, and goes by itself when the work ends.
+    UntilCancelled work;
+    sorami::test::OnNextModal([&](QWidget* w) {
+        boxSeen = qobject_cast<CWaitDialog*>(w) != nullptr;
+        work.release = true;
+    });
+    EXPECT_TRUE(RunWithWait(nullptr, QStringLiteral("..."), std::ref(work)));
+    EXPECT_TRUE(boxSeen);
+    EXPECT_FALSE(work.sawCancel);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
