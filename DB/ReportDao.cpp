@@ -383,30 +383,60 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
         if (!rowOfKey.contains(key))
             rowOfKey.insert(key, row);
     });
-    if (itemsRead && first)
-        return true; // no category of the kind
+
+    // The row each low category's transactions are summed in: its own, or
+    // its high category's.
+    QHash<qint64, int> rowOfLow;
+    bool lowsRead = true;
+    if (byHigh) {
+        lowsRead = ReadRows(kSource, __LINE__, QStringLiteral("select lowkey, highkey from itemview"), {},
+                            [&](const SqlQuery& q) {
+                                const auto it = rowOfKey.constFind(q.getInt64Field(1));
+                                if (it != rowOfKey.constEnd())
+                                    rowOfLow.insert(q.getInt64Field(0), *it);
+                            });
+    } else {
+        rowOfLow = rowOfKey;
+    }
 
     // All twelve months in one grouped query: each row falls in the month
-    // whose bounds hold its date.
+    // whose bounds hold its date. The transactions that no row holds (no
+    // category, a deleted one, one of another kind or under no high
+    // category) are summed in one row of their own, so that each month's
+    // sum is the month's whole.
     const auto bounds = YearMonthBounds(year, sorami::bBasisDay.Get());
-    const QString keyColumn = byHigh ? QStringLiteral("highkey") : QStringLiteral("t_low");
-    const QString monthSql = QStringLiteral("select ") + keyColumn + QStringLiteral(", ") + MonthBucketSql(1) +
-        QStringLiteral(" as m, sum(t_money) from t_transfer, itemview where itemview.lowkey = t_transfer.t_low "
-                       "and t_type=?14 and t_date>=?1 and t_date<?13 group by ") +
-        keyColumn + QStringLiteral(", m");
+    const QString monthSql = QStringLiteral("select t_low, ") + MonthBucketSql(1) +
+        QStringLiteral(" as m, sum(t_money) from t_transfer where t_type=?14 and t_date>=?1 and t_date<?13 "
+                       "group by t_low, m");
     SqlParams params;
     AppendBounds(params, bounds);
     params.emplace_back(type);
+    const int categoryRows = list->RowCount();
+    // sums[row][month], the last row the transactions without one.
+    std::vector<std::array<std::optional<double>, 12>> sums(size_t(categoryRows) + 1);
     ReadRows(kSource, __LINE__, monthSql, params, [&](const SqlQuery& q) {
-        const auto it = rowOfKey.constFind(q.getInt64Field(0));
         const int m = q.getIntField(1);
-        if (it != rowOfKey.constEnd() && m >= 1 && m <= 12)
-            list->SetCell(*it, m0 + m - 1, Money(q.getFloatField(2)));
+        if (m < 1 || m > 12)
+            return;
+        const auto it = q.fieldIsNull(0) ? rowOfLow.constEnd() : rowOfLow.constFind(q.getInt64Field(0));
+        std::optional<double>& sum = sums[size_t(it != rowOfLow.constEnd() ? *it : categoryRows)][size_t(m - 1)];
+        sum = sum.value_or(0) + q.getFloatField(2);
     });
+    // Without the categories read, which rows have none is not known: no
+    // such row then.
+    const auto& uncategorised = sums.back();
+    if (itemsRead && lowsRead &&
+        std::any_of(uncategorised.begin(), uncategorised.end(), [](const auto& v) { return v.has_value(); }))
+        list->AddRow({ReportDao::NoItemName()}, ReportDao::kNoItemData);
+    else if (itemsRead && first)
+        return true; // no category of the kind, and nothing of the type
+    for (int row = 0; row < list->RowCount(); ++row)
+        for (int m = 0; m < 12; ++m)
+            if (const auto& sum = sums[size_t(row)][size_t(m)])
+                list->SetCell(row, m0 + m, Money(*sum));
 
     std::array<double, 12> columnTotals{};
-    const int categoryRows = list->RowCount();
-    for (int row = 0; row < categoryRows; ++row) {
+    for (int row = 0; row < list->RowCount(); ++row) {
         double rowTotal = 0;
         for (int m = 0; m < 12; ++m) {
             const double v = ParseDouble(list->Cell(row, m0 + m));

@@ -29,7 +29,9 @@ constexpr int kNoItemData = -2;
 bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                     int type, bool byLow, ReportGrid* list);
 
-// The twelve accounting months of a year by high (byHigh) or low category.
+// The twelve accounting months of a year by high (byHigh) or low category;
+// the transactions of the type that no category row holds summed in one
+// NoItemName() row after the categories.
 bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list);
 
 // The twelve accounting months of a year by transaction property.

@@ -223,6 +223,117 @@ TEST_F(ReportDaoTest, YearReportWithoutTypeListsExpenseCategoriesWithZeroTotals)
     EXPECT_EQ(g.Cell(0, 1), "");
 }
 
+// Rows the year tables' categories do not hold (no category, NULL, a deleted
+// one, a low category whose high one is gone, one of another kind, a low
+// category under a low one in the high table) are shown in one "(항목 없음)"
+// row before the sums row, so that each month's sum is the month's whole
+// sum of the type and the rows' totals add up to the year's, as sqlite3
+// sums them; with the accounting months starting on the 1st and on the 25th.
+TEST_F(ReportDaoTest, YearTablesCountRowsWithoutACategory)
+{
+    Categories();
+    Low(61, 99, KindExpense, "고아", 1);      // its high category does not exist
+    Low(71, 12, KindExpense, "장보기 아래", 1); // under a low category
+    // Expenses of 2024 and around it.
+    Tx("2024-01-05", 11, Expense, 2, 100);
+    Tx("2024-01-20", -1, Expense, 2, 18000, "할부");
+    Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+         "values ('2024-02-03', NULL, '가져온 행', 1, 2, 150000, 1, 2)");
+    Tx("2024-02-10", 999, Expense, 3, 7000.5, "지운 항목");
+    Tx("2024-03-06", 61, Expense, 2, 400);
+    Tx("2024-03-07", 31, Expense, 2, 250); // filed under an income category
+    Tx("2024-03-26", 21, Expense, 7, 1250);
+    Tx("2024-04-08", 71, Expense, 2, 30);
+    Tx("2024-12-31", -1, Expense, 2, 5);
+    Tx("2025-01-01", -1, Expense, 2, 999);
+    Tx("2025-01-30", 12, Expense, 2, 3);
+    Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+         "values ('2023-12-31', NULL, '', 1, 2, 888, 1, 2)");
+    // Income, one filed under an expense category.
+    Tx("2024-01-10", 31, Income, 0, 3000000);
+    Tx("2024-05-09", -1, Income, 0, 20000, "용돈");
+    Tx("2024-05-10", 11, Income, 0, 700);
+    // Transfers: the ledger has no transfer category at all.
+    Tx("2024-06-01", 41, Transfer, 6, 500000);
+    Tx("2024-06-02", -1, Transfer, 6, 10000);
+    const QString file = m_dir.file("reports.db");
+
+    const QString none; // an empty month cell
+    const struct {
+        const char* name;
+        int type;
+        bool byHigh;
+        QStringList noItem; // the row's twelve months (1st as first day); empty: no such row
+    } cases[] = {
+        {"지출 대분류", Expense, true,
+         {"18,000", "157,000.5", "650", "30", none, none, none, none, none, none, none, "5"}},
+        // By low category the one under a low category is a row of its own.
+        {"지출 소분류", Expense, false,
+         {"18,000", "157,000.5", "650", none, none, none, none, none, none, none, none, "5"}},
+        {"수입 대분류", Income, true, {none, none, none, none, "20,700", none, none, none, none, none, none, none}},
+        {"수입 소분류", Income, false, {none, none, none, none, "20,700", none, none, none, none, none, none, none}},
+        {"이체 대분류", Transfer, true, {none, none, none, none, none, "510,000", none, none, none, none, none, none}},
+        {"이체 소분류", Transfer, false, {none, none, none, none, none, "510,000", none, none, none, none, none, none}},
+        {"유형 없음", -1, true, {}},
+    };
+    for (const int basisDay : {1, 25}) {
+        sorami::bBasisDay.Set(basisDay);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", months from day " << basisDay);
+            ReportGrid g;
+            ASSERT_TRUE(ReportDao::FillYearItemReport(2024, c.type, c.byHigh, &g));
+            const int m0 = c.byHigh ? 1 : 2;
+            const int totalColumn = m0 + 12;
+            ASSERT_EQ(g.ColumnCount(), totalColumn + 1);
+            ASSERT_GE(g.RowCount(), 1);
+            const int sums = g.RowCount() - 1;
+            ASSERT_EQ(g.rows[size_t(sums)].data, -1);
+            EXPECT_EQ(g.Cell(sums, 0), "합계");
+            int noItemRow = -1;
+            for (int r = 0; r < g.RowCount(); ++r)
+                if (g.rows[size_t(r)].data == ReportDao::kNoItemData || g.Cell(r, 0) == ReportDao::NoItemName()) {
+                    EXPECT_EQ(noItemRow, -1) << "a second row at " << r;
+                    noItemRow = r;
+                }
+            if (c.noItem.isEmpty()) {
+                EXPECT_EQ(noItemRow, -1);
+            } else {
+                ASSERT_EQ(noItemRow, sums - 1);
+                EXPECT_EQ(g.Cell(noItemRow, 0), ReportDao::NoItemName());
+                EXPECT_EQ(g.rows[size_t(noItemRow)].data, ReportDao::kNoItemData);
+                if (!c.byHigh) {
+                    EXPECT_EQ(g.Cell(noItemRow, 1), "");
+                }
+                for (int m = 1; basisDay == 1 && m <= 12; ++m)
+                    EXPECT_EQ(g.Cell(noItemRow, m0 + m - 1), c.noItem[m - 1]) << "month " << m;
+            }
+
+            // Each month's sum, and the year's, as sqlite3 sums the type.
+            const auto sqlite = [&](const QString& from, const QString& to) {
+                return sorami::ParseDouble(SqliteAnswer(
+                    file, QStringLiteral("select sum(t_money) from t_transfer where t_type=%1 and t_date>='%2' and "
+                                         "t_date<'%3'")
+                              .arg(c.type)
+                              .arg(from, to)));
+            };
+            const auto day = [&](int year, int month) {
+                return QStringLiteral("%1-%2-%3")
+                    .arg(year, 4, 10, QChar('0'))
+                    .arg(month, 2, 10, QChar('0'))
+                    .arg(basisDay, 2, 10, QChar('0'));
+            };
+            for (int m = 1; m <= 12; ++m)
+                EXPECT_EQ(g.Cell(sums, m0 + m - 1),
+                          sorami::FormatMoney(sqlite(day(2024, m), m == 12 ? day(2025, 1) : day(2024, m + 1))))
+                    << "month " << m;
+            double year = 0;
+            for (int r = 0; r < sums; ++r)
+                year += sorami::ParseDouble(g.Cell(r, totalColumn));
+            EXPECT_EQ(sorami::FormatMoney(year), sorami::FormatMoney(sqlite(day(2024, 1), day(2025, 1))));
+        }
+    }
+}
+
 TEST_F(ReportDaoTest, PropertyReportDerivedRows)
 {
     Categories();
@@ -671,6 +782,26 @@ TEST_F(ReportDaoTest, FailingQueryTakesTheDatabaseErrorPath)
     EXPECT_TRUE(boxes.lastText().startsWith("DB처리중 에러발생!")) << boxes.lastText().toStdString();
     EXPECT_EQ(boxes.shown()[0].caption, "소라미2");
     EXPECT_EQ(g.ColumnCount(), 3);
+}
+
+// A year table whose categories cannot be read takes the error path and
+// files nothing under "(항목 없음)": which rows have no category is unknown.
+TEST_F(ReportDaoTest, YearTableWithoutItsCategoriesClaimsNoRowIsWithoutOne)
+{
+    Categories();
+    Tx("2024-03-02", 11, Expense, 2, 30000);
+    Tx("2024-03-04", -1, Expense, 2, 18000);
+    Exec("drop view itemview");
+    for (const bool byHigh : {true, false}) {
+        SCOPED_TRACE(byHigh ? "대분류" : "소분류");
+        ScriptedMessageBox boxes;
+        ReportGrid g;
+        EXPECT_TRUE(ReportDao::FillYearItemReport(2024, Expense, byHigh, &g));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith("DB처리중 에러발생!")) << boxes.lastText().toStdString();
+        for (int r = 0; r < g.RowCount(); ++r)
+            EXPECT_NE(g.Cell(r, 0), ReportDao::NoItemName()) << r;
+    }
 }
 
 // The reports that show one figure in several places agree with each other.

@@ -512,6 +512,12 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
         if (m_list->GetItemData(r) != -1 && (!onlySelected || m_list->IsItemSelected(r)))
             rows.append(r);
 
+    // A row is named by its category; the row of the transactions without
+    // one is named in its first column alone.
+    const auto rowName = [this](int row, int labelColumn) {
+        return m_list->GetItemText(row, m_list->GetItemData(row) == ReportDao::kNoItemData ? 0 : labelColumn);
+    };
+
     auto data = std::make_unique<CChartData>();
     data->title = GetReportTitle();
     if (pos >= 2) {
@@ -521,7 +527,7 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
         const int labelColumn = pos == 3 ? 1 : 0;
         const int firstMonth = pos == 3 ? 2 : 1;
         for (int r : rows) {
-            QList<double>* values = data->AddSeries(m_list->GetItemText(r, labelColumn));
+            QList<double>* values = data->AddSeries(rowName(r, labelColumn));
             for (int m = 0; m < 12; ++m)
                 values->append(ParseDouble(m_list->GetItemText(r, firstMonth + m)) / 10000);
         }
@@ -538,11 +544,11 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
     if (layoutA) {
         data->AddLabel(QStringLiteral("금액"));
         for (int r : rows)
-            data->AddSeries(m_list->GetItemText(r, labelColumn))->append(ParseDouble(m_list->GetItemText(r, amountColumn)));
+            data->AddSeries(rowName(r, labelColumn))->append(ParseDouble(m_list->GetItemText(r, amountColumn)));
     } else {
         QList<double>* values = data->AddSeries(QStringLiteral("금액"));
         for (int r : rows) {
-            data->AddLabel(m_list->GetItemText(r, labelColumn));
+            data->AddLabel(rowName(r, labelColumn));
             values->append(ParseDouble(m_list->GetItemText(r, amountColumn)));
         }
     }

@@ -9,6 +9,7 @@
 #include "screens/ScreenRegistry.h"
 #include "screens/CommandIds.h"
 #include "screens/reports/ChartData.h"
+#include "screens/reports/DlgChart.h"
 
 #include "DB/ReportDao.h"
 #include "controls/SmallDialogs.h"
@@ -471,6 +472,78 @@ TEST_F(ReportPanelTest, ExpensesWithoutACategoryHaveOneRowOfTheirOwn)
     EXPECT_GE(FindRow(list, 6, u"(항목 없음) 합계"_s), 0);
     QApplication::processEvents();
     ReportScreenTest::Shot(dlg.get(), u"report-6-no-item"_s);
+}
+
+// The year reports show the expenses without a category (none, a deleted
+// one, one of income) in one "(항목 없음)" row before the sums row, so that
+// each month's sum and the year's are the whole expense as sqlite3 sums it;
+// the row opens no detail view and is named in the charts, by low category
+// too, as it is in the period sums by low category.
+TEST_F(ReportPanelTest, YearReportsCountExpensesWithoutACategory)
+{
+    Tx(u"2026-06-11"_s, -1, 1, 2, 18000, u"카드 할부"_s);
+    Tx(u"2026-03-12"_s, 999, 1, 2, 2000, u"지운 항목"_s);
+    Tx(u"2026-03-13"_s, 41, 1, 2, 300);
+    const auto sqlite = [&](const QDate& from, const QDate& to) {
+        return FormatMoney(ParseDouble(Sqlite(LedgerPath(u"alice"_s),
+                                              u"select sum(t_money) from t_transfer where t_type=1 and "
+                                              "t_date>='%1' and t_date<'%2'"_s.arg(from.toString(Qt::ISODate),
+                                                                                    to.toString(Qt::ISODate)))));
+    };
+    auto dlg = Open();
+    CDbListCtrl* list = dlg->List();
+    const struct {
+        int position;
+        int firstMonth;
+    } kinds[] = {{2, 1}, {3, 2}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.position);
+        PickKind(*dlg, k.position);
+        const int sums = list->GetItemCount() - 1;
+        ASSERT_EQ(list->GetItemData(sums), -1);
+        const int row = sums - 1;
+        EXPECT_EQ(list->GetItemText(row, 0), u"(항목 없음)"_s);
+        EXPECT_EQ(list->GetItemText(row, k.firstMonth + 2), u"2,300"_s);  // March
+        EXPECT_EQ(list->GetItemText(row, k.firstMonth + 5), u"18,000"_s); // June
+        EXPECT_EQ(list->GetItemText(row, k.firstMonth + 12), u"20,300"_s);
+        for (int m = 1; m <= 12; ++m)
+            EXPECT_EQ(list->GetItemText(sums, k.firstMonth + m - 1),
+                      sqlite(QDate(2026, m, 1), QDate(2026, m, 1).addMonths(1)))
+                << "month " << m;
+        double year = 0;
+        for (int r = 0; r < sums; ++r)
+            year += ParseDouble(list->GetItemText(r, k.firstMonth + 12));
+        EXPECT_EQ(FormatMoney(year), sqlite(QDate(2026, 1, 1), QDate(2027, 1, 1)));
+        DoubleClick(list, row);
+        EXPECT_TRUE(details.isEmpty());
+        const auto chart = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
+        ASSERT_TRUE(chart);
+        const int series = chart->seriesNames.indexOf(u"(항목 없음)"_s);
+        ASSERT_GE(series, 0) << chart->seriesNames.join(u'|').toStdString();
+        EXPECT_EQ(chart->Values(series).value(5), 1.8); // in ten thousands
+        EXPECT_FALSE(chart->seriesNames.contains(QString()));
+        if (k.position == 3) {
+            CDlgChart window(chart.get());
+            window.resize(760, 560);
+            window.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(window.ChartImage().save(QStringLiteral(SORAMI_BINARY_DIR) +
+                                                 u"/screenshots/chart-year-low-no-item.png"_s));
+        }
+    }
+    PickKind(*dlg, 1);
+    const auto pie = dlg->MakeChartData(CDlgReport::ChartPie);
+    ASSERT_TRUE(pie);
+    EXPECT_EQ(pie->labels.value(pie->labels.size() - 1), u"(항목 없음)"_s);
+
+    for (const QSize size : {QSize(800, 600), QSize(1500, 900)}) {
+        auto shown = Open(size);
+        for (const int position : {2, 3}) {
+            PickKind(*shown, position);
+            QApplication::processEvents();
+            ReportScreenTest::Shot(shown.get(), u"report-%1-year-no-item-%2"_s.arg(position).arg(size.width()));
+        }
+    }
 }
 
 TEST_F(ReportPanelTest, DetailViewThatChangedTransactionsRefreshesTheReport)
