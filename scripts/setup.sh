@@ -47,6 +47,8 @@ case "$mode" in
     python3 "$here/scripts/check-deps.py" "$build"
     # No folder includes one above it (DESIGN.md section 1).
     python3 "$here/scripts/check-includes.py"
+    # The house rules an include check cannot see.
+    python3 "$here/scripts/check-structure.py"
     cd "$build"
     ctest --output-on-failure -j "$jobs" --timeout 600
     ;;

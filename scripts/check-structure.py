@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Checks the tree's house rules that an include check cannot see: each rule
+names the files it reads, a pattern that must not occur there, the files that
+may hold it, and why. A new exception is a decision made in this table.
+
+Usage: check-structure.py [SOURCE_DIR]   check the tree (default: this one)
+       check-structure.py --self-test    plant every rule's pattern in a
+                                         temporary copy and see it caught
+Exits 1 naming every line that breaks a rule.
+"""
+import re
+import sys
+import tempfile
+from dataclasses import dataclass, field
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+CODE = ("*.cpp", "*.h")
+
+
+@dataclass
+class Rule:
+    name: str
+    folders: tuple          # folders (from the top) whose files are read
+    pattern: str            # a regular expression that must not match a line
+    why: str
+    allowed: tuple = ()     # paths (from the top) that may hold the pattern
+    globs: tuple = CODE
+    skip_tests: bool = True  # leave tests/ folders alone
+    sample: str = ""         # a line the self-test plants; the pattern must match it
+    regex: re.Pattern = field(init=False, repr=False)
+
+    def __post_init__(self):
+        self.regex = re.compile(self.pattern)
+
+
+RULES = [
+    Rule(
+        name="screens-no-sql",
+        folders=("screens",),
+        pattern=(r"\b(ExecDML|ExecSQL|execDML|execQuery|QueryScalar\w*|sqlite3_\w+)\s*\("
+                 r"|(?i:\"\s*(select\s|insert\s+into\s|delete\s+from\s|update\s+\w+\s+set\s))"),
+        why="screens ask the data layer; only the SQL console runs SQL itself",
+        allowed=("screens/console/DlgTest.cpp", "screens/login/DlgUsers.cpp"),
+        sample='    ExecDML(u"delete from t_user"_s);',
+    ),
+]
+
+
+def files_of(root: Path, rule: Rule):
+    for folder in rule.folders:
+        base = root / folder
+        if not base.is_dir():
+            continue
+        for glob in rule.globs:
+            for path in sorted(base.rglob(glob)):
+                rel = path.relative_to(root).as_posix()
+                if rule.skip_tests and "/tests/" in f"/{rel}":
+                    continue
+                yield path, rel
+
+
+def check(root: Path) -> list:
+    problems = []
+    for rule in RULES:
+        for path, rel in files_of(root, rule):
+            if rel in rule.allowed:
+                continue
+            text = path.read_text(encoding="utf-8", errors="replace")
+            for number, line in enumerate(text.splitlines(), 1):
+                if rule.regex.search(line):
+                    problems.append(f"{rel}:{number}: {rule.name}: {rule.why}\n    {line.strip()}")
+    return problems
+
+
+def self_test() -> int:
+    failed = 0
+    for rule in RULES:
+        if not rule.regex.search(rule.sample):
+            print(f"self-test: rule {rule.name}'s sample does not match its pattern")
+            failed += 1
+            continue
+        with tempfile.TemporaryDirectory() as tmp:
+            root = Path(tmp)
+            folder = root / rule.folders[0] / "planted"
+            folder.mkdir(parents=True)
+            (folder / "Planted.cpp").write_text(rule.sample + "\n", encoding="utf-8")
+            if not any(f": {rule.name}:" in p for p in check(root)):
+                print(f"self-test: rule {rule.name} missed its planted line")
+                failed += 1
+    print("self-test:", "failed" if failed else f"all {len(RULES)} rules catch their planted line")
+    return 1 if failed else 0
+
+
+def main(argv) -> int:
+    if argv[1:2] == ["--self-test"]:
+        return self_test()
+    root = Path(argv[1]).resolve() if len(argv) > 1 else SOURCE
+    problems = check(root)
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"check-structure: {len(problems)} line(s) break the house rules")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
