@@ -2,6 +2,7 @@
 
 #include "controls/DateCalc.h"
 #include "controls/Glue.h"
+#include "core/Amount.h"
 #include "core/Utility.h"
 
 #include <QKeyEvent>
@@ -28,7 +29,42 @@ CDbEdit::CDbEdit(QWidget* parent) : QLineEdit(parent)
 
 void CDbEdit::SetText(const QString& text) { setText(text); }
 
-double CDbEdit::ParseAmount(const QString& text) { return sorami::ui::ParseMoney(text); }
+double CDbEdit::ParseAmount(const QString& text) { return sorami::ParseDoubleSaturating(text); }
+
+namespace {
+// Whether a text, commas aside, is a sign, digits and a decimal point with
+// digits after it: what the filter leaves of a typed amount.
+bool IsPlainNumber(const QString& text)
+{
+    QString t = text;
+    t.remove(u',');
+    qsizetype i = t.startsWith(u'-') ? 1 : 0;
+    const qsizetype firstDigit = i;
+    while (i < t.size() && t[i].unicode() >= u'0' && t[i].unicode() <= u'9')
+        ++i;
+    if (i == firstDigit)
+        return false;
+    if (i < t.size() && t[i] == u'.')
+        ++i;
+    while (i < t.size() && t[i].unicode() >= u'0' && t[i].unicode() <= u'9')
+        ++i;
+    return i == t.size();
+}
+
+// The grouped form of a typed amount. It goes through a double only where
+// the double shows the number typed. A number the double would change (too
+// long for a double, beyond the amount rule, more decimals than it shows)
+// keeps what was typed, a plain number regrouped, so that the edit's owner
+// sees, and refuses, what the user typed.
+QString Regrouped(const QString& typed)
+{
+    const double value = CDbEdit::ParseAmount(typed);
+    const QString shown = sorami::ui::Money(value, true);
+    if (sorami::IsAmountInRange(value) && CDbEdit::ParseAmount(shown) == value)
+        return shown;
+    return IsPlainNumber(typed) ? sorami::GroupDigits(typed) : typed;
+}
+} // namespace
 
 int CDbEdit::CountCommas(const QString& text) { return int(text.count(u',')); }
 
@@ -59,11 +95,11 @@ void CDbEdit::OnChange()
     // Without the filter a text that is no amount is left as typed: it is
     // not turned into the number it happens to start with.
     const bool filtered = (m_nOptions & (OPT_DIGITS | OPT_DIGITS_DOT)) != 0;
-    if ((m_nOptions & OPT_AMOUNT) && (filtered || sorami::ParseWholeNumber(s))) {
+    if ((m_nOptions & OPT_AMOUNT) && (filtered || sorami::ParseWholeNumberSaturating(s))) {
         const bool trailingDot = s.endsWith(u'.');
         const bool keepAsTyped = s.contains(u'.') && s.endsWith(u'0');
         if (!keepAsTyped && !s.isEmpty() && s != QStringLiteral("-"))
-            s = sorami::ui::Money(ParseAmount(s), true);
+            s = Regrouped(s);
         if (trailingDot && !s.endsWith(u'.'))
             s += u'.';
         commasAfter = CountCommas(s);

@@ -4,6 +4,12 @@
 // digits with thousands separators, keeping the caret where the user was.
 // With the character filter off (options without OPT_DIGITS/OPT_DIGITS_DOT)
 // only a text that is a number is regrouped; any other stays as typed.
+// Regrouping never changes the number: one that a double would not show as
+// typed (too long for a double, beyond the amount rule, more decimals than
+// the display keeps) keeps its digits, so that the owner, which holds it to
+// the amount rule (core/Amount.h), refuses what the user typed instead of
+// taking another value. GetAmount reads a number too large for a double as
+// the largest double of its sign, never as 0.
 // Keypad plus multiplies by 10,000, keypad divide by 1,000 or 100, and
 // keypad multiply opens the calculator just below the edit and takes its
 // result (a failed or cancelled calculation leaves the text as it was).

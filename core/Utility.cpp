@@ -15,7 +15,6 @@ namespace sorami {
 
 QString FormatMoney(double amount, bool keepAllDecimals)
 {
-    const int group = Money4Digit.Get() != 0 ? 4 : 3;
     QString text;
     if (bDollorDot.Get() != 0 && !keepAllDecimals) {
         text = FormatString(QStringLiteral("%.2f"), amount);
@@ -29,7 +28,6 @@ QString FormatMoney(double amount, bool keepAllDecimals)
             text = fraction == QStringLiteral(".") ? text.left(p) : text.left(p) + fraction;
         }
     }
-    text.remove(u',');
     // An amount that shows as zero carries no sign.
     if (text.startsWith(u'-')) {
         bool allZero = true;
@@ -39,6 +37,14 @@ QString FormatMoney(double amount, bool keepAllDecimals)
         if (allZero)
             text.remove(0, 1);
     }
+    return GroupDigits(text);
+}
+
+QString GroupDigits(const QString& number)
+{
+    const int group = Money4Digit.Get() != 0 ? 4 : 3;
+    QString text = number;
+    text.remove(u',');
     qsizetype pos = text.indexOf(u'.');
     if (pos < 0)
         pos = text.size();
@@ -141,19 +147,25 @@ double ParseDoubleSaturating(const QString& text)
     return LeadingDouble(t, true);
 }
 
-std::optional<double> ParseWholeNumber(const QString& text)
+namespace {
+std::optional<double> WholeNumber(const QString& text, bool saturate)
 {
     QString t = text;
     t.remove(u',');
     double value = 0;
     qsizetype end = 0;
-    if (!ReadDouble(t, value, end))
+    if (!ReadDouble(t, value, end, saturate))
         return std::nullopt;
     for (qsizetype i = end; i < t.size(); ++i)
         if (!IsCSpace(t[i]))
             return std::nullopt;
     return value;
 }
+} // namespace
+
+std::optional<double> ParseWholeNumber(const QString& text) { return WholeNumber(text, false); }
+
+std::optional<double> ParseWholeNumberSaturating(const QString& text) { return WholeNumber(text, true); }
 
 int ParseInt(const QString& text)
 {

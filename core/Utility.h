@@ -35,6 +35,13 @@ double ParseDoubleSaturating(const QString& text);
 // and every "," allowed, nothing else ("50만원", "ab" and "" are no number).
 // None also when it does not fit.
 std::optional<double> ParseWholeNumber(const QString& text);
+// The same, except that a number too large for a double is the largest
+// double of its sign, as ParseDoubleSaturating reads it.
+std::optional<double> ParseWholeNumberSaturating(const QString& text);
+// A number text grouped as FormatMoney groups an amount, digit for digit as
+// it stands: its commas dropped, then commas every 3 digits (4 with
+// Money4Digit) of the part before the decimal point.
+QString GroupDigits(const QString& number);
 // The same for a decimal integer; 0 when it does not fit an int.
 int ParseInt(const QString& text);
 QString IntToString(int value);       // "%d"

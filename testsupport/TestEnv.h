@@ -53,4 +53,15 @@ QString SourceDir();
 // the independent judge of what the program wrote.
 QString SqliteAnswer(const QString& file, const QString& sql);
 
+// An amount typed too long for a double (1 and 400 zeros), and the same
+// digits as the amount edit groups them.
+struct TypedAmount {
+    QString typed;
+    QString grouped;
+};
+inline TypedAmount TooLongForADouble()
+{
+    return {QStringLiteral("1") + QString(400, u'0'), QStringLiteral("10") + QStringLiteral(",000").repeated(133)};
+}
+
 } // namespace sorami::test

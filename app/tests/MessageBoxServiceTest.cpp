@@ -2,12 +2,12 @@
 // presses the default button the caller named.
 
 #include "app/MessageBoxService.h"
+#include "testsupport/ModalWatch.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(MessageBoxService, UserTextIsPlainText)
@@ -15,8 +15,8 @@ TEST(MessageBoxService, UserTextIsPlainText)
     sorami::app::QtMessageBoxService service;
     Qt::TextFormat format = Qt::RichText;
     QString shown;
-    QTimer::singleShot(50, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    sorami::test::OnNextModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         format = box->textFormat();
         shown = box->text();
@@ -46,11 +46,7 @@ TEST(MessageBoxService, EnterPressesTheNamedDefaultButton)
     };
     for (const auto& c : cases) {
         app::QtMessageBoxService service;
-        QTimer::singleShot(50, [] {
-            QWidget* box = QApplication::activeModalWidget();
-            ASSERT_NE(box, nullptr);
-            QTest::keyClick(box, Qt::Key_Return);
-        });
+        sorami::test::OnNextModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
         EXPECT_EQ(service.Show(QStringLiteral("정말로 삭제하겠습니까?"), QStringLiteral("소라미2"), c.type), c.answer)
             << c.type;
     }

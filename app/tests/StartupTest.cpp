@@ -198,16 +198,18 @@ TEST_F(ShellTest, LogoutClosesPanelsAndLoginAgainRearmsTheTimers)
         return OpenLedger(userId);
     };
     g_CurrentCoUser = 3; // a co-user picked by the user who leaves
+    QSignalSpy fired101(f->timer(101), &QTimer::timeout);
+    QSignalSpy fired102(f->timer(102), &QTimer::timeout);
     f->action(32815)->trigger();
     EXPECT_EQ(loginCalls, (QList<int>{1, 0})); // no remembered password after a logout
     EXPECT_TRUE(panelsGoneAtLogin);
     EXPECT_TRUE(ledgerClosedAtLogin);
     EXPECT_EQ(coUserAtLogin, 1); // the co-user of the user who left is forgotten
     EXPECT_TRUE(GetDB()->IsOpen());
-    EXPECT_TRUE(f->timer(101)->isActive());
-    EXPECT_TRUE(f->timer(102)->isActive());
     EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, -9), 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive(); }, 10000)); // timer 101 has fired
+    // Both timers run again after the login, however late a loaded machine
+    // runs them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired101.count() == 1 && fired102.count() == 1; }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(f->view()->currentIndex(), 4); // back on the panel of before
     EXPECT_NE(f->view()->panel(4)->GetWnd(), nullptr);

@@ -114,8 +114,11 @@ TEST_F(UpdateFlowTest, StartupGoesOnWhenTheDialogIsCancelled)
     bRunAutoupdate.Set(0);
     dialogs = 0;
     AnswerUpdateDialog(false);
-    ASSERT_NE(Start(), nullptr);
-    QTest::qWait(100);
+    app::CMainFrame* again = Start();
+    ASSERT_NE(again, nullptr);
+    // Nor later: the start-up runs to its end (both start-up timers fired).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !again->timer(101)->isActive() && !again->timer(102)->isActive(); }, 10000));
     EXPECT_EQ(dialogs, 0);
 }
 
@@ -129,7 +132,7 @@ TEST_F(UpdateFlowTest, CommandClosesTheProgramOnlyAfterTheSetupIsHandedOver)
     AnswerUpdateDialog(false);
     f->action(32822)->trigger();
     EXPECT_EQ(dialogs, 1);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(); // a close the command queued has run
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(opened.isEmpty());
 
@@ -153,7 +156,7 @@ TEST_F(UpdateFlowTest, CommandClosesTheProgramOnlyAfterTheSetupIsHandedOver)
     escape.start();
     f->action(32822)->trigger();
     EXPECT_EQ(boxes.lastText(), u"셋업파일이 유효하지 않습니다.(유효성 검증 실패)"_s);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(); // a close the command queued has run
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(opened.isEmpty());
 

@@ -1,6 +1,7 @@
 #include "controls/DateCalc.h"
 #include "controls/DbEdit.h"
 #include "controls/tests/ControlsTestUtil.h"
+#include "core/Amount.h"
 #include "testsupport/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,38 @@ TEST_F(EditFixture, SignDecimalsAndFilter)
     EXPECT_EQ(edit->text(), QStringLiteral("1,000"));
     edit->SetText(QStringLiteral(","));
     EXPECT_EQ(edit->text(), QStringLiteral("0"));
+}
+
+// Regrouping never changes the number typed: one that a double would show
+// otherwise (too long for a double, past 2^53, more decimals than the
+// display keeps) keeps its digits, only regrouped, for the owner's amount
+// rule to refuse; it is never read as 0, and keypad plus leaves it alone.
+TEST_F(EditFixture, ANumberADoubleWouldChangeKeepsItsDigits)
+{
+    const sorami::test::TypedAmount huge = sorami::test::TooLongForADouble();
+    const struct {
+        QString typed;
+        QString shown;
+    } cases[] = {
+        {huge.typed, huge.grouped},
+        {QStringLiteral("-") + huge.typed, QStringLiteral("-") + huge.grouped},
+        {QStringLiteral("12345678901234567"), QStringLiteral("12,345,678,901,234,567")},
+        {QStringLiteral("0.1234567"), QStringLiteral("0.1234567")},
+        {QStringLiteral("1000000000000000"), QStringLiteral("1,000,000,000,000,000")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString());
+        edit->clear();
+        Type(c.typed);
+        EXPECT_EQ(edit->text(), c.shown);
+        EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+    }
+    edit->SetText(huge.typed);
+    EXPECT_EQ(edit->text(), huge.grouped);
+    EXPECT_FALSE(sorami::IsAmountInRange(edit->GetAmount()));
+    edit->end(false);
+    Keypad(Qt::Key_Plus);
+    EXPECT_EQ(edit->text(), huge.grouped);
 }
 
 TEST_F(EditFixture, KeypadShortcuts)

@@ -81,11 +81,14 @@ struct EditListFixture : ::testing::Test {
     }
     QLineEdit* Edit() { return qobject_cast<QLineEdit*>(list->CurrentEditor()); }
     QComboBox* Combo() { return qobject_cast<QComboBox*>(list->CurrentEditor()); }
-    // Lets the list's 50 ms timer fire, however late a loaded machine runs it.
+    // Lets the list take the steps an ended edit queued (each may queue
+    // one more), then waits for its 50 ms timer to fire, however late a
+    // loaded machine runs it.
     void WaitTimer()
     {
-        QTest::qWait(60);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !list->IsEditPending(); }, 5000));
+        for (int generation = 0; generation < 3; ++generation)
+            QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !list->IsEditPending(); }, 10000));
         QApplication::processEvents();
     }
 };

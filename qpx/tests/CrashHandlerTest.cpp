@@ -81,8 +81,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (!QFile::exists(boxFile()) && t.elapsed() < 20000)
-            QThread::msleep(20);
-        QThread::msleep(50);
+            QThread::msleep(20); // the file appears whole
         QFile f(boxFile());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no message from the second run for " << mode.toStdString();
         const QString all = QString::fromUtf8(f.readAll());
@@ -195,9 +194,9 @@ TEST_F(CrashTest, FailedUploadKeepsTheDumpAndNamesIt)
                              + QStringLiteral("\n\n이 파일을 개발담당자에게 보내주시면 오류 해결에 도움이 될 것입니다.\n"
                                               "프로그램을 다시 시작하시기 바랍니다.\n감사합니다.")))
         << box.toStdString();
-    // The log address is empty: only the upload was tried.
+    // The log address is empty: only the upload was tried (the box comes
+    // after every request has been answered).
     ASSERT_TRUE(server.WaitFor(1));
-    QThread::msleep(200);
     EXPECT_EQ(server.count(), 1u);
 }
 
@@ -207,8 +206,7 @@ TEST_F(CrashTest, NoLogAddressStillUploadsAndNoAddressesKeepTheDump)
     ASSERT_TRUE(server.WaitFor(1));
     EXPECT_EQ(server.requests()[0].target, "/qpx/upload_dump.php");
     EXPECT_TRUE(box.contains(QStringLiteral("오류정보를 로그서버에 전송하였습니다.")));
-    QThread::msleep(200);
-    EXPECT_EQ(server.count(), 1u);
+    EXPECT_EQ(server.count(), 1u); // the box comes after every request was answered
 
     // No server address at all: nothing sent, the dump stays.
     QFile::remove(boxFile());

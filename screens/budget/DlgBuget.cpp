@@ -5,6 +5,7 @@
 
 #include "controls/Appearance.h"
 #include "controls/PeriodNav.h"
+#include "core/Amount.h"
 #include "core/FormatString.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -77,12 +78,18 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
 
     m_list = new CBudgetListCtrl(this);
     SetId(m_list, 1027);
-    // A budget is a number (an empty cell is none, stored as 0); any other
-    // text is refused and the budget stays as it was.
-    m_list->SetCellCheck([](int, int col, const QString& text) {
-        if (col != sorami::screens::kBudgetBudgetCol || text.isEmpty() || ParseWholeNumber(text))
+    // A budget is a number within the amount rule (an empty cell is none,
+    // stored as 0); any other text is refused, naming the category when the
+    // number breaks the rule, and the budget stays as it was.
+    m_list->SetCellCheck([this](int row, int col, const QString& text) {
+        if (col != sorami::screens::kBudgetBudgetCol || text.isEmpty())
             return QString();
-        return u"예산은 500,000처럼 숫자로 입력하세요.\n\n\"%1\"은(는) 숫자가 아니어서 예산을 바꾸지 않았습니다."_s.arg(text);
+        const std::optional<double> budget = ParseWholeNumberSaturating(text);
+        if (!budget)
+            return u"예산은 500,000처럼 숫자로 입력하세요.\n\n\"%1\"은(는) 숫자가 아니어서 예산을 바꾸지 않았습니다."_s.arg(text);
+        if (!IsAmountInRange(*budget))
+            return AmountOutOfRangeMessage(u"%1 예산"_s.arg(m_list->GetItemText(row, sorami::screens::kBudgetLabelCol)));
+        return QString();
     });
     outer->addWidget(m_list, 1);
 

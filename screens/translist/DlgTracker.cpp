@@ -13,6 +13,7 @@
 #include "controls/DbListCtrl.h"
 #include "controls/ListHelpers.h"
 #include "controls/PeriodNav.h"
+#include "core/Amount.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
 #include "qpx/ClickStat.h"
@@ -207,7 +208,15 @@ bool CDlgTracker::Trace(bool tell)
         else
             m_balance->clear();
     }
-    const double balance = ParseDouble(m_balance->text());
+    // A typed balance beyond the amount rule traces nothing: a trace from
+    // another balance would show balances the account never had.
+    double balance = 0;
+    if (!ReadAmount(m_balance->text(), balance) && m_balanceTyped) {
+        AppMessageBox(AmountOutOfRangeMessage(u"잔고 금액"_s), MB_OK | MB_ICONWARNING);
+        m_balance->setFocus();
+        m_balance->selectAll();
+        return false;
+    }
 
     // The old rows go before the new ones are read, so that a long ledger
     // is held once, not twice; each row goes into the list as it is read,

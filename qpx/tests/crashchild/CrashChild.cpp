@@ -2,13 +2,14 @@
 //   qpx_crash_child <mode> <dumpUrl|-> <logUrl|-> <dumpFolder|->
 // mode: segv, abort, fpe, ill, bus, exception, deep, anon.
 // Run again by the handler with the upload argument, it uploads the dump and
-// writes the message box's caption and text to $QPX_TEST_BOX_FILE.
+// writes the message box's caption and text to $QPX_TEST_BOX_FILE (after
+// the upload and the log request have been answered).
 
 #include "qpx/CrashHandler.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QFile>
+#include <QSaveFile>
 
 #include <csignal>
 #include <cstdio>
@@ -43,9 +44,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (qpx::HandleCrashUploadArgument(argc, argv, [](const QString& text, const QString& caption) {
-            QFile f(qEnvironmentVariable("QPX_TEST_BOX_FILE"));
-            if (f.open(QIODevice::WriteOnly))
+            // Put in place whole, so that the test reads it once it is there.
+            QSaveFile f(qEnvironmentVariable("QPX_TEST_BOX_FILE"));
+            if (f.open(QIODevice::WriteOnly)) {
                 f.write((caption + u'\n' + text).toUtf8());
+                f.commit();
+            }
         }))
         return 0;
     if (argc < 5)

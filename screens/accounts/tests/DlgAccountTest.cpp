@@ -163,6 +163,26 @@ TEST_F(DlgAccountTest, ATypedAmountBeyondTheRuleIsRefusedNamingItsField)
             EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_name || '|' || a_money, ';') from t_account")), before);
         }
     }
+    // Typed key by key, a number too long for a double keeps its digits (it
+    // does not turn into 0) and is refused the same way.
+    const test::TypedAmount huge = test::TooLongForADouble();
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        boxes.clear();
+        CDlgAccount dlg;
+        dlg.show();
+        SelectListRow(dlg.List(), 0, true);
+        dlg.Item<QLineEdit>(1044)->setText(QStringLiteral("새 계좌"));
+        auto* edit = dlg.Item<CDbEdit>(f.id);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, huge.typed);
+        EXPECT_EQ(edit->text(), huge.grouped);
+        QTest::mouseClick(dlg.Item<QPushButton>(1029), Qt::LeftButton);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(QString::fromUtf8(f.field)));
+        EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_name || '|' || a_money, ';') from t_account")), before);
+    }
     // Stored beyond the rule, left as shown: the memo still changes.
     ASSERT_TRUE(ExecDML(QStringLiteral("update t_account set a_valuemoney = 5e15 where a_key = %1").arg(key)));
     CDlgAccount dlg;

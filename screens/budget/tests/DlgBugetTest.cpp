@@ -11,6 +11,7 @@
 #include "controls/UiServices.h"
 #include "print/ListPrintSetup.h"
 #include "print/PrintService.h"
+#include "core/Amount.h"
 #include "core/Utility.h"
 
 #include <QHeaderView>
@@ -310,11 +311,13 @@ TEST_F(DlgBugetTest, SaveButtonStoresAndRecomputesAndTheMemoComesBackAsTyped)
     EXPECT_EQ(Memo(again)->toPlainText(), u"첫 줄 'a'\n둘째 줄\n"_s);
 }
 
-// A budget cell takes a number only. Whatever way the edit is written
-// (Enter, Tab, a click on another cell, the save button), a text that is no
-// number is refused with a message, the cell keeps its budget and the
-// ledger keeps the stored one; the editor keeps what was typed until then.
-TEST_F(DlgBugetTest, ABudgetThatIsNoNumberIsRefusedAndTheOldOneStays)
+// A budget cell takes a number within the amount rule only. Whatever way
+// the edit is written (Enter, Tab, a click on another cell, the save
+// button), a text that is no number, or a number beyond the rule, is
+// refused with a message (the rule's naming the category), the cell keeps
+// its budget and the ledger keeps the stored one; the editor keeps what was
+// typed until then, digit for digit.
+TEST_F(DlgBugetTest, ABudgetThatIsNoNumberOrBeyondTheRuleIsRefusedAndTheOldOneStays)
 {
     Budget(202403, kFood, 300000);
     CDlgBuget dlg;
@@ -330,16 +333,35 @@ TEST_F(DlgBugetTest, ABudgetThatIsNoNumberIsRefusedAndTheOldOneStays)
         },
         [&] { Click(dlg, 1067); },
     };
-    for (const QString& text : {u"50만원"_s, u"abc"_s, u"5만"_s, u"1,000원"_s, u"-"_s}) {
+    const auto noNumber = [](const QString& text) {
+        return u"예산은 500,000처럼 숫자로 입력하세요.\n\n\"%1\"은(는) 숫자가 아니어서 예산을 바꾸지 않았습니다."_s.arg(text);
+    };
+    const QString beyond = AmountOutOfRangeMessage(u"식비 예산"_s);
+    const test::TypedAmount huge = test::TooLongForADouble();
+    const struct {
+        QString typed;
+        QString shown; // in the editor as typed
+        QString message;
+    } cases[] = {
+        {u"50만원"_s, u"50만원"_s, noNumber(u"50만원"_s)},
+        {u"abc"_s, u"abc"_s, noNumber(u"abc"_s)},
+        {u"5만"_s, u"5만"_s, noNumber(u"5만"_s)},
+        {u"1,000원"_s, u"1,000원"_s, noNumber(u"1,000원"_s)},
+        {u"-"_s, u"-"_s, noNumber(u"-"_s)},
+        {u"1,000,000,000,000,001"_s, u"1,000,000,000,000,001"_s, beyond},
+        {u"-2000000000000000"_s, u"-2,000,000,000,000,000"_s, beyond},
+        {u"99999999999999999999"_s, u"99,999,999,999,999,999,999"_s, beyond},
+        {huge.typed, huge.grouped, beyond},
+    };
+    for (const auto& c : cases) {
         for (int way = 0; way < 4; ++way) {
-            SCOPED_TRACE(text.toStdString() + " / " + std::to_string(way));
+            SCOPED_TRACE(c.typed.left(30).toStdString() + " / " + std::to_string(way));
             boxes.clear();
-            TypeBudget(dlg, kFood, text);
-            EXPECT_EQ(list->Editor()->text(), text); // nothing dropped as typed
+            TypeBudget(dlg, kFood, c.typed);
+            EXPECT_EQ(list->Editor()->text(), c.shown); // nothing dropped or changed as typed
             writes[way]();
-            QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 2000);
-            EXPECT_EQ(boxes.lastText(),
-                      u"예산은 500,000처럼 숫자로 입력하세요.\n\n\"%1\"은(는) 숫자가 아니어서 예산을 바꾸지 않았습니다."_s.arg(text));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.count() == 1; }, 5000));
+            EXPECT_EQ(boxes.lastText(), c.message);
             // The refused text is gone; a click elsewhere may have opened
             // the cell it was aimed at.
             if (list->EditorVisible()) {
@@ -352,12 +374,17 @@ TEST_F(DlgBugetTest, ABudgetThatIsNoNumberIsRefusedAndTheOldOneStays)
             EXPECT_EQ(Cli(u"select bmoney from t_buget where yearmonth=202403 and item=%1"_s.arg(kFood)), u"300000.0"_s);
         }
     }
-    // A number is taken as before, grouped as typed.
+    // A number is taken as before, grouped as typed; the limit itself is
+    // within the rule.
     boxes.clear();
     EnterBudget(dlg, kFood, u"450000"_s);
     EXPECT_EQ(Cell(dlg, kFood, 4), u"450,000"_s);
     Click(dlg, 1067);
     EXPECT_EQ(Cli(u"select bmoney from t_buget where yearmonth=202403 and item=%1"_s.arg(kFood)), u"450000.0"_s);
+    EnterBudget(dlg, kHouse, u"-1000000000000000"_s);
+    EXPECT_EQ(Cell(dlg, kHouse, 4), u"-1,000,000,000,000,000"_s);
+    Click(dlg, 1067);
+    EXPECT_EQ(Cli(u"select bmoney from t_buget where yearmonth=202403 and item=%1"_s.arg(kHouse)), u"-1.0e+15"_s);
     EXPECT_EQ(boxes.count(), 0);
 }
 

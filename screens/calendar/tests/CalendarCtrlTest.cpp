@@ -379,7 +379,8 @@ TEST_F(CalendarPanel, MemoMenuAddsAMemoAndTheCalendarShowsIt)
     QTest::mouseClick(cal(), Qt::RightButton, {}, c);
     EXPECT_EQ(Date(), u"2025-3-12"_s);
     EXPECT_EQ(menu, QStringList{u"메모 추가"_s});
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->dataSource()->MonthTotals()->days[12].memos == u"a&b <b>"_s; },
+                                10000));
     EXPECT_EQ(Sqlite(m_path, u"select title || '|' || replace(tmemo, char(13, 10), '<CRLF>') from t_memo"_s),
               u"a&b <b>|첫줄<CRLF>둘째줄"_s);
     EXPECT_EQ(panel->dataSource()->MonthTotals()->days[12].memos, u"a&b <b>"_s);
@@ -431,19 +432,19 @@ TEST_F(CalendarPanel, OneTimeTipOnTheFirstDoubleClickOfADayWithOneMemo)
     boxes.answer(IDCANCEL);
     cancelMemo();
     QTest::mouseDClick(cal(), Qt::LeftButton, {}, head);
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 10000));
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().startsWith(u"여러개의 메모를 추가하려면"_s));
     EXPECT_EQ(GetAppRegInt(u"notice_memoadd"_s, 0), 0u);
     boxes.answer(IDOK);
     cancelMemo();
     QTest::mouseDClick(cal(), Qt::LeftButton, {}, head);
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 2; }, 10000));
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_EQ(GetAppRegInt(u"notice_memoadd"_s, 0), 1u);
     cancelMemo();
     QTest::mouseDClick(cal(), Qt::LeftButton, {}, head);
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 3; }, 10000));
     EXPECT_EQ(boxes.count(), 2); // not again
     EXPECT_EQ(opened, 3);
 }
@@ -502,7 +503,8 @@ TEST_F(CalendarPanel, PanesListTheDayAndDeleteCopyAndWriteAgain)
     boxes.answer(IDYES);
     panel->spendingPane()->action(CIncomeWnd::cmdDelete)->trigger();
     EXPECT_TRUE(boxes.lastText().endsWith(u"정말로 삭제하겠습니까?"_s));
-    QTest::qWait(20);
+    // The reload after the deletion selects the new last row.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sp->GetItemCount() == 1 && !sp->GetSelectedRows().isEmpty(); }, 10000));
     ASSERT_EQ(sp->GetItemCount(), 1);
     EXPECT_EQ(sp->GetSelectedRows(), QList<int>{0});
     EXPECT_EQ(Sqlite(m_path, u"select count(*) from t_transfer where t_memo = '월세'"_s), u"0"_s);

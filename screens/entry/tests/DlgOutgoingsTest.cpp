@@ -31,10 +31,12 @@ void RegisterOutgoingsScreens(ScreenRegistry& registry);
 
 namespace {
 
-// Lets the grid open the editor it was about to open, then closes it.
+// Lets the grid open the editor it was about to open, however late a loaded
+// machine runs its timer, then closes it.
 void Settle(CEditList* grid)
 {
-    QTest::qWait(80);
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return !grid->IsEditPending(); }, 10000));
+    QApplication::processEvents();
     grid->CommitPendingEdit();
 }
 
@@ -338,6 +340,16 @@ TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
              TypeInto(dlg->Grid(), 0, 9, u"1000"_s);
              dlg->AddExpenseRow();
              TypeInto(dlg->Grid(), 1, 9, u"1000000000000001"_s);
+             return dlg;
+         }},
+        {"typed, too long for a double", 2, false,
+         [](std::vector<_tagMobileEntry>&, CExcelImportData&) {
+             auto dlg = std::make_unique<CDlgOutgoings>(nullptr, nullptr);
+             dlg->show();
+             TypeInto(dlg->Grid(), 0, 9, u"1000"_s);
+             dlg->AddExpenseRow();
+             TypeInto(dlg->Grid(), 1, 9, TooLongForADouble().typed);
+             EXPECT_EQ(dlg->Grid()->GetItemText(1, 9), TooLongForADouble().grouped);
              return dlg;
          }},
         {"phone, huge", 1, true,

@@ -121,8 +121,8 @@ TEST_F(EntryTest, ExpenseSavedWithItsRowUseCountAndRememberedAccount)
     });
     EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1059)->text(), u"식비"_s);
     EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
-    // The focus goes to the memo 50 ms after opening.
-    EXPECT_TRUE(dlg->FocusTimer(101)->isActive());
+    // The focus goes to the memo shortly after opening.
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1048));
     SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
     SelectCombo(Ctl<QComboBox>(dlg.get(), 1058), 7);
     Ctl<QLineEdit>(dlg.get(), 1048)->setText(u"김밥 'x'"_s);
@@ -192,7 +192,7 @@ TEST_F(EntryTest, ZeroAmountAsksOnceAndYesIsKept)
     // No, which keeps the zero amount out, is the default answer.
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1051));
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
 
     boxes.answer(IDYES);
@@ -254,6 +254,31 @@ TEST_F(EntryTest, AmountsBeyondTheRuleAreRefusedNamingTheField)
         EXPECT_EQ(QApplication::focusWidget(), Ctl(dlg.get(), c.field == u"금액"_s ? 1051 : 1065));
         EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
         EXPECT_EQ(Cli(u"select a_money from t_account where a_key=%1"_s.arg(cash)), u"30000.0"_s);
+    }
+    // Typed key by key, a number too long for a double keeps its digits (it
+    // does not turn into 0) and is refused the same way, by Enter in the
+    // amount and by the save button after the fee.
+    const TypedAmount huge = TooLongForADouble();
+    for (const int id : {1051, 1065}) {
+        SCOPED_TRACE(id);
+        boxes.clear();
+        auto dlg = Open(1);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
+        ASSERT_TRUE(WaitForFocusTimers(dlg.get()));
+        for (const int field : {1065, 1051}) {
+            Ctl(dlg.get(), field)->setFocus();
+            Ctl<QLineEdit>(dlg.get(), field)->selectAll();
+            QTest::keyClicks(Ctl(dlg.get(), field), field == id ? huge.typed : field == 1051 ? u"12000"_s : u"0"_s);
+        }
+        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), id)->text(), huge.grouped);
+        if (id == 1051)
+            QTest::keyClick(Ctl(dlg.get(), 1051), Qt::Key_Return);
+        else
+            QTest::mouseClick(Ctl(dlg.get(), 1), Qt::LeftButton);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(id == 1051 ? u"금액"_s : u"수수료"_s));
+        EXPECT_NE(dlg->result(), CDialog::IDOK);
+        EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
     }
 }
 
@@ -542,12 +567,10 @@ TEST_F(EntryTest, KeysActOnReleaseOnlyAndNeverOnAutoRepeat)
     Click(dlg.get(), 1069);
     EXPECT_EQ(day->text(), u"14"_s);
 
-    dlg->FocusTimer(100)->stop();
-    dlg->FocusTimer(101)->stop();
+    ASSERT_TRUE(WaitForFocusTimers(dlg.get()));
+    Ctl(dlg.get(), 1048)->setFocus();
     Release(Ctl(dlg.get(), 1048), Qt::Key_PageDown);
-    EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
-    QTest::qWait(120);
-    EXPECT_TRUE(amount->hasFocus());
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1051));
     Release(amount, Qt::Key_PageUp);
     EXPECT_TRUE(Ctl(dlg.get(), 1048)->hasFocus());
 
@@ -594,7 +617,7 @@ TEST_F(EntryTest, ASaveRightAfterAnEnterPickIsIgnored)
     // guard never reaches into them.
     clock.set(QDateTime(QDate(2026, 3, 14), QTime(8, 0)));
     auto dlg = Open(1);
-    QTest::qWait(80);
+    ASSERT_TRUE(WaitForFocusTimers(dlg.get()));
     auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
     memo->setFocus();
     for (QChar c : u"김밥"_s) {
@@ -642,7 +665,7 @@ TEST_F(EntryTest, SuggestionsInTheModalDialogEscapeAndTheMouse)
         d.setWindowModality(Qt::ApplicationModal);
         QObject::connect(&d, &QDialog::rejected, [&] { ++rejected; });
     });
-    QTest::qWait(80);
+    ASSERT_TRUE(WaitForFocusTimers(dlg.get()));
     auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
     auto* amount = Ctl<QLineEdit>(dlg.get(), 1051);
     amount->setFocus();
@@ -861,8 +884,7 @@ TEST_F(EntryTest, FocusAndAutoCompletionSettings)
     ASSERT_TRUE(InputDao::UpdateOrder({first, second}));
     auto dlg = Open(1);
     // The amount first; and the memo's Up/Down choose frequent entries.
-    EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
-    EXPECT_FALSE(dlg->FocusTimer(101)->isActive());
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1051));
     Release(Ctl(dlg.get(), 1048), Qt::Key_Up);
     EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"둘째"_s);
     Release(Ctl(dlg.get(), 1048), Qt::Key_Down);

@@ -165,6 +165,19 @@ protected:
         return dlg;
     }
 
+    // Waits, however late a loaded machine runs them, until the dialog's
+    // delayed focus has landed (no focus timer pending); then whether the
+    // field id has the focus.
+    static bool FocusSettlesOn(CDlgTransfer* dlg, int id)
+    {
+        return WaitForFocusTimers(dlg) && Ctl(dlg, id)->hasFocus();
+    }
+    static bool WaitForFocusTimers(CDlgTransfer* dlg)
+    {
+        return QTest::qWaitFor(
+            [dlg] { return !dlg->FocusTimer(100)->isActive() && !dlg->FocusTimer(101)->isActive(); }, 10000);
+    }
+
     template <class T = QWidget>
     static T* Ctl(QWidget* dlg, int id)
     {

@@ -354,7 +354,7 @@ TEST_F(TemplateTest, ApplyingKeepsTheDateAndTheFieldsATemplateLeaves)
     EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentData().toInt(), card);
     EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1058)->currentData().toInt(), 3);
     EXPECT_TRUE(Ctl(dlg.get(), 1057)->isEnabled()); // now a card
-    EXPECT_TRUE(dlg->FocusTimer(100)->isActive());
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1051));
     EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1056)->text(), u"2025"_s);
     EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1028)->text(), u"25"_s);
 

@@ -619,6 +619,19 @@ TEST_F(ExcelImportTest, WithoutTheReviewDialogTheCommandSaysItIsNotAvailable)
     EXPECT_EQ(importShell.refreshes, 0);
 }
 
+namespace {
+// Lays the shown dialog out at a size (within its minimum and maximum),
+// however late a loaded machine runs the window system's events.
+void LayOut(QWidget& w, const QSize& size)
+{
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize taken = size.expandedTo(w.minimumSize()).boundedTo(w.maximumSize());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.size() == taken; }, 10000));
+    QApplication::processEvents();
+}
+} // namespace
+
 TEST_F(ExcelImportTest, Screenshots)
 {
     {
@@ -628,8 +641,7 @@ TEST_F(ExcelImportTest, Screenshots)
         CExcelImportData data;
         CExcelImportDlg d(table, data);
         d.show();
-        d.resize(800, 600);
-        QTest::qWait(50);
+        LayOut(d, QSize(800, 600));
         Shot(&d, u"ExcelImportDlg_defaults"_s);
     }
     WriteIniString(u"import"_s, u"0"_s, u"신한카드 (개인)|0|1|2|0|%1|%2|3|4"_s.arg(card).arg(mom));
@@ -640,12 +652,10 @@ TEST_F(ExcelImportTest, Screenshots)
     CExcelImportDlg d(table, data);
     d.show();
     MapAtoE(d);
-    QTest::qWait(50);
+    LayOut(d, d.size());
     Shot(&d, u"ExcelImportDlg"_s);
-    d.resize(1280, 800);
-    QTest::qWait(50);
+    LayOut(d, QSize(1280, 800));
     Shot(&d, u"ExcelImportDlg_large"_s);
-    d.resize(d.minimumSizeHint());
-    QTest::qWait(50);
+    LayOut(d, d.minimumSizeHint());
     Shot(&d, u"ExcelImportDlg_small"_s);
 }

@@ -167,7 +167,7 @@ TEST_F(DlgLoginTest, MissingIdOrPasswordIsNamed)
         EXPECT_FALSE(GetDB()->IsOpen());
     }
     // The field that is missing gets the focus.
-    QTRY_VERIFY(Password(dlg)->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Password(dlg)->hasFocus(); }, 10000));
 
     // Both given: the login goes ahead.
     Combo(dlg)->setCurrentIndex(0);

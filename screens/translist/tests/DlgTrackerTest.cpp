@@ -9,6 +9,7 @@
 #include "screens/options/ChangeColorDlg.h"
 #include "controls/ListHelpers.h"
 #include "controls/UiServices.h"
+#include "core/Amount.h"
 #include "core/Utility.h"
 
 #include <QComboBox>
@@ -140,6 +141,22 @@ TEST_F(DlgTrackerTest, TheDefaultBalanceIsTheBalanceAtThePeriodsEnd)
     EXPECT_EQ(list->GetItemCount(), 0);
     Click(dlg, 1089); // >> : April and May
     EXPECT_EQ(Column(list, 6).value(0), u"2,000,000"_s);
+    // Typed beyond the amount rule, too long for a double included: kept as
+    // typed, refused naming the field, and the trace shown stays.
+    const QStringList shown = Column(list, 6);
+    const test::TypedAmount huge = test::TooLongForADouble();
+    for (const auto& [typed, grouped] :
+         {std::pair{u"1000000000000001"_s, u"1,000,000,000,000,001"_s}, std::pair{huge.typed, huge.grouped}}) {
+        SCOPED_TRACE(typed.size());
+        boxes.clear();
+        SetText(dlg, 1051, typed);
+        EXPECT_EQ(balance->text(), grouped);
+        Click(dlg, 1067);
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"잔고 금액"_s));
+        EXPECT_EQ(Column(list, 6), shown);
+        EXPECT_EQ(balance->text(), grouped);
+    }
     // Emptied: the period's balance again.
     SetText(dlg, 1051, QString());
     Click(dlg, 1067);
