@@ -10,6 +10,9 @@
 #include "core/IniFile.h"
 #include "core/DataFolder.h"
 
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QPixmap>
 #include <QToolBar>
 
 using namespace sorami;
@@ -207,5 +210,119 @@ TEST_F(ShellTest, Timer101ShowsTheLastPanel)
         EXPECT_EQ(f->view()->currentIndex(), shown);
         f->close();
         app::TheApp().ExitInstance();
+    }
+}
+
+namespace {
+
+// Where every visible control of a panel lies, in view coordinates (the
+// controls inside a scrolled area are the area's business).
+QMap<QString, QRect> PanelControls(app::CChildView* v, int index)
+{
+    QMap<QString, QRect> out;
+    QList<QWidget*> tops;
+    if (index == app::CChildView::PanelCalendar) {
+        for (QWidget* w : v->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                tops << w;
+    } else {
+        tops << v->panel(index)->GetWnd();
+    }
+    for (QWidget* top : tops) {
+        QList<QWidget*> all = top->findChildren<QWidget*>();
+        all.prepend(top);
+        for (QWidget* w : all) {
+            if (!w->isVisibleTo(v) || w->isWindow())
+                continue;
+            bool scrolled = false;
+            for (QWidget* p = w->parentWidget(); p && p != v; p = p->parentWidget())
+                if (qobject_cast<QAbstractScrollArea*>(p))
+                    scrolled = true;
+            if (scrolled)
+                continue;
+            const QString name = QString::fromLatin1(w->metaObject()->className()) + u'/' + w->objectName() + u'#' +
+                                 QString::number(out.size());
+            out.insert(name, QRect(w->mapTo(v, QPoint(0, 0)), w->size()));
+        }
+    }
+    return out;
+}
+
+QString ShotFile(const QString& name)
+{
+    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    return dir + u"/panel-"_s + name + u".png"_s;
+}
+
+} // namespace
+
+// The window is resized while another panel shows; the panel shown next is
+// laid out for the window it is shown in: every control inside the view,
+// none empty, and the same places a resize while it shows would give.
+// CTest runs the tests named ...OnEveryScreen on screens of 800x600 and
+// 1920x1080 as well.
+TEST_F(ShellTest, PanelsShownAfterAResizeWhileHiddenFitTheWindowOnEveryScreen)
+{
+    IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    app::CChildView* v = f->view();
+    const QRect screen = f->screen()->availableGeometry();
+    const QString screenName = QString::number(screen.width()) + u'x' + QString::number(screen.height());
+    const bool realWindows = QGuiApplication::platformName() == u"xcb"_s;
+    // Maximised, or a window of 800x600 (as far as its minimum allows).
+    const auto place = [&](bool maximised) {
+        if (maximised) {
+            f->showMaximized();
+            if (!realWindows) // no window manager to do it
+                f->setGeometry(screen);
+        } else {
+            f->showNormal();
+            f->resize(QSize(800, 600).expandedTo(f->minimumSize()));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return maximised ? f->isMaximized() && f->width() >= screen.width() - 20
+                             : f->size() == QSize(800, 600).expandedTo(f->minimumSize());
+        }));
+        QApplication::processEvents();
+    };
+    for (int index = 0; index < app::CChildView::PanelCount; ++index) {
+        // Shown once at another size, so that the page was laid out before.
+        f->showNormal();
+        f->resize(1000, 700);
+        v->ShowPanel(index);
+        QApplication::processEvents();
+        for (const bool maximised : {false, true}) {
+            const QString sizeName = maximised ? u"maximised"_s : u"800x600"_s;
+            SCOPED_TRACE((app::CChildView::PanelTitle(index) + u' ' + sizeName + u" on "_s + screenName).toStdString());
+            // Another panel shows while the window changes size.
+            v->ShowPanel(index == 0 ? 1 : 0);
+            QApplication::processEvents();
+            f->showNormal();
+            f->resize(maximised ? QSize(640, 620) : QSize(1300, 900));
+            QApplication::processEvents();
+            place(maximised);
+            v->ShowPanel(index);
+            QApplication::processEvents();
+
+            const QMap<QString, QRect> shown = PanelControls(v, index);
+            ASSERT_FALSE(shown.isEmpty());
+            for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+                EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+                EXPECT_TRUE(v->rect().contains(it.value())) << it.key().toStdString() << " at (" << it.value().x()
+                                                            << "," << it.value().y() << " " << it.value().width()
+                                                            << "x" << it.value().height() << ") in a view of "
+                                                            << v->width() << "x" << v->height();
+            }
+            f->grab().save(ShotFile(QString::number(index) + u'-' + sizeName + u"-on-"_s + screenName));
+
+            // A resize while it shows lays it out the same way.
+            place(!maximised);
+            place(maximised);
+            EXPECT_EQ(PanelControls(v, index), shown);
+        }
     }
 }
