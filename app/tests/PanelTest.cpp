@@ -11,6 +11,7 @@
 #include "core/DataFolder.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QDir>
 #include <QPixmap>
 #include <QToolBar>
@@ -147,21 +148,24 @@ TEST_F(ShellTest, HidingTheBudgetPanelSavesPendingEdits)
 TEST_F(ShellTest, CalendarPanelLaysOutTheSidePanes)
 {
     app::CChildView view;
-    view.resize(800, 100);
+    view.resize(800, 600);
     screens::calendar::CPanelCal cal;
     EXPECT_EQ(cal.sideWidth, 300);
     cal.Create(&view);
-    cal.Resize(800, 100);
-    EXPECT_EQ(cal.calendar()->geometry(), QRect(0, 0, 500, 100));
-    EXPECT_EQ(cal.incomePane()->geometry(), QRect(500, 0, 300, 33));
-    EXPECT_EQ(cal.spendingPane()->geometry(), QRect(500, 33, 300, 67));
+    cal.Resize(800, 600);
+    EXPECT_EQ(cal.calendar()->geometry(), QRect(0, 0, 500, 600));
+    EXPECT_EQ(cal.incomePane()->geometry(), QRect(500, 0, 300, 200));
+    EXPECT_EQ(cal.spendingPane()->geometry(), QRect(500, 200, 300, 400));
 
     // A view narrower than sideWidth + 20: each resize gives 20 pixels back.
-    view.resize(310, 100);
-    cal.Resize(310, 100);
+    // The calendar keeps its least size; the panel scrolls to show the rest.
+    view.resize(310, 600);
+    cal.Resize(310, 600);
     EXPECT_EQ(cal.sideWidth, 280);
-    EXPECT_EQ(cal.calendar()->geometry().width(), 30);
-    cal.Resize(310, 100);
+    EXPECT_EQ(cal.calendar()->width(), cal.calendar()->minimumSizeHint().width());
+    EXPECT_EQ(cal.page()->width(), cal.calendar()->minimumSizeHint().width() + 280);
+    EXPECT_EQ(cal.scrollArea()->geometry(), view.rect());
+    cal.Resize(310, 600);
     EXPECT_EQ(cal.sideWidth, 280); // now wide enough
 }
 
