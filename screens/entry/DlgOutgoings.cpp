@@ -507,8 +507,11 @@ void CDlgOutgoings::PickRowDate(int row)
 {
     if (row < 0 || row >= m_grid->GetItemCount())
         return;
-    const QDate today = Today();
-    int y = today.year(), m = today.month(), d = today.day();
+    // It opens on the row's date, or on today.
+    QDate shown = ParseDate(m_grid->GetItemText(row, COL_DATE));
+    if (!shown.isValid())
+        shown = Today();
+    int y = shown.year(), m = shown.month(), d = shown.day();
     if (!ui::PickDate(y, m, d))
         return;
     m_grid->SetItemText(row, COL_DATE, FormatDate(y, m, d));

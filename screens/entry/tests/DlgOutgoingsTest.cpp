@@ -453,3 +453,30 @@ TEST_F(OutgoingsTest, ScreenshotsAtSmallAndLargeSizes)
     QApplication::processEvents();
     Shot(&dlg, u"phone-large"_s);
 }
+
+// The date cell's picker opens on the row's date, or on today when the cell
+// holds no date.
+TEST_F(OutgoingsTest, TheDateCellPickerOpensOnTheRowsDate)
+{
+    CDlgOutgoings manual(nullptr, nullptr);
+    manual.show();
+    CEditList* g = manual.Grid();
+    ASSERT_GE(g->GetItemCount(), 1);
+    const struct {
+        QString cell;
+        QDate offered;
+    } cases[] = {{u"2025-07-04"_s, QDate(2025, 7, 4)},
+                 {u"1999-01-31"_s, QDate(1999, 1, 31)},
+                 {QString(), Today()},
+                 {u"2025-02-30"_s, Today()},
+                 {u"어제"_s, Today()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell.toStdString());
+        g->SetItemText(0, 10, c.cell);
+        PickedDate::y = 0; // cancelled: the cell keeps its text
+        PickedDate::offered = QDate();
+        manual.PickRowDate(0);
+        EXPECT_EQ(PickedDate::offered, c.offered);
+        EXPECT_EQ(g->GetItemText(0, 10), c.cell);
+    }
+}
