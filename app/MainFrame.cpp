@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -334,7 +335,13 @@ void CMainFrame::OnCommand(int id)
     if (row->handler) {
         // A copy: the handler may replace the registry's rows.
         const screens::CommandHandler handler = row->handler;
+        const bool panelButton = row->panel >= 0;
+        const QPointer<CMainFrame> self(this);
         handler(Shell());
+        // A click checks a panel's button whatever its handler did: the
+        // buttons show the panel that is current.
+        if (panelButton && self)
+            UpdatePanelChecks();
         return;
     }
     if (row->panel >= 0) {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace sorami;
 using namespace sorami::test;
@@ -327,6 +328,33 @@ TEST_F(ShellTest, PanelsShownAfterAResizeWhileHiddenFitTheWindowOnEveryScreen)
             place(!maximised);
             place(maximised);
             EXPECT_EQ(PanelControls(v, index), shown);
+        }
+    }
+}
+
+// 피드백 without a server address says so and shows no board; its button
+// does not stay pressed beside the current panel's.
+TEST_F(ShellTest, AfterTheFeedbackBoardTheToolbarShowsOnlyTheCurrentPanel)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    const QList<QPair<int, int>> panelButtons = {{32775, 0}, {32774, 1}, {32777, 2}, {32781, 3},
+                                                 {32785, 4}, {32791, 5}, {32795, 7}, {32793, 6}};
+    for (const int current : {32785, 32774}) {
+        SCOPED_TRACE(current);
+        QTest::mouseClick(f->toolBar()->widgetForAction(f->action(current)), Qt::LeftButton);
+        boxes.clear();
+        QTest::mouseClick(f->toolBar()->widgetForAction(f->action(32793)), Qt::LeftButton);
+        EXPECT_EQ(boxes.lastText(), u"웹 서버 주소가 설정되어 있지 않습니다."_s);
+        QApplication::processEvents();
+        for (const auto& [id, index] : panelButtons) {
+            EXPECT_EQ(f->action(id)->isChecked(), id == current) << id;
+            auto* button = qobject_cast<QToolButton*>(f->toolBar()->widgetForAction(f->action(id)));
+            if (button) {
+                EXPECT_EQ(button->isChecked(), id == current) << id;
+            }
         }
     }
 }
