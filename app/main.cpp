@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    sorami::app::UseKoreanLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorami2"));
     QApplication::setQuitOnLastWindowClosed(false);

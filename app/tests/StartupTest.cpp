@@ -14,6 +14,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -166,6 +168,72 @@ TEST_F(ShellTest, QtsOwnDialogsSpeakKoreanAfterStartUp)
     files.show();
     QDir().mkpath(QStringLiteral(SORAMI_BINARY_DIR "/screenshots"));
     files.grab().save(QStringLiteral(SORAMI_BINARY_DIR "/screenshots/qt-filedialog-ko.png"));
+}
+
+// Qt's own file picker lists dates and kinds of file in Korean, whatever
+// the machine's locale says, in a process started as the program starts;
+// the environment and the C library's locale stay as the machine set them.
+// The kinds come from the shared MIME database's Korean names.
+TEST(StartUpLocale, QtsOwnFilePickerListsDatesAndKindsInKorean)
+{
+    TempFolder folder;
+    QFile note(folder.file(u"note.txt"_s));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("가계부\n");
+    note.close();
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(note.setFileTime(QDateTime(QDate(2025, 12, 17), QTime(15, 4)), QFileDevice::FileModificationTime));
+    note.close();
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"영수증"_s));
+    const QDateTime stamp = QFileInfo(note.fileName()).lastModified();
+    const QString date = QLocale(QLocale::Korean, QLocale::SouthKorea).toString(stamp, QLocale::ShortFormat);
+    // The shared MIME database's Korean name of plain text.
+    const QString mime = u"일반 텍스트 문서"_s;
+
+    const QList<QPair<const char*, QStringList>> machines = {
+        {"English", {u"LANG=en_US.UTF-8"_s}},
+        {"English for everything", {u"LANG=C.UTF-8"_s, u"LC_ALL=en_GB.UTF-8"_s}},
+        {"German dates", {u"LANG=C.UTF-8"_s, u"LC_TIME=de_DE.UTF-8"_s}},
+        {"C", {}},
+    };
+    for (const auto& [name, vars] : machines) {
+        SCOPED_TRACE(name);
+        auto run = [&](bool plain) {
+            QProcess probe;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* v : {"LANG", "LANGUAGE", "LC_ALL", "LC_TIME", "LC_MESSAGES", "LC_NUMERIC", "LC_CTYPE"})
+                env.remove(QString::fromLatin1(v));
+            for (const QString& v : vars)
+                env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+            probe.setProcessEnvironment(env);
+            QStringList args{folder.path(), u"2"_s};
+            if (plain)
+                args << u"plain"_s;
+            probe.start(QStringLiteral(SORAMI_BINARY_DIR "/bin/sorami_locale_probe"), args);
+            EXPECT_TRUE(probe.waitForFinished(60000));
+            EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+            return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        };
+        const QStringList out = run(false);
+        ASSERT_EQ(out.size(), 5) << out.join(u'|').toStdString();
+        EXPECT_EQ(out[0], u"note.txt\t"_s + mime + u'\t' + date);
+        EXPECT_EQ(out[1], u"영수증\t폴더\t"_s + out[1].section(u'\t', 2));
+        EXPECT_FALSE(out[1].contains(u"Folder"_s));
+        // The machine's settings are untouched: the environment, and the
+        // C library's locale a Qt program gets there anyway.
+        const QStringList plain = run(true);
+        ASSERT_EQ(plain.size(), 5);
+        EXPECT_EQ(out.mid(2), plain.mid(2));
+        auto value = [&](const char* var) {
+            for (const QString& v : vars)
+                if (v.startsWith(QString::fromLatin1(var) + u'='))
+                    return v;
+            return QString::fromLatin1(var) + u"=(unset)"_s;
+        };
+        EXPECT_EQ(out[3], value("LC_ALL"));
+        EXPECT_EQ(out[4], value("LC_TIME"));
+    }
 }
 
 TEST_F(ShellTest, DailyCountIsRecordedOncePerDay)
