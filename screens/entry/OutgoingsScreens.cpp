@@ -11,6 +11,7 @@
 
 #include "DB/UsersDao.h"
 #include "core/AppServices.h"
+#include "qpx/Config.h"
 #include "qpx/MobileClient.h"
 
 #include <QApplication>
@@ -27,6 +28,12 @@ const QString kCaption = u"소라미2"_s;
 void RunMobileImport(ShellContext& shell)
 {
     QWidget* owner = shell.MainWindow();
+    // Without the phone service's address nothing can be fetched: say so,
+    // as help and feedback do for the web server.
+    if (qpx::MobileServiceAddress().isEmpty()) {
+        ShowMessageBox(u"휴대폰 서버 주소가 설정되어 있지 않습니다."_s, kCaption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     std::vector<_tagUser> users;
     if (!UsersDao::LoadAllUsers(users))
         return;

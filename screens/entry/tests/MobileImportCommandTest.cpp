@@ -74,6 +74,24 @@ TEST_F(MobileImportTest, WithoutAMobileKeyPointsToTheCoUserManagement)
     EXPECT_EQ(server.count(), 0u);
 }
 
+// No phone server address: the command says so, for every co-user setting,
+// and nothing is sent.
+TEST_F(MobileImportTest, WithoutAServerAddressSaysNoAddressIsSet)
+{
+    for (const QString& key : {u"K1"_s, QString()}) {
+        SCOPED_TRACE(key.toStdString());
+        GetDB()->Connection().execDML(u"update t_users set googlekey = ?1"_s, {key});
+        for (const QString& address : {QString(), u"   "_s}) {
+            qpx::SetMobileServiceAddress(address);
+            boxes.clear();
+            Run();
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.lastText(), u"휴대폰 서버 주소가 설정되어 있지 않습니다."_s);
+            EXPECT_EQ(server.count(), 0u);
+        }
+    }
+}
+
 TEST_F(MobileImportTest, FetchesReviewsAndStoresTheLastIndexWithTheRows)
 {
     Reply(kEntries);
