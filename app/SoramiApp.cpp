@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -18,11 +20,25 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+static void InitProgramIconResource()
+{
+    Q_INIT_RESOURCE(ProgramIcon);
+}
+
 namespace sorami::app {
 
 namespace {
 int g_lockFd = -1;
 } // namespace
+
+void SetApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+    QGuiApplication::setDesktopFileName(QStringLiteral("sorami"));
+    // The icon installed with the program (data/sorami.svg), built in.
+    InitProgramIconResource();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/sorami/sorami.svg")));
+}
 
 CSoramiApp& TheApp()
 {

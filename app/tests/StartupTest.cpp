@@ -11,12 +11,15 @@
 #include "core/Settings.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QSettings>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -234,6 +237,117 @@ TEST(StartUpLocale, QtsOwnFilePickerListsDatesAndKindsInKorean)
         EXPECT_EQ(out[3], value("LC_ALL"));
         EXPECT_EQ(out[4], value("LC_TIME"));
     }
+}
+
+namespace {
+
+// The program's identity, undone when the test ends: the other tests run
+// as a plain Qt program.
+struct IdentityGuard {
+    QString name = QCoreApplication::applicationName();
+    QString desktop = QGuiApplication::desktopFileName();
+    QIcon icon = QGuiApplication::windowIcon();
+    ~IdentityGuard()
+    {
+        QCoreApplication::setApplicationName(name);
+        QGuiApplication::setDesktopFileName(desktop);
+        QGuiApplication::setWindowIcon(icon);
+    }
+};
+
+QImage IconImage(const QIcon& icon)
+{
+    return icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// What xprop says of a window's property.
+QString XProperty(WId window, const char* property)
+{
+    QProcess xprop;
+    xprop.start(u"xprop"_s, {u"-id"_s, QString::number(window), QString::fromLatin1(property)});
+    EXPECT_TRUE(xprop.waitForFinished(30000));
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// The icon installed with the program is the icon of the application and of
+// every window. Run once more on an X server with a window manager, where
+// xprop reads the icon the windows carry.
+TEST_F(ShellTest, EveryWindowCarriesTheProgramsIcon)
+{
+    IdentityGuard guard;
+    app::SetApplicationIdentity();
+
+    const QImage installed = IconImage(QIcon(QStringLiteral(SORAMI_SOURCE_DIR "/data/sorami.svg")));
+    ASSERT_FALSE(installed.isNull());
+    ASSERT_NE(installed.pixelColor(24, 24).alpha(), 0); // the SVG was drawn
+    EXPECT_EQ(IconImage(QGuiApplication::windowIcon()), installed);
+
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QDialog dialog(f);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_EQ(IconImage(w->windowIcon()), installed);
+        if (QGuiApplication::platformName() == u"xcb"_s) {
+            EXPECT_TRUE(XProperty(w->winId(), "_NET_WM_ICON").startsWith(u"_NET_WM_ICON(CARDINAL) = \tIcon ("_s));
+        }
+    }
+}
+
+// The desktop file names the class of the program's windows, so that a
+// desktop puts the running program under its launcher, and the icon and the
+// desktop file that are installed. On an X server the program itself is
+// started and xprop reads the class of its first window.
+TEST(ProgramIdentity, TheLauncherNamesTheClassOfTheProgramsWindows)
+{
+    QSettings launcher(QStringLiteral(SORAMI_SOURCE_DIR "/data/sorami.desktop"), QSettings::IniFormat);
+    launcher.beginGroup(u"Desktop Entry"_s);
+    const QString wmClass = launcher.value(u"StartupWMClass"_s).toString();
+    EXPECT_EQ(wmClass.toStdString(), app::kApplicationName);
+    EXPECT_EQ(launcher.value(u"Icon"_s).toString().toStdString(), "sorami");
+    {
+        IdentityGuard guard;
+        app::SetApplicationIdentity();
+        EXPECT_EQ(QGuiApplication::desktopFileName() + u".desktop"_s, u"sorami.desktop"_s);
+    }
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        return; // no X server to ask
+
+    TempFolder home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home.path());
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        env.remove(QString::fromLatin1(v));
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(SORAMI_BINARY_DIR "/bin/Sorami"), {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // Its first window (the login) once it is on the screen.
+    QString window;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            QProcess search;
+            search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(program.processId())});
+            search.waitForFinished(30000);
+            window = QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+            return !window.isEmpty();
+        },
+        60000);
+    if (shown) {
+        // WM_CLASS(STRING) = "instance", "class"
+        const QString seen = XProperty(window.toULongLong(), "WM_CLASS");
+        EXPECT_TRUE(seen.endsWith(u", \""_s + wmClass + u'"')) << seen.toStdString();
+    }
+    program.kill();
+    program.waitForFinished(30000);
+    ASSERT_TRUE(shown) << program.readAllStandardError().toStdString();
 }
 
 TEST_F(ShellTest, DailyCountIsRecordedOncePerDay)
