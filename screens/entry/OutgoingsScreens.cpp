@@ -28,12 +28,6 @@ const QString kCaption = u"소라미2"_s;
 void RunMobileImport(ShellContext& shell)
 {
     QWidget* owner = shell.MainWindow();
-    // Without the phone service's address nothing can be fetched: say so,
-    // as help and feedback do for the web server.
-    if (qpx::MobileServiceAddress().isEmpty()) {
-        ShowMessageBox(u"휴대폰 서버 주소가 설정되어 있지 않습니다."_s, kCaption, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
     std::vector<_tagUser> users;
     if (!UsersDao::LoadAllUsers(users))
         return;
@@ -59,6 +53,13 @@ void RunMobileImport(ShellContext& shell)
             return;
     }
     const _tagUser& user = *withKey[size_t(chosen)];
+    // Without the phone service's address nothing can be fetched: say so
+    // (not that the server failed), as help and feedback do for the web
+    // server.
+    if (qpx::MobileServiceAddress().isEmpty()) {
+        ShowMessageBox(u"휴대폰 서버 주소가 설정되어 있지 않습니다."_s, kCaption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     std::vector<_tagMobileEntry> entries;
     QString error;
     bool fetched = false;
