@@ -144,7 +144,8 @@ CExcelImportDlg::CExcelImportDlg(const CListImport& table, CExcelImportData& dat
     v->addWidget(hint);
     v->addWidget(m_list, 1);
     v->addLayout(bottom);
-    // It opens inside a screen of 800x600, window frame included.
+    // The designed size, the least the dialog takes, fits a screen of
+    // 800x600 with the window's frame.
     resize(760, 540);
 
     connect(m_presetCombo, &QComboBox::activated, this, [this] { OnPresetChanged(); });

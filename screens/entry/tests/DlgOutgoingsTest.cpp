@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "testsupport/ScreenFit.h"
+
 using namespace sorami;
 using namespace sorami::screens;
 using namespace sorami::test;
@@ -479,4 +481,16 @@ TEST_F(OutgoingsTest, TheDateCellPickerOpensOnTheRowsDate)
         EXPECT_EQ(PickedDate::offered, c.offered);
         EXPECT_EQ(g->GetItemText(0, 10), c.cell);
     }
+}
+
+// The dialog fits a screen of 800x600 with nothing cut, the buttons that
+// save and close it included; the grid scrolls sideways there.
+TEST_F(OutgoingsTest, TheDialogFitsAScreenOf800x600WithNothingCut)
+{
+    CDlgOutgoings manual(nullptr, nullptr);
+    manual.SetRememberSize(false); // as it first opens
+    manual.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manual));
+    test::ExpectFitsASmallScreen(&manual);
+    Shot(&manual, u"manual-800x600"_s);
 }

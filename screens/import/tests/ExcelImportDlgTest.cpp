@@ -20,6 +20,7 @@
 #include "import/ExcelImportData.h"
 #include "import/ListImport.h"
 #include "qpx/Config.h"
+#include "testsupport/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -546,27 +547,6 @@ TEST_F(ExcelImportTest, TheDialogFitsAScreenOf800x600WithNothingCut)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     MapAtoE(d);
-    // The frame a window manager draws takes some 20 pixels across and 40
-    // down; the panel of a desktop takes some more.
-    const QSize screen(800, 600);
-    EXPECT_LE(d.minimumSizeHint().width(), screen.width() - 20);
-    EXPECT_LE(d.minimumSizeHint().height(), screen.height() - 60);
-    EXPECT_LE(d.width(), screen.width() - 20);
-    EXPECT_LE(d.height(), screen.height() - 60);
-    d.resize(screen.width() - 20, screen.height() - 60);
-    QApplication::processEvents();
-    EXPECT_EQ(d.size(), QSize(screen.width() - 20, screen.height() - 60));
-    for (QWidget* w : d.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&d) || w->isWindow() || w->parentWidget() != &d)
-            continue;
-        const std::string name = w->metaObject()->className() + (u" "_s + w->property("text").toString()).toStdString();
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(d.rect().contains(w->geometry()));
-        EXPECT_GE(w->width(), w->minimumSizeHint().width());
-        EXPECT_GE(w->height(), w->minimumSizeHint().height());
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
-            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
-        }
-    }
+    test::ExpectFitsASmallScreen(&d);
     Shot(&d, u"ExcelImportDlg_800x600"_s);
 }
