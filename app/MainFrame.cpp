@@ -704,7 +704,10 @@ QRect CMainFrame::ClampToScreens(const QRect& clientRect, const QMargins& frame)
 void CMainFrame::RestorePlacementAndShow()
 {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QSize avail = s->availableGeometry().size();
+        // On a small screen the least size leaves room for the window
+        // manager's frame (title bar and borders), so that the window,
+        // maximised or not, shows its status bar.
+        const QSize avail = s->availableGeometry().size() - QSize(20, 60);
         setMinimumSize(qMin(600, avail.width()), qMin(610, avail.height()));
     }
     if (bridge::IniInt(QStringLiteral("LastPos"), QStringLiteral("bZoomed"), 0) != 0) {
@@ -714,13 +717,14 @@ void CMainFrame::RestorePlacementAndShow()
         if (!rc.isEmpty())
             setGeometry(ClampToScreens(rc));
         show();
-        // The window manager's frame is known once shown: keep it on screen too.
+        // The window manager's frame is known once shown: keep it on screen
+        // too, at the first start as well.
         const QRect inner = geometry();
         const QRect outer = frameGeometry();
         const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                              outer.bottom() - inner.bottom());
-        if (!rc.isEmpty() && !frame.isNull())
-            setGeometry(ClampToScreens(rc, frame));
+        if (!frame.isNull())
+            setGeometry(ClampToScreens(rc.isEmpty() ? inner : rc, frame));
     }
     raise();
     activateWindow();

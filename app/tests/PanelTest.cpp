@@ -358,3 +358,41 @@ TEST_F(ShellTest, AfterTheFeedbackBoardTheToolbarShowsOnlyTheCurrentPanel)
         }
     }
 }
+
+// On a screen of 800x600 the main window, at the first start and maximised,
+// lies inside the screen with its frame, and its status bar shows. CTest
+// runs it on such a screen under a window manager, which draws the frame.
+TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximised)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    const bool realWindows = QGuiApplication::platformName() == u"xcb"_s;
+    const QRect screen = f->screen()->availableGeometry();
+    const auto expectInside = [&](const char* when) {
+        SCOPED_TRACE(when);
+        if (realWindows) { // the frame is drawn a moment after the window shows
+            EXPECT_TRUE(QTest::qWaitFor([&] { return f->frameGeometry() != f->geometry(); }));
+        }
+        QApplication::processEvents();
+        // The headless platform draws no frame.
+        const QRect outer = realWindows ? f->frameGeometry() : f->geometry();
+        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                            << outer.height() << " on " << screen.width() << "x" << screen.height();
+        QStatusBar* bar = f->statusBar();
+        ASSERT_TRUE(bar->isVisible());
+        const QRect shown(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(screen.contains(shown)) << "status bar at y " << shown.y() << ".." << shown.bottom();
+    };
+    expectInside("first start");
+    f->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->isMaximized(); }));
+    if (realWindows) {
+        (void)QTest::qWaitFor([&] { return f->frameGeometry().width() >= screen.width(); });
+    } else {
+        f->setGeometry(screen); // no window manager to do it
+    }
+    expectInside("maximised");
+    f->grab().save(ShotFile(u"small-screen-maximised"_s));
+}
