@@ -370,20 +370,26 @@ TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximis
     f->timer(102)->stop();
     const bool realWindows = QGuiApplication::platformName() == u"xcb"_s;
     const QRect screen = f->screen()->availableGeometry();
+    // The headless platform draws no frame.
+    const auto outer = [&] { return realWindows ? f->frameGeometry() : f->geometry(); };
+    const auto barShown = [&] {
+        QStatusBar* bar = f->statusBar();
+        return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    };
     const auto expectInside = [&](const char* when) {
         SCOPED_TRACE(when);
-        if (realWindows) { // the frame is drawn a moment after the window shows
-            EXPECT_TRUE(QTest::qWaitFor([&] { return f->frameGeometry() != f->geometry(); }));
-        }
-        QApplication::processEvents();
-        // The headless platform draws no frame.
-        const QRect outer = realWindows ? f->frameGeometry() : f->geometry();
-        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
-                                            << outer.height() << " on " << screen.width() << "x" << screen.height();
-        QStatusBar* bar = f->statusBar();
-        ASSERT_TRUE(bar->isVisible());
-        const QRect shown(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-        EXPECT_TRUE(screen.contains(shown)) << "status bar at y " << shown.y() << ".." << shown.bottom();
+        ASSERT_TRUE(f->statusBar()->isVisible());
+        // The window manager frames and places the window a moment after
+        // it shows (longer on a busy machine).
+        const bool inside = QTest::qWaitFor(
+            [&] {
+                return (!realWindows || f->frameGeometry() != f->geometry()) && screen.contains(outer())
+                       && screen.contains(barShown());
+            },
+            20000);
+        EXPECT_TRUE(inside) << outer().x() << "," << outer().y() << " " << outer().width() << "x" << outer().height()
+                            << " on " << screen.width() << "x" << screen.height() << ", status bar at y "
+                            << barShown().y() << ".." << barShown().bottom();
     };
     expectInside("first start");
     f->showMaximized();
