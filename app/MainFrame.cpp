@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -334,7 +335,13 @@ void CMainFrame::OnCommand(int id)
     if (row->handler) {
         // A copy: the handler may replace the registry's rows.
         const screens::CommandHandler handler = row->handler;
+        const bool panelButton = row->panel >= 0;
+        const QPointer<CMainFrame> self(this);
         handler(Shell());
+        // A click checks a panel's button whatever its handler did: the
+        // buttons show the panel that is current.
+        if (panelButton && self)
+            UpdatePanelChecks();
         return;
     }
     if (row->panel >= 0) {
@@ -698,7 +705,10 @@ QRect CMainFrame::ClampToScreens(const QRect& clientRect, const QMargins& frame)
 void CMainFrame::RestorePlacementAndShow()
 {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QSize avail = s->availableGeometry().size();
+        // On a small screen the least size leaves room for the window
+        // manager's frame (title bar and borders), so that the window,
+        // maximised or not, shows its status bar.
+        const QSize avail = s->availableGeometry().size() - QSize(20, 60);
         setMinimumSize(qMin(600, avail.width()), qMin(610, avail.height()));
     }
     if (bridge::IniInt(QStringLiteral("LastPos"), QStringLiteral("bZoomed"), 0) != 0) {
@@ -708,13 +718,14 @@ void CMainFrame::RestorePlacementAndShow()
         if (!rc.isEmpty())
             setGeometry(ClampToScreens(rc));
         show();
-        // The window manager's frame is known once shown: keep it on screen too.
+        // The window manager's frame is known once shown: keep it on screen
+        // too, at the first start as well.
         const QRect inner = geometry();
         const QRect outer = frameGeometry();
         const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                              outer.bottom() - inner.bottom());
-        if (!rc.isEmpty() && !frame.isNull())
-            setGeometry(ClampToScreens(rc, frame));
+        if (!frame.isNull())
+            setGeometry(ClampToScreens(rc.isEmpty() ? inner : rc, frame));
     }
     raise();
     activateWindow();

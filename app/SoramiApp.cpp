@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <cerrno>
@@ -17,11 +20,25 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+static void InitProgramIconResource()
+{
+    Q_INIT_RESOURCE(ProgramIcon);
+}
+
 namespace sorami::app {
 
 namespace {
 int g_lockFd = -1;
 } // namespace
+
+void SetApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+    QGuiApplication::setDesktopFileName(QStringLiteral("sorami"));
+    // The icon installed with the program (data/sorami.svg), built in.
+    InitProgramIconResource();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/sorami/sorami.svg")));
+}
 
 CSoramiApp& TheApp()
 {
@@ -67,12 +84,72 @@ void ReleaseSingleInstance()
     }
 }
 
+namespace {
+
+const QLocale kKorean(QLocale::Korean, QLocale::SouthKorea);
+
+// The words of Qt's file pickers that Qt's Korean translation lacks (the
+// kind of a folder, a drive and a link in the list of files).
+class FilePickerWords : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (qstrcmp(source, "Folder") == 0)
+            return QStringLiteral("폴더");
+        if (qstrcmp(source, "Drive") == 0)
+            return QStringLiteral("드라이브");
+        if (qstrcmp(source, "Alias") == 0 || qstrcmp(source, "Shortcut") == 0)
+            return QStringLiteral("바로 가기");
+        return {};
+    }
+};
+
+} // namespace
+
+void UseKoreanLocale()
+{
+    // Qt reads the system locale from the environment the first time it is
+    // asked for, and keeps it: asked now, with the time category set to
+    // Korean, it keeps Korean dates. The environment goes back as it was
+    // before the application object hands it to the C library.
+    const char* names[] = {"LC_ALL", "LC_TIME"};
+    QByteArray saved[2];
+    bool set[2];
+    for (int i = 0; i < 2; ++i) {
+        set[i] = qEnvironmentVariableIsSet(names[i]);
+        saved[i] = qgetenv(names[i]);
+    }
+    qunsetenv("LC_ALL");
+    qputenv("LC_TIME", "ko_KR.UTF-8");
+    (void)QLocale::system();
+    for (int i = 0; i < 2; ++i) {
+        if (set[i])
+            qputenv(names[i], saved[i]);
+        else
+            qunsetenv(names[i]);
+    }
+    // After that: setting the default reads the system locale too.
+    QLocale::setDefault(kKorean);
+}
+
 bool LoadQtTranslations()
 {
     // The program speaks Korean whatever the machine's locale.
+    QLocale::setDefault(kKorean);
     static QTranslator* translator = nullptr;
     if (translator)
         return true;
+    static bool wordsInstalled = false;
+    if (!wordsInstalled) {
+        wordsInstalled = true;
+        QCoreApplication::installTranslator(new FilePickerWords(QCoreApplication::instance()));
+    }
     auto* t = new QTranslator(QCoreApplication::instance());
     if (!t->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete t;

@@ -50,9 +50,24 @@ QString SingleInstanceLockPath(const QString& name);
 // Gives the lock back (tests only).
 void ReleaseSingleInstance();
 
+// The program as the desktop knows it: the application name (on X11 the
+// class of every window, which the desktop file's StartupWMClass names),
+// the desktop file, and the program's icon for the application and so for
+// every window. Called in main() right after the application object.
+inline constexpr const char* kApplicationName = "Sorami2";
+void SetApplicationIdentity();
+
+// Makes Korean the locale Qt's own dialogs format with, whatever the
+// machine's: the default locale, and the dates of the file pickers (which
+// follow the system locale Qt reads from the environment once). Called
+// first in main(), before the application object exists; the environment
+// and the C library's locale are left as they were.
+void UseKoreanLocale();
+
 // Loads Qt's own Korean texts (standard buttons, the colour, font, file and
-// folder pickers) from Qt's translations folder; once per process. False
-// when the translation is not installed (Qt's English texts then stay).
+// folder pickers) from Qt's translations folder, and the few words of the
+// file pickers that translation lacks; once per process. False when the
+// translation is not installed (Qt's English texts then stay).
 bool LoadQtTranslations();
 
 // The environment text that tags error reports.

@@ -7,8 +7,9 @@
 
 int main(int argc, char** argv)
 {
+    sorami::app::UseKoreanLocale();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sorami2"));
+    sorami::app::SetApplicationIdentity();
     QApplication::setQuitOnLastWindowClosed(false);
     sorami::app::InstallAppServices();
     sorami::app::LoadQtTranslations();

@@ -107,3 +107,21 @@ function(sorami_tests name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS ${label})
 endfunction()
+
+# sorami_window_manager_test(name target filter [screen]): runs the
+# GoogleTest cases of target that match filter once more on an X server
+# (Xvfb, its screen 1280x1024x24 unless given) with a real window manager,
+# where window frames are drawn and placed as on a desktop.
+function(sorami_window_manager_test name target filter)
+  if(NOT SORAMI_BUILD_TESTS)
+    return()
+  endif()
+  set(screen 1280x1024x24)
+  if(ARGC GREATER 3)
+    set(screen ${ARGV3})
+  endif()
+  add_test(NAME ${name}
+    COMMAND xvfb-run -a -s "-screen 0 ${screen}"
+      ${PROJECT_SOURCE_DIR}/scripts/with-window-manager.sh $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gui)
+endfunction()

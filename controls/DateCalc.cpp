@@ -4,6 +4,7 @@
 #include "controls/Glue.h"
 #include "core/AppServices.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCursor>
 #include <QLabel>
@@ -49,6 +50,9 @@ CDlgCal::CDlgCal(QWidget* parent) : CDialog(parent)
     m_btnClose->move(width() - 12 - m_btnClose->width(), m_btnClose->y());
 
     connect(m_ctrlCal, &QCalendarWidget::clicked, this, &CDlgCal::OnSelect);
+    // Enter on the calendar (after typing a date or moving with the keys)
+    // takes the day it shows selected.
+    connect(m_ctrlCal, &QCalendarWidget::activated, this, &CDlgCal::OnSelect);
     connect(m_btnToday, &QPushButton::clicked, this, &CDlgCal::OnToday);
     connect(m_btnClose, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
@@ -56,19 +60,35 @@ CDlgCal::CDlgCal(QWidget* parent) : CDialog(parent)
 bool CDlgCal::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const QDate d(m_nYear, m_nMonth, m_nDay);
-    if (d.isValid())
-        m_ctrlCal->setSelectedDate(d);
+    ShowDate(QDate(m_nYear, m_nMonth, m_nDay));
     // The top-left corner 120 pixels left of and above the pointer.
     move(QCursor::pos() - QPoint(120, 120));
     m_ctrlCal->setFocus();
     return true;
 }
 
+void CDlgCal::ShowDate(const QDate& d)
+{
+    if (!d.isValid())
+        return;
+    // A date typed over the calendar starts from the day its view last
+    // moved to (a date set from outside does not reach its date editor):
+    // the view announces the date as if the user had moved there.
+    if (auto* view = m_ctrlCal->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview")))
+        QMetaObject::invokeMethod(view, "changeDate", Qt::DirectConnection, Q_ARG(QDate, d), Q_ARG(bool, true));
+    m_ctrlCal->setSelectedDate(d);
+}
+
 void CDlgCal::OnOK() {}
 
 void CDlgCal::OnSelect(const QDate& date)
 {
+    // What was typed may make no date of the years 1 to 9999: the calendar
+    // goes back to the date it showed, and the dialog stays open.
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        ShowDate(QDate(m_nYear, m_nMonth, m_nDay));
+        return;
+    }
     m_nYear = date.year();
     m_nMonth = date.month();
     m_nDay = date.day();

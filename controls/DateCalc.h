@@ -1,6 +1,7 @@
 #pragma once
 // Two small modal popups: CDlgCal ("날짜선택"), a month calendar that opens
-// next to the mouse pointer and returns the day the user clicks, and
+// next to the mouse pointer on the date it is given and returns the day the
+// user clicks, or the day typed or chosen with the keys and Enter, and
 // CDlgCalc ("미니 계산기"), a one-line calculator that opens below an
 // amount field, shows the value of the typed expression as the user types
 // and confirms it with Enter. An expression that does not give a finite
@@ -34,6 +35,8 @@ protected:
     void OnOK() override; // Enter does nothing
 
 private:
+    // Selects and shows the date, and starts typing from it.
+    void ShowDate(const QDate& date);
     void OnSelect(const QDate& date);
     void OnToday();
 

@@ -39,8 +39,11 @@ void CDialog::CenterOn(QWidget* other)
 {
     if (!other)
         return;
-    const QRect r = other->frameGeometry();
-    move(r.center() - QPoint(width() / 2, height() / 2));
+    // Where the other lies on the screen: a window with its frame, a page
+    // inside a window by its own rectangle.
+    const QRect r = other->isWindow() ? other->frameGeometry() : QRect(other->mapToGlobal(QPoint(0, 0)), other->size());
+    const QSize frame = frameGeometry().size();
+    move(r.center() - QPoint(frame.width() / 2, frame.height() / 2));
 }
 
 QRect CDialog::MapDialogRect(int x, int y, int w, int h) const

@@ -32,6 +32,8 @@ public:
     // Dialog units (as the dialog templates give them) to pixels, from the
     // dialog font's average character width and height.
     QRect MapDialogRect(int x, int y, int w, int h) const;
+    // Centres the dialog on a window, or on a page inside one (by where it
+    // lies on the screen).
     void CenterOn(QWidget* other);
 
 protected:

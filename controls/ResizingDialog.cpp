@@ -4,9 +4,36 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
+
+namespace {
+
+bool LayoutHolds(const QLayout* layout, const QWidget* w)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w)
+            return true;
+        if (item->layout() && LayoutHolds(item->layout(), w))
+            return true;
+    }
+    return false;
+}
+
+// A control that a layout of its parent places: the layout gives it its
+// geometry from the parent's size alone, so moving it by the size change as
+// well would count the change twice (and, while the page is hidden, leave it
+// outside the page or zero pixels wide).
+bool PlacedByLayout(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    return parent && parent->layout() && LayoutHolds(parent->layout(), w);
+}
+
+} // namespace
 
 CResizingDialog::CResizingDialog(int templateId, QWidget* parent) : CDialog(parent), m_nTemplateId(templateId)
 {
@@ -75,7 +102,7 @@ void CResizingDialog::resizeEvent(QResizeEvent* event)
             const int id = int(entry & 0xFFFF);
             const int flags = int(entry >> 16);
             QWidget* w = GetDlgItem(id);
-            if (!w)
+            if (!w || PlacedByLayout(w))
                 continue;
             QRect r = w->geometry();
             if (flags & ANCHOR_SIZE_X)

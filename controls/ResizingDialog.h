@@ -7,6 +7,7 @@
 // of each dialog template in the application profile (section = template id
 // in lower-case hexadecimal, keys "CX" and "CY"), so that the dialog opens
 // at that size next time. A restored size never exceeds the screen.
+// A control that a Qt layout places follows its layout, not its anchor.
 
 #include "controls/Dialog.h"
 #include "controls/MouseRelay.h"

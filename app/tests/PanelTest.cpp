@@ -10,7 +10,12 @@
 #include "core/IniFile.h"
 #include "core/DataFolder.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QDir>
+#include <QPixmap>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace sorami;
 using namespace sorami::test;
@@ -144,21 +149,24 @@ TEST_F(ShellTest, HidingTheBudgetPanelSavesPendingEdits)
 TEST_F(ShellTest, CalendarPanelLaysOutTheSidePanes)
 {
     app::CChildView view;
-    view.resize(800, 100);
+    view.resize(800, 600);
     screens::calendar::CPanelCal cal;
     EXPECT_EQ(cal.sideWidth, 300);
     cal.Create(&view);
-    cal.Resize(800, 100);
-    EXPECT_EQ(cal.calendar()->geometry(), QRect(0, 0, 500, 100));
-    EXPECT_EQ(cal.incomePane()->geometry(), QRect(500, 0, 300, 33));
-    EXPECT_EQ(cal.spendingPane()->geometry(), QRect(500, 33, 300, 67));
+    cal.Resize(800, 600);
+    EXPECT_EQ(cal.calendar()->geometry(), QRect(0, 0, 500, 600));
+    EXPECT_EQ(cal.incomePane()->geometry(), QRect(500, 0, 300, 200));
+    EXPECT_EQ(cal.spendingPane()->geometry(), QRect(500, 200, 300, 400));
 
     // A view narrower than sideWidth + 20: each resize gives 20 pixels back.
-    view.resize(310, 100);
-    cal.Resize(310, 100);
+    // The calendar keeps its least size; the panel scrolls to show the rest.
+    view.resize(310, 600);
+    cal.Resize(310, 600);
     EXPECT_EQ(cal.sideWidth, 280);
-    EXPECT_EQ(cal.calendar()->geometry().width(), 30);
-    cal.Resize(310, 100);
+    EXPECT_EQ(cal.calendar()->width(), cal.calendar()->minimumSizeHint().width());
+    EXPECT_EQ(cal.page()->width(), cal.calendar()->minimumSizeHint().width() + 280);
+    EXPECT_EQ(cal.scrollArea()->geometry(), view.rect());
+    cal.Resize(310, 600);
     EXPECT_EQ(cal.sideWidth, 280); // now wide enough
 }
 
@@ -208,4 +216,189 @@ TEST_F(ShellTest, Timer101ShowsTheLastPanel)
         f->close();
         app::TheApp().ExitInstance();
     }
+}
+
+namespace {
+
+// Where every visible control of a panel lies, in view coordinates (the
+// controls inside a scrolled area are the area's business).
+QMap<QString, QRect> PanelControls(app::CChildView* v, int index)
+{
+    QMap<QString, QRect> out;
+    QList<QWidget*> tops;
+    if (index == app::CChildView::PanelCalendar) {
+        for (QWidget* w : v->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                tops << w;
+    } else {
+        tops << v->panel(index)->GetWnd();
+    }
+    for (QWidget* top : tops) {
+        QList<QWidget*> all = top->findChildren<QWidget*>();
+        all.prepend(top);
+        for (QWidget* w : all) {
+            if (!w->isVisibleTo(v) || w->isWindow())
+                continue;
+            bool scrolled = false;
+            for (QWidget* p = w->parentWidget(); p && p != v; p = p->parentWidget())
+                if (qobject_cast<QAbstractScrollArea*>(p))
+                    scrolled = true;
+            if (scrolled)
+                continue;
+            const QString name = QString::fromLatin1(w->metaObject()->className()) + u'/' + w->objectName() + u'#' +
+                                 QString::number(out.size());
+            out.insert(name, QRect(w->mapTo(v, QPoint(0, 0)), w->size()));
+        }
+    }
+    return out;
+}
+
+QString ShotFile(const QString& name)
+{
+    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    return dir + u"/panel-"_s + name + u".png"_s;
+}
+
+} // namespace
+
+// The window is resized while another panel shows; the panel shown next is
+// laid out for the window it is shown in: every control inside the view,
+// none empty, and the same places a resize while it shows would give.
+// CTest runs the tests named ...OnEveryScreen on screens of 800x600 and
+// 1920x1080 as well.
+TEST_F(ShellTest, PanelsShownAfterAResizeWhileHiddenFitTheWindowOnEveryScreen)
+{
+    IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    app::CChildView* v = f->view();
+    const QRect screen = f->screen()->availableGeometry();
+    const QString screenName = QString::number(screen.width()) + u'x' + QString::number(screen.height());
+    const bool realWindows = QGuiApplication::platformName() == u"xcb"_s;
+    // Maximised, or a window of 800x600 (as far as its minimum allows).
+    const auto place = [&](bool maximised) {
+        if (maximised) {
+            f->showMaximized();
+            if (!realWindows) // no window manager to do it
+                f->setGeometry(screen);
+        } else {
+            f->showNormal();
+            f->resize(QSize(800, 600).expandedTo(f->minimumSize()));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return maximised ? f->isMaximized() && f->width() >= screen.width() - 20
+                             : f->size() == QSize(800, 600).expandedTo(f->minimumSize());
+        }));
+        QApplication::processEvents();
+    };
+    for (int index = 0; index < app::CChildView::PanelCount; ++index) {
+        // Shown once at another size, so that the page was laid out before.
+        f->showNormal();
+        f->resize(1000, 700);
+        v->ShowPanel(index);
+        QApplication::processEvents();
+        for (const bool maximised : {false, true}) {
+            const QString sizeName = maximised ? u"maximised"_s : u"800x600"_s;
+            SCOPED_TRACE((app::CChildView::PanelTitle(index) + u' ' + sizeName + u" on "_s + screenName).toStdString());
+            // Another panel shows while the window changes size.
+            v->ShowPanel(index == 0 ? 1 : 0);
+            QApplication::processEvents();
+            f->showNormal();
+            f->resize(maximised ? QSize(640, 620) : QSize(1300, 900));
+            QApplication::processEvents();
+            place(maximised);
+            v->ShowPanel(index);
+            QApplication::processEvents();
+
+            const QMap<QString, QRect> shown = PanelControls(v, index);
+            ASSERT_FALSE(shown.isEmpty());
+            for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+                EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+                EXPECT_TRUE(v->rect().contains(it.value())) << it.key().toStdString() << " at (" << it.value().x()
+                                                            << "," << it.value().y() << " " << it.value().width()
+                                                            << "x" << it.value().height() << ") in a view of "
+                                                            << v->width() << "x" << v->height();
+            }
+            f->grab().save(ShotFile(QString::number(index) + u'-' + sizeName + u"-on-"_s + screenName));
+
+            // A resize while it shows lays it out the same way.
+            place(!maximised);
+            place(maximised);
+            EXPECT_EQ(PanelControls(v, index), shown);
+        }
+    }
+}
+
+// 피드백 without a server address says so and shows no board; its button
+// does not stay pressed beside the current panel's.
+TEST_F(ShellTest, AfterTheFeedbackBoardTheToolbarShowsOnlyTheCurrentPanel)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    const QList<QPair<int, int>> panelButtons = {{32775, 0}, {32774, 1}, {32777, 2}, {32781, 3},
+                                                 {32785, 4}, {32791, 5}, {32795, 7}, {32793, 6}};
+    for (const int current : {32785, 32774}) {
+        SCOPED_TRACE(current);
+        QTest::mouseClick(f->toolBar()->widgetForAction(f->action(current)), Qt::LeftButton);
+        boxes.clear();
+        QTest::mouseClick(f->toolBar()->widgetForAction(f->action(32793)), Qt::LeftButton);
+        EXPECT_EQ(boxes.lastText(), u"웹 서버 주소가 설정되어 있지 않습니다."_s);
+        QApplication::processEvents();
+        for (const auto& [id, index] : panelButtons) {
+            EXPECT_EQ(f->action(id)->isChecked(), id == current) << id;
+            auto* button = qobject_cast<QToolButton*>(f->toolBar()->widgetForAction(f->action(id)));
+            if (button) {
+                EXPECT_EQ(button->isChecked(), id == current) << id;
+            }
+        }
+    }
+}
+
+// On a screen of 800x600 the main window, at the first start and maximised,
+// lies inside the screen with its frame, and its status bar shows. CTest
+// runs it on such a screen under a window manager, which draws the frame.
+TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximised)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    const bool realWindows = QGuiApplication::platformName() == u"xcb"_s;
+    const QRect screen = f->screen()->availableGeometry();
+    // The headless platform draws no frame.
+    const auto outer = [&] { return realWindows ? f->frameGeometry() : f->geometry(); };
+    const auto barShown = [&] {
+        QStatusBar* bar = f->statusBar();
+        return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    };
+    const auto expectInside = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(f->statusBar()->isVisible());
+        // The window manager frames and places the window a moment after
+        // it shows (longer on a busy machine).
+        const bool inside = QTest::qWaitFor(
+            [&] {
+                return (!realWindows || f->frameGeometry() != f->geometry()) && screen.contains(outer())
+                       && screen.contains(barShown());
+            },
+            20000);
+        EXPECT_TRUE(inside) << outer().x() << "," << outer().y() << " " << outer().width() << "x" << outer().height()
+                            << " on " << screen.width() << "x" << screen.height() << ", status bar at y "
+                            << barShown().y() << ".." << barShown().bottom();
+    };
+    expectInside("first start");
+    f->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->isMaximized(); }));
+    if (realWindows) {
+        (void)QTest::qWaitFor([&] { return f->frameGeometry().width() >= screen.width(); });
+    } else {
+        f->setGeometry(screen); // no window manager to do it
+    }
+    expectInside("maximised");
+    f->grab().save(ShotFile(u"small-screen-maximised"_s));
 }

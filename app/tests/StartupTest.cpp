@@ -11,10 +11,15 @@
 #include "core/Settings.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QSettings>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -166,6 +171,183 @@ TEST_F(ShellTest, QtsOwnDialogsSpeakKoreanAfterStartUp)
     files.show();
     QDir().mkpath(QStringLiteral(SORAMI_BINARY_DIR "/screenshots"));
     files.grab().save(QStringLiteral(SORAMI_BINARY_DIR "/screenshots/qt-filedialog-ko.png"));
+}
+
+// Qt's own file picker lists dates and kinds of file in Korean, whatever
+// the machine's locale says, in a process started as the program starts;
+// the environment and the C library's locale stay as the machine set them.
+// The kinds come from the shared MIME database's Korean names.
+TEST(StartUpLocale, QtsOwnFilePickerListsDatesAndKindsInKorean)
+{
+    TempFolder folder;
+    QFile note(folder.file(u"note.txt"_s));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("가계부\n");
+    note.close();
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(note.setFileTime(QDateTime(QDate(2025, 12, 17), QTime(15, 4)), QFileDevice::FileModificationTime));
+    note.close();
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"영수증"_s));
+    const QDateTime stamp = QFileInfo(note.fileName()).lastModified();
+    const QString date = QLocale(QLocale::Korean, QLocale::SouthKorea).toString(stamp, QLocale::ShortFormat);
+    // The shared MIME database's Korean name of plain text.
+    const QString mime = u"일반 텍스트 문서"_s;
+
+    const QList<QPair<const char*, QStringList>> machines = {
+        {"English", {u"LANG=en_US.UTF-8"_s}},
+        {"English for everything", {u"LANG=C.UTF-8"_s, u"LC_ALL=en_GB.UTF-8"_s}},
+        {"German dates", {u"LANG=C.UTF-8"_s, u"LC_TIME=de_DE.UTF-8"_s}},
+        {"C", {}},
+    };
+    for (const auto& [name, vars] : machines) {
+        SCOPED_TRACE(name);
+        auto run = [&](bool plain) {
+            QProcess probe;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* v : {"LANG", "LANGUAGE", "LC_ALL", "LC_TIME", "LC_MESSAGES", "LC_NUMERIC", "LC_CTYPE"})
+                env.remove(QString::fromLatin1(v));
+            for (const QString& v : vars)
+                env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+            probe.setProcessEnvironment(env);
+            QStringList args{folder.path(), u"2"_s};
+            if (plain)
+                args << u"plain"_s;
+            probe.start(QStringLiteral(SORAMI_BINARY_DIR "/bin/sorami_locale_probe"), args);
+            EXPECT_TRUE(probe.waitForFinished(60000));
+            EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+            return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        };
+        const QStringList out = run(false);
+        ASSERT_EQ(out.size(), 5) << out.join(u'|').toStdString();
+        EXPECT_EQ(out[0], u"note.txt\t"_s + mime + u'\t' + date);
+        EXPECT_EQ(out[1], u"영수증\t폴더\t"_s + out[1].section(u'\t', 2));
+        EXPECT_FALSE(out[1].contains(u"Folder"_s));
+        // The machine's settings are untouched: the environment, and the
+        // C library's locale a Qt program gets there anyway.
+        const QStringList plain = run(true);
+        ASSERT_EQ(plain.size(), 5);
+        EXPECT_EQ(out.mid(2), plain.mid(2));
+        auto value = [&](const char* var) {
+            for (const QString& v : vars)
+                if (v.startsWith(QString::fromLatin1(var) + u'='))
+                    return v;
+            return QString::fromLatin1(var) + u"=(unset)"_s;
+        };
+        EXPECT_EQ(out[3], value("LC_ALL"));
+        EXPECT_EQ(out[4], value("LC_TIME"));
+    }
+}
+
+namespace {
+
+// The program's identity, undone when the test ends: the other tests run
+// as a plain Qt program.
+struct IdentityGuard {
+    QString name = QCoreApplication::applicationName();
+    QString desktop = QGuiApplication::desktopFileName();
+    QIcon icon = QGuiApplication::windowIcon();
+    ~IdentityGuard()
+    {
+        QCoreApplication::setApplicationName(name);
+        QGuiApplication::setDesktopFileName(desktop);
+        QGuiApplication::setWindowIcon(icon);
+    }
+};
+
+QImage IconImage(const QIcon& icon)
+{
+    return icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// What xprop says of a window's property.
+QString XProperty(WId window, const char* property)
+{
+    QProcess xprop;
+    xprop.start(u"xprop"_s, {u"-id"_s, QString::number(window), QString::fromLatin1(property)});
+    EXPECT_TRUE(xprop.waitForFinished(30000));
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// The icon installed with the program is the icon of the application and of
+// every window. Run once more on an X server with a window manager, where
+// xprop reads the icon the windows carry.
+TEST_F(ShellTest, EveryWindowCarriesTheProgramsIcon)
+{
+    IdentityGuard guard;
+    app::SetApplicationIdentity();
+
+    const QImage installed = IconImage(QIcon(QStringLiteral(SORAMI_SOURCE_DIR "/data/sorami.svg")));
+    ASSERT_FALSE(installed.isNull());
+    ASSERT_NE(installed.pixelColor(24, 24).alpha(), 0); // the SVG was drawn
+    EXPECT_EQ(IconImage(QGuiApplication::windowIcon()), installed);
+
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QDialog dialog(f);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_EQ(IconImage(w->windowIcon()), installed);
+        if (QGuiApplication::platformName() == u"xcb"_s) {
+            EXPECT_TRUE(XProperty(w->winId(), "_NET_WM_ICON").startsWith(u"_NET_WM_ICON(CARDINAL) = \tIcon ("_s));
+        }
+    }
+}
+
+// The desktop file names the class of the program's windows, so that a
+// desktop puts the running program under its launcher, and the icon and the
+// desktop file that are installed. On an X server the program itself is
+// started and xprop reads the class of its first window.
+TEST(ProgramIdentity, TheLauncherNamesTheClassOfTheProgramsWindows)
+{
+    QSettings launcher(QStringLiteral(SORAMI_SOURCE_DIR "/data/sorami.desktop"), QSettings::IniFormat);
+    launcher.beginGroup(u"Desktop Entry"_s);
+    const QString wmClass = launcher.value(u"StartupWMClass"_s).toString();
+    EXPECT_EQ(wmClass.toStdString(), app::kApplicationName);
+    EXPECT_EQ(launcher.value(u"Icon"_s).toString().toStdString(), "sorami");
+    {
+        IdentityGuard guard;
+        app::SetApplicationIdentity();
+        EXPECT_EQ(QGuiApplication::desktopFileName() + u".desktop"_s, u"sorami.desktop"_s);
+    }
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        return; // no X server to ask
+
+    TempFolder home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home.path());
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        env.remove(QString::fromLatin1(v));
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(SORAMI_BINARY_DIR "/bin/Sorami"), {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // Its first window (the login) once it is on the screen.
+    QString window;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            QProcess search;
+            search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(program.processId())});
+            search.waitForFinished(30000);
+            window = QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+            return !window.isEmpty();
+        },
+        60000);
+    if (shown) {
+        // WM_CLASS(STRING) = "instance", "class"
+        const QString seen = XProperty(window.toULongLong(), "WM_CLASS");
+        EXPECT_TRUE(seen.endsWith(u", \""_s + wmClass + u'"')) << seen.toStdString();
+    }
+    program.kill();
+    program.waitForFinished(30000);
+    ASSERT_TRUE(shown) << program.readAllStandardError().toStdString();
 }
 
 TEST_F(ShellTest, DailyCountIsRecordedOncePerDay)

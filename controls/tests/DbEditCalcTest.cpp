@@ -1,5 +1,6 @@
 #include "controls/DateCalc.h"
 #include "controls/DbEdit.h"
+#include "controls/PeriodNav.h"
 #include "controls/tests/ControlsTestUtil.h"
 #include "core/Amount.h"
 #include "testsupport/TestEnv.h"
@@ -13,6 +14,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -238,6 +241,67 @@ TEST(DlgCal, PicksAClickedDayOrToday)
         QTimer::singleShot(0, [&] { QTest::keyClick(&dlg, Qt::Key_Escape); });
         ASSERT_EQ(dlg.DoModal(), CDialog::IDCANCEL);
         EXPECT_EQ(dlg.m_nYear, 2020);
+    }
+}
+
+// A period's ".." as the user meets it: the picker opens on the field's
+// date; what is typed over the calendar starts from that date, and Enter
+// takes it (a year alone keeps the field's month and day); Enter after the
+// arrow keys takes the day they reached; typing that makes no date leaves
+// the picker open on the field's date.
+TEST(DlgCal, OpensOnTheFieldsDateAndEnterTakesWhatWasTyped)
+{
+    sorami::test::PinnedClock clock(QDate(2026, 12, 17));
+    const struct {
+        const char* keys; // typed over the calendar; '>' is the right arrow
+        const char* field; // the field afterwards
+        bool stillOpen;    // Enter left the picker open (then closed with Escape)
+    } cases[] = {
+        {"2025", "2025-03-15", false}, {"25", "2025-03-15", false},  {"2031", "2031-03-15", false},
+        {">", "2024-03-16", false},     {">>>", "2024-03-18", false}, {"", "2024-03-15", false},
+        {"202507", "2024-03-15", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QWidget host;
+        auto* field = new QLineEdit(&host);
+        field->setObjectName(QStringLiteral("1082"));
+        field->setText(QStringLiteral("2024-03-15"));
+        host.show();
+        bool openedOnField = false, leftOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CDlgCal*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            // Whatever happens below, the picker does not stay open.
+            const std::unique_ptr<void, std::function<void(void*)>> closer(dlg, [dlg](void*) {
+                if (dlg->isVisible())
+                    dlg->reject();
+            });
+            QCalendarWidget* cal = dlg->Calendar();
+            openedOnField = cal->selectedDate() == QDate(2024, 3, 15) && cal->yearShown() == 2024 && cal->monthShown() == 3;
+            // The keys go where the user's go: the calendar has the focus.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+            QWidget* view = QApplication::focusWidget();
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(cal->isAncestorOf(view));
+            for (const char* k = c.keys; *k; ++k) {
+                if (*k == '>')
+                    QTest::keyClick(view, Qt::Key_Right);
+                else
+                    QTest::keyClicks(view, QString(QChar(*k)));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            leftOpen = dlg->isVisible();
+            if (leftOpen) {
+                EXPECT_EQ(cal->selectedDate(), QDate(2024, 3, 15));
+                QTest::keyClick(dlg, Qt::Key_Escape);
+            }
+        });
+        const bool picked = sorami::ui::PickDateForEdit(&host, 1082);
+        EXPECT_TRUE(openedOnField);
+        EXPECT_EQ(leftOpen, c.stillOpen);
+        EXPECT_EQ(picked, !c.stillOpen);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.field));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -154,5 +156,77 @@ TEST(ResizingDialog, MinimisedSizeChangeMovesNothing)
     QApplication::sendEvent(&dlg, &back);
     EXPECT_EQ(dlg.ok->geometry(), QRect(220, 170, 70, 24));
     EXPECT_EQ(dlg.list->geometry(), QRect(10, 10, 200, 150));
+}
+} // namespace
+
+namespace {
+// A page whose controls a layout places, anchored as the page was designed.
+class LaidOutPage : public CResizingDialog {
+public:
+    explicit LaidOutPage(QWidget* host) : CResizingDialog(0x94, host)
+    {
+        setWindowFlags(Qt::Widget);
+        SetRememberSize(false);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(5, 5, 5, 5);
+        list = new QListWidget(this);
+        SetId(list, 1027);
+        column->addWidget(list, 1);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        ok = MakeButton(this, 1, QStringLiteral("확인"));
+        row->addWidget(ok);
+        column->addLayout(row);
+        AddAnchor(1027, 12);
+        AddAnchor(1, 3);
+        resize(300, 200);
+    }
+    QListWidget* list;
+    QPushButton* ok;
+};
+
+// Sized while hidden (as a panel page is while another panel shows), then
+// shown: the layout's answer for the final size stands, whatever the sizes
+// before it.
+TEST(ResizingDialog, LaidOutPageSizedWhileHiddenKeepsItsLayout)
+{
+    const QList<QList<QSize>> histories = {
+        {{800, 540}},
+        {{1400, 830}, {800, 540}},
+        {{800, 540}, {1400, 830}},
+        {{1000, 630}, {640, 400}, {1920, 1040}},
+    };
+    for (const QList<QSize>& sizes : histories) {
+        SCOPED_TRACE(testing::PrintToString(sizes.size()) + " sizes ending " +
+                     std::to_string(sizes.last().width()));
+        QWidget host;
+        host.resize(2000, 1200);
+        LaidOutPage page(&host);
+        page.setGeometry(0, 0, 1000, 630);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QApplication::processEvents();
+        page.hide();
+        for (const QSize& s : sizes) {
+            page.setGeometry(QRect(QPoint(0, 0), s));
+            QApplication::processEvents();
+        }
+        page.show();
+        QApplication::processEvents();
+        const QSize last = sizes.last();
+        const QRect list = page.list->geometry();
+        EXPECT_EQ(list.left(), 5);
+        EXPECT_EQ(list.top(), 5);
+        EXPECT_EQ(list.right(), last.width() - 6);
+        EXPECT_EQ(page.ok->geometry().right(), last.width() - 6);
+        EXPECT_EQ(page.ok->geometry().bottom(), last.height() - 6);
+        EXPECT_EQ(list.bottom(), page.ok->geometry().top() - 1 - page.layout()->spacing());
+
+        // Sized again while shown: still the layout's answer.
+        page.setGeometry(QRect(QPoint(0, 0), QSize(900, 500)));
+        QApplication::processEvents();
+        EXPECT_EQ(page.list->geometry().right(), 900 - 6);
+        EXPECT_EQ(page.ok->geometry().bottom(), 500 - 6);
+    }
 }
 } // namespace

@@ -86,6 +86,38 @@ TEST(NoDragHeader, DividersCannotBeDragged)
     EXPECT_EQ(header->cursor().shape(), Qt::ArrowCursor);
 }
 
+// An input box opens centred on what asked: a window, or a page inside a
+// window (a panel page asks from inside the main window).
+TEST(DlgInput, OpensCentredOnTheWindowOrPageThatAsked)
+{
+    QWidget window;
+    window.setGeometry(150, 120, 640, 480);
+    auto* panel = new QWidget(&window);
+    panel->setGeometry(40, 60, 560, 380);
+    auto* page = new QWidget(panel);
+    page->setGeometry(200, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case {
+        const char* name;
+        QWidget* owner;
+    };
+    for (const Case& c : {Case{"window", &window}, Case{"panel", panel}, Case{"page", page}}) {
+        SCOPED_TRACE(c.name);
+        const QRect owner = c.owner->isWindow() ? c.owner->frameGeometry()
+                                                : QRect(c.owner->mapToGlobal(QPoint(0, 0)), c.owner->size());
+        CDlgInput dlg(QStringLiteral("지출 대분류 이름을 입력하세요."), QString(), c.owner);
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            centre = dlg.frameGeometry().center();
+            dlg.EndDialog(CDialog::IDCANCEL);
+        });
+        dlg.DoModal();
+        EXPECT_LE((centre - owner.center()).manhattanLength(), 2)
+            << centre.x() << "," << centre.y() << " vs " << owner.center().x() << "," << owner.center().y();
+    }
+}
+
 TEST(DlgInput, EmptyValueKeepsItOpenMaskedTextComesBackClear)
 {
     sorami::test::ScriptedMessageBox boxes;

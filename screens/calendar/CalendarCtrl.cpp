@@ -264,15 +264,110 @@ CKoreanDate CCalendarCtrl::CellDate(int row, int col) const
 
 // ---- layout -------------------------------------------------------------------------
 
-void CCalendarCtrl::UpdateLayout()
+namespace {
+
+// The header's measures (pixels): the buttons' run from the left edge of
+// "이전달" to the inner band's right edge, and the boxes' gaps.
+constexpr int kButtonsWidth = 205;
+constexpr int kBoxGap1 = 3;
+constexpr int kBoxGap2 = 5;
+// The least room the title keeps on each side.
+constexpr int kTitlePad = 4;
+
+} // namespace
+
+int CCalendarCtrl::TitleTextWidth() const
+{
+    const QString title = QString::asprintf("%4d", m_date.GetYear(kCalendarSolar)) + u"년 "_s +
+                          QString::asprintf("%02d", m_date.GetMonth(kCalendarSolar)) + u"월"_s;
+    return QFontMetrics(m_titleFont).horizontalAdvance(title);
+}
+
+CCalendarCtrl::HeaderGeometry CCalendarCtrl::LayOutHeader(int width) const
 {
     const QFontMetrics title(m_titleFont);
     const QFontMetrics small(m_smallFont);
-    m_headerHeight = 2 * title.boundingRect(u"2002년 12월"_s).height() + 8;
-    // The three total lines need their own height when the font is tall.
-    m_headerHeight = std::max(m_headerHeight, 3 * small.lineSpacing() + 2 + 4 + 4);
-    m_weekdayHeight = std::max(small.height() + 8, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QFontMetrics buttons(QApplication::font());
+    QString l1, a1, l2, a2;
+    HeaderTexts(l1, a1, l2, a2);
+    auto boxWidth = [&](const QString& labels, const QString& amounts, int gap) {
+        const QRect lr = small.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignRight, labels);
+        const QRect ar = small.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignRight, amounts);
+        return 5 + lr.width() + gap + ar.width() + 5 + 1;
+    };
+    const int w1 = boxWidth(l1, a1, kBoxGap1);
+    const int w2 = boxWidth(l2, a2, kBoxGap2);
+    const int titleW = TitleTextWidth();
+    const int titleH = title.boundingRect(u"2002년 12월"_s).height();
+    // The boxes' three lines, 2 pixels below their top, and a frame.
+    const int boxesH = 3 * small.lineSpacing() + 2 + 4;
+
+    HeaderGeometry g;
+    const int innerRight = width - 3;          // the inner band's right edge
+    const int prevLeft = innerRight + 1 - kButtonsWidth;
+    const int box2Right = 5 + w1 - 1 + 5 + w2 - 1;
+    g.twoRows = prevLeft - 5 - (box2Right + 5) < titleW + 2 * kTitlePad;
+    int buttonsTop, buttonsBottom, boxesTop;
+    if (!g.twoRows) {
+        g.height = std::max(2 * titleH + 8, boxesH + 4 + 4);
+        buttonsTop = 3;
+        buttonsBottom = g.height - 4;
+        boxesTop = 2;
+        g.titleArea = QRect(0, 0, width, g.height);
+    } else {
+        // Above: the title and the buttons; below: the boxes.
+        const int row1 = std::max(titleH, buttons.height() + 6) + 6;
+        g.height = 2 + row1 + boxesH + 2 + 2;
+        buttonsTop = 3;
+        buttonsBottom = 2 + row1 - 2;
+        boxesTop = 2 + row1;
+        g.titleArea = QRect(QPoint(2, 2), QPoint(std::max(2, prevLeft - 5), 2 + row1 - 1));
+    }
+    g.next = QRect(QPoint(innerRight + 1 - 67, buttonsTop), QPoint(innerRight + 1 - 3, buttonsBottom));
+    g.today = QRect(QPoint(g.next.left() - 69, buttonsTop), QPoint(g.next.left() - 3, buttonsBottom));
+    g.prev = QRect(QPoint(g.today.left() - 69, buttonsTop), QPoint(g.today.left() - 3, buttonsBottom));
+    const int boxesBottom = g.height - 3;
+    g.box1 = QRect(QPoint(5, boxesTop), QPoint(5 + w1 - 1, boxesBottom));
+    g.box2 = QRect(QPoint(g.box1.right() + 5, boxesTop), QPoint(g.box1.right() + 5 + w2 - 1, boxesBottom));
+    if (!g.twoRows) {
+        // Centred in the band; when the boxes or the buttons would cover it,
+        // centred in the room between them.
+        const int left = (width - titleW) / 2;
+        if (left <= g.box2.right() + kTitlePad || left + titleW >= g.prev.left() - kTitlePad)
+            g.titleArea = QRect(QPoint(g.box2.right() + 5, 0), QPoint(std::max(g.box2.right() + 5, g.prev.left() - 5), g.height - 1));
+    }
+    return g;
+}
+
+QSize CCalendarCtrl::minimumSizeHint() const
+{
+    if (m_minimumSize.isValid())
+        return m_minimumSize;
+    // Before the first layout: the two-row header of the current texts.
+    const HeaderGeometry g = LayOutHeader(0);
+    const int lineH = QFontMetrics(m_nameFont).height() + QFontMetrics(m_dayFont).height();
+    const int weekday = std::max(QFontMetrics(m_smallFont).height() + 8, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const int w = std::max(g.box2.right() + 1 + 5 + 2, 2 + kTitlePad + TitleTextWidth() + kTitlePad + 5 + kButtonsWidth + 2);
+    // Six week rows, each with its day strip and one line of entries.
+    return QSize(w, g.height + weekday + 6 * (lineH + 4 + 2 + 16 + 4));
+}
+
+void CCalendarCtrl::UpdateLayout()
+{
+    m_weekdayHeight = std::max(QFontMetrics(m_smallFont).height() + 8, style()->pixelMetric(QStyle::PM_TitleBarHeight));
     m_weekRows = m_date.GetWeeksInMonth();
+    // What the header and six week rows need at the least; the host hears of
+    // a change (the figures of another month may need more room).
+    const QSize was = m_minimumSize;
+    m_minimumSize = QSize();
+    m_minimumSize = minimumSizeHint();
+    if (m_minimumSize != was)
+        updateGeometry();
+    m_header = LayOutHeader(width());
+    m_headerHeight = m_header.height;
+    m_prevRect = m_header.prev;
+    m_todayRect = m_header.today;
+    m_nextRect = m_header.next;
 
     const int w = width();
     const int top = m_headerHeight + m_weekdayHeight;
@@ -411,11 +506,6 @@ void CCalendarCtrl::PaintHeader(QPainter& p)
     p.setClipRect(inner);
 
     // The month buttons at the right.
-    const int bt = inner.top() + 1, bb = inner.bottom() - 1;
-    const int right = inner.right() + 1;
-    m_nextRect = QRect(QPoint(right - 67, bt), QPoint(right - 3, bb));
-    m_todayRect = QRect(QPoint(m_nextRect.left() - 69, bt), QPoint(m_nextRect.left() - 3, bb));
-    m_prevRect = QRect(QPoint(m_todayRect.left() - 69, bt), QPoint(m_todayRect.left() - 3, bb));
     const QRect* rects[3] = {&m_prevRect, &m_todayRect, &m_nextRect};
     const QString captions[3] = {u"이전달"_s, u"오늘 날짜"_s, u"다음달"_s};
     p.setFont(QApplication::font());
@@ -431,41 +521,36 @@ void CCalendarCtrl::PaintHeader(QPainter& p)
         p.drawText(pressed ? r.translated(1, 1) : r, Qt::AlignCenter | Qt::TextSingleLine, captions[i]);
     }
 
-    // The two boxes of month totals at the left (never over the buttons).
+    // The two boxes of month totals at the left (never over the buttons
+    // when they share a row).
     p.save();
-    p.setClipRect(QRect(QPoint(inner.left(), inner.top()), QPoint(m_prevRect.left() - 3, inner.bottom())));
+    if (!m_header.twoRows)
+        p.setClipRect(QRect(QPoint(inner.left(), inner.top()), QPoint(m_prevRect.left() - 3, inner.bottom())));
     QString l1, a1, l2, a2;
     HeaderTexts(l1, a1, l2, a2);
     p.setFont(m_smallFont);
     const QFontMetrics sm(m_smallFont);
-    auto box = [&](int left, const QString& labels, const QString& amounts, int gap) {
+    auto box = [&](const QRect& b, const QString& labels, const QString& amounts, int gap) {
         const QRect lr = sm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignRight, labels);
         const QRect ar = sm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignRight, amounts);
-        const int boxRight = left + 5 + lr.width() + gap + ar.width() + 5;
-        const QRect b(QPoint(left, inner.top()), QPoint(boxRight, inner.bottom()));
         p.setPen(Qt::black);
         p.setBrush(Qt::white);
         p.drawRect(b.adjusted(0, 0, -1, -1));
         p.setBrush(Qt::NoBrush);
         p.setPen(pal.color(QPalette::ButtonText));
-        p.drawText(QRect(left + 5, b.top() + 2, lr.width(), b.height() - 2), Qt::AlignRight | Qt::AlignTop, labels);
-        p.drawText(QRect(left + 5 + lr.width() + gap, b.top() + 2, ar.width(), b.height() - 2),
+        p.drawText(QRect(b.left() + 5, b.top() + 2, lr.width(), b.height() - 2), Qt::AlignRight | Qt::AlignTop, labels);
+        p.drawText(QRect(b.left() + 5 + lr.width() + gap, b.top() + 2, ar.width(), b.height() - 2),
                    Qt::AlignRight | Qt::AlignTop, amounts);
-        return boxRight;
     };
-    const int r1 = box(5, l1, a1, 3);
-    const int r2 = box(r1 + 5, l2, a2, 5);
+    box(m_header.box1, l1, a1, kBoxGap1);
+    box(m_header.box2, l2, a2, kBoxGap2);
     p.restore();
+
     // Title and the year and month digits.
     const QString title = QString::asprintf("%4d", m_date.GetYear(kCalendarSolar)) + u"년 "_s +
                           QString::asprintf("%02d", m_date.GetMonth(kCalendarSolar)) + u"월"_s;
     const QFontMetrics fm(m_titleFont);
-    // Centred in the band; when the total boxes or the buttons would cover
-    // it, centred in the room between them.
-    QRect titleArea = band;
-    if (fm.boundingRect(band, Qt::AlignCenter | Qt::TextSingleLine, title).left() <= r2 + 4 ||
-        fm.boundingRect(band, Qt::AlignCenter | Qt::TextSingleLine, title).right() >= m_prevRect.left() - 4)
-        titleArea = QRect(QPoint(r2 + 5, band.top()), QPoint(std::max(r2 + 5, m_prevRect.left() - 5), band.bottom()));
+    const QRect titleArea = m_header.titleArea;
     p.setFont(m_titleFont);
     p.setPen(pal.color(QPalette::ButtonText));
     const QRect tr = fm.boundingRect(titleArea, Qt::AlignCenter | Qt::TextSingleLine, title);

@@ -8,7 +8,11 @@
 // to the data source.
 //
 // Geometry is recomputed at every paint from the size and the date;
-// UpdateLayout() does the same for tests.
+// UpdateLayout() does the same for tests. When the month title, the two
+// boxes of totals and the buttons do not fit side by side, the header takes
+// two rows: the title and the buttons above, the boxes below. The control's
+// minimum size is what that header and the grid need, so that a host can
+// scroll it rather than cut figures.
 
 #include "calendar/KoreanDate.h"
 
@@ -106,6 +110,13 @@ public:
     QRect TodayButtonRect() const { return m_todayRect; }
     QRect PrevButtonRect() const { return m_prevRect; }
     QRect NextButtonRect() const { return m_nextRect; }
+    // The two boxes of month totals, and where the title is centred.
+    QRect TotalBoxRect(int box) const { return box == 1 ? m_header.box1 : m_header.box2; }
+    QRect TitleArea() const { return m_header.titleArea; }
+    bool HeaderHasTwoRows() const { return m_header.twoRows; }
+    // The header's text widths: the title, and each box's labels and amounts.
+    int TitleTextWidth() const;
+    QSize minimumSizeHint() const override;
     bool EntryMode() const { return m_entryMode; }
     int SelectedRow() const { return m_selRow; }
     int SelectedColumn() const { return m_selCol; }
@@ -140,6 +151,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Where the header's parts go for a width.
+    struct HeaderGeometry {
+        bool twoRows = false;
+        int height = 0;
+        QRect box1, box2, titleArea, prev, today, next;
+    };
+    HeaderGeometry LayOutHeader(int width) const;
     void LeftDown(const QPoint& pos, bool right);
     void LeftUp(const QPoint& pos);
     bool MoveBy(int years, int months, int days);
@@ -158,6 +176,8 @@ private:
     std::array<int, 8> m_colEdges{};
     std::array<int, 7> m_rowEdges{};
     int m_headerHeight = 0;
+    HeaderGeometry m_header;
+    QSize m_minimumSize;
     int m_weekdayHeight = 0;
     int m_weekRows = 5;
     std::array<CalendarCell, 42> m_cells{};

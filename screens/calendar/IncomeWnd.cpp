@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QPainter>
 #include <QToolBar>
 
@@ -127,6 +128,9 @@ CIncomeWnd::CIncomeWnd(int kind, QWidget* parent) : QWidget(parent), m_kind(kind
     }
     m_list->SetSingleSelection(false);
     m_list->PersistColumnWidths(true, kind == 1 ? u"Income"_s : u"spending"_s);
+    // The memo column takes the pane's remaining width: it ends at the
+    // pane's edge however wide the pane is.
+    m_list->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { EditSelected(); });
 }
 

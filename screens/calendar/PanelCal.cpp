@@ -8,8 +8,35 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <functional>
 
 namespace sorami::screens::calendar {
+
+namespace {
+
+// The page under the scroll area: when the calendar asks for another least
+// size (another month's figures), the panel lays the page out again.
+class CalendarPage : public QWidget {
+public:
+    CalendarPage(QWidget* parent, std::function<void()> relayout) : QWidget(parent), m_relayout(std::move(relayout)) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && m_relayout)
+            m_relayout();
+        return QWidget::event(event);
+    }
+
+private:
+    std::function<void()> m_relayout;
+};
+
+} // namespace
 
 CPanelCal::CPanelCal()
 {
@@ -25,9 +52,17 @@ void CPanelCal::Create(QWidget* parent)
     if (created)
         return;
     CPanel::Create(parent);
-    m_income = new CIncomeWnd(1, parent);
-    m_spending = new CIncomeWnd(0, parent);
-    m_calendar = new CCalendarCtrl(parent);
+    m_scroll = new QScrollArea(parent);
+    m_scroll->setObjectName(QStringLiteral("CalendarScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_page = new CalendarPage(m_scroll, [this] { LayOut(); });
+    m_page->setObjectName(QStringLiteral("CalendarPage"));
+    m_scroll->setWidget(m_page);
+    m_scroll->setGeometry(parent->rect());
+    m_income = new CIncomeWnd(1, m_page);
+    m_spending = new CIncomeWnd(0, m_page);
+    m_calendar = new CCalendarCtrl(m_page);
     m_data = std::make_unique<CTransferCalData>(m_calendar);
     m_data->SetPanes(m_income, m_spending);
     m_calendar->SetDataSource(m_data.get());
@@ -42,6 +77,7 @@ void CPanelCal::Create(QWidget* parent)
     m_income->show();
     m_spending->show();
     m_calendar->show();
+    m_scroll->show();
     m_calendar->SelectToday();
     m_calendar->NotifyDateChanged();
 }
@@ -51,18 +87,38 @@ void CPanelCal::Resize(int, int)
     if (!m_calendar || !parent)
         return;
     const QRect r = parent->rect();
+    // A view narrower than the side panes and 20 pixels: each resize gives
+    // 20 pixels of the panes back to the calendar.
+    if (r.width() - sideWidth < 20)
+        sideWidth = std::max(0, sideWidth - 20);
+    m_scroll->setGeometry(r);
+    LayOut();
+}
+
+void CPanelCal::LayOut()
+{
+    if (!m_calendar || !m_scroll || !m_page)
+        return;
+    // The page is the view's size, or larger where the calendar needs more;
+    // then the scroll area shows bars (each taking room from the other way).
+    const QSize view = m_scroll->size();
+    const QSize least = m_calendar->minimumSizeHint() + QSize(sideWidth, 0);
+    const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    bool across = least.width() > view.width();
+    const bool down = least.height() > view.height() - (across ? bar : 0);
+    across = across || least.width() > view.width() - (down ? bar : 0);
+    const QSize shown(view.width() - (down ? bar : 0), view.height() - (across ? bar : 0));
+    const QSize pageSize = shown.expandedTo(least);
+    m_page->resize(pageSize);
+
     // Right and bottom are exclusive edges here, as in a window rectangle.
-    const int right = r.x() + r.width();
-    const int bottom = r.y() + r.height();
-    int calRight = right - sideWidth;
-    if (calRight - r.x() < 20) {
-        calRight += 20;
-        sideWidth -= 20;
-    }
-    m_calendar->setGeometry(QRect(QPoint(r.x(), r.y()), QPoint(calRight - 1, bottom - 1)));
+    const int right = pageSize.width();
+    const int bottom = pageSize.height();
+    const int calRight = right - sideWidth;
+    m_calendar->setGeometry(QRect(QPoint(0, 0), QPoint(calRight - 1, bottom - 1)));
     const int left = right - sideWidth;
     if (m_income)
-        m_income->setGeometry(QRect(QPoint(left, r.y()), QPoint(right - 1, bottom / 3 - 1)));
+        m_income->setGeometry(QRect(QPoint(left, 0), QPoint(right - 1, bottom / 3 - 1)));
     if (m_spending)
         m_spending->setGeometry(QRect(QPoint(left, bottom / 3), QPoint(right - 1, bottom - 1)));
 }
@@ -76,10 +132,14 @@ void CPanelCal::Show()
         m_spending->show();
     if (m_income)
         m_income->show();
+    if (m_scroll)
+        m_scroll->show();
 }
 
 void CPanelCal::Hide()
 {
+    if (m_scroll)
+        m_scroll->hide();
     if (m_calendar)
         m_calendar->hide();
     if (m_spending)
@@ -99,6 +159,8 @@ QWidget* CPanelCal::GetWnd() { return m_calendar; }
 CIncomeWnd* CPanelCal::incomePane() const { return m_income; }
 CIncomeWnd* CPanelCal::spendingPane() const { return m_spending; }
 CCalendarCtrl* CPanelCal::calendar() const { return m_calendar; }
+QScrollArea* CPanelCal::scrollArea() const { return m_scroll; }
+QWidget* CPanelCal::page() const { return m_page; }
 
 void CPanelCal::Destroy()
 {
@@ -107,6 +169,7 @@ void CPanelCal::Destroy()
     delete m_calendar.data();
     delete m_income.data();
     delete m_spending.data();
+    delete m_scroll.data();
     m_data.reset();
     CPanel::Destroy();
 }

@@ -3,11 +3,15 @@
 // income pane (top third) and spending pane at the right, sideWidth pixels
 // wide. The panel owns the calendar's data source, so a logout (which
 // destroys the panels) leaves nothing of the last user's month behind.
+// The three lie on a page in a scroll area that fills the view: a view
+// smaller than the calendar's least size scrolls instead of cutting it.
 
 #include "screens/Panel.h"
 
 #include <QPointer>
 #include <memory>
+
+class QScrollArea;
 
 namespace sorami::screens::calendar {
 
@@ -34,9 +38,17 @@ public:
     CIncomeWnd* spendingPane() const;
     CCalendarCtrl* calendar() const;
     CTransferCalData* dataSource() const { return m_data.get(); }
+    // The scroll area over the page, and the page that holds the three.
+    QScrollArea* scrollArea() const;
+    QWidget* page() const;
     int refreshCount() const { return m_refreshCount; }
 
 private:
+    // Sizes the page for the view and places the three on it.
+    void LayOut();
+
+    QPointer<QScrollArea> m_scroll;
+    QPointer<QWidget> m_page;
     QPointer<CIncomeWnd> m_income;
     QPointer<CIncomeWnd> m_spending;
     QPointer<CCalendarCtrl> m_calendar;

@@ -122,18 +122,17 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setFixedWidth(120);
     top->addWidget(m_total);
-    QPushButton* help = MakeButton(this, 1093, u"도움말.."_s);
-    top->addWidget(help);
     outer->addLayout(top);
 
     // The grid and the templates beside it.
     auto* middle = new QHBoxLayout;
     m_grid = new CEditList(this);
     SetId(m_grid, 1117);
-    // As wide as its columns (780) with a vertical scroll bar; the width
-    // the dialog gains goes to the templates.
-    m_grid->setMinimumWidth(780 + 2 * m_grid->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
-    middle->addWidget(m_grid, 0);
+    // Three quarters of the width for the grid, whose columns take 780
+    // pixels: on a small screen it scrolls sideways rather than pushing the
+    // dialog off the screen.
+    m_grid->setMinimumWidth(360);
+    middle->addWidget(m_grid, 3);
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(u"자주 쓰는 거래 내역 :"_s, this));
     m_templates = new QListWidget(this);
@@ -148,6 +147,10 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
     bottom->addWidget(m_deleteZero);
     bottom->addWidget(m_uncheckAll);
     bottom->addStretch(1);
+    // Help sits here rather than beside the total: the top row then fits
+    // a screen 800 pixels wide.
+    QPushButton* help = MakeButton(this, 1093, u"도움말.."_s);
+    bottom->addWidget(help);
     m_save = MakeButton(this, 1, u"지출 입력"_s);
     QPushButton* close = MakeButton(this, 2, u"닫기"_s);
     bottom->addWidget(m_save);
@@ -170,7 +173,9 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
     });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { OnGridRightClick(pos); });
-    resize(1100, 520);
+    // The designed size, the least the dialog takes, fits a screen of
+    // 800x600 with the window's frame; the user may widen it.
+    resize(760, 520);
 }
 
 CDlgOutgoings::~CDlgOutgoings() = default;
@@ -508,8 +513,11 @@ void CDlgOutgoings::PickRowDate(int row)
 {
     if (row < 0 || row >= m_grid->GetItemCount())
         return;
-    const QDate today = Today();
-    int y = today.year(), m = today.month(), d = today.day();
+    // It opens on the row's date, or on today.
+    QDate shown = ParseDate(m_grid->GetItemText(row, COL_DATE));
+    if (!shown.isValid())
+        shown = Today();
+    int y = shown.year(), m = shown.month(), d = shown.day();
     if (!ui::PickDate(y, m, d))
         return;
     m_grid->SetItemText(row, COL_DATE, FormatDate(y, m, d));

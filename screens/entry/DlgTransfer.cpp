@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <cmath>
 
@@ -44,6 +45,7 @@ using namespace sorami;
 namespace {
 
 QPoint g_lastPosition(-1, -1);
+constexpr int kOpeningWidth = 760;
 
 // The first and last dates the dialog can show.
 const QDate kFirstDate(1, 1, 1);
@@ -214,6 +216,11 @@ void CDlgTransfer::BuildControls()
     m_to = new QComboBox(this);
     SetId(m_from, 1054);
     SetId(m_to, 1055);
+    // Long account names widen the lists that drop down, not the dialog.
+    for (QComboBox* c : {m_from, m_to}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(12);
+    }
     m_fromLabel = MakeLabel(this, u"어디서"_s, 1061);
     m_toLabel = MakeLabel(this, u"어디로"_s, 1062);
     QPushButton* switchButton = MakeButton(this, 1034, u"창 전환"_s);
@@ -272,7 +279,8 @@ void CDlgTransfer::BuildControls()
     QPushButton* saveTpl = MakeButton(this, 4, u"자주쓰는 거래 저장"_s);
     QPushButton* editTpl = MakeButton(this, 7, u"수정"_s);
     QPushButton* deleteTpl = MakeButton(this, 5, u"삭제"_s);
-    saveTpl->setMinimumWidth(saveTpl->fontMetrics().horizontalAdvance(saveTpl->text()) + 24);
+    for (QPushButton* b : {saveTpl, editTpl, deleteTpl})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
     tplButtons->addWidget(up);
     tplButtons->addWidget(down);
     tplButtons->addStretch(1);
@@ -303,6 +311,9 @@ void CDlgTransfer::BuildControls()
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(columns, 1);
     outer->addLayout(bottom);
+    // It opens no wider than a screen of 800 pixels holds, window frame
+    // included; the user may widen it.
+    resize(std::max(minimumSizeHint().width(), std::min(sizeHint().width(), kOpeningWidth)), sizeHint().height());
 
     m_timer100 = new QTimer(this);
     m_timer101 = new QTimer(this);
@@ -349,8 +360,14 @@ bool CDlgTransfer::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (g_lastPosition != QPoint(-1, -1)) {
-        const QRect r = ClampRectToScreen(QRect(g_lastPosition, frameGeometry().size()));
-        move(r.topLeft());
+        // The remembered place is the client area's, kept and restored as
+        // such: the window manager's frame is not known yet here.
+        const QRect client(g_lastPosition, size());
+        const QRect frame = frameGeometry();
+        const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                               frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+        const QRect r = ClampRectToScreen(client.marginsAdded(margins));
+        setGeometry(QRect(r.topLeft() + QPoint(margins.left(), margins.top()), size()));
     }
     m_bWriteAgain = true;
 
@@ -907,7 +924,7 @@ void CDlgTransfer::SaveEntry()
             lastPayAccount.Set(t.from);
     }
 
-    g_lastPosition = frameGeometry().topLeft();
+    g_lastPosition = geometry().topLeft();
     EndDialog(IDOK);
 }
 

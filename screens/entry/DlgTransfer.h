@@ -85,8 +85,8 @@ public:
     // The focus timers 100 (amount) and 101 (memo), 50 ms each.
     QTimer* FocusTimer(int id) const;
 
-    // The position every dialog opens at after a save (process-wide; -1, -1
-    // none). Tests reset it.
+    // The position every dialog opens at after a save: the top left of its
+    // client area (process-wide; -1, -1 none). Tests reset it.
     static QPoint LastPosition();
     static void SetLastPosition(const QPoint& p);
 

@@ -12,6 +12,7 @@
 #include "DB/UsersDao.h"
 #include "controls/WaitDialog.h"
 #include "core/AppServices.h"
+#include "qpx/Config.h"
 #include "qpx/MobileClient.h"
 
 #include <QApplication>
@@ -84,6 +85,13 @@ void RunMobileImport(ShellContext& shell)
             return;
     }
     const _tagUser& user = *withKey[size_t(chosen)];
+    // Without the phone service's address nothing can be fetched: say so
+    // (not that the server failed), as help and feedback do for the web
+    // server.
+    if (qpx::MobileServiceAddress().isEmpty()) {
+        ShowMessageBox(u"휴대폰 서버 주소가 설정되어 있지 않습니다."_s, kCaption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     MobileFetch fetch;
     // The window goes on while the service answers; the user may cancel.
     if (!ui::RunWithWait(owner, u"휴대폰에서 저장한 내역을 가져오는 중입니다..."_s,

@@ -99,7 +99,7 @@ CExcelImportDlg::CExcelImportDlg(const CListImport& table, CExcelImportData& dat
     ok->setDefault(true);
     QPushButton* cancel = MakeButton(this, IDCANCEL, u"취소"_s);
 
-    // Layout: presets and the options on top, the five columns in two rows,
+    // Layout: presets and the options on top, the five columns in three rows,
     // the hint, the preview, the totals and the buttons.
     auto* top = new QHBoxLayout;
     top->addWidget(m_presetCombo, 1);
@@ -121,14 +121,13 @@ CExcelImportDlg::CExcelImportDlg(const CListImport& table, CExcelImportData& dat
     auto* fields = new QGridLayout;
     const QString captions[5] = {u"이용일시 선택(필수): "_s, u"가명점명 선택(필수): "_s, u"지출금액 선택(필수): "_s,
                                  u"입금금액 선택(옵션): "_s, u"분류(옵션): "_s};
-    const int cells[5][2] = {{0, 0}, {0, 2}, {0, 4}, {1, 0}, {1, 2}};
+    // Two to a row: three would not fit a screen 800 pixels wide.
     for (int f = 0; f < 5; ++f) {
-        fields->addWidget(MakeLabel(this, captions[f]), cells[f][0], cells[f][1]);
-        fields->addWidget(m_fieldCombos[f], cells[f][0], cells[f][1] + 1);
+        fields->addWidget(MakeLabel(this, captions[f]), f / 2, f % 2 * 2);
+        fields->addWidget(m_fieldCombos[f], f / 2, f % 2 * 2 + 1);
     }
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
-    fields->setColumnStretch(5, 1);
     auto* hint = MakeLabel(this, u"지출금액인 -(마이너스)이면 수입으로 계산됩니다.  분류는 항목을 자동으로 판단하는데 도움을 줍니다."_s);
     hint->setWordWrap(true);
 
@@ -147,7 +146,9 @@ CExcelImportDlg::CExcelImportDlg(const CListImport& table, CExcelImportData& dat
     v->addWidget(hint);
     v->addWidget(m_list, 1);
     v->addLayout(bottom);
-    resize(820, 560);
+    // The designed size, the least the dialog takes, fits a screen of
+    // 800x600 with the window's frame.
+    resize(760, 540);
 
     connect(m_presetCombo, &QComboBox::activated, this, [this] { OnPresetChanged(); });
     for (int f = 0; f < 5; ++f)

@@ -287,10 +287,13 @@ bool CDlgAutoManager::ReadCycle(bool showMessages, _tagAuto* out, bool preview)
 void CDlgAutoManager::OnPickDate()
 {
     CDlgCal dlg(this);
-    const QDate today = Today();
-    dlg.m_nYear = today.year();
-    dlg.m_nMonth = today.month();
-    dlg.m_nDay = today.day();
+    // It opens on the next date the field shows, or on today.
+    QDate shown = ParseDate(m_editNext->text());
+    if (!shown.isValid())
+        shown = Today();
+    dlg.m_nYear = shown.year();
+    dlg.m_nMonth = shown.month();
+    dlg.m_nDay = shown.day();
     if (dlg.DoModal() != IDOK)
         return;
     const QDate picked(dlg.m_nYear, dlg.m_nMonth, dlg.m_nDay);

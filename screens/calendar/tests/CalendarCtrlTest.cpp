@@ -15,6 +15,9 @@
 #include "core/AppServices.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -618,6 +621,87 @@ TEST_F(CalendarPanel, HolidaysOfTheYearsLawAreRedAndNamed)
             Shot(view.get(), u"%1-%2x%3"_s.arg(QString::fromLatin1(c.shot)).arg(size.width()).arg(size.height()));
         }
     }
+}
+
+// The panel in the view of a window of 800x600, maximised, and smaller: the
+// month title and every figure of the header show whole, the day panes end
+// their memo column at their edge, and only a view smaller than the
+// calendar needs scrolls.
+TEST_F(CalendarPanel, TitleFiguresAndMemoColumnsShowWholeAtEverySize)
+{
+    // Figures as long as a household's year of card bills.
+    AddRow(u"2025-03-03"_s, 0, 0, 123456789);
+    AddRow(u"2025-03-04"_s, 1, 7, 98765432);
+    AddRow(u"2025-03-05"_s, 1, 8, 87654321);
+    AddRow(u"2025-03-06"_s, 1, 3, 76543210, u"카드"_s, 1);
+    AddRow(u"2025-03-07"_s, 2, 6, 65432109);
+    struct Size {
+        const char* name;
+        QSize view;
+        bool scrolls;
+    };
+    const Size sizes[] = {{"window 800x600", QSize(800, 530), false},
+                          {"window 1024x768", QSize(1024, 690), false},
+                          {"maximised on 1920x1080", QSize(1920, 980), false},
+                          {"window 600x480", QSize(600, 410), true}};
+    for (const Size& size : sizes) {
+        for (int mode : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(size.name) + " mode " + std::to_string(mode));
+            iCalMode.Set(mode);
+            Open(QDate(2025, 3, 10), size.view);
+            CCalendarCtrl* c = cal();
+            c->repaint();
+            QApplication::processEvents();
+            const QRect calRect = c->rect();
+            const QRect header(0, 0, c->width(), c->HeaderHeight());
+
+            // The title: whole, in the header, clear of the buttons and boxes.
+            const QRect title = c->YearRect().united(c->MonthRect());
+            EXPECT_TRUE(header.contains(title));
+            EXPECT_GE(c->TitleArea().width(), c->TitleTextWidth());
+            for (const QRect& other : {c->PrevButtonRect(), c->TodayButtonRect(), c->NextButtonRect(),
+                                       c->TotalBoxRect(1), c->TotalBoxRect(2)})
+                EXPECT_FALSE(title.intersects(other));
+            // The boxes of figures: inside the header, clear of the buttons,
+            // their right frame drawn (nothing clipped off their right).
+            const QImage image = c->grab().toImage();
+            for (int box : {1, 2}) {
+                const QRect b = c->TotalBoxRect(box);
+                EXPECT_TRUE(header.contains(b)) << box;
+                for (const QRect& button : {c->PrevButtonRect(), c->TodayButtonRect(), c->NextButtonRect()})
+                    EXPECT_FALSE(b.intersects(button)) << box;
+                EXPECT_EQ(image.pixel(b.right(), b.center().y()) & 0xFFFFFF, 0u) << box;
+            }
+            // The grid below the header.
+            EXPECT_EQ(c->RowEdges()[0], c->HeaderHeight() + c->WeekdayRowHeight());
+            EXPECT_EQ(c->RowEdges()[c->WeekRows()], calRect.height());
+
+            // Scrolls only when the view is smaller than the calendar needs.
+            QScrollArea* scroll = panel->scrollArea();
+            const bool bars = scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible();
+            EXPECT_EQ(bars, size.scrolls);
+            EXPECT_GE(c->width(), c->minimumSizeHint().width());
+            EXPECT_GE(c->height(), c->minimumSizeHint().height());
+            if (!size.scrolls) {
+                EXPECT_EQ(panel->page()->size(), size.view);
+            }
+
+            // The panes' memo columns end at the panes' edges.
+            for (CIncomeWnd* pane : {panel->incomePane(), panel->spendingPane()}) {
+                QHeaderView* h = pane->list()->horizontalHeader();
+                const int last = h->count() - 1;
+                const int end = h->sectionViewportPosition(last) + h->sectionSize(last);
+                EXPECT_EQ(h->model()->headerData(last, Qt::Horizontal).toString(), u"메모"_s);
+                EXPECT_LE(end, pane->list()->viewport()->width()) << pane->objectName().toStdString();
+                EXPECT_GE(end, pane->list()->viewport()->width() - 1) << pane->objectName().toStdString();
+                EXPECT_GE(h->sectionSize(last), h->fontMetrics().horizontalAdvance(u"메모"_s));
+            }
+            if (mode == 1)
+                Shot(view.get(), u"size-"_s + QString::number(size.view.width()) + u'x' +
+                                     QString::number(size.view.height()));
+        }
+    }
+    iCalMode.Set(0);
 }
 
 } // namespace

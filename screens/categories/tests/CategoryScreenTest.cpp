@@ -18,6 +18,7 @@
 #include "DB/SqlWrapper.h"
 #include "DB/autocomp/ItemAutoComp.h"
 #include "controls/SmallControls.h"
+#include "controls/SmallDialogs.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
 
@@ -533,4 +534,44 @@ TEST_F(CategoryScreenTest, AClickOnAHighCategoryListsItsLowCategoriesInEveryList
         Click(options, 1067);
         EXPECT_EQ(options.Item<QLabel>(1125)->text(), u"교통-택시"_s);
     }
+}
+
+// The name boxes (대분류 추가, 소분류 입력) open centred on the category page
+// that asked, where it lies inside its window.
+TEST_F(CategoryScreenTest, NameBoxesOpenCentredOnThePageThatAsked)
+{
+    QWidget window;
+    window.setGeometry(120, 90, 900, 600);
+    auto* page = new CDlgItemEmb(0, false, &window);
+    page->setGeometry(60, 40, 780, 520);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint pageCentre = QRect(page->mapToGlobal(QPoint(0, 0)), page->size()).center();
+    auto centredOnPage = [&](QWidget* box) {
+        const QPoint c = box->frameGeometry().center();
+        EXPECT_LE((c - pageCentre).manhattanLength(), 2)
+            << box->windowTitle().toStdString() << " at " << c.x() << "," << c.y() << ", page centre " << pageCentre.x()
+            << "," << pageCentre.y();
+    };
+
+    // 대분류 추가: the one-line input box itself.
+    app::GetLoginUiServices().askText = nullptr;
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<CDlgInput*>(w);
+        ASSERT_NE(d, nullptr);
+        centredOnPage(d);
+        d->Edit()->setText(u"식비"_s);
+        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+    });
+    Click(*page, 1002);
+    ASSERT_EQ(Texts(page->HighList()), QStringList{u"식비"_s});
+
+    // 소분류 입력.
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<CDlgInput2*>(w);
+        ASSERT_NE(d, nullptr);
+        centredOnPage(d);
+        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton);
+    });
+    Click(*page, 1005);
 }

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include "testsupport/ScreenFit.h"
+
 using namespace sorami;
 using namespace sorami::screens;
 using namespace sorami::test;
@@ -603,4 +605,43 @@ TEST_F(OutgoingsTest, GridMemoSuggestionsTakeAClickAndEscapeClosesOnlyThem)
     EXPECT_EQ(grid->GetItemText(0, 0), u"교통"_s);
     EXPECT_EQ(grid->GetItemText(0, 2), u"택시"_s);
     EXPECT_EQ(grid->GetItemText(0, 3), u"5"_s);
+}
+
+// The date cell's picker opens on the row's date, or on today when the cell
+// holds no date.
+TEST_F(OutgoingsTest, TheDateCellPickerOpensOnTheRowsDate)
+{
+    CDlgOutgoings manual(nullptr, nullptr);
+    manual.show();
+    CEditList* g = manual.Grid();
+    ASSERT_GE(g->GetItemCount(), 1);
+    const struct {
+        QString cell;
+        QDate offered;
+    } cases[] = {{u"2025-07-04"_s, QDate(2025, 7, 4)},
+                 {u"1999-01-31"_s, QDate(1999, 1, 31)},
+                 {QString(), Today()},
+                 {u"2025-02-30"_s, Today()},
+                 {u"어제"_s, Today()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell.toStdString());
+        g->SetItemText(0, 10, c.cell);
+        PickedDate::y = 0; // cancelled: the cell keeps its text
+        PickedDate::offered = QDate();
+        manual.PickRowDate(0);
+        EXPECT_EQ(PickedDate::offered, c.offered);
+        EXPECT_EQ(g->GetItemText(0, 10), c.cell);
+    }
+}
+
+// The dialog fits a screen of 800x600 with nothing cut, the buttons that
+// save and close it included; the grid scrolls sideways there.
+TEST_F(OutgoingsTest, TheDialogFitsAScreenOf800x600WithNothingCut)
+{
+    CDlgOutgoings manual(nullptr, nullptr);
+    manual.SetRememberSize(false); // as it first opens
+    manual.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manual));
+    test::ExpectFitsASmallScreen(&manual);
+    Shot(&manual, u"manual-800x600"_s);
 }

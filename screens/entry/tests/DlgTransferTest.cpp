@@ -896,3 +896,53 @@ TEST_F(EntryTest, FocusAndAutoCompletionSettings)
     QTest::keyClicks(memo, u"a"_s);
     EXPECT_FALSE(CNacWnd::Existing() && CNacWnd::Existing()->isVisible());
 }
+
+// Entry after entry ("저장후 다시 입력") the next dialog opens where the last
+// one was, not a title bar higher or lower each time.
+TEST_F(EntryTest, WritingAgainOpensTheNextDialogWhereTheLastOneWas)
+{
+    AddStandardLedger();
+    bAllowZero.Set(1);
+    auto first = Open(1);
+    // The user puts it somewhere else (the frame's top 60 pixels or so
+    // below the screen's).
+    const QRect avail = first->screen()->availableGeometry();
+    const QPoint target(avail.left() + std::max(0, (avail.width() - first->frameGeometry().width()) / 3), avail.top() + 80);
+    first->setGeometry(QRect(target, first->size()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->geometry().topLeft() == target; }));
+    const QRect client = first->geometry();
+    Click(first.get(), 1);
+    ASSERT_EQ(first->result(), CDialog::IDOK);
+    for (int save = 1; save <= 3; ++save) {
+        SCOPED_TRACE(save);
+        auto next = Open(1);
+        // The window's inside is where it was (its frame is the window
+        // manager's, drawn around it a moment after it shows).
+        const bool there = QTest::qWaitFor([&] { return next->geometry().topLeft() == client.topLeft(); }, 3000);
+        EXPECT_TRUE(there) << "at " << next->geometry().x() << "," << next->geometry().y() << ", was at " << client.x()
+                           << "," << client.y();
+        Click(next.get(), 1);
+        ASSERT_EQ(next->result(), CDialog::IDOK);
+    }
+}
+
+// The dialog fits a screen 800 pixels wide, window frame included, with
+// long account names and long frequent entries too.
+TEST_F(EntryTest, TheDialogFitsAScreenEightHundredPixelsWide)
+{
+    AddStandardLedger();
+    const QString longName = u"우리은행 급여통장 (생활비 자동이체, 공과금, 보험료 납부용 계좌)"_s;
+    AddAccount(bankKind, longName, 0);
+    AddAccount(creditKind, longName + u" 가족카드"_s, 0);
+    for (int type : {0, 1, 2})
+        ASSERT_TRUE(InputDao::InsertInput(type, longName + u" 매월 정기적으로 나가는 관리비와 통신비\n1000\n-1\n-1\n-1\n-1\n-1"_s));
+    for (int type : {0, 1, 2}) {
+        SCOPED_TRACE(type);
+        auto dlg = Open(type);
+        EXPECT_LE(dlg->frameGeometry().width(), 800);
+        EXPECT_LE(dlg->width(), 780);
+        EXPECT_LE(dlg->minimumSizeHint().width(), 780);
+        EXPECT_LE(dlg->frameGeometry().height(), 560);
+        Shot(dlg.get(), u"DlgTransfer_opening_type"_s + QString::number(type));
+    }
+}

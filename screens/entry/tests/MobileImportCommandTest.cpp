@@ -92,6 +92,32 @@ TEST_F(MobileImportTest, WithoutAMobileKeyPointsToTheCoUserManagement)
     EXPECT_EQ(server.count(), 0u);
 }
 
+// No phone server address: a co-user with a mobile key is told that no
+// address is set (not that the server failed); without a key, registering
+// one comes first. Nothing is sent.
+TEST_F(MobileImportTest, WithoutAServerAddressSaysNoAddressIsSet)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {u"K1"_s, u"휴대폰 서버 주소가 설정되어 있지 않습니다."_s},
+        {QString(), u"[사용자 > 함께쓰기 관리]에서 모바일 키를 등록하고,\n\n휴대폰에서 저장을 한 후 가져오기를 합니다."_s},
+    };
+    // Every co-user holds the key: the first is picked.
+    shell.popupMenu = [](QWidget*, const QStringList&) { return 0; };
+    for (const auto& [key, text] : cases) {
+        SCOPED_TRACE(key.toStdString());
+        GetDB()->Connection().execDML(u"update t_users set googlekey = ?1"_s, {key});
+        for (const QString& address : {QString(), u"   "_s}) {
+            qpx::SetMobileServiceAddress(address);
+            boxes.clear();
+            boxes.answer(IDCANCEL);
+            Run();
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.lastText(), text);
+            EXPECT_EQ(server.count(), 0u);
+        }
+    }
+}
+
 TEST_F(MobileImportTest, FetchesReviewsAndStoresTheLastIndexWithTheRows)
 {
     Reply(kEntries);

@@ -32,11 +32,14 @@
 
 namespace sorami::test {
 
-// The date the scripted picker hands back (year 0: the picker is cancelled).
+// The date the scripted picker hands back (year 0: the picker is cancelled),
+// and the date it was opened on.
 struct PickedDate {
     static inline int y = 0, m = 0, d = 0;
+    static inline QDate offered;
     static bool Pick(int& year, int& month, int& day)
     {
+        offered = QDate(year, month, day);
         if (y == 0)
             return false;
         year = y;

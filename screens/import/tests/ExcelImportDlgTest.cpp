@@ -21,6 +21,7 @@
 #include "import/ExcelImportData.h"
 #include "import/ListImport.h"
 #include "qpx/Config.h"
+#include "testsupport/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -658,4 +659,26 @@ TEST_F(ExcelImportTest, Screenshots)
     Shot(&d, u"ExcelImportDlg_large"_s);
     LayOut(d, d.minimumSizeHint());
     Shot(&d, u"ExcelImportDlg_small"_s);
+}
+
+// On a screen of 800x600 the dialog opens inside the screen, window frame
+// included, and every control keeps at least the room it needs, with long
+// column headings, a long card name and a long preset name too.
+TEST_F(ExcelImportTest, TheDialogFitsAScreenOf800x600WithNothingCut)
+{
+    const QString longName = u"신한카드 Deep Dream 체크 (생활비 자동이체, 공과금, 보험료 결제용)"_s;
+    Add(credit, longName, 0);
+    WriteIniString(u"import"_s, u"0"_s, longName + u"|0|1|2|0|%1|%2|3|4"_s.arg(card).arg(mom));
+    WriteIniInt(u"import"_s, u"size"_s, 1);
+    CListImport table;
+    Table(table, {QJsonArray{u"이용일시 (승인일자 기준)"_s, u"가맹점명 (해외이용 포함)"_s, u"이용금액 (원화 환산)"_s,
+                             u"입금금액 (취소 포함)"_s, u"업종 분류"_s},
+                  QJsonArray{u"2025-12-01"_s, u"동네 마트"_s, 12000, QJsonValue(), u"식료품"_s}});
+    CExcelImportData data;
+    CExcelImportDlg d(table, data);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    MapAtoE(d);
+    test::ExpectFitsASmallScreen(&d);
+    Shot(&d, u"ExcelImportDlg_800x600"_s);
 }

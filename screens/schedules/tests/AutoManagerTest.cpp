@@ -266,7 +266,7 @@ TEST_F(AutoManager, ACycleChangeComputesFromTodayAndAPickedDateIsItsOwnNominalDa
         OnNextModal([](QWidget* w) {
             auto* cal = qobject_cast<CDlgCal*>(w);
             ASSERT_NE(cal, nullptr);
-            EXPECT_EQ(cal->SelectedDate(), QDate(2025, 3, 10)); // preset to today
+            EXPECT_EQ(cal->SelectedDate(), QDate(2025, 4, 21)); // on the next date shown
             cal->Calendar()->setSelectedDate(QDate(2025, 5, 3)); // a Saturday
             emit cal->Calendar()->clicked(QDate(2025, 5, 3));
         });
