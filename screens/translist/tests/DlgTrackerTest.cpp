@@ -10,6 +10,7 @@
 #include "controls/ListHelpers.h"
 #include "controls/UiServices.h"
 #include "core/Utility.h"
+#include "testsupport/ScreenCheck.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -366,6 +367,7 @@ TEST_F(DlgTrackerTest, Screenshots)
         dlg.show();
         dlg.resize(size);
         QApplication::processEvents();
+        sorami::test::ExpectShowsWell(&dlg, {u"월급"_s, u"it's"_s});
         Shot(&dlg, u"Tracker_%1x%2"_s.arg(dlg.width()).arg(dlg.height()));
     }
 }
