@@ -26,7 +26,7 @@ namespace screencheck {
 inline bool InLayout(const QLayout* layout, const QWidget* w)
 {
     for (int i = 0; layout && i < layout->count(); ++i) {
-        const QLayoutItem* item = layout->itemAt(i);
+        QLayoutItem* item = layout->itemAt(i);
         if (item->widget() == w || InLayout(item->layout(), w))
             return true;
     }
@@ -46,8 +46,10 @@ inline bool InScrolledView(const QWidget* w, const QWidget* top)
 inline QString Name(const QWidget* w)
 {
     const QString text = w->property("text").toString();
-    return QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName()
-        + (text.isEmpty() ? QString() : u" \"" + text + u'"');
+    QString name = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(text);
+    return name;
 }
 
 inline bool ModelHolds(const QAbstractItemModel* m, const QString& text)
@@ -95,8 +97,9 @@ inline void ExpectShowsWell(const QWidget* top, const QStringList& texts = {})
     using namespace screencheck;
     ASSERT_TRUE(top->isVisible()) << Name(top).toStdString();
     EXPECT_FALSE(top->size().isEmpty());
-    if (top->layout())
+    if (top->layout()) {
         EXPECT_GE(top->width(), top->minimumSizeHint().width() - 1) << Name(top).toStdString();
+    }
     const QRect inside = top->rect();
     const auto controls = top->findChildren<QWidget*>();
     for (const QWidget* w : controls) {
@@ -105,12 +108,14 @@ inline void ExpectShowsWell(const QWidget* top, const QStringList& texts = {})
         const QRect at(w->mapTo(top, QPoint(0, 0)), w->size());
         EXPECT_TRUE(inside.contains(at)) << Name(w).toStdString() << " lies outside its window";
         if (auto* l = qobject_cast<const QLabel*>(w); l && !l->wordWrap() && l->textFormat() != Qt::RichText
-            && !Qt::mightBeRichText(l->text()) && !l->text().contains(u'\n'))
+            && !Qt::mightBeRichText(l->text()) && !l->text().contains(u'\n')) {
             EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()))
                 << Name(w).toStdString() << " is cut";
-        if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
+        }
+        if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) {
             EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text().remove(u'&')))
                 << Name(w).toStdString() << " is cut";
+        }
         // Laid out side by side, two controls never overlap.
         const QWidget* parent = w->parentWidget();
         if (!parent || !InLayout(parent->layout(), w))
