@@ -393,7 +393,7 @@ TEST_F(DlgUpdateTest, Screenshots)
         dlg.resize(size);
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        sorami::test::ExpectShowsWell(&dlg, {u"음력 기념일"_s});
+        sorami::test::ExpectShowsWell(&dlg);
         Shot(&dlg, u"DlgUpdate-%1x%2"_s.arg(dlg.width()).arg(dlg.height()));
         dlg.reject();
     }
