@@ -44,7 +44,8 @@ enum class DataKind {
     MobileInput,  // t_inputs
     Memo,         // t_memo
     DayInfo,      // t_dayinfo
-    Setting,      // t_version rows kept in the ledger (the fee category, ...)
+    Setting,      // t_version rows kept in the ledger (the fee category, ...),
+                  // and the options of how amounts and balances are shown
 };
 
 enum class ChangeOp { Inserted, Updated, Deleted };

@@ -67,6 +67,15 @@ bool LoadUserDayInfo()
     return ok && any;
 }
 
+void FollowDataChangesInUserDayInfo()
+{
+    static const int subscription = SubscribeDataChanges([](const DataChanges& changes) {
+        if (Touches(changes, DataKind::DayInfo))
+            LoadUserDayInfo();
+    });
+    (void)subscription;
+}
+
 bool GetDayInfo(int key, _tagDayInfoRow& out)
 {
     try {

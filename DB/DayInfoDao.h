@@ -37,6 +37,10 @@ QStringList DayInfoListRowTexts(const DayInfoListRow& r);
 // anniversaries (blue day: flag 2; names cut to 19 characters). False when
 // there are none or the query fails.
 bool LoadUserDayInfo();
+// From now on every announced change of the anniversaries reloads them
+// (LoadUserDayInfo), so the calendar and the business days see them at once.
+// Once is enough; later calls add nothing.
+void FollowDataChangesInUserDayInfo();
 // False when there is no such row.
 bool GetDayInfo(int key, _tagDayInfoRow& out);
 bool InsertDayInfo(_tagDayInfoRow& row);

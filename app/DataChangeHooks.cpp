@@ -1,6 +1,7 @@
 #include "app/DataChangeHooks.h"
 
 #include "DB/DataChange.h"
+#include "DB/DayInfoDao.h"
 #include "DB/autocomp/ItemAutoComp.h"
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
@@ -51,6 +52,7 @@ private:
 void ConnectDataChangeHooks(CMainFrame* frame)
 {
     FollowDataChangesInItemAutoComp();
+    DayInfoDao::FollowDataChangesInUserDayInfo();
     new DataChangeHooks(frame);
 }
 

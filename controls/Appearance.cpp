@@ -289,42 +289,12 @@ COLORREF CColorListBox::GetCurColor() const
     return it ? COLORREF(it->data(Qt::UserRole).toUInt()) : 0;
 }
 
-int CColorListBox::SelectColor(COLORREF colour)
-{
-    for (int i = 0; i < count(); ++i)
-        if (COLORREF(item(i)->data(Qt::UserRole).toUInt()) == colour) {
-            setCurrentRow(i);
-            return i;
-        }
-    return -1;
-}
-
 int CColorListBox::SelectText(const QString& text)
 {
     for (int i = 0; i < count(); ++i)
         if (item(i)->text() == text) {
             setCurrentRow(i);
             return i;
-        }
-    return -1;
-}
-
-int CColorListBox::DeleteColor(COLORREF colour)
-{
-    for (int i = 0; i < count(); ++i)
-        if (COLORREF(item(i)->data(Qt::UserRole).toUInt()) == colour) {
-            delete takeItem(i);
-            return count();
-        }
-    return -1;
-}
-
-int CColorListBox::DeleteText(const QString& text)
-{
-    for (int i = 0; i < count(); ++i)
-        if (item(i)->text() == text) {
-            delete takeItem(i);
-            return count();
         }
     return -1;
 }

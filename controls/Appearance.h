@@ -71,10 +71,7 @@ public:
     int AddColor(const QString& text, COLORREF colour);
     void SetColor(int index, COLORREF colour);
     COLORREF GetCurColor() const;
-    int SelectColor(COLORREF colour);
     int SelectText(const QString& text);
-    int DeleteColor(COLORREF colour);
-    int DeleteText(const QString& text);
     QString GetCurText() const;
 };
 

@@ -189,4 +189,12 @@ void ResetDefaultBackupFolderForTesting()
     g_defaultBackupFolder.clear();
 }
 
+void ResetFoldersForTesting()
+{
+    QMutexLocker l(&g_lock);
+    g_programFolderOverride.clear();
+    g_defaultBackupFolder.clear();
+    g_chosenFolder.reset();
+}
+
 } // namespace sorami

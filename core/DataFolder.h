@@ -50,9 +50,11 @@ bool MakePrivateFolder(const QString& path);
 // setting backupFolder; SMDao::GetDefaultBackupFolder gives the same).
 QString GetDefaultBackupFolderPath();
 
-// Tests: put the program's folder elsewhere (empty: the real one again), and
-// forget the kept default backup folder.
+// Tests: put the program's folder elsewhere (empty: the real one again),
+// forget the kept default backup folder, and forget every folder this process
+// keeps (the chosen data folder too, read again from the store on next use).
 void SetProgramFolderForTesting(const QString& folder);
 void ResetDefaultBackupFolderForTesting();
+void ResetFoldersForTesting();
 
 } // namespace sorami

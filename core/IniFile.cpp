@@ -81,8 +81,6 @@ int LeadingInt(QStringView text)
     return int(value);
 }
 
-IniDocument::Line IniDocument::ParseLine(const QString& text) { return qpx::ParseIniLine(text); }
-
 void IniDocument::SetText(const QString& text) { m_lines = qpx::ParseIniText(text, &m_eol); }
 
 bool IniDocument::Load(const QString& path)
@@ -140,14 +138,6 @@ int IniDocument::FindSection(const QString& section) const { return qpx::IniFind
 int IniDocument::SectionEnd(int header) const { return qpx::IniSectionEnd(m_lines, header); }
 
 int IniDocument::FindKey(int header, const QString& key) const { return qpx::IniFindKey(m_lines, header, key); }
-
-bool IniDocument::HasSection(const QString& section) const { return FindSection(section) >= 0; }
-
-bool IniDocument::HasKey(const QString& section, const QString& key) const
-{
-    const int h = FindSection(section);
-    return h >= 0 && FindKey(h, key) >= 0;
-}
 
 QString IniDocument::Value(const QString& section, const QString& key, const QString& def, bool* found) const
 {

@@ -40,8 +40,6 @@ public:
     bool Save(const QString& path) const;
     QString ToText() const;
 
-    bool HasSection(const QString& section) const;
-    bool HasKey(const QString& section, const QString& key) const;
     // The value of the first matching key, quotes stripped; def when the
     // section or key is missing.
     QString Value(const QString& section, const QString& key, const QString& def = QString(),
@@ -63,7 +61,6 @@ public:
 
 private:
     using Line = qpx::IniLine; // text, kind (other, section, key), trimmed name
-    static Line ParseLine(const QString& text);
     int FindSection(const QString& section) const; // index of header line, -1
     int SectionEnd(int header) const;              // index after the last line of the section
     int FindKey(int header, const QString& key) const;

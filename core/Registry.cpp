@@ -477,14 +477,4 @@ bool WriteProfileString(const QString& section, const QString& entry, const QStr
     return RegistryStore::Instance().WriteString(ProfileKey(section), entry, value);
 }
 
-bool GetProfileBinary(const QString& section, const QString& entry, QByteArray& value)
-{
-    return RegistryStore::Instance().ReadBinary(ProfileKey(section), entry, value);
-}
-
-bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& value)
-{
-    return RegistryStore::Instance().WriteBinary(ProfileKey(section), entry, value);
-}
-
 } // namespace sorami

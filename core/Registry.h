@@ -91,7 +91,5 @@ int GetProfileInt(const QString& section, const QString& entry, int def);
 bool WriteProfileInt(const QString& section, const QString& entry, int value);
 QString GetProfileString(const QString& section, const QString& entry, const QString& def = QString());
 bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
-bool GetProfileBinary(const QString& section, const QString& entry, QByteArray& value);
-bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& value);
 
 } // namespace sorami

@@ -78,7 +78,6 @@ private:
     // The page head: measures (and draws when dc is given) from rect's top;
     // moves rect's top below it.
     void PageHead(QPaintDevice* device, QPainter* dc, QRect& rect, int page, int pages) const;
-    void ColumnHeader(QPainter* dc, QRect& rect) const;
     int FootHeight(QPaintDevice* device, int width) const;
     QRect PageRect(QPaintDevice* device, const QRect& rectDraw) const;
 

@@ -74,15 +74,6 @@ bool ReadRegDword(const QString& subkey, const QString& name, quint32* value)
     return s->ReadDword(root, subkey, name, value);
 }
 
-bool WriteRegDword(const QString& subkey, const QString& name, quint32 value)
-{
-    IRegistryStore* s = g_store;
-    const quintptr root = Root();
-    if (!s || root == 0)
-        return false;
-    return s->WriteDword(root, subkey, name, value);
-}
-
 bool EnumRegDwords(const QString& subkey, QList<QPair<QString, int>>* values)
 {
     if (!values)

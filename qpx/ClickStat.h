@@ -52,7 +52,6 @@ QString ClickStatSubkey();
 QString ClickStatUrl();
 
 bool ReadRegDword(const QString& subkey, const QString& name, quint32* value);
-bool WriteRegDword(const QString& subkey, const QString& name, quint32 value);
 bool EnumRegDwords(const QString& subkey, QList<QPair<QString, int>>* values);
 
 class ClickStat {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks every `#include "..."` of the tree against the layers of
-DESIGN.md section 1: a folder may include only the folders its target may
-link, so nothing low reaches anything high.
+docs/ARCHITECTURE.md ("Layers and folders"): a folder may include only the
+folders its target may link, so nothing low reaches anything high.
 
 Usage: check-includes.py [SOURCE_DIR]   check the tree (default: this one)
        check-includes.py --self-test    plant bad includes in a temporary copy
@@ -38,7 +38,7 @@ LAYER_OF_FOLDER = {
 }
 
 # Layer -> the layers its code may include (itself always). The table of
-# DESIGN.md section 1: qpx is the bottom; core sits on qpx; DB on core; the
+# docs/ARCHITECTURE.md: qpx is the bottom; core sits on qpx; DB on core; the
 # widget-free engines on core (migration on DB); controls on core but not DB;
 # print on controls; screens on everything but the shell; the shell on all.
 BELOW = {

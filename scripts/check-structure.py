@@ -44,6 +44,17 @@ RULES = [
         allowed=("screens/console/DlgTest.cpp", "screens/login/DlgUsers.cpp"),
         sample='    ExecDML(u"delete from t_user"_s);',
     ),
+    Rule(
+        name="screens-no-manual-refresh",
+        folders=("screens",),
+        pattern=(r"\b(PostPanelRefresh|RequestStatusRefresh|RefreshStatusBar|RefreshCurrentPanel)\s*\("
+                 r"|CurrentPanel\(\)\s*->\s*Refresh\s*\(|\bpanel->Refresh\s*\("),
+        why=("the panels and the status bar reload on the data layer's change notices "
+             "(DB/DataChange.h); a screen that writes announces, it does not ask for reloads"),
+        # The shell context still offers the two requests to the shell's own code.
+        allowed=("screens/ShellContext.h", "screens/ShellContext.cpp"),
+        sample="    screens::Shell().RequestStatusRefresh();",
+    ),
 ]
 
 

@@ -45,12 +45,21 @@ case "$mode" in
   test)
     # The list above covers everything this build read from the system.
     python3 "$here/scripts/check-deps.py" "$build"
-    # No folder includes one above it (DESIGN.md section 1).
+    # No folder includes one above it (docs/ARCHITECTURE.md, "Layers and folders").
     python3 "$here/scripts/check-includes.py"
     # The house rules an include check cannot see.
     python3 "$here/scripts/check-structure.py"
     cd "$build"
     ctest --output-on-failure -j "$jobs" --timeout 600
+    # Each test program once more as a whole, in a shuffled order, so that no
+    # test leans on what another left behind; rerun a failure with the seed
+    # printed: <program> --gtest_shuffle --gtest_random_seed=<seed>.
+    seed=${SORAMI_TEST_SEED:-$((RANDOM % 99999 + 1))}
+    echo "Test programs run whole, shuffled with seed $seed"
+    ls bin/*_tests | SEED=$seed xargs -P "$jobs" -I{} sh -c \
+      'QT_QPA_PLATFORM=offscreen timeout 1200 {} --gtest_shuffle --gtest_random_seed=$SEED --gtest_brief=1 \
+         >"{}.shuffled.log" 2>&1 && echo "{}: passed" \
+         || { cat "{}.shuffled.log"; echo "{}: FAILED run whole with seed $SEED"; exit 1; }'
     ;;
   bench)
     for b in "$build"/bin/bench_*; do [[ -x "$b" ]] && "$b"; done

@@ -3,6 +3,8 @@
 #include <QProcess>
 
 #include "core/AppServices.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +16,19 @@
 namespace sorami::test {
 
 namespace {
-std::unique_ptr<QTemporaryDir> g_home;
-}
+// The process's temporary root; each home lives in a numbered folder of it
+// and stays until the process ends (a suite fixture may keep files in the
+// home its first test had).
+std::unique_ptr<QTemporaryDir> g_root;
+QString g_home;
+int g_homes = 0;
 
-void InitTestHome()
+// Points HOME, the XDG folders and TMPDIR at a new empty folder of the root.
+void EnterFreshHome()
 {
-    if (g_home)
-        return;
-    g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/sorami-test-XXXXXX");
-    const QString root = g_home->path();
+    const QString base = g_root->path() + "/" + QString::number(++g_homes);
     const auto mk = [&](const char* sub) {
-        const QString p = root + "/" + sub;
+        const QString p = base + "/" + sub;
         QDir().mkpath(p);
         return p.toLocal8Bit();
     };
@@ -38,10 +42,37 @@ void InitTestHome()
     QFile::setPermissions(QString::fromLocal8Bit(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     setenv("TMPDIR", mk("tmp").constData(), 1);
-    setenv("SORAMI_TEST", "1", 1);
+    g_home = base + "/home";
 }
 
-QString TestHome() { return g_home ? g_home->path() + "/home" : QString(); }
+// What one test leaves in the process (settings read or set, the kept data
+// folder, a pinned clock, files in the home) is gone before the next starts,
+// so a test passes the same run alone, run whole or shuffled.
+class FreshStatePerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { ResetProcessState(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { ResetProcessState(); }
+
+    static void ResetProcessState()
+    {
+        EnterFreshHome();
+        ResetFoldersForTesting();
+        ResetAllSettingsForTesting();
+        SetNowOverride(std::nullopt);
+    }
+};
+} // namespace
+
+void InitTestHome()
+{
+    if (g_root)
+        return;
+    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/sorami-test-XXXXXX");
+    EnterFreshHome();
+    setenv("SORAMI_TEST", "1", 1);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStatePerTest);
+}
+
+QString TestHome() { return g_root ? g_home : QString(); }
 
 TempFolder::TempFolder() : m_dir(TestHome() + "/../tmp/folder-XXXXXX") {}
 

@@ -1,7 +1,7 @@
 #pragma once
-// Every test process runs in a home of its own: HOME, the XDG folders and
-// TMPDIR point into a temporary folder made by the test main, so no test
-// reads or writes the user's files.
+// Every test runs in a home of its own: HOME, the XDG folders and TMPDIR
+// point into a temporary folder made by the test main (a new one for each
+// test), so no test reads or writes the user's files or another test's.
 
 #include <QDate>
 #include <QDateTime>
@@ -12,8 +12,11 @@
 namespace sorami::test {
 
 // Sets up the private home; called by the test mains before Qt starts.
+// From then on every test starts (and ends) in a state of its own: a new
+// empty home, the settings, the kept folders and the clock back to their
+// defaults, so a test needs no reset of these in its fixture.
 void InitTestHome();
-// The private home of this process.
+// The private home of the running test.
 QString TestHome();
 
 // A fresh empty folder under the private home, removed at scope end.

@@ -310,15 +310,9 @@ TEST_F(ShellTest, DataFolderOpenFailureIsReported)
 
 TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
 {
-    IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
-    // A page that counts its reloads stands in for the list.
-    app::ShellRegistry().RemovePanel(4);
-    app::CMainFrame* f = Start();
-    ASSERT_NE(f, nullptr);
-    f->timer(101)->stop();
-    f->timer(102)->stop();
-    ASSERT_TRUE(f->view()->ShowPanel(4));
-    auto* page = static_cast<app::CEmptyPanelPage*>(f->view()->panel(4)->GetWnd());
+    app::CMainFrame* f = nullptr;
+    app::CEmptyPanelPage* page = StartWithCountingPage(f);
+    ASSERT_NE(page, nullptr);
     const int refreshes = page->refreshCount();
 
     // Two saves with "저장후 다시 입력", then a close: three dialogs, each

@@ -6,9 +6,17 @@
 
 #include "DB/AccountDao.h"
 #include "DB/DataChange.h"
+#include "DB/DayInfoDao.h"
+#include "DB/MemoDao.h"
+#include "calendar/DayInfo.h"
+#include "screens/CommandIds.h"
+#include "testsupport/ModalWatch.h"
+
+#include <QDialog>
 
 using namespace sorami;
 using namespace sorami::test;
+using namespace Qt::Literals::StringLiterals;
 
 TEST_F(ShellTest, DataChangesRefreshTheStatusBarOnceTheyAreFinal)
 {
@@ -48,4 +56,40 @@ TEST_F(ShellTest, DataChangesRefreshTheStatusBarOnceTheyAreFinal)
 
     // The subscription is the frame's child: it goes with the frame.
     EXPECT_NE(f->findChild<QObject*>(QStringLiteral("DataChangeHooks")), nullptr);
+}
+
+// What a dialog above the panels writes reaches the panel shown and the
+// calendar by the data layer's notices alone: the commands of the memo and
+// anniversary managers ask for no reload of their own.
+TEST_F(ShellTest, ChangesMadeInADialogReloadThePanelShownAndTheAnniversaries)
+{
+    app::CMainFrame* f = nullptr;
+    app::CEmptyPanelPage* page = StartWithCountingPage(f);
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::processEvents();
+    const int before = page->refreshCount();
+
+    // The memo manager open: a memo written, the manager closed.
+    OnNextModal([](QWidget* dlg) {
+        ASSERT_TRUE(MemoDao::InsertMemo(2026, 4, 10, u"장보기"_s, u"우유"_s));
+        QTimer::singleShot(0, dlg, [dlg] { static_cast<QDialog*>(dlg)->reject(); });
+    });
+    f->OnCommand(screens::cmd::MemoAdmin);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() > before; }));
+    const int afterMemo = page->refreshCount();
+
+    // The anniversary manager: the anniversary written is in the calendar's
+    // days at once, and the page reloads again.
+    OnNextModal([](QWidget* dlg) {
+        _tagDayInfoRow row;
+        row.month = 4;
+        row.day = 11;
+        row.name = u"결혼기념일"_s;
+        ASSERT_TRUE(DayInfoDao::InsertDayInfo(row));
+        QTimer::singleShot(0, dlg, [dlg] { static_cast<QDialog*>(dlg)->reject(); });
+    });
+    f->OnCommand(screens::cmd::DayInfo);
+    EXPECT_TRUE(g_UserDayNames.value(SolarDayKey(4, 11)).contains(u"결혼기념일"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() > afterMemo; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->pendingStatusRefresh() == 0; }));
 }

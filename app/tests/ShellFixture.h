@@ -5,11 +5,14 @@
 #include "app/ChildView.h"
 #include "app/FrameContext.h"
 #include "app/MainFrame.h"
+#include "app/Panel.h"
 #include "app/ShellRegistry.h"
 #include "app/SoramiApp.h"
 #include "screens/tests/ScriptedShellContext.h"
 #include "DB/SMDao.h"
 #include "core/Crypto.h"
+#include "core/DataFolder.h"
+#include "core/IniFile.h"
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
@@ -63,6 +66,23 @@ protected:
             EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
         }
         return f;
+    }
+
+    // Starts the program with the list panel shown as a page that counts its
+    // reloads (no panel at start-up, no timers running); null when it did not
+    // start.
+    app::CEmptyPanelPage* StartWithCountingPage(app::CMainFrame*& f)
+    {
+        IniWriteString(GetSettingsFilePath(), QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), QStringLiteral("-1"));
+        app::ShellRegistry().RemovePanel(4);
+        f = Start();
+        if (!f)
+            return nullptr;
+        f->timer(101)->stop();
+        f->timer(102)->stop();
+        if (!f->view()->ShowPanel(4))
+            return nullptr;
+        return static_cast<app::CEmptyPanelPage*>(f->view()->panel(4)->GetWnd());
     }
 
     // Logs in as the user, creating the user's ledger file the first time;

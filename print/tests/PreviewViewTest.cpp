@@ -8,6 +8,7 @@
 #include "print/tests/PrintTestUtil.h"
 
 #include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/ScreenCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,6 +370,7 @@ TEST(PreviewView, Screenshots)
         else
             frame->View()->fitToWidth();
         Show(frame);
+        sorami::test::ExpectShowsWell(frame);
         frame->grab().save(OutDir() + QStringLiteral("/preview-%1.png").arg(QLatin1String(s.name)));
     }
     frame->EndPreview();

@@ -51,12 +51,9 @@ bool CAccountShowDlg::OnInitDialog()
 
 void CAccountShowDlg::OnOK()
 {
-    bool any = false;
     for (int i = 0; i < m_list->count(); ++i)
         if (m_list->item(i)->checkState() == Qt::Checked)
-            any |= AccountDao::SetVisible(ListWidgetData(m_list, i), true);
-    if (any)
-        screens::Shell().RequestStatusRefresh();
+            AccountDao::SetVisible(ListWidgetData(m_list, i), true);
     EndDialog(IDOK);
 }
 
@@ -117,7 +114,5 @@ void CDlgCheck::OnOK()
     // A failed write keeps the dialog open (its error has been shown).
     if (!AccountDao::ChangeCheckAccount(m_card, bank))
         return;
-    if (bank != current)
-        screens::Shell().RequestStatusRefresh();
     EndDialog(IDOK);
 }

@@ -361,7 +361,6 @@ void CDlgAccount::OnAdd()
     SetRowTexts(row, a);
     SelectListRow(m_list, row, true);
     UpdateTotals();
-    screens::Shell().RequestStatusRefresh();
 }
 
 void CDlgAccount::OnModify()
@@ -389,7 +388,6 @@ void CDlgAccount::OnModify()
     if (AccountDao::GetAccount(key, now))
         ShowAccount(now);
     UpdateTotals();
-    screens::Shell().RequestStatusRefresh();
 }
 
 void CDlgAccount::OnDelete()
@@ -436,7 +434,6 @@ void CDlgAccount::OnDelete()
     if (count > 0 && next >= 0)
         SelectListRow(m_list, next, true);
     UpdateTotals();
-    screens::Shell().RequestStatusRefresh();
 }
 
 void CDlgAccount::OnMove(bool up)
@@ -475,7 +472,6 @@ void CDlgAccount::OnHide()
         m_list->DeleteItem(row);
         if (row - 1 >= 0)
             SelectListRow(m_list, row - 1, true);
-        screens::Shell().RequestStatusRefresh();
     }
     UpdateTotals();
 }

@@ -8,8 +8,6 @@
 #include "screens/calendar/DlgMemo.h"
 #include "screens/calendar/PanelCal.h"
 
-#include "DB/DayInfoDao.h"
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::screens {
@@ -22,9 +20,6 @@ void RegisterCalendarScreens(ScreenRegistry& registry)
                          .handler = [](ShellContext& shell) {
                              calendar::CDlgDayInfo dlg(shell.MainWindow());
                              dlg.DoModal();
-                             // The calendar paints the anniversaries as they are now.
-                             DayInfoDao::LoadUserDayInfo();
-                             shell.PostPanelRefresh();
                          }});
     registry.AddCommand({.id = cmd::MemoAdmin,
                          .text = u"메모 관리"_s,
@@ -32,7 +27,6 @@ void RegisterCalendarScreens(ScreenRegistry& registry)
                          .handler = [](ShellContext& shell) {
                              calendar::CDlgMemoAdmin dlg(shell.MainWindow());
                              dlg.DoModal();
-                             shell.PostPanelRefresh();
                          }});
     registry.AddCommand({.id = cmd::PanelCalendar,
                          .text = u"캘린더 쓰기"_s,

@@ -112,8 +112,7 @@ void RunMobileImport(ShellContext& shell)
     CDlgOutgoings dlg(&entries, nullptr, owner);
     dlg.SetUser(user.key);
     // The co-user's last fetched index is stored with the saved rows.
-    if (dlg.DoModal() == CDialog::IDOK)
-        shell.PostPanelRefresh();
+    dlg.DoModal();
 }
 
 } // namespace
@@ -124,7 +123,6 @@ void RegisterOutgoingsScreens(ScreenRegistry& registry)
                          .icon = u"document-new"_s, .handler = [](ShellContext& shell) {
                              CDlgOutgoings dlg(nullptr, nullptr, shell.MainWindow());
                              dlg.DoModal();
-                             shell.PostPanelRefresh();
                          }});
     registry.AddCommand({.id = cmd::MobileImport, .text = u"휴대폰 가져오기"_s, .counterKey = u"mnu.mobile"_s,
                          .icon = u"phone"_s, .handler = RunMobileImport});

@@ -531,10 +531,7 @@ bool RunExcelImport(QWidget* owner)
     CExcelImportDlg dlg(table, data, owner);
     if (dlg.DoModal() != CDialog::IDOK)
         return false;
-    if (!RunOutgoingsOnImport(owner, data))
-        return false;
-    Shell().PostPanelRefresh();
-    return true;
+    return RunOutgoingsOnImport(owner, data);
 }
 
 } // namespace sorami::screens

@@ -7,6 +7,7 @@
 #include "DB/autocomp/ItemAutoComp.h"
 #include "screens/ShellContext.h"
 #include "DB/AccountDao.h"
+#include "DB/DataChange.h"
 #include "DB/ItemDao.h"
 #include "core/AppServices.h"
 #include "controls/Appearance.h"
@@ -346,7 +347,9 @@ void CDlgOption::OnOK()
         return;
     }
     Apply();
-    RequestStatusRefresh();
+    // The options change what the lists and the status bar show (digit
+    // grouping, the balances shown): everything shown reads again.
+    AnnounceDataChange(DataKind::Setting, kManyRows, ChangeOp::Updated);
     if (bUseItemAutocomp.IsOn())
         ::ReloadItemAutoComp();
     if (m_customFont->isChecked())

@@ -1,8 +1,7 @@
 // The options feature's door: the options dialog (toolbar and menu command
-// 32787); the current panel reloads after OK.
+// 32787); after OK the options' change notice reloads what is shown.
 
 #include "screens/CommandIds.h"
-#include "screens/Panel.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ShellContext.h"
 #include "screens/options/DlgOption.h"
@@ -17,12 +16,9 @@ void RegisterOptionScreens(ScreenRegistry& registry)
                          .text = u"옵션"_s,
                          .counterKey = u"mnu.option"_s,
                          .icon = u"preferences-system"_s,
-                         .handler = [](ShellContext& shell) {
+                         .handler = [](ShellContext&) {
                              app::CDlgOption dlg(nullptr);
-                             if (dlg.DoModal() == ::CDialog::IDOK) {
-                                 if (CPanel* panel = shell.CurrentPanel())
-                                     panel->Refresh();
-                             }
+                             dlg.DoModal();
                          }});
 }
 

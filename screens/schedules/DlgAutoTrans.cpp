@@ -316,7 +316,6 @@ void CDlgAutoTrans::EnterSelectedToday()
     if (!entered)
         AppMessageBox(u"입력에 실패하였습니다. "_s);
     FillList();
-    RequestStatusRefresh();
     if (row < m_list->GetItemCount())
         SelectListRow(m_list, row, true);
 }

@@ -18,7 +18,6 @@ void RegisterScheduleScreens(ScreenRegistry& registry)
                          .handler = [](ShellContext& shell) {
                              schedules::CDlgAutoTrans dlg(false, false, shell.MainWindow());
                              dlg.DoModal();
-                             shell.PostPanelRefresh();
                          }});
     registry.AddCommand({.id = cmd::Installments,
                          .text = u"할부 거래 내역"_s,
@@ -26,7 +25,6 @@ void RegisterScheduleScreens(ScreenRegistry& registry)
                          .handler = [](ShellContext& shell) {
                              schedules::CDlgAutoTrans dlg(false, true, shell.MainWindow());
                              dlg.DoModal();
-                             shell.PostPanelRefresh();
                          }});
     registry.dueEntry = [](QWidget* owner) {
         schedules::CDlgAutoTrans dlg(true, false, owner);

@@ -6,6 +6,7 @@
 
 #include "screens/login/tests/LoginTestFixture.h"
 
+#include "DB/DataChange.h"
 #include "DB/AccountDao.h"
 #include "DB/AccountTypeDao.h"
 #include "DB/SqlWrapper.h"
@@ -27,11 +28,13 @@ protected:
         ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("신용"), Code(AccountTypeCode::CreditCard), 1, credit));
         ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("체크"), Code(AccountTypeCode::CheckCard), 2, check));
         ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("현금"), Code(AccountTypeCode::General), 3, cash));
-        SetStatusRefreshHandler([this] { ++refreshes; });
+        // The screens ask for no reload: the accounts' change notices, which
+        // the status bar and the panels reload on, are what is counted.
+        changes = DataChangeSubscription([this](const DataChanges& c) { refreshes += Touches(c, DataKind::Account); });
     }
     void TearDown() override
     {
-        SetStatusRefreshHandler(nullptr);
+        changes.reset();
         LoginDialogTest::TearDown();
     }
 
@@ -44,13 +47,16 @@ protected:
         a.valuemoney = valuation;
         a.money_plus = profit;
         int key = -1;
+        const int counted = refreshes; // the test's own rows are not the screen's notices
         EXPECT_TRUE(AccountDao::InsertAccount(key, a));
+        refreshes = counted;
         return key;
     }
     QString Cli(const QString& sql) { return Sqlite(LedgerPath(QStringLiteral("alice")), sql); }
 
     int bank = -1, credit = -1, check = -1, cash = -1;
     int refreshes = 0;
+    DataChangeSubscription changes;
 };
 
 } // namespace sorami::test

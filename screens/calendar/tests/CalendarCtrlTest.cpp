@@ -547,7 +547,7 @@ TEST_F(CalendarPanel, PanesListTheDayAndDeleteCopyAndWriteAgain)
     EXPECT_EQ(Date(), u"2025-3-14"_s);
     ctrlDown = false;
 
-    // Several expenses: "not available yet" until the dialog lands.
+    // Several expenses, with no several-expenses dialog offered: "not available yet".
     notAvailable.clear();
     panel->spendingPane()->action(CIncomeWnd::cmdMulti)->trigger();
     EXPECT_EQ(notAvailable, QStringList{u"멀티지출"_s});

@@ -11,6 +11,7 @@
 #include "screens/ScreenRegistry.h"
 #include "screens/import/ExcelImportDlg.h"
 
+#include "DB/DataChange.h"
 #include "DB/UsersDao.h"
 #include "controls/DbListCtrl.h"
 #include "controls/SmallDialogs.h"
@@ -44,12 +45,13 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
-// The shell as the import command sees it: pickers and "open" answered,
-// panel reloads counted.
+// The shell as the import command sees it: pickers and "open" answered;
+// whether the data layer announced saved transactions (the notice the open
+// panel and the status bar reload on).
 class ImportShell : public test::ScriptedShellContext<> {
 public:
-    void PostPanelRefresh() override { ++refreshes; }
-    int refreshes = 0;
+    bool announced = false;
+    DataChangeSubscription changes{[this](const DataChanges& c) { announced |= Touches(c, DataKind::Transaction); }};
 };
 
 class ExcelImportTest : public test::AccountScreenTest {
@@ -581,15 +583,15 @@ TEST_F(ExcelImportTest, TheCommandRunsPickerReaderDialogAndReviewThenReloads)
     OnNextModal(mapAndImport);
     row->handler(importShell);
     EXPECT_EQ(reviews, 1);
-    EXPECT_EQ(importShell.refreshes, 0);
+    EXPECT_FALSE(importShell.announced);
     EXPECT_EQ(count(), before);
 
-    // Saved: the ledger holds the five accepted rows; the panel reloads.
+    // Saved: the ledger holds the five accepted rows, announced to the panel.
     reviewSaves = true;
     OnNextModal(mapAndImport);
     row->handler(importShell);
     EXPECT_EQ(reviews, 2);
-    EXPECT_EQ(importShell.refreshes, 1);
+    EXPECT_TRUE(importShell.announced);
     EXPECT_TRUE(boxes.lastText().startsWith(u"2 건, 날짜를 제대로 인식하지 못했습니다."_s)) << boxes.lastText().toStdString();
     EXPECT_EQ(Cli(u"select t_date, t_memo, t_money, t_from from t_transfer order by t_key"_s),
               u"2024-07-10|스타벅스 강남점|4500.0|%1\n"
@@ -617,7 +619,7 @@ TEST_F(ExcelImportTest, WithoutTheReviewDialogTheCommandSaysItIsNotAvailable)
     });
     EXPECT_FALSE(RunExcelImport(nullptr));
     EXPECT_EQ(notAvailable.size(), 1);
-    EXPECT_EQ(importShell.refreshes, 0);
+    EXPECT_FALSE(importShell.announced);
 }
 
 namespace {

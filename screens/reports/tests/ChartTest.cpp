@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/Utility.h"
 #include "print/tests/PrintTestUtil.h"
+#include "testsupport/ScreenCheck.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -799,6 +800,7 @@ TEST_F(ChartTest, RendersOfEveryChartKind)
 
     // The whole window once, buttons included.
     auto window = ShowChart(*pieB);
+    sorami::test::ExpectShowsWell(&*window);
     window->grab().save(ScreenshotDir() + u"/chart-window.png"_s);
 }
 

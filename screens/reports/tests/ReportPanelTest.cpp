@@ -16,6 +16,7 @@
 #include "controls/UiServices.h"
 #include "core/Utility.h"
 #include "print/tests/PrintTestUtil.h"
+#include "testsupport/ScreenCheck.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -669,6 +670,7 @@ TEST_F(ReportPanelTest, Screenshots)
         const QString suffix = QStringLiteral("-%1").arg(size.width());
         const auto Shot = [](QWidget* w, const QString& name) {
             QApplication::processEvents(); // the layout follows a shown or hidden year list
+            sorami::test::ExpectShowsWell(w);
             ReportScreenTest::Shot(w, name);
         };
         Shot(dlg.get(), u"report-0-high"_s + suffix);

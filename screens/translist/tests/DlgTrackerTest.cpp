@@ -11,6 +11,7 @@
 #include "controls/UiServices.h"
 #include "core/Amount.h"
 #include "core/Utility.h"
+#include "testsupport/ScreenCheck.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -383,6 +384,7 @@ TEST_F(DlgTrackerTest, Screenshots)
         dlg.show();
         dlg.resize(size);
         QApplication::processEvents();
+        sorami::test::ExpectShowsWell(&dlg, {u"월급"_s, u"it's"_s});
         Shot(&dlg, u"Tracker_%1x%2"_s.arg(dlg.width()).arg(dlg.height()));
     }
 }

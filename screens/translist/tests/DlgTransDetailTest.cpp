@@ -10,6 +10,7 @@
 #include "screens/ScreenRegistry.h"
 #include "controls/ListHelpers.h"
 #include "core/Utility.h"
+#include "testsupport/ScreenCheck.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -285,6 +286,7 @@ TEST_F(DlgTransDetailTest, Screenshots)
         dlg.resize(size);
         dlg.List()->SetCheck(1, true);
         QApplication::processEvents();
+        sorami::test::ExpectShowsWell(&dlg, {u"마트"_s, u"회식"_s});
         Shot(&dlg, u"TransDetail_%1x%2"_s.arg(dlg.width()).arg(dlg.height()));
     }
 }

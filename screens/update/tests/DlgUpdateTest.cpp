@@ -11,6 +11,7 @@
 #include "screens/tests/ScriptedShellContext.h"
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
+#include "testsupport/ScreenCheck.h"
 
 #include <QApplication>
 #include <QFile>
@@ -392,6 +393,7 @@ TEST_F(DlgUpdateTest, Screenshots)
         dlg.resize(size);
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        sorami::test::ExpectShowsWell(&dlg);
         Shot(&dlg, u"DlgUpdate-%1x%2"_s.arg(dlg.width()).arg(dlg.height()));
         dlg.reject();
     }
