@@ -41,8 +41,18 @@ RULES = [
         pattern=(r"\b(ExecDML|ExecSQL|execDML|execQuery|QueryScalar\w*|sqlite3_\w+)\s*\("
                  r"|(?i:\"\s*(select\s|insert\s+into\s|delete\s+from\s|update\s+\w+\s+set\s))"),
         why="screens ask the data layer; only the SQL console runs SQL itself",
-        allowed=("screens/console/DlgTest.cpp", "screens/login/DlgUsers.cpp"),
+        allowed=("screens/console/DlgTest.cpp",),
         sample='    ExecDML(u"delete from t_user"_s);',
+    ),
+    Rule(
+        name="named-ledger-codes",
+        folders=("DB", "screens", "print", "export", "app", "core", "controls", "calendar"),
+        pattern=(r"\b(type|m_nType)\s*(==|!=)\s*\d"
+                 r"|\.(type|property)\s*=\s*\d"
+                 r"|\bLoadList\([^,()]+,\s*\d"
+                 r"|\btype\s*<\s*0\s*\|\|\s*[\w.]*type\s*>\s*\d"),
+        why="stored codes are named (DB/LedgerCodes.h): TransferType::Expense, TransListFilter::HighItem, ...",
+        sample="    if (t.type == 1 && m_nType != 2) LoadList(period, 13, QString(), key);",
     ),
 ]
 
