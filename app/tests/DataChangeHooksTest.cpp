@@ -114,7 +114,7 @@ TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
                 users->setCurrentRow(r);
         boxes.answer(IDYES);
         QTest::mouseClick(dlg->Item<QPushButton>(1126), Qt::LeftButton);
-        QTest::qWaitFor([&] { return userOfRow() == QStringLiteral("본인"); }, 5000);
+        (void)QTest::qWaitFor([&] { return userOfRow() == QStringLiteral("본인"); }, 5000);
         seenWhileOpen = userOfRow();
         dlg->reject();
     });
