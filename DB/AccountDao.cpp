@@ -13,12 +13,6 @@ namespace {
 
 const QString kSource = QStringLiteral(".\\DB\\AccountDao");
 
-// Amounts are stored as their six-decimal form.
-double Money6(double v)
-{
-    return QString::number(v, 'f', 6).toDouble();
-}
-
 bool Finite(const _tagAccount& a)
 {
     return std::isfinite(a.money) && std::isfinite(a.valuemoney) && std::isfinite(a.money_month)

@@ -70,11 +70,6 @@ namespace {
 
 const QString kSource = QStringLiteral(".\\DB\\AutoDao");
 
-QString DateText(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
 // The next date as stored: "YYYY-MM-DD" (a quoted SQL literal is taken too).
 QString PlainDate(const QString& text)
 {
@@ -98,7 +93,7 @@ QString NominalText(int number)
     if (number <= 0)
         return QString();
     const QDate d(number / 10000, number / 100 % 100, number % 100);
-    return DateText(d);
+    return sorami::FormatStoredDate(d);
 }
 
 // Reads a row; false when there is none. Throws SqlException.
@@ -158,8 +153,8 @@ void CalcNextDate(QDate& date, bool dayOrMonth, int x, int y, int hori, _tagAuto
     if (out) {
         out->hori = hori;
         out->key = -1;
-        out->next = DateText(date);
-        out->nominal = DateText(nominal);
+        out->next = sorami::FormatStoredDate(date);
+        out->nominal = sorami::FormatStoredDate(nominal);
         out->x = dayOrMonth ? x : x + 100;
         out->y = y;
     }
@@ -233,7 +228,7 @@ bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
     SqlParams params;
     if (due) {
         sql = columns + QStringLiteral("where a_next<=?1 and a_count<>0 order by a_order, a_mode, a_key");
-        params.emplace_back(DateText(sorami::Today()));
+        params.emplace_back(sorami::FormatStoredDate(sorami::Today()));
     } else if (instalments) {
         sql = columns + QStringLiteral("where a_mode=1 and a_count>0 order by a_order, a_key");
     } else {
@@ -300,7 +295,7 @@ bool AdvanceNext(int key, const QDate& next, const QDate& nominal)
                 ? nominal.year() * 10000 + nominal.month() * 100 + nominal.day()
                 : -1;
             sql = QStringLiteral("update t_auto set a_next=?1, a_a2=?2 where a_key=?3");
-            db.execDML(sql, {DateText(next), n, key});
+            db.execDML(sql, {sorami::FormatStoredDate(next), n, key});
             AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Updated);
         } else if (a.count == 1) {
             sql = QStringLiteral("delete from t_auto where a_key=?1");
@@ -308,7 +303,7 @@ bool AdvanceNext(int key, const QDate& next, const QDate& nominal)
             AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Deleted);
         } else {
             sql = QStringLiteral("update t_auto set a_next=?1, a_count=?2 where a_key=?3");
-            db.execDML(sql, {DateText(next), a.count - 1, key});
+            db.execDML(sql, {sorami::FormatStoredDate(next), a.count - 1, key});
             AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Updated);
         }
         return true;
@@ -406,7 +401,7 @@ bool InsertInstalment(const _tagTransfer& purchase, const QString& title, double
     int key = 0;
     if (!ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_a1, "
                                 "a_count, a_halbukey, a_s1, a_s2) values (1, 1, ?1, 1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8)"),
-            {datas, purchase.day, DateText(date), purchase.halbu, purchase.halbu - 1, purchase.key,
+            {datas, purchase.day, sorami::FormatStoredDate(date), purchase.halbu, purchase.halbu - 1, purchase.key,
                 purchase.halburate, sorami::FormatMoney(total)},
             key))
         return false;

@@ -12,9 +12,6 @@ namespace {
 
 const QString kSource = QStringLiteral(".\\DB\\BudgetDao");
 
-// Amounts are stored as their six-decimal form.
-double Money6(double v) { return QString::number(v, 'f', 6).toDouble(); }
-
 QDate FirstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 
 // A sum query's answer: absent when the query gave no value (no rows, or a

@@ -78,6 +78,12 @@ struct QueryTable {
 };
 bool FetchQueryTable(const QString& sql, QueryTable& out);
 
+// An amount as it is stored: its six-decimal form.
+inline double Money6(double v)
+{
+    return QString::number(v, 'f', 6).toDouble();
+}
+
 // A stored date "YYYY-MM-DD": only a text of exactly 10 characters is read
 // (year = characters 1-4, month = 6-7, day = 9-10, each as a decimal number);
 // otherwise false and the outs untouched.
@@ -125,16 +131,3 @@ bool RunWriteTransaction(const QString& source, int line, const char* func, QStr
     }
 }
 
-// The statements in order, in one transaction; see RunWriteTransaction.
-inline bool ExecDMLAll(const QString& source, int line, const char* func,
-                       const std::vector<std::pair<QString, SqlParams>>& statements)
-{
-    QString sql;
-    return RunWriteTransaction(source, line, func, sql, [&] {
-        for (const auto& [text, params] : statements) {
-            sql = text;
-            GetDB()->Connection().execDML(sql, params);
-        }
-        return true;
-    });
-}

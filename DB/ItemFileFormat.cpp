@@ -197,14 +197,14 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
                 const QString code = line.mid(bar + 1).trimmed();
                 bool ok = false;
                 const int type = code.toInt(&ok, 10);
-                if (!ok || type < 0 || type > 4 || e.name.isEmpty())
+                if (!ok || type < 0 || type >= kAccountTypeCodeCount || e.name.isEmpty())
                     return fail(QStringLiteral("자산 종류의 코드가 잘못되었습니다. "
                                                "(이름 뒤에 | 와 0부터 4까지의 숫자)\n\n")
                                 + Shown(line));
                 e.accountType = type;
             } else {
                 e.name = line;
-                e.accountType = 1;
+                e.accountType = Code(AccountTypeCode::General);
             }
             e.order = kindCounter++;
             if (e.name.size() > kMaxAccountKindName)

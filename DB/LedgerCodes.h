@@ -98,6 +98,12 @@ constexpr bool operator==(int stored, E e)
     return stored == Code(e);
 }
 
+// Whether a stored number is one of the transaction types.
+constexpr bool IsTransferType(int stored)
+{
+    return stored >= Code(TransferType::Income) && stored <= Code(TransferType::Transfer);
+}
+
 // The category kind that belongs to a transaction type, and back.
 constexpr ItemKind ItemKindOf(TransferType t)
 {

@@ -32,7 +32,6 @@ public:
     Result Acquire(const QString& ledgerPath);
     // Gives the lock up and removes the lock file.
     void Release();
-    bool IsHeld() const { return m_fd >= 0; }
     // After Unusable: what stands at the lock file's name, in the user's
     // words ("폴더입니다", "심볼릭 링크입니다", "다른 사용자의 파일입니다", ...).
     const QString& Problem() const { return m_problem; }

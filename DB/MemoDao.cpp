@@ -1,16 +1,12 @@
 #include "DB/MemoDao.h"
 
 #include "DB/DaoUtil.h"
+#include "core/Utility.h"
 #include "DB/SMDao.h"
 
 namespace {
 
 const QString kSource = QStringLiteral(".\\DB\\MemoDao");
-
-QString DateText(int year, int month, int day)
-{
-    return sorami::FormatString("%04d-%02d-%02d", year, month, day);
-}
 
 } // namespace
 
@@ -20,7 +16,7 @@ bool InsertMemo(int year, int month, int day, const QString& title, const QStrin
 {
     int key = 0;
     if (!ExecDML(QStringLiteral("insert into t_memo (tdate, title, tmemo) values (?1, ?2, ?3)"),
-            {DateText(year, month, day), title, text}, key))
+            {sorami::FormatStoredDate(year, month, day), title, text}, key))
         return false;
     if (newKey)
         *newKey = key;
@@ -32,7 +28,7 @@ int LoadDayMemos(int year, int month, int day, std::vector<_tagMemoTitle>& out)
 {
     const QString sql = QStringLiteral("select pkey, title, tmemo from t_memo where tdate=?1 order by pkey");
     int n = 0;
-    const bool ok = ReadRows(kSource, __LINE__, sql, {DateText(year, month, day)}, [&](const SqlQuery& q) {
+    const bool ok = ReadRows(kSource, __LINE__, sql, {sorami::FormatStoredDate(year, month, day)}, [&](const SqlQuery& q) {
         out.push_back({ q.getIntField(0, 0), q.getStringField(1) });
         ++n;
     });
@@ -46,8 +42,8 @@ bool LoadMemoList(const sorami::_tagDateRange& range, const QString& search, std
     if (search.isEmpty()) {
         sql = QStringLiteral("select pkey, title, date(tdate), tdate from t_memo where tdate>=?1 and tdate<=?2 "
                              "order by tdate, pkey");
-        params = { DateText(range.startYear, range.startMonth, range.startDay),
-            DateText(range.endYear, range.endMonth, range.endDay) };
+        params = { sorami::FormatStoredDate(range.startYear, range.startMonth, range.startDay),
+            sorami::FormatStoredDate(range.endYear, range.endMonth, range.endDay) };
     } else {
         // instr() is an exact, case-sensitive substring test.
         sql = QStringLiteral("select pkey, title, date(tdate), tdate from t_memo "

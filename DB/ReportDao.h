@@ -44,11 +44,6 @@ QString GetPeriodSummary();
 // Assets against liabilities, account by account, grouped by account kind.
 bool FillBalanceSheet(ReportGrid* list);
 
-// The income half of the four statements (columns 0-3); nextRow and
-// incomeTotal are left as they were when there is no income row.
-bool FillIncomeDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
-                      ReportGrid* list, int& nextRow, double& incomeTotal, bool summary);
-
 // Income against expenses: expenses by high category, transaction by
 // transaction / summed by low category; by expense property, transaction
 // by transaction / summed by property and low category. Transactions
@@ -70,7 +65,3 @@ void SetPercentCell(ReportGrid* list, int column, double total);
 
 // Sets a cell of a report, appending rows with an empty first cell as needed.
 void SetListCell(int row, int column, const QString& text, ReportGrid* list);
-
-// The SQL date literals of a year-table month: (year, month, day) and the
-// same day of the next month (January of the next year after December).
-void GetMonthPeriod(int year, int month, int day, QString& start, QString& end);

@@ -1,5 +1,7 @@
 #include "DB/SqlWrapper.h"
 
+#include "core/Utility.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -172,7 +174,7 @@ QString SqlException::errorCodeAsString(int code)
 SqlValue::SqlValue(const QDate& d)
 {
     if (d.isValid())
-        m_value = QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
+        m_value = sorami::FormatStoredDate(d);
 }
 
 SqlValue SqlValue::blob(const QByteArray& bytes)
@@ -521,15 +523,6 @@ void SqlStatement::bindNull(int param)
 {
     checkVM();
     bindValue(m_stmt, param, SqlValue(), "SqlStatement::bindNull");
-}
-
-void SqlStatement::bindAll(const SqlParams& params)
-{
-    checkVM();
-    if (int(params.size()) != sqlite3_bind_parameter_count(m_stmt))
-        THROW_SQL("SqlStatement::bind", SQLWRAP_ERROR, "Wrong number of bound parameters");
-    for (int i = 0; i < int(params.size()); ++i)
-        bind(i + 1, params[size_t(i)]);
 }
 
 void SqlStatement::reset()

@@ -194,7 +194,6 @@ public:
     void bind(int param, const QByteArray& blob);
     void bind(int param, const SqlValue& value);
     void bindNull(int param);
-    void bindAll(const SqlParams& params);
     void reset();
     void finalize();
 

@@ -32,8 +32,27 @@ bool RenameUser(int key, const QString& name)
 
 bool DeleteUser(int key)
 {
-    return Announced(ExecDML(QStringLiteral("delete from t_users where pkey=?1"), SqlParams{key}),
-                     DataKind::CoUser, key, ChangeOp::Deleted);
+    QString sql;
+    return RunWriteTransaction(kSource, __LINE__, "UsersDao::DeleteUser", sql, [&] {
+        SqlDB& db = GetDB()->Connection();
+        sql = QStringLiteral("update t_transfer set t_user=?1 where t_user=?2");
+        db.execDML(sql, {int(kDefaultCoUser), key});
+        if (db.changes() > 0)
+            AnnounceDataChange(DataKind::Transaction, kManyRows, ChangeOp::Updated);
+        sql = QStringLiteral("delete from t_users where pkey=?1");
+        db.execDML(sql, SqlParams{key});
+        AnnounceDataChange(DataKind::CoUser, key, ChangeOp::Deleted);
+        return true;
+    });
+}
+
+bool CountTransactions(int key, int& count)
+{
+    QString text;
+    if (!QueryScalarText(QStringLiteral("select count(*) from t_transfer where t_user=?1"), {key}, text, true))
+        return false;
+    count = text.toInt();
+    return true;
 }
 
 bool GetUser(int key, _tagUser& out)

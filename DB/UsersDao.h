@@ -25,8 +25,13 @@ namespace UsersDao {
 // Inserts a co-user with the name only (no mobile key, last index -1).
 bool InsertUser(const QString& name, int& newKey);
 bool RenameUser(int key, const QString& name);
-// Deletes the row; transactions of that co-user keep its key.
+// Deletes the co-user and gives its transactions to the first co-user
+// (kDefaultCoUser), in one transaction: both or neither. Announces the
+// co-user deleted and, when any moved, the transactions updated.
 bool DeleteUser(int key);
+// The number of transactions kept under the co-user; false when the query
+// fails (reported and shown).
+bool CountTransactions(int key, int& count);
 // False when there is no such row (a failing query is reported and shown).
 bool GetUser(int key, _tagUser& out);
 // Appends every co-user in key order; false when the query fails.

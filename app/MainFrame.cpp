@@ -425,7 +425,7 @@ void CMainFrame::Exit() { close(); }
 void CMainFrame::EntryLoop(int type)
 {
     screens::TransferEntryRequest request;
-    request.type = type;
+    request.type = TransferType(type);
     request.key = -1;
     request.year = request.month = request.day = -1;
     request.item = -1;

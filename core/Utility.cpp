@@ -184,9 +184,19 @@ QString FormatDate(int year, int month, int day) { return FormatString(QStringLi
 
 QString FormatDate(const QDate& date) { return FormatDate(date.year(), date.month(), date.day()); }
 
+QString FormatStoredDate(int year, int month, int day)
+{
+    return FormatString(QStringLiteral("%04d-%02d-%02d"), year, month, day);
+}
+
+QString FormatStoredDate(const QDate& date)
+{
+    return date.isValid() ? FormatStoredDate(date.year(), date.month(), date.day()) : QString();
+}
+
 QString FormatSqlDate(int year, int month, int day)
 {
-    return FormatString(QStringLiteral("'%04d-%02d-%02d'"), year, month, day);
+    return u'\'' + FormatStoredDate(year, month, day) + u'\'';
 }
 
 QString FormatSqlDate(const QDate& date) { return FormatSqlDate(date.year(), date.month(), date.day()); }

@@ -52,6 +52,11 @@ QString DoubleToString(double value); // "%f"
 // "%d-%02d-%02d"
 QString FormatDate(int year, int month, int day);
 QString FormatDate(const QDate& date);
+// "%04d-%02d-%02d": a date as the ledger file stores it (t_date and the
+// other date columns). Days the month lacks (and day 0) stay as written.
+QString FormatStoredDate(int year, int month, int day);
+// The same of a date; "" for an invalid one.
+QString FormatStoredDate(const QDate& date);
 // "'%04d-%02d-%02d'": the quoted SQL date literal of the ledger file.
 QString FormatSqlDate(int year, int month, int day);
 QString FormatSqlDate(const QDate& date);

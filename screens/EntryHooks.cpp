@@ -50,7 +50,7 @@ bool RunTransferEntry(QWidget* owner, TransferEntryRequest& request)
 {
     if (!EntryHook()) {
         static const char16_t* const names[] = {u"수입 쓰기", u"지출 쓰기", u"이체 쓰기"};
-        const int t = (request.type >= 0 && request.type <= 2) ? request.type : 1;
+        const int t = IsTransferType(Code(request.type)) ? Code(request.type) : Code(TransferType::Expense);
         Shell().NotAvailableYet(request.key >= 0 ? u"거래 수정"_s : QString::fromUtf16(names[t]));
         request.goOn = false;
         return false;

@@ -22,7 +22,7 @@ namespace sorami::screens {
 // One run of the transaction entry dialog.
 struct TransferEntryRequest {
     int key = -1;      // the transaction to edit; -1 a new one; after OK the saved one
-    int type = 1;      // 0 income, 1 expense, 2 transfer
+    TransferType type = TransferType::Expense;
     int year = 0;      // the date of a new transaction
     int month = 0;
     int day = 0;

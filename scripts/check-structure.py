@@ -41,7 +41,7 @@ RULES = [
         pattern=(r"\b(ExecDML|ExecSQL|execDML|execQuery|QueryScalar\w*|sqlite3_\w+)\s*\("
                  r"|(?i:\"\s*(select\s|insert\s+into\s|delete\s+from\s|update\s+\w+\s+set\s))"),
         why="screens ask the data layer; only the SQL console runs SQL itself",
-        allowed=("screens/console/DlgTest.cpp", "screens/login/DlgUsers.cpp"),
+        allowed=("screens/console/DlgTest.cpp",),
         sample='    ExecDML(u"delete from t_user"_s);',
     ),
     Rule(
@@ -54,6 +54,16 @@ RULES = [
         # The shell context still offers the two requests to the shell's own code.
         allowed=("screens/ShellContext.h", "screens/ShellContext.cpp"),
         sample="    screens::Shell().RequestStatusRefresh();",
+    ),
+    Rule(
+        name="named-ledger-codes",
+        folders=("DB", "screens", "print", "export", "app", "core", "controls", "calendar"),
+        pattern=(r"\b(type|m_nType)\s*(==|!=)\s*\d"
+                 r"|\.(type|property)\s*=\s*\d"
+                 r"|\bLoadList\([^,()]+,\s*\d"
+                 r"|\btype\s*<\s*0\s*\|\|\s*[\w.]*type\s*>\s*\d"),
+        why="stored codes are named (DB/LedgerCodes.h): TransferType::Expense, TransListFilter::HighItem, ...",
+        sample="    if (t.type == 1 && m_nType != 2) LoadList(period, 13, QString(), key);",
     ),
 ]
 

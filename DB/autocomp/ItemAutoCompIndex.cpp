@@ -3,6 +3,7 @@
 // ItemAutoCompLoad.cpp.
 
 #include "DB/autocomp/ItemAutoComp.h"
+#include "DB/LedgerCodes.h"
 
 #include <QStringList>
 
@@ -115,7 +116,7 @@ void RemoveItemAutoComp(int key, int type)
 QList<ItemAutoCompMatch> FindItemAutoComp(const QString& typed, int type)
 {
     QList<ItemAutoCompMatch> matches;
-    const ItemAutoCompMap& map = type == 0 ? g_income : type == 2 ? g_transfer : g_expense;
+    const ItemAutoCompMap& map = type == TransferType::Income ? g_income : type == TransferType::Transfer ? g_transfer : g_expense;
     if (typed.isEmpty())
         return matches;
 

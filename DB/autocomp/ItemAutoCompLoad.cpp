@@ -13,7 +13,7 @@ const QString kSource = QStringLiteral(".\\Item\\ItemAutoComp");
 
 bool LoadItemAutoComp(int type)
 {
-    if (type < 0 || type > 2)
+    if (!IsTransferType(type))
         return true;
     if (const ItemAutoCompMap* map = GetItemAutoCompMap(type)) {
         // Empty the map of this type only.
@@ -49,11 +49,11 @@ bool LoadItemAutoComp(int type)
 
 void RefreshItemAutoCompKeys(const QList<int>& keys, int type)
 {
-    if (type < 0 || type > 2)
+    if (!IsTransferType(type))
         return;
     for (int key : keys)
         RemoveItemAutoComp(key, type);
-    const int itemKind = type == 0 ? 1 : type == 1 ? 0 : 2;
+    const int itemKind = Code(ItemKindOf(TransferType(type)));
     const QString category = QStringLiteral(
         "select lowkey, highname, lowname, lowmemo, lowuse from itemview where lowkey=?1 and income=?2 "
         "and highkey<>-1");

@@ -151,3 +151,53 @@ TEST_F(CheckCardLinkTest, AFailingStatementChangesNothing)
     EXPECT_EQ(Balances(), before);
     EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
 }
+
+// However a card's link is stored, the balances the postings leave, the
+// balance at a date and the account ledger's balance column read it alike:
+// a whole number links; NULL, text and a fraction do not.
+TEST_F(CheckCardLinkTest, EveryReaderReadsAStoredLinkAsThePostingsDo)
+{
+    struct Case {
+        QString stored; // the SQL value written into the card's a_check
+        bool links;
+    } cases[] = {
+        {QString::number(a), true},
+        {QStringLiteral("NULL"), false},
+        {QStringLiteral("''"), false},
+        {QStringLiteral("'x'"), false},
+        {QString::number(a) + QStringLiteral(".5"), false},
+    };
+    const auto money = [&](int key) { return Cli(QStringLiteral("select a_money from t_account where a_key=%1").arg(key)).toDouble(); };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.stored.toStdString());
+        Exec(QStringLiteral("update t_account set a_check = %1 where a_key = %2").arg(cs.stored).arg(c));
+        const int target = cs.links ? a : c, other = cs.links ? c : a;
+        const double otherBefore = money(other);
+        std::vector<int> keys;
+        for (auto [day, amount] : {std::pair{1, 7.0}, std::pair{2, 11.0}}) {
+            _tagTransfer t;
+            t.year = 2026;
+            t.month = 4;
+            t.day = day;
+            t.type = Code(TransferType::Expense);
+            t.from = c;
+            t.money = amount;
+            t.item = 1;
+            ASSERT_TRUE(TransferDao::InsertTransfer(t));
+            keys.push_back(t.key);
+        }
+        EXPECT_EQ(money(other), otherBefore);
+        const double now = money(target);
+        double before = 0;
+        ASSERT_TRUE(TransferDao::AccountBalanceAt(target, QStringLiteral("2026-03-31"), before));
+        EXPECT_EQ(before, now + 18);
+        std::vector<AccountLedgerRow> rows;
+        ASSERT_TRUE(TransferDao::LoadAccountLedger(target, QStringLiteral("2026-04-01"), QStringLiteral("2026-04-02"), now, rows));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].balance, now);
+        EXPECT_EQ(rows[1].balance, now + 11);
+        for (int key : keys)
+            ASSERT_TRUE(TransferDao::DeleteTransfer(key));
+    }
+    EXPECT_EQ(m_boxes->count(), 0);
+}

@@ -56,10 +56,14 @@ TEST_F(FreshKeyTest, KindsCategoriesAndCoUsers)
     ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("본인"), self));
     ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("배우자"), other));
     Exec(QStringLiteral("insert into t_transfer (t_date, t_money, t_type, t_user) values ('2024-01-01', 5, 1, ?1)"), {other});
+    // Deleting a co-user gives its transactions to the first co-user: a new
+    // co-user, whatever its key, finds none of them under its name.
     ASSERT_TRUE(UsersDao::DeleteUser(other));
     int third = 0;
     ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("자녀"), third));
-    EXPECT_GT(third, other);
+    EXPECT_GT(third, self);
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer where t_user=?1"), {third}), QStringLiteral("0"));
+    EXPECT_EQ(Q(QStringLiteral("select t_user from t_transfer where t_money=5 and t_low is null")), QString::number(kDefaultCoUser));
 }
 
 TEST_F(FreshKeyTest, ReplacingImportLeavesOldTransactionsWithoutCategory)

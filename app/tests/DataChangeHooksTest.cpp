@@ -1,6 +1,7 @@
 // The shell's subscription to data changes: the status bar is recomputed once
 // for a burst of changes, only after the transaction has committed, and the
-// subscription ends with the frame.
+// subscription ends with the frame; a panel open behind a dialog follows
+// the dialog's writes.
 
 #include "ShellFixture.h"
 
@@ -13,6 +14,15 @@
 #include "testsupport/ModalWatch.h"
 
 #include <QDialog>
+#include "DB/TransferDao.h"
+#include "DB/UsersDao.h"
+#include "controls/DbListCtrl.h"
+#include "screens/login/DlgUsers.h"
+#include "screens/translist/DlgTransList.h"
+
+#include <QDate>
+#include <QListWidget>
+#include <QPushButton>
 
 using namespace sorami;
 using namespace sorami::test;
@@ -92,4 +102,69 @@ TEST_F(ShellTest, ChangesMadeInADialogReloadThePanelShownAndTheAnniversaries)
     EXPECT_TRUE(g_UserDayNames.value(SolarDayKey(4, 11)).contains(u"결혼기념일"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() > afterMemo; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->pendingStatusRefresh() == 0; }));
+}
+
+// A co-user deleted from its dialog: the transaction list open behind it
+// shows the co-user's rows under the first co-user while the dialog is open.
+TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    int spouse = 0;
+    ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("배우자"), spouse));
+    QList<AccountChoice> choices;
+    AccountDao::LoadAccountChoices(false, choices);
+    ASSERT_FALSE(choices.isEmpty());
+    const QDate today = QDate::currentDate();
+    _tagTransfer t;
+    t.year = today.year();
+    t.month = today.month();
+    t.day = today.day();
+    t.type = Code(TransferType::Expense);
+    t.property = Code(TransferProperty::Expense);
+    t.from = choices.first().key;
+    t.money = 1234;
+    t.memo = QStringLiteral("함께 쓴 돈");
+    t.user = spouse;
+    ASSERT_TRUE(TransferDao::InsertTransfer(t));
+
+    f->action(32785)->trigger();
+    auto* panel = f->view()->panel(app::CChildView::PanelTransList)->GetWnd()->findChild<CDlgTransList*>();
+    if (!panel)
+        panel = dynamic_cast<CDlgTransList*>(f->view()->panel(app::CChildView::PanelTransList)->GetWnd());
+    ASSERT_NE(panel, nullptr);
+    CDbListCtrl* list = panel->List();
+    const auto userOfRow = [&]() -> QString {
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            if (list->GetItemData(r) == t.key)
+                return list->GetItemText(r, list->GetColumnCount() - 1);
+        return QStringLiteral("<no row>");
+    };
+    ASSERT_EQ(userOfRow(), QStringLiteral("배우자"));
+
+    QString seenWhileOpen;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<app::CDlgUsers*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        driver.stop();
+        auto* users = dlg->Item<QListWidget>(1027);
+        for (int r = 0; r < users->count(); ++r)
+            if (users->item(r)->data(Qt::UserRole).toInt() == spouse)
+                users->setCurrentRow(r);
+        boxes.answer(IDYES);
+        QTest::mouseClick(dlg->Item<QPushButton>(1126), Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return userOfRow() == QStringLiteral("본인"); }, 5000);
+        seenWhileOpen = userOfRow();
+        dlg->reject();
+    });
+    driver.start();
+    f->action(32826)->trigger();
+    EXPECT_EQ(seenWhileOpen, QStringLiteral("본인"));
+    EXPECT_EQ(SqliteAnswer(GetDB()->GetPath(), QStringLiteral("select t_user from t_transfer where t_memo='함께 쓴 돈'")),
+              QStringLiteral("1"));
 }

@@ -205,7 +205,7 @@ void CIncomeWnd::NewTransfer(int type)
     const CKoreanDate d = m_calendar->GetDate();
     TransferEntryRequest req;
     req.key = -1;
-    req.type = type;
+    req.type = TransferType(type);
     req.year = d.GetYear(kCalendarSolar);
     req.month = d.GetMonth(kCalendarSolar);
     req.day = d.GetDay(kCalendarSolar);
@@ -250,9 +250,9 @@ void CIncomeWnd::EditSelected()
     TransferEntryRequest req;
     req.key = int(m_list->GetItemData(row));
     if (m_kind == 1)
-        req.type = m_list->GetItemText(row, 0) == u"수"_s ? Code(TransferType::Income) : Code(TransferType::Transfer);
+        req.type = m_list->GetItemText(row, 0) == u"수"_s ? TransferType::Income : TransferType::Transfer;
     else
-        req.type = Code(TransferType::Expense);
+        req.type = TransferType::Expense;
     if (m_calendar) {
         const CKoreanDate d = m_calendar->GetDate();
         req.year = d.GetYear(kCalendarSolar);

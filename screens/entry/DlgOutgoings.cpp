@@ -665,7 +665,7 @@ void CDlgOutgoings::SaveAll()
         }
         t.item = ParseInt(m_grid->GetItemText(row, COL_LOWKEY));
         t.from = ParseInt(m_grid->GetItemText(row, COL_ACCOUNTKEY));
-        t.type = 1;
+        t.type = Code(TransferType::Expense);
         t.property = ParseInt(m_grid->GetItemText(row, COL_PROPERTYCODE));
         t.memo = m_grid->GetItemText(row, COL_MEMO).left(255);
         t.money = ParseDouble(m_grid->GetItemText(row, COL_AMOUNT));
@@ -675,8 +675,8 @@ void CDlgOutgoings::SaveAll()
             t.to = t.from;
             t.from = -1;
             t.item = -1;
-            t.type = 0;
-            t.property = 0;
+            t.type = Code(TransferType::Income);
+            t.property = Code(TransferProperty::Income);
         }
         records.push_back(t);
         gridRows.push_back(row);

@@ -14,7 +14,7 @@ namespace sorami::screens {
 
 bool RunEntryDialog(QWidget* owner, TransferEntryRequest& request)
 {
-    CDlgTransfer dlg(request.type, request.key, owner);
+    CDlgTransfer dlg(Code(request.type), request.key, owner);
     if (request.key < 1 && QDate(request.year, request.month, request.day).isValid()) {
         dlg.m_nYear = request.year;
         dlg.m_nMonth = request.month;

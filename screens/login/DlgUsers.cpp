@@ -21,8 +21,6 @@ namespace sorami::app {
 
 namespace {
 
-const QString kSource = QStringLiteral(".\\app\\DlgUsers");
-
 // A co-user name as typed (oldName: the co-user's name before, none for a
 // new one), or a message why it cannot be one: blank, another co-user's, or
 // holding a line break.
@@ -186,32 +184,21 @@ void CDlgUsers::OnDelete()
     }
     // The co-user's transactions go to the first co-user, so that none is
     // left with a co-user that no longer exists.
-    QString count;
-    if (!QueryScalarText(QStringLiteral("select count(*) from t_transfer where t_user=?1"), {key}, count, true))
+    int transactions = 0;
+    if (!UsersDao::CountTransactions(key, transactions))
         return;
-    const int transactions = count.toInt();
     QString question = item->text() + QStringLiteral("\n\n 삭제하시겠습니까?");
     if (transactions > 0) {
-        QString first;
-        QueryScalarText(QStringLiteral("select name from t_users where pkey=?1"), {int(kDefaultCoUser)}, first, false);
+        _tagUser first;
+        UsersDao::GetUser(kDefaultCoUser, first);
         question += QStringLiteral("\n\n이 사용자의 거래 %1건은 첫번째 사용자(%2)의 거래로 옮겨집니다.")
                         .arg(transactions)
-                        .arg(first);
+                        .arg(first.name);
     }
     if (AppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-
-    QString sql = QStringLiteral("update t_transfer set t_user=?1 where t_user=?2");
-    try {
-        DbTransaction tx;
-        GetDB()->Connection().execDML(sql, {int(kDefaultCoUser), key});
-        sql = QStringLiteral("delete from t_users where pkey=?1");
-        GetDB()->Connection().execDML(sql, SqlParams{key});
-        tx.commit();
-    } catch (const SqlException& e) {
-        ReportDbWriteError(kSource, __LINE__, "CDlgUsers::OnDelete", sql, e);
+    if (!UsersDao::DeleteUser(key))
         return;
-    }
     if (g_CurrentCoUser == key)
         g_CurrentCoUser = kDefaultCoUser;
     {

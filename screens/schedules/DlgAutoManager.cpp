@@ -160,7 +160,7 @@ bool CDlgAutoManager::OnInitDialog()
         _tagAuto a;
         _tagTransfer t;
         if (AutoDao::GetAuto(m_nKey, a, t)) {
-            if (a.type >= 0 && a.type <= 2)
+            if (IsTransferType(a.type))
                 m_cbType->setCurrentIndex(a.type);
             if (a.x >= 100) {
                 weekly = true;

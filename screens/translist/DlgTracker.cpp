@@ -52,8 +52,6 @@ private:
     CDlgTracker* m_dialog;
 };
 
-QString StoredDate(int year, int month, int day) { return FormatString("%04d-%02d-%02d", year, month, day); }
-
 } // namespace
 
 CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, parent), m_account(account)
@@ -198,8 +196,8 @@ bool CDlgTracker::Trace(bool tell)
     _tagDateRange r;
     if (!GetDateRange(m_start->text(), m_end->text(), r)) // says when the end is before the start
         return false;
-    const QString start = StoredDate(r.startYear, r.startMonth, r.startDay);
-    const QString end = StoredDate(r.endYear, r.endMonth, r.endDay);
+    const QString start = sorami::FormatStoredDate(r.startYear, r.startMonth, r.startDay);
+    const QString end = sorami::FormatStoredDate(r.endYear, r.endMonth, r.endDay);
 
     if (!m_balanceTyped) {
         double atEnd = 0;
@@ -312,7 +310,7 @@ void CDlgTracker::OnListRightClick()
     auto entry = [this](int type, int editKey) {
         screens::TransferEntryRequest req;
         req.key = editKey;
-        req.type = type;
+        req.type = TransferType(type);
         if (editKey < 0) {
             const QDate today = Today();
             req.year = today.year();

@@ -132,7 +132,7 @@ void CDlgTransDetail::OnModify()
     const QString name = m_list->GetItemText(row, 0);
     screens::TransferEntryRequest req;
     req.key = key;
-    req.type = name == u"수입"_s ? 0 : name == u"이체"_s ? 2 : 1;
+    req.type = name == u"수입"_s ? TransferType::Income : name == u"이체"_s ? TransferType::Transfer : TransferType::Expense;
     if (!screens::RunTransferEntry(this, req))
         return;
     // The row shows the transaction as saved, even when it left the

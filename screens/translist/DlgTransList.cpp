@@ -106,19 +106,21 @@ bool HasSelection(QListWidget* list)
 
 QString SelectedText(QListWidget* list) { return HasSelection(list) ? list->currentItem()->text() : QString(); }
 
-int TypeOfText(const QString& text)
+TransferType TypeOfText(const QString& text)
 {
     if (text == u"수입"_s)
-        return 0;
+        return TransferType::Income;
     if (text == u"이체"_s)
-        return 2;
-    return 1;
+        return TransferType::Transfer;
+    return TransferType::Expense;
 }
 
 // The category kind a transaction type chooses from.
 int KindOfType(int type)
 {
-    return type == 0 ? Code(ItemKind::Income) : type == 2 ? Code(ItemKind::Transfer) : Code(ItemKind::Expense);
+    return type == TransferType::Income ? Code(ItemKind::Income)
+        : type == TransferType::Transfer ? Code(ItemKind::Transfer)
+                                         : Code(ItemKind::Expense);
 }
 
 QString MenuSummary(const _tagTransfer& t)
@@ -452,17 +454,17 @@ void CDlgTransList::Refresh(bool userAsked)
     m_list->setUpdatesEnabled(false);
     const int code = HasSelection(m_kind) ? ListWidgetData(m_kind, m_kind->currentRow()) : 0;
     switch (code) {
-    case 11:
+    case Code(TransListFilter::Account):
         if (HasSelection(m_accounts))
-            LoadList(period, 11, QString(), SelectedData(m_accounts));
+            LoadList(period, Code(TransListFilter::Account), QString(), SelectedData(m_accounts));
         break;
-    case 12:
+    case Code(TransListFilter::ByItem):
         if (HasSelection(m_low))
-            LoadList(period, 14, QString(), SelectedData(m_low));
+            LoadList(period, Code(TransListFilter::LowItem), QString(), SelectedData(m_low));
         else if (HasSelection(m_high))
-            LoadList(period, 13, QString(), SelectedData(m_high));
+            LoadList(period, Code(TransListFilter::HighItem), QString(), SelectedData(m_high));
         break;
-    case 16:
+    case Code(TransListFilter::ByProperty):
         if (HasSelection(m_props))
             LoadList(period, SelectedData(m_props), QString(), -1);
         break;
@@ -692,7 +694,7 @@ void CDlgTransList::OnHighChosen()
         ItemDao::FillChildList(m_low, key);
     }
     if (HasSelection(m_high))
-        LoadList(period, 13, QString(), key);
+        LoadList(period, Code(TransListFilter::HighItem), QString(), key);
     UpdateTickedSums(true);
 }
 
@@ -703,7 +705,7 @@ void CDlgTransList::OnLowChosen()
     _tagDateRange period;
     if (!ReadPeriod(period, true))
         return;
-    LoadList(period, 14, QString(), SelectedData(m_low));
+    LoadList(period, Code(TransListFilter::LowItem), QString(), SelectedData(m_low));
     UpdateTickedSums(true);
 }
 
@@ -714,7 +716,7 @@ void CDlgTransList::OnMemoSearch()
     _tagDateRange period;
     if (!ReadPeriod(period, true))
         return;
-    LoadList(period, 15, m_memo->text(), -1);
+    LoadList(period, Code(TransListFilter::Memo), m_memo->text(), -1);
     UpdateTickedSums(true);
 }
 
@@ -774,7 +776,7 @@ bool CDlgTransList::ShowStored(bool insert, int row, int key)
 void CDlgTransList::AddTransactions(int type)
 {
     screens::TransferEntryRequest req;
-    req.type = type;
+    req.type = TransferType(type);
     req.item = -1;
     const int selected = GetSelectedRow(m_list, false);
     if (selected < 0 || !ParseDate(m_list->GetItemText(selected, 1), req.year, req.month, req.day)) {
@@ -972,7 +974,7 @@ void CDlgTransList::OnListRightClick(int column)
         texts.append(text);
         commands.append(command);
     };
-    if ((t.type == 0 || t.type == 1) && column == 0) {
+    if ((t.type == TransferType::Income || t.type == TransferType::Expense) && column == 0) {
         add(u"이 거래를 대체거래(이체)로 변경하기.."_s, 8);
         add(QString(), 0);
     }
@@ -1014,9 +1016,9 @@ void CDlgTransList::RunRowCommand(int command, int row, const _tagTransfer& t)
         if (!ReadPeriod(period, true))
             return;
         if (command == 1)
-            LoadList(period, 13, QString(), highKey);
+            LoadList(period, Code(TransListFilter::HighItem), QString(), highKey);
         else
-            LoadList(period, 14, QString(), again.item);
+            LoadList(period, Code(TransListFilter::LowItem), QString(), again.item);
         UpdateTickedSums(true);
         return;
     }
@@ -1064,7 +1066,7 @@ void CDlgTransList::RunRowCommand(int command, int row, const _tagTransfer& t)
         FillTransferRow(false, row, converted, QString(), QString(), m_list);
         screens::TransferEntryRequest req;
         req.key = key;
-        req.type = 2;
+        req.type = TransferType::Transfer;
         req.year = t.year;
         req.month = t.month;
         req.day = t.day;

@@ -491,7 +491,7 @@ TEST_F(CalendarPanel, PanesListTheDayAndDeleteCopyAndWriteAgain)
     // Edit: the type follows the first column.
     QList<int> types;
     screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
-        types << r.type;
+        types << Code(r.type);
         return false;
     });
     inc->SelectRow(0, true);

@@ -814,7 +814,7 @@ TEST_F(EntryTest, TheHookRunsTheDialogAndCarriesDateAndCategory)
         w->findChild<QPushButton*>(u"1"_s)->click();
     });
     screens::TransferEntryRequest r;
-    r.type = 1;
+    r.type = TransferType::Expense;
     r.year = 2026;
     r.month = 5;
     r.day = 31;

@@ -292,7 +292,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
             t.year = r.year;
             t.month = r.month;
             t.day = r.day;
-            t.type = r.type;
+            t.type = Code(r.type);
             t.property = 2;
             t.money = 1000;
             t.from = bankKey;

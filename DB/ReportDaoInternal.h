@@ -1,0 +1,191 @@
+#pragma once
+// The pieces the report files share (ReportLayout, ReportPeriodSql,
+// ReportYearTables, ReportStatements): not for other callers.
+
+#include "DB/ReportDao.h"
+#include "DB/SqlWrapper.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace ReportDao::detail {
+
+// The source named in error reports of every report file.
+inline const QString kSource = QStringLiteral(".\\DB\\ReportDao");
+inline const QString kSumRowText = QStringLiteral("합계");
+
+// FormatMoney's text of an amount. Whole amounts (nearly every amount of a
+// ledger) are written here directly, digit by digit, which is many times
+// quicker than the general formatting; the text is the same.
+QString Money(double amount);
+
+inline void ResetGrid(ReportGrid* list) { list->Clear(); }
+
+// The twelve month columns ("1월" .. "12월") of a year table.
+void AddMonthColumns(ReportGrid* list);
+
+// The first days of the twelve accounting months of a year, and the end of
+// the twelfth: starts[m - 1] is month m's first day, starts[12] the day after
+// December's month. Month m covers [starts[m-1], starts[m]).
+std::array<QString, 13> YearMonthBounds(int year, int basisDay);
+
+// "case when t_date<?2 then 1 ... when t_date<?13 then 12 end": the month
+// number of a row whose date is within the year's bounds (bound as ?1-?13).
+QString MonthBucketSql(int firstParam);
+
+// Binds the thirteen bounds in order.
+void AppendBounds(SqlParams& params, const std::array<QString, 13>& bounds);
+
+// The cells of one row of a half, from the half's group column on.
+struct HalfRow {
+    std::array<QString, 4> cells;
+    int span = 0;
+    bool subtotal = false;
+};
+
+// Writes cells[0..n) of a row from column on, as one array of exactly the
+// texts from the first to the last.
+void WriteCells(ReportGrid* list, int row, int column, QString* cells, int n);
+
+// One half of a two-sided report: rows grouped by a key, the group's name in
+// the half's first column beside its first row, and after each group a
+// subtotal row (name + " 합계" and the subtotal, both coloured).
+//
+// A half may keep its rows instead of writing them (Keep()), for the half
+// written next to put beside its own (Beside()): each row of the two is then
+// written at once.
+struct GroupedHalf {
+    GroupedHalf(ReportGrid* grid, int group, int name, int amount)
+        : list(grid), groupColumn(group), nameColumn(name), amountColumn(amount)
+    {
+    }
+    ReportGrid* list;
+    int groupColumn;  // the group's name beside its first row
+    int nameColumn;   // the row's name; "<group> 합계" on subtotal rows
+    int amountColumn;
+    int row = 0;
+    double subtotal = 0;
+    double total = 0;
+    std::optional<qint64> group;
+    QString groupName;
+    QHash<double, QString> amountTexts;
+
+    bool groupPending = false; // the group's name is still to go beside a row
+
+    bool keep = false;             // rows kept in kept, not written
+    std::vector<HalfRow> kept;
+    GroupedHalf* beside = nullptr; // a half whose kept rows go beside this one's
+
+    static constexpr int kMaxSpan = 4;
+    int Span() const { return std::min(amountColumn - groupColumn + 1, kMaxSpan); }
+
+    void Keep() { keep = true; }
+    void Beside(GroupedHalf& other) { beside = &other; }
+
+    // Starts a row of the given group; nameOf() is asked only for a new group.
+    template <typename NameOf>
+    void BeginRow(qint64 key, NameOf nameOf)
+    {
+        if (group == key)
+            return;
+        if (group)
+            WriteSubtotal();
+        group = key;
+        groupName = nameOf();
+        subtotal = 0;
+        groupPending = true;
+    }
+    // Ends a row: its name and amount, and middle (a date or a high
+    // category) in the column between the group and the name, if any. The
+    // half's cells of the row are written at once.
+    void EndRow(QString name, double amount, QString middle = QString())
+    {
+        // A long statement repeats its amounts: one shared text per amount.
+        auto text = amountTexts.find(amount);
+        if (text == amountTexts.end())
+            text = amountTexts.insert(amount, Money(amount));
+        QString cells[kMaxSpan];
+        const int span = Span();
+        if (groupPending)
+            cells[0] = groupName;
+        if (nameColumn - groupColumn > 1)
+            cells[1] = std::move(middle);
+        cells[std::min(nameColumn - groupColumn, span - 1)] = std::move(name);
+        cells[span - 1] = *text;
+        groupPending = false;
+        Put(cells, false);
+        subtotal += amount;
+        total += amount;
+    }
+    // The last group's subtotal row, when its subtotal passes the test; then
+    // the kept rows of the half beside that go past this one's.
+    template <typename Test>
+    void Finish(Test keepSubtotal)
+    {
+        if (group && keepSubtotal(subtotal))
+            WriteSubtotal();
+        if (beside)
+            for (int r = row; r < int(beside->kept.size()); ++r)
+                beside->WriteKept(r);
+    }
+    void WriteSubtotal()
+    {
+        QString cells[kMaxSpan];
+        if (groupPending) // a group without rows keeps its name beside its subtotal
+            cells[0] = groupName;
+        groupPending = false;
+        cells[nameColumn - groupColumn] = groupName + QStringLiteral(" 합계");
+        cells[amountColumn - groupColumn] = Money(subtotal);
+        Put(cells, true);
+    }
+
+private:
+    // Puts a row's cells: kept, written beside the other half's kept row of
+    // the same number, or written alone.
+    void Put(QString* cells, bool isSubtotal)
+    {
+        const int span = Span();
+        if (keep) {
+            HalfRow& h = kept.emplace_back();
+            std::move(cells, cells + span, h.cells.begin());
+            h.span = span;
+            h.subtotal = isSubtotal;
+        } else if (beside && row < int(beside->kept.size())) {
+            HalfRow& other = beside->kept[size_t(row)];
+            const int gap = groupColumn - beside->groupColumn; // the kept half lies to the left
+            QString both[2 * kMaxSpan];
+            if (gap >= other.span && gap + span <= int(std::size(both))) {
+                std::move(other.cells.begin(), other.cells.begin() + other.span, both);
+                std::move(cells, cells + span, both + gap);
+                WriteCells(list, row, beside->groupColumn, both, gap + span);
+                if (other.subtotal)
+                    beside->Colour(row);
+                other = {};
+            } else {
+                beside->WriteKept(row);
+                WriteCells(list, row, groupColumn, cells, span);
+            }
+        } else {
+            WriteCells(list, row, groupColumn, cells, span);
+        }
+        if (isSubtotal && !keep)
+            Colour(row);
+        ++row;
+    }
+    void WriteKept(int r)
+    {
+        HalfRow& h = kept[size_t(r)];
+        WriteCells(list, r, groupColumn, h.cells.data(), h.span);
+        if (h.subtotal)
+            Colour(r);
+        h = {};
+    }
+    void Colour(int r)
+    {
+        list->SetCellColor(r, nameColumn, ReportDao::kTotalsColor);
+        list->SetCellColor(r, amountColumn, ReportDao::kTotalsColor);
+    }
+};
+
+} // namespace ReportDao::detail

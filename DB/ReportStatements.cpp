@@ -1,0 +1,550 @@
+// The four income statements: income against expenses by category and by
+// property, transaction by transaction or summed.
+
+#include "DB/ReportDaoInternal.h"
+
+#include "DB/DaoUtil.h"
+#include "DB/SMDao.h"
+#include "DB/TransferDao.h"
+#include "core/AppServices.h"
+#include "core/FormatString.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+using sorami::FormatMoney;
+using sorami::FormatString;
+using sorami::ParseDouble;
+
+using namespace ReportDao::detail;
+
+namespace ReportDao {
+
+namespace {
+
+void StatementColumns(ReportGrid* list, bool summary)
+{
+    ResetGrid(list);
+    list->AddColumn(QStringLiteral("수입"), false, 100);
+    list->AddColumn(QStringLiteral("날짜"), false, 70);
+    list->AddColumn(QStringLiteral("항목"), false, 130);
+    list->AddColumn(QStringLiteral("금액"), true, 100);
+    list->AddColumn(QStringLiteral("지출"), false, 100);
+    list->AddColumn(summary ? QString() : QStringLiteral("날짜"), false, 70);
+    list->AddColumn(QStringLiteral("항목"), false, 130);
+    list->AddColumn(QStringLiteral("금액"), true, 100);
+    if (summary)
+        list->AddColumn(QStringLiteral("%"), true, 60);
+    list->SetMoneyColumn(3);
+    list->SetMoneyColumn(7);
+}
+
+enum class Statement { Detail, PropertyDetail, ItemSums, PropertyItemSums };
+
+// A value as ORDER BY and GROUP BY see it: NULL before every number; texts
+// and blobs (never stored by the program) after the numbers.
+struct SqlOrder {
+    int rank = 0; // 0 NULL, 1 number, 2 anything else
+    double value = 0;
+    friend bool operator<(const SqlOrder& a, const SqlOrder& b)
+    {
+        return a.rank != b.rank ? a.rank < b.rank : a.value < b.value;
+    }
+    friend bool operator==(const SqlOrder& a, const SqlOrder& b) = default;
+    bool Is(double v) const { return rank == 1 && value == v; }
+};
+
+SqlOrder OrderOf(const SqlQuery& q, int column)
+{
+    switch (q.fieldDataType(column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return {1, q.getFloatField(column)};
+    default: return {2, 0};
+    }
+}
+
+// A low category as the statements show it: one row of itemview.
+struct StatementItem {
+    qint64 highKey = 0;
+    QString highName;
+    QString lowName;
+    SqlOrder highOrder;
+    SqlOrder lowOrder;
+    SqlOrder income;
+    // The numbers (in StatementTexts::names) of the row names made of this
+    // category: by the memo's hash, and the low name alone.
+    mutable QHash<size_t, quint32> namesWithMemo;
+    mutable std::optional<quint32> nameAlone;
+};
+using StatementItems = QHash<qint64, StatementItem>;
+
+bool LoadStatementItems(StatementItems& items)
+{
+    const QString sql =
+        QStringLiteral("select lowkey, highkey, highname, lowname, highorder, loworder, income from itemview");
+    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        items.insert(q.getInt64Field(0), {q.getInt64Field(1), q.getStringField(2), q.getStringField(3),
+                                          OrderOf(q, 4), OrderOf(q, 5), OrderOf(q, 6), {}, {}});
+    });
+}
+
+// Whether a stored date is "YYYY-MM-DD" of a real day (then SQLite's
+// date() gives it back as it is).
+bool IsPlainDate(const QString& text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    int y = 0, m = 0, d = 0;
+    return ParseSqlDate(text, y, m, d) && QDate::isValid(y, m, d);
+}
+
+// SQLite's date() of a stored value (never written by the program).
+QString SqliteDate(const SqlValue& value)
+{
+    QString date;
+    ReadFirstRow(kSource, __LINE__, QStringLiteral("select date(?1)"), {value},
+                 [&](const SqlQuery& r) { date = r.getStringField(0); });
+    return date;
+}
+
+// date(t_date) of a row whose date is not stored as text.
+QString NonTextDate(const SqlQuery& q, int column)
+{
+    switch (q.fieldDataType(column)) {
+    case SQLITE_NULL: return QString();
+    case SQLITE_INTEGER: return SqliteDate(q.getInt64Field(column));
+    case SQLITE_FLOAT: return SqliteDate(q.getFloatField(column));
+    default: return SqliteDate(SqlValue::blob(q.getBlobField(column)));
+    }
+}
+
+// A transaction listed in a statement half. Its texts are numbers in the
+// statement's StatementTexts: a long statement repeats its dates and names.
+struct DetailLine {
+    qint64 group = 0;                    // listed under this high category or property
+    const StatementItem* item = nullptr; // its category
+    double money = 0;
+    quint32 date = 0; // the stored date's number
+    quint32 name = 0; // the low category and memo's number
+};
+
+// How the ledger file stores texts, which decides the order SQLite gives
+// them (the bytes of each compared as they are stored).
+enum class StoredText { Utf8, Utf16le, Utf16be };
+
+StoredText StoredTextOf()
+{
+    QString encoding;
+    ReadFirstRow(kSource, __LINE__, QStringLiteral("pragma encoding"), {},
+                 [&](const SqlQuery& q) { encoding = q.getStringField(0); });
+    if (encoding.compare(QStringLiteral("UTF-16le"), Qt::CaseInsensitive) == 0)
+        return StoredText::Utf16le;
+    if (encoding.compare(QStringLiteral("UTF-16be"), Qt::CaseInsensitive) == 0)
+        return StoredText::Utf16be;
+    return StoredText::Utf8;
+}
+
+// Whether a comes before b in SQLite's BINARY order for the given storage.
+bool StoredBefore(QStringView a, QStringView b, StoredText stored)
+{
+    const auto key = [stored](char16_t unit) -> quint32 {
+        switch (stored) {
+        case StoredText::Utf16le: return quint32(unit >> 8) | quint32(unit & 0xff) << 8; // low byte first
+        case StoredText::Utf16be: return unit;
+        case StoredText::Utf8: break;
+        }
+        // UTF-8 bytes order by code point: surrogate pairs (above U+FFFF)
+        // come after every other unit.
+        return unit >= 0xd800 && unit <= 0xdfff ? quint32(unit) + 0x10000 : unit;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return key(a[i].unicode()) < key(b[i].unicode());
+    return a.size() < b.size();
+}
+
+// The texts of a statement's lines, each distinct one kept once and numbered
+// as first read: the stored dates (with the date shown for each) and the row
+// names.
+struct StatementTexts {
+    QHash<QString, quint32> dateNumbers;
+    std::vector<QString> storedDates;
+    std::vector<QString> shownDates;
+    std::vector<QString> names;
+
+    // The number of a stored date (a text), shown as SQLite's date() gives it.
+    quint32 Date(const QString& stored)
+    {
+        const auto it = dateNumbers.constFind(stored);
+        if (it != dateNumbers.constEnd())
+            return *it;
+        storedDates.push_back(stored);
+        shownDates.push_back(IsPlainDate(stored) ? stored : SqliteDate(stored));
+        return dateNumbers.insert(stored, quint32(storedDates.size() - 1)).value();
+    }
+    // A date stored as anything but text (never inside a period's bounds).
+    quint32 OtherDate(QString shown)
+    {
+        storedDates.emplace_back();
+        shownDates.push_back(std::move(shown));
+        return quint32(storedDates.size() - 1);
+    }
+    // The number of "lowname(memo)", or of the low name alone for an empty
+    // memo.
+    quint32 Name(const StatementItem& item, QStringView memo)
+    {
+        if (memo.isEmpty()) {
+            if (!item.nameAlone) {
+                item.nameAlone = quint32(names.size());
+                names.push_back(item.lowName);
+            }
+            return *item.nameAlone;
+        }
+        const QString& low = item.lowName;
+        const size_t hash = qHash(memo);
+        const auto it = item.namesWithMemo.constFind(hash);
+        if (it != item.namesWithMemo.constEnd()) {
+            const QString& made = names[*it];
+            if (made.size() == low.size() + memo.size() + 2 && QStringView(made).sliced(low.size() + 1, memo.size()) == memo)
+                return *it;
+        }
+        QString name; // lowname(memo), made in one piece
+        name.reserve(low.size() + memo.size() + 2);
+        name.append(low).append(u'(').append(memo).append(u')');
+        const auto number = quint32(names.size());
+        names.push_back(std::move(name));
+        if (it == item.namesWithMemo.constEnd())
+            item.namesWithMemo.insert(hash, number);
+        return number;
+    }
+    // Each date number's place in SQLite's order of the stored dates.
+    std::vector<quint32> DateRanks() const
+    {
+        std::vector<quint32> order(storedDates.size());
+        std::iota(order.begin(), order.end(), 0u);
+        const StoredText stored = StoredTextOf();
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            return StoredBefore(storedDates[a], storedDates[b], stored);
+        });
+        std::vector<quint32> ranks(storedDates.size());
+        for (quint32 place = 0; place < order.size(); ++place)
+            ranks[order[place]] = place;
+        return ranks;
+    }
+};
+
+// One half's lines and their places: the lines in date order, and for each
+// sort value (high category order, or property) the lines that have it.
+struct DetailHalf {
+    std::vector<DetailLine> lines;
+    std::map<SqlOrder, std::vector<quint32>> places;
+
+    void Add(SqlOrder order, DetailLine line)
+    {
+        places[order].push_back(quint32(lines.size()));
+        lines.push_back(std::move(line));
+    }
+    // Puts each sort value's lines, read in the order of entry, in order of
+    // their stored dates' ranks (the order of entry on a day).
+    void SortByDate(const std::vector<quint32>& ranks)
+    {
+        const auto before = [&](quint32 a, quint32 b) {
+            return ranks[lines[a].date] < ranks[lines[b].date];
+        };
+        for (auto& [order, indexes] : places)
+            if (!std::is_sorted(indexes.begin(), indexes.end(), before))
+                std::stable_sort(indexes.begin(), indexes.end(), before);
+    }
+    // Hands each line to f(line) by sort value, then by date (the order of
+    // entry on a day).
+    template <typename F>
+    void TakeEach(F f)
+    {
+        for (const auto& [order, indexes] : places)
+            for (const quint32 i : indexes)
+                f(lines[i]);
+        lines.clear();
+        places.clear();
+    }
+    size_t size() const { return lines.size(); }
+    // The rows the lines take: one each, and a subtotal after each run of
+    // one group.
+    size_t RowCount() const
+    {
+        size_t rows = lines.size();
+        std::optional<qint64> group;
+        for (const auto& [order, indexes] : places)
+            for (const quint32 i : indexes)
+                if (group != lines[i].group) {
+                    group = lines[i].group;
+                    ++rows;
+                }
+        return rows;
+    }
+};
+
+// A low category's sum in the summed expense half.
+struct SumLine {
+    SqlOrder property;                   // t_ttype (the property statement only)
+    qint64 propertyKey = 0;
+    const StatementItem* item = nullptr; // its category, or the statement's noItem
+    double money = 0;
+};
+
+struct StatementLines {
+    StatementItems items; // the categories the lines point to
+    StatementItem noItem; // what rows without a category are listed as
+    StatementTexts texts; // the texts they point to
+    DetailHalf income;
+    DetailHalf expense;
+    std::vector<SumLine> sums;
+};
+
+constexpr qint64 kNoCategory = std::numeric_limits<qint64>::min();
+
+// One pass over the period's transactions in date order, sorting each into
+// the statement's halves: the income half (rows of income categories, by
+// high category order and date), and the expense half, either row by row
+// (rows of expense categories, by high category order or by property, and
+// date) or summed by low category (expense rows, t_type 1, of any category
+// or none, by property, high and low category order). Equal places keep the
+// order of entry.
+bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, StatementLines& out)
+{
+    StatementItems& items = out.items;
+    if (!LoadStatementItems(items))
+        return false;
+    // Rows without a category: one group of their own, after every category.
+    StatementItem& noItem = out.noItem;
+    noItem.highKey = kNoCategory;
+    noItem.highName = noItem.lowName = ReportDao::NoItemName();
+    noItem.highOrder = noItem.lowOrder = SqlOrder{3, 0};
+    const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
+    const bool summed = kind == Statement::ItemSums || kind == Statement::PropertyItemSums;
+    // Summed groups by (property, t_low); NULL keys group together.
+    std::map<std::pair<SqlOrder, qint64>, SumLine> sums;
+    StatementTexts& texts = out.texts;
+    // Rows mostly come by date: the last date's number is at hand.
+    QString storedDate;
+    quint32 dateNumber = 0;
+    const auto dateOf = [&](const SqlQuery& q) {
+        if (q.fieldDataType(0) != SQLITE_TEXT) {
+            storedDate.clear();
+            return texts.OtherDate(NonTextDate(q, 0));
+        }
+        if (storedDate.isNull() || q.getStringView(0) != storedDate) {
+            storedDate = q.getStringField(0);
+            dateNumber = texts.Date(storedDate);
+        }
+        return dateNumber;
+    };
+    // A period spanning every stored date is read straight through the table
+    // and put in date order here, which is faster than going through the
+    // date index row by row; a shorter one through the date index. Every
+    // row with a date is then inside the period: only those without one are
+    // left out.
+    bool wholeTable = false;
+    if (!ReadFirstRow(kSource, __LINE__,
+                      QStringLiteral("select coalesce((select min(t_date) from t_transfer)>=?1 and "
+                                     "(select max(t_date) from t_transfer)<=?2, 0)"),
+                      range, [&](const SqlQuery& q) { wholeTable = q.getInt64Field(0) != 0; }))
+        return false;
+    // Room for every row of the period at once: a long period's lines are
+    // never moved while they are read (the room not used is never touched).
+    qint64 count = 0;
+    if (!ReadFirstRow(kSource, __LINE__,
+                      wholeTable ? QStringLiteral("select count(*) from t_transfer")
+                                 : QStringLiteral("select count(*) from t_transfer where t_date>=?1 and t_date<=?2"),
+                      wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) { count = q.getInt64Field(0); }))
+        return false;
+    out.income.lines.reserve(size_t(count));
+    if (expenses && !summed)
+        out.expense.lines.reserve(size_t(count));
+    const QString sql =
+        wholeTable ? QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "
+                                    "order by t_key")
+                   : QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
+                                    "t_date>=?1 and t_date<=?2 order by t_date, t_key");
+    const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) {
+        if (wholeTable && q.fieldDataType(0) == SQLITE_NULL)
+            return;
+        const qint64 low = q.getInt64Field(1, kNoCategory);
+        const StatementItem* item = nullptr;
+        if (low != kNoCategory) {
+            const auto it = items.constFind(low);
+            if (it != items.constEnd())
+                item = &*it;
+        }
+        // Listed as the category, or, without one, as the income or expense
+        // it is.
+        const StatementItem& listed = item ? *item : noItem;
+        const auto detail = [&](qint64 group) {
+            return DetailLine{group, &listed, q.getFloatField(3), dateOf(q), texts.Name(listed, q.getStringView(2))};
+        };
+        if (item ? item->income.Is(1) : OrderOf(q, 4).Is(0))
+            out.income.Add(listed.highOrder, detail(listed.highKey));
+        if (!expenses)
+            return;
+        if (summed) {
+            if (!OrderOf(q, 4).Is(1))
+                return;
+            const SqlOrder property = byProperty ? OrderOf(q, 5) : SqlOrder{};
+            auto [it, added] = sums.try_emplace({property, item ? low : kNoCategory});
+            if (added)
+                it->second = {property, byProperty ? q.getInt64Field(5) : 0, &listed, 0};
+            it->second.money += q.getFloatField(3);
+        } else if (item ? item->income.Is(0) : OrderOf(q, 4).Is(1)) {
+            if (byProperty)
+                out.expense.Add(OrderOf(q, 5), detail(q.getInt64Field(5)));
+            else
+                out.expense.Add(listed.highOrder, detail(listed.highKey));
+        }
+    });
+    if (!ok)
+        return false;
+    if (wholeTable) {
+        const std::vector<quint32> ranks = texts.DateRanks();
+        out.income.SortByDate(ranks);
+        out.expense.SortByDate(ranks);
+    }
+    out.sums.reserve(sums.size());
+    for (auto& [key, line] : sums)
+        out.sums.push_back(line);
+    // Groups are in (property, t_low) order; the sort keeps it among equals.
+    // Summed, the rows without a category come first, as NULL orders do.
+    std::stable_sort(out.sums.begin(), out.sums.end(), [&noItem](const SumLine& a, const SumLine& b) {
+        const auto place = [&noItem](const SumLine& s) {
+            return s.item == &noItem ? std::make_tuple(s.property, SqlOrder{}, SqlOrder{})
+                                     : std::make_tuple(s.property, s.item->highOrder, s.item->lowOrder);
+        };
+        return place(a) < place(b);
+    });
+    return true;
+}
+
+// The income half's group, date, name and amount columns.
+GroupedHalf IncomeHalf(ReportGrid* list) { return {list, 0, 2, 3}; }
+
+// Puts the income half of scanned lines into income; false when there is
+// none (nextRow and incomeTotal then untouched).
+bool WriteIncomeHalf(StatementLines& lines, GroupedHalf& income, int& nextRow, double& incomeTotal)
+{
+    if (lines.income.size() == 0)
+        return false;
+    lines.income.TakeEach([&](DetailLine& line) {
+        income.BeginRow(line.group, [&] { return line.item->highName; });
+        income.EndRow(lines.texts.names[line.name], line.money, lines.texts.shownDates[line.date]);
+    });
+    income.Finish([](double subtotal) { return subtotal != 0; });
+    nextRow = income.row + 1;
+    incomeTotal = income.total;
+    return true;
+}
+
+SqlParams StatementRange(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay)
+{
+    return {sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay)};
+}
+
+// The statement: the income half, the expense half and the totals row.
+bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, int endYear, int endMonth,
+                   int endDay, ReportGrid* list)
+{
+    const bool summary = kind == Statement::ItemSums || kind == Statement::PropertyItemSums;
+    StatementColumns(list, summary);
+    StatementLines lines;
+    if (!ScanStatement(kind, StatementRange(startYear, startMonth, startDay, endYear, endMonth, endDay), true,
+                       lines))
+        return false;
+    int nextRow = 0;
+    double incomeTotal = 0;
+    // The income half is kept and written with the expense half beside it.
+    GroupedHalf income = IncomeHalf(list);
+    income.Keep();
+    WriteIncomeHalf(lines, income, nextRow, incomeTotal);
+    lines.income = {};
+    // Room for the rows: the longer half's and the totals row.
+    list->rows.reserve(std::max(income.kept.size(), std::max(lines.expense.RowCount(), 2 * lines.sums.size())) + 2);
+
+    const bool byProperty = kind == Statement::PropertyDetail || kind == Statement::PropertyItemSums;
+    GroupedHalf expense{list, 4, 6, 7};
+    expense.Beside(income);
+    if (summary) {
+        for (const SumLine& line : lines.sums) {
+            const StatementItem* item = line.item;
+            // Without a category the group alone names the row.
+            const QString lowName = item == &lines.noItem ? QString() : item->lowName;
+            if (byProperty) {
+                expense.BeginRow(line.propertyKey, [&] { return GetPropertyName(int(line.propertyKey)); });
+                expense.EndRow(lowName, line.money, item->highName);
+            } else {
+                expense.BeginRow(item->highKey, [&] { return item->highName; });
+                expense.EndRow(lowName, line.money);
+            }
+        }
+    } else {
+        lines.expense.TakeEach([&](DetailLine& line) {
+            expense.BeginRow(line.group, [&] {
+                return byProperty ? GetPropertyName(int(line.group)) : line.item->highName;
+            });
+            expense.EndRow(lines.texts.names[line.name], line.money, lines.texts.shownDates[line.date]);
+        });
+    }
+    expense.Finish([](double subtotal) { return subtotal != 0; });
+    if (expense.row == 0)
+        return false;
+    const double total = expense.total;
+    const int t = std::max(nextRow, expense.row + 1);
+    SetListCell(t, 0, QStringLiteral("수입 합계"), list);
+    SetListCell(t, 3, Money(incomeTotal), list);
+    SetListCell(t, 4, QStringLiteral("지출 합계"), list);
+    SetListCell(t, 7, Money(total), list);
+    for (int c = 0; c <= 7; ++c)
+        list->SetCellColor(t, c, ReportDao::kTotalsColor);
+    if (summary)
+        ReportDao::SetPercentCell(list, 7, total);
+    return true;
+}
+
+} // namespace
+
+bool FillIncomeExpenseDetail(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
+{
+    return FillStatement(Statement::Detail, y1, m1, d1, y2, m2, d2, list);
+}
+
+bool FillPropertyDetail(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
+{
+    return FillStatement(Statement::PropertyDetail, y1, m1, d1, y2, m2, d2, list);
+}
+
+bool FillItemSums(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
+{
+    return FillStatement(Statement::ItemSums, y1, m1, d1, y2, m2, d2, list);
+}
+
+bool FillPropertyItemSums(int y1, int m1, int d1, int y2, int m2, int d2, ReportGrid* list)
+{
+    return FillStatement(Statement::PropertyItemSums, y1, m1, d1, y2, m2, d2, list);
+}
+
+} // namespace ReportDao

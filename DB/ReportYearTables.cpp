@@ -1,0 +1,353 @@
+// The period and year reports: sums by category, the twelve accounting
+// months by category and by property, the status bar's period summary and
+// the balance sheet.
+
+#include "DB/ReportDaoInternal.h"
+
+#include "DB/DaoUtil.h"
+#include "DB/SMDao.h"
+#include "DB/TransferDao.h"
+#include "core/AppServices.h"
+#include "core/FormatString.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+using sorami::FormatMoney;
+using sorami::FormatString;
+using sorami::ParseDouble;
+
+using namespace ReportDao::detail;
+
+namespace ReportDao {
+
+QString NoItemName() { return QStringLiteral("(항목 없음)"); }
+
+bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+                    int type, bool byLow, ReportGrid* list)
+{
+    ResetGrid(list);
+    list->AddColumn(QStringLiteral("대분류"), false, 200);
+    if (byLow)
+        list->AddColumn(QStringLiteral("소분류"), false, 200);
+    const int amountColumn = list->AddColumn(QStringLiteral("금액합"), true, 200);
+
+    const QString sql = byLow
+        ? QStringLiteral("select lowkey, highname, lowname, mymoney from (select sum(t_money) as mymoney, "
+                         "t_low as mylow from t_transfer where t_date>=?1 and t_date<=?2 and "
+                         "t_transfer.t_type=?3 group by t_low) as mygroup, itemview where mylow = lowkey "
+                         "order by highorder, loworder")
+        : QStringLiteral("select it_key, t_item.it_name, mymoney from (select sum(t_money) as mymoney , highkey "
+                         "from t_transfer , itemview where t_date>=?1 and t_date<=?2 and t_low = lowkey and "
+                         "t_type=?3 group by highkey) as mygroup, t_item where mygroup.highkey = t_item.it_key "
+                         "order by t_item.it_order");
+    double total = 0;
+    QString lastHigh;
+    bool first = true;
+    const bool ok = ReadRows(kSource, __LINE__, sql,
+                             {sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay), type},
+                             [&](const SqlQuery& q) {
+        const qint64 key = q.getInt64Field(0);
+        const double amount = q.getFloatField(byLow ? 3 : 2);
+        if (byLow) {
+            const QString high = q.getStringField(1);
+            const bool newRun = first || high != lastHigh;
+            list->AddRow({newRun ? high : QString(), q.getStringField(2), Money(amount)}, key);
+            lastHigh = high;
+        } else {
+            list->AddRow({q.getStringField(1), Money(amount)}, key);
+        }
+        first = false;
+        total += amount;
+    });
+    if (!ok)
+        return false;
+    // The rows of the type without a category: one row of their own.
+    std::optional<double> uncategorised;
+    if (!ReadFirstRow(kSource, __LINE__,
+                      QStringLiteral("select sum(t_money) from t_transfer where t_date>=?1 and t_date<=?2 and "
+                                     "t_type=?3 and not exists (select 1 from itemview where lowkey = t_low)"),
+                      {sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay), type},
+                      [&](const SqlQuery& q) {
+                          if (q.fieldDataType(0) != SQLITE_NULL)
+                              uncategorised = q.getFloatField(0);
+                      }))
+        return false;
+    if (uncategorised) {
+        list->AddRow(byLow ? QStringList{ReportDao::NoItemName(), QString(), Money(*uncategorised)}
+                           : QStringList{ReportDao::NoItemName(), Money(*uncategorised)},
+                     ReportDao::kNoItemData);
+        total += *uncategorised;
+        first = false;
+    }
+    if (first)
+        return true; // no rows: no sum row either
+    const int sumRow = list->AddRow({kSumRowText}, -1);
+    list->SetCell(sumRow, amountColumn, Money(total));
+    return true;
+}
+
+bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
+{
+    ResetGrid(list);
+    // Any type but income and transfer reports expense categories.
+    const ItemKind kind = type == TransferType::Income ? ItemKind::Income
+        : type == TransferType::Transfer              ? ItemKind::Transfer
+                                                      : ItemKind::Expense;
+    if (byHigh) {
+        list->AddColumn(QStringLiteral("분류"), false, 150);
+    } else {
+        list->AddColumn(QStringLiteral("분류"), false, 75);
+        list->AddColumn(QStringLiteral("소분류"), false, 75);
+    }
+    const int m0 = list->ColumnCount();
+    AddMonthColumns(list);
+    const int totalColumn = list->AddColumn(kSumRowText, true, 100);
+
+    QHash<qint64, int> rowOfKey;
+    const QString itemSql = byHigh
+        ? QStringLiteral("select it_key, it_name from t_item  where it_isincome=?1 and  it_highkey=-1 order by it_order")
+        : QStringLiteral("select lowkey, highname, lowname from itemview where income=?1 order by highorder, loworder");
+    QString lastHigh;
+    bool first = true;
+    const bool itemsRead = ReadRows(kSource, __LINE__, itemSql, {kind}, [&](const SqlQuery& q) {
+        const qint64 key = q.getInt64Field(0);
+        int row;
+        if (byHigh) {
+            row = list->AddRow({q.getStringField(1)}, key);
+        } else {
+            const QString high = q.getStringField(1);
+            row = list->AddRow({(first || high != lastHigh) ? high : QString(), q.getStringField(2)}, key);
+            lastHigh = high;
+        }
+        first = false;
+        if (!rowOfKey.contains(key))
+            rowOfKey.insert(key, row);
+    });
+
+    // The row each low category's transactions are summed in: its own, or
+    // its high category's.
+    QHash<qint64, int> rowOfLow;
+    bool lowsRead = true;
+    if (byHigh) {
+        lowsRead = ReadRows(kSource, __LINE__, QStringLiteral("select lowkey, highkey from itemview"), {},
+                            [&](const SqlQuery& q) {
+                                const auto it = rowOfKey.constFind(q.getInt64Field(1));
+                                if (it != rowOfKey.constEnd())
+                                    rowOfLow.insert(q.getInt64Field(0), *it);
+                            });
+    } else {
+        rowOfLow = rowOfKey;
+    }
+
+    // All twelve months in one grouped query: each row falls in the month
+    // whose bounds hold its date. The transactions that no row holds (no
+    // category, a deleted one, one of another kind or under no high
+    // category) are summed in one row of their own, so that each month's
+    // sum is the month's whole.
+    const auto bounds = YearMonthBounds(year, sorami::bBasisDay.Get());
+    const QString monthSql = QStringLiteral("select t_low, ") + MonthBucketSql(1) +
+        QStringLiteral(" as m, sum(t_money) from t_transfer where t_type=?14 and t_date>=?1 and t_date<?13 "
+                       "group by t_low, m");
+    SqlParams params;
+    AppendBounds(params, bounds);
+    params.emplace_back(type);
+    const int categoryRows = list->RowCount();
+    // sums[row][month], the last row the transactions without one.
+    std::vector<std::array<std::optional<double>, 12>> sums(size_t(categoryRows) + 1);
+    ReadRows(kSource, __LINE__, monthSql, params, [&](const SqlQuery& q) {
+        const int m = q.getIntField(1);
+        if (m < 1 || m > 12)
+            return;
+        const auto it = q.fieldIsNull(0) ? rowOfLow.constEnd() : rowOfLow.constFind(q.getInt64Field(0));
+        std::optional<double>& sum = sums[size_t(it != rowOfLow.constEnd() ? *it : categoryRows)][size_t(m - 1)];
+        sum = sum.value_or(0) + q.getFloatField(2);
+    });
+    // Without the categories read, which rows have none is not known: no
+    // such row then.
+    const auto& uncategorised = sums.back();
+    if (itemsRead && lowsRead &&
+        std::any_of(uncategorised.begin(), uncategorised.end(), [](const auto& v) { return v.has_value(); }))
+        list->AddRow({ReportDao::NoItemName()}, ReportDao::kNoItemData);
+    else if (itemsRead && first)
+        return true; // no category of the kind, and nothing of the type
+    for (int row = 0; row < list->RowCount(); ++row)
+        for (int m = 0; m < 12; ++m)
+            if (const auto& sum = sums[size_t(row)][size_t(m)])
+                list->SetCell(row, m0 + m, Money(*sum));
+
+    std::array<double, 12> columnTotals{};
+    for (int row = 0; row < list->RowCount(); ++row) {
+        double rowTotal = 0;
+        for (int m = 0; m < 12; ++m) {
+            const double v = ParseDouble(list->Cell(row, m0 + m));
+            rowTotal += v;
+            columnTotals[m] += v;
+        }
+        list->SetCell(row, totalColumn, Money(rowTotal));
+    }
+    const int sumRow = list->AddRow({kSumRowText}, -1);
+    for (int m = 0; m < 12; ++m)
+        list->SetCell(sumRow, m0 + m, Money(columnTotals[m]));
+    return true;
+}
+
+bool FillPropertyReport(int year, ReportGrid* list)
+{
+    ResetGrid(list);
+    list->AddColumn(QStringLiteral("속성"), false, 150);
+    AddMonthColumns(list);
+    const int totalColumn = list->AddColumn(kSumRowText, true, 100);
+
+    static const char* const kRowTexts[12] = {"수입",         "지출",        " > 단순지출",
+                                              " > 고정지출",  " > 저축/투자", " > 실수지출",
+                                              " > 1회성지출", " * 전체-고정지출", " * 전체-고정-저축/투자",
+                                              " * 카드지출",  "저축/투자이체", "부채 이체"};
+    for (const char* text : kRowTexts)
+        list->AddRow({QString::fromUtf8(text)});
+
+    // One grouped query for the twelve months; a NULL sum is a month without
+    // such a transaction and leaves its cell empty.
+    const auto bounds = YearMonthBounds(year, sorami::bBasisDay.Get());
+    const QString sql = QStringLiteral("select ") + MonthBucketSql(1) +
+        QStringLiteral(" as m, "
+                       "sum(case when t_type=0 then t_money end), "
+                       "sum(case when t_type=1 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=2 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=7 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=8 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=3 then t_money end), "
+                       "sum(case when t_type=1 and t_ttype=4 then t_money end), "
+                       "sum(case when t_type=1 and t_card=1 then t_money end), "
+                       "sum(case when t_type=2 and t_ttype=6 then t_money end), "
+                       "sum(case when t_type=2 and t_ttype=11 then t_money end) "
+                       "from t_transfer where t_date>=?1 and t_date<?13 group by m");
+    // Result column of each fixed row (-1: computed).
+    static const int kColumnOfRow[12] = {1, 2, 3, 4, 5, 6, 7, -1, -1, 8, 9, 10};
+    try {
+        SqlParams params;
+        AppendBounds(params, bounds);
+        SqlQuery q = ExecQuery(sql, params);
+        while (!q.eof()) {
+            const int m = q.getIntField(0);
+            if (m >= 1 && m <= 12) {
+                double e = 0, f = 0, s = 0;
+                for (int row = 0; row < 12; ++row) {
+                    const int c = kColumnOfRow[row];
+                    if (c < 0 || q.fieldIsNull(c))
+                        continue;
+                    const double v = q.getFloatField(c);
+                    list->SetCell(row, m, Money(v));
+                    if (row == 1)
+                        e = v;
+                    else if (row == 3)
+                        f = v;
+                    else if (row == 4)
+                        s = v;
+                }
+                if (e != 0)
+                    list->SetCell(7, m, Money(e - f));
+                if (s != 0)
+                    list->SetCell(8, m, Money(e - f - s));
+            }
+            q.nextRow();
+        }
+    } catch (const SqlException&) {
+        GetDB()->ShowBox(BlankSecrets(QStringLiteral("Select Error: ") + sql), QStringLiteral("소라미2"),
+                         sorami::MB_OK);
+    }
+
+    for (int row = 0; row < 12; ++row) {
+        double total = 0;
+        for (int m = 1; m <= 12; ++m)
+            total += ParseDouble(list->Cell(row, m));
+        list->SetCell(row, totalColumn, Money(total));
+    }
+    return true;
+}
+
+QString GetPeriodSummary()
+{
+    int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
+    sorami::GetAccountingPeriod(sy, sm, sd, ey, em, ed);
+    QString sums[3];
+    QueryFirstRow(QStringLiteral("select sum(case when t_type=0 then t_money end), "
+                                 "sum(case when t_type=1 then t_money end), "
+                                 "sum(case when t_type=1 and t_ttype<>7 then t_money end) "
+                                 "from t_transfer where t_date>=?1 and t_date<=?2"),
+                  {sorami::FormatStoredDate(sy, sm, sd), sorami::FormatStoredDate(ey, em, ed)}, sums, 3);
+    return FormatString(QStringLiteral("%d/%d~%d/%d 수입(%s) 지출(%s) 고정외지출(%s)"), sm, sd, em, ed,
+                        Money(ParseDouble(sums[0])), Money(ParseDouble(sums[1])), Money(ParseDouble(sums[2])));
+}
+
+bool FillBalanceSheet(ReportGrid* list)
+{
+    ResetGrid(list);
+    list->AddColumn(QStringLiteral("자산"), false, 100);
+    list->AddColumn(QStringLiteral("항목"), false, 150);
+    list->AddColumn(QStringLiteral("금액"), true, 100);
+    list->AddColumn(QStringLiteral("%"), true, 60);
+    list->AddColumn(QStringLiteral("부채"), false, 100);
+    list->AddColumn(QStringLiteral("항목"), false, 150);
+    list->AddColumn(QStringLiteral("금액"), true, 100);
+    list->AddColumn(QStringLiteral("%"), true, 60);
+    list->SetMoneyColumn(2);
+    list->SetMoneyColumn(6);
+
+    GroupedHalf assets{list, 0, 1, 2}, liabilities{list, 4, 5, 6};
+
+    const QString sql = QStringLiteral(
+        "select a_kind, at_name, a_name, a_money, a_valuemoney, a_money_plus from t_account, t_acctype "
+        "where t_account.a_kind = t_acctype.at_key order by at_order, a_key");
+    bool any = false;
+    const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
+        any = true;
+        const double b = q.getFloatField(3), v = q.getFloatField(4), p = q.getFloatField(5);
+        if (b == 0 && v == 0 && p == 0)
+            return;
+        const bool isAsset = b > 0 || (b == 0 && v > 0) || (b == 0 && p > 0);
+        double value;
+        if (isAsset)
+            value = v > 0 ? v : b + p;
+        else
+            value = b != 0 ? -b : (p < 0 ? -p : 0);
+        GroupedHalf& h = isAsset ? assets : liabilities;
+        h.BeginRow(q.getIntField(0), [&] { return q.getStringField(1); });
+        h.EndRow(q.getStringField(2), value);
+    });
+    if (!ok || !any)
+        return false;
+    // A last group whose subtotal is 0 or below gets no subtotal row.
+    assets.Finish([](double subtotal) { return subtotal > 0; });
+    liabilities.Finish([](double subtotal) { return subtotal > 0; });
+    const int t = std::max(assets.row, liabilities.row) + 1;
+    SetListCell(t, 0, QStringLiteral("자산합계"), list);
+    SetListCell(t, 2, Money(assets.total), list);
+    SetListCell(t, 4, QStringLiteral("부채합계"), list);
+    SetListCell(t, 6, Money(liabilities.total), list);
+    list->SetRowColor(t, kTotalsColor);
+
+    SetPercentCell(list, 2, assets.total);
+    SetPercentCell(list, 6, liabilities.total);
+
+    SetListCell(t + 1, 4, QStringLiteral("순자산"), list);
+    SetListCell(t + 1, 6, Money(assets.total - liabilities.total), list);
+    for (int c = 4; c <= 6; ++c)
+        list->SetCellColor(t + 1, c, kTotalsColor);
+    return true;
+}
+} // namespace ReportDao
