@@ -1,7 +1,6 @@
 #include "controls/DbEdit.h"
 
 #include "controls/DateCalc.h"
-#include "controls/Glue.h"
 #include "core/Utility.h"
 
 #include <QKeyEvent>
@@ -28,7 +27,7 @@ CDbEdit::CDbEdit(QWidget* parent) : QLineEdit(parent)
 
 void CDbEdit::SetText(const QString& text) { setText(text); }
 
-double CDbEdit::ParseAmount(const QString& text) { return sorami::ui::ParseMoney(text); }
+double CDbEdit::ParseAmount(const QString& text) { return sorami::ParseDouble(text); }
 
 int CDbEdit::CountCommas(const QString& text) { return int(text.count(u',')); }
 
@@ -63,7 +62,7 @@ void CDbEdit::OnChange()
         const bool trailingDot = s.endsWith(u'.');
         const bool keepAsTyped = s.contains(u'.') && s.endsWith(u'0');
         if (!keepAsTyped && !s.isEmpty() && s != QStringLiteral("-"))
-            s = sorami::ui::Money(ParseAmount(s), true);
+            s = sorami::FormatMoney(ParseAmount(s), true);
         if (trailingDot && !s.endsWith(u'.'))
             s += u'.';
         commasAfter = CountCommas(s);
@@ -101,20 +100,20 @@ void CDbEdit::keyReleaseEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Plus:
         if (t.isEmpty() || t == QStringLiteral("0")) {
-            SetText(sorami::ui::Money(10000, true));
+            SetText(sorami::FormatMoney(10000, true));
         } else {
             const double v = ParseAmount(t);
             if (v < 10000)
-                SetText(sorami::ui::Money(v * 10000, true));
+                SetText(sorami::FormatMoney(v * 10000, true));
         }
         break;
     case Qt::Key_Slash:
         if (t.isEmpty())
-            SetText(sorami::ui::Money(1000, true));
+            SetText(sorami::FormatMoney(1000, true));
         else if (t.size() == 1)
-            SetText(sorami::ui::Money(t == QStringLiteral("0") ? 1000 : ParseAmount(t) * 1000, true));
+            SetText(sorami::FormatMoney(t == QStringLiteral("0") ? 1000 : ParseAmount(t) * 1000, true));
         else if (t.size() == 2)
-            SetText(sorami::ui::Money(ParseAmount(t) * 100, true));
+            SetText(sorami::FormatMoney(ParseAmount(t) * 100, true));
         break;
     case Qt::Key_Asterisk:
         OpenCalculator();
@@ -130,7 +129,7 @@ void CDbEdit::OpenCalculator()
     const QRect r(mapToGlobal(QPoint(0, 0)), size());
     double value = 0;
     if (g_calcRunner(r, value))
-        SetText(sorami::ui::Money(value, true));
+        SetText(sorami::FormatMoney(value, true));
     m_bCalcOpen = false;
     setFocus();
 }

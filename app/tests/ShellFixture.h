@@ -24,6 +24,8 @@
 
 namespace sorami::test {
 
+using screens::PanelId;
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
