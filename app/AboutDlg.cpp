@@ -1,7 +1,7 @@
 #include "app/AboutDlg.h"
 
-#include "app/ShellBridge.h"
 #include "controls/Appearance.h"
+#include "qpx/Log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 namespace sorami::app {
+
+QString AppVersionText() { return qpx::g_AppVersion; }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {

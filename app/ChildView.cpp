@@ -1,7 +1,7 @@
 #include "app/ChildView.h"
 
-#include "app/ShellBridge.h"
 #include "app/ShellRegistry.h"
+#include "core/Settings.h"
 
 #include <QCursor>
 #include <algorithm>
@@ -9,12 +9,16 @@
 
 namespace sorami::app {
 
-QString CChildView::PanelTitle(int index)
+using screens::kPanelCount;
+using screens::PanelId;
+
+QString CChildView::PanelTitle(PanelId panel)
 {
-    static const char16_t* const titles[PanelCount] = {
+    static const char16_t* const titles[kPanelCount] = {
         u"항목코드", u"캘린더 쓰기", u"계좌코드", u"계좌현황", u"그리드 쓰기", u"리포트 차트", u"피드백", u"예결산",
     };
-    if (index < 0 || index >= PanelCount)
+    const int index = screens::StoredPanel(panel);
+    if (index < 0 || index >= kPanelCount)
         return {};
     return QString::fromUtf16(titles[index]);
 }
@@ -25,34 +29,36 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
     // The panels the screens registered; until a screen is built its panel
     // is an empty page with its title.
-    static const char* const names[PanelCount] = {
+    static const char* const names[kPanelCount] = {
         "CDlgItem", "CPanelCal", "CDlgAccountKind", "CDlgAccount", "CDlgTransList", "CDlgReport", "CDlgFeedback", "CDlgBuget",
     };
-    for (int i = 0; i < PanelCount; ++i) {
-        if (auto p = ShellRegistry().MakePanel(i))
+    for (int i = 0; i < kPanelCount; ++i) {
+        if (auto p = ShellRegistry().MakePanel(PanelId(i)))
             m_panels[i] = std::move(p);
         else
-            m_panels[i] = std::make_unique<CEmptyPanel>(PanelTitle(i), QString::fromLatin1(names[i]));
+            m_panels[i] = std::make_unique<CEmptyPanel>(PanelTitle(PanelId(i)), QString::fromLatin1(names[i]));
     }
 }
 
 CChildView::~CChildView()
 {
     // Panels go in reverse index order.
-    for (int i = PanelCount - 1; i >= 0; --i)
+    for (int i = kPanelCount - 1; i >= 0; --i)
         m_panels[i].reset();
 }
 
-CPanel* CChildView::panel(int index) const
+CPanel* CChildView::panel(PanelId panel) const
 {
-    return (index >= 0 && index < PanelCount) ? m_panels[index].get() : nullptr;
+    const int index = screens::StoredPanel(panel);
+    return (index >= 0 && index < kPanelCount) ? m_panels[index].get() : nullptr;
 }
 
-CPanel* CChildView::calendarPanel() const { return m_panels[PanelCalendar].get(); }
+CPanel* CChildView::calendarPanel() const { return panel(PanelId::Calendar); }
 
-bool CChildView::ShowPanel(int index)
+bool CChildView::ShowPanel(PanelId panel)
 {
-    if (index < 0 || index >= PanelCount)
+    const int index = screens::StoredPanel(panel);
+    if (index < 0 || index >= kPanelCount)
         return false;
     CPanel* next = m_panels[index].get();
     if (next == m_current)
@@ -67,7 +73,7 @@ bool CChildView::ShowPanel(int index)
     next->cx = width();
     next->cy = height();
     next->Show();
-    m_currentIndex = index;
+    m_currentId = panel;
     return true;
 }
 
@@ -87,7 +93,7 @@ void CChildView::ClearPanels()
 {
     HideCurrentPanel();
     m_current = nullptr;
-    m_currentIndex = -1;
+    m_currentId = PanelId::None;
     for (auto& p : m_panels)
         p->Destroy();
 }
@@ -106,7 +112,7 @@ void CChildView::OnCalendarSplitterDragAt(int cursorX)
     // The side width stays within 0 .. width - 20, so that the edge can
     // always be grabbed again.
     const int side = std::clamp(width() - cursorX, 0, std::max(0, width() - 20));
-    bridge::WriteIniInt(QStringLiteral("main"), QStringLiteral("LastPos"), side);
+    WriteIniInt(QStringLiteral("main"), QStringLiteral("LastPos"), side);
     calendarPanel()->SetSplitterWidth(side);
 }
 

@@ -3,6 +3,7 @@
 // them at a time.
 
 #include "app/Panel.h"
+#include "screens/CommandIds.h"
 
 #include <QWidget>
 #include <array>
@@ -13,24 +14,12 @@ namespace sorami::app {
 class CChildView : public QWidget {
     Q_OBJECT
 public:
-    enum PanelIndex {
-        PanelItems = 0,
-        PanelCalendar = 1,
-        PanelAccountKinds = 2,
-        PanelAccounts = 3,
-        PanelTransList = 4,
-        PanelReport = 5,
-        PanelFeedback = 6,
-        PanelBudget = 7,
-        PanelCount = 8
-    };
-
     explicit CChildView(QWidget* parent = nullptr);
     ~CChildView() override;
 
-    // Switches to the panel of that index; false for an index out of range
-    // or the panel already shown (nothing is reloaded then).
-    bool ShowPanel(int index);
+    // Switches to the panel; false for None or the panel already shown
+    // (nothing is reloaded then).
+    bool ShowPanel(screens::PanelId panel);
     // Reloads the current panel, if there is one.
     void RefreshCurrentPanel();
     // Hides the current panel (the budget panel saves pending edits).
@@ -39,9 +28,9 @@ public:
     // is current afterwards.
     void ClearPanels();
 
-    int currentIndex() const { return m_currentIndex; }
+    screens::PanelId currentPanelId() const { return m_currentId; }
     CPanel* currentPanel() const { return m_current; }
-    CPanel* panel(int index) const;
+    CPanel* panel(screens::PanelId panel) const;
     CPanel* calendarPanel() const;
 
     // The calendar tells the view that its right edge is being dragged
@@ -50,17 +39,17 @@ public:
     void OnCalendarSplitterDrag();
     void OnCalendarSplitterDragAt(int cursorX);
 
-    // Title of each panel, in index order.
-    static QString PanelTitle(int index);
+    // The title of a panel.
+    static QString PanelTitle(screens::PanelId panel);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    std::array<std::unique_ptr<CPanel>, PanelCount> m_panels;
+    std::array<std::unique_ptr<CPanel>, screens::kPanelCount> m_panels;
     CPanel* m_current = nullptr;
-    int m_currentIndex = -1;
+    screens::PanelId m_currentId = screens::PanelId::None;
 };
 
 } // namespace sorami::app

@@ -11,12 +11,15 @@ namespace sorami::app {
 class CFrameContext : public screens::ShellContext {
 public:
     QWidget* MainWindow() override;
-    bool ShowPanel(int index) override;
-    int CurrentPanelIndex() override;
+    bool ShowPanel(screens::PanelId panel) override;
+    screens::PanelId CurrentPanelId() override;
     screens::CPanel* CurrentPanel() override;
     void PostPanelRefresh() override;
     void RequestStatusRefresh() override;
     void PostCommand(int id) override;
+    void RunCommand(int id) override;
+    void SetTitleSuffix(const QString& suffix) override;
+    void LogOutThenLogIn(const std::function<void()>& whileOut) override;
 };
 
 } // namespace sorami::app

@@ -3,13 +3,18 @@
 #include "app/AboutDlg.h"
 #include "app/ChildView.h"
 #include "app/DataChangeHooks.h"
-#include "app/ShellBridge.h"
 #include "app/ShellRegistry.h"
 #include "app/StatusBarCtrlEx.h"
+#include "DB/SMDao.h"
+#include "DB/UsersDao.h"
+#include "DB/autocomp/ItemAutoComp.h"
 #include "controls/Appearance.h"
 #include "core/AppServices.h"
+#include "core/DataFolder.h"
+#include "core/Registry.h"
+#include "core/Settings.h"
+#include "qpx/ClickStat.h"
 #include "screens/CommandIds.h"
-#include "screens/EntryHooks.h"
 #include "screens/ShellContext.h"
 
 #include <QAction>
@@ -32,6 +37,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorami::app {
 
 namespace {
@@ -39,37 +46,49 @@ namespace {
 CMainFrame* g_mainFrame = nullptr;
 
 const QString kCaption = QStringLiteral("소라미2");
+// The framework's own values of the application profile live in its
+// "Workspace" section; the placement and the last panel in Sorami.ini.
+const QString kWorkspace = QStringLiteral("Workspace");
+const QString kLastPos = QStringLiteral("LastPos");
+const QString kLastPanel = QStringLiteral("iLastPanel");
+
+// A window rectangle of Sorami.ini; empty when none is stored.
+QRect StoredRect(const QString& section, const QString& key)
+{
+    const IniRect r = CIniSection(section, GetSettingsFilePath()).GetRect(key);
+    return r.IsEmpty() ? QRect() : QRect(r.left, r.top, r.Width(), r.Height());
+}
 
 namespace cmd = screens::cmd;
+using screens::MenuId;
+using screens::PanelId;
 using screens::Shell;
 
-// Where the commands go: the menus in order (0: a separator), the
-// top-level items after them, the toolbar's buttons, and the commands
-// reached by accelerator or from other windows. Texts, counters and what
-// each command does come from the screen registry.
-struct PopupLayout {
+// The menus of the menu bar, in order; the commands place themselves in
+// them (and on the toolbar) by their rows in the screen registry. The
+// items of MenuId::Bar follow the menus on the bar itself.
+struct MenuTitle {
+    MenuId menu;
     const char16_t* title;
-    std::initializer_list<int> ids;
+};
+const MenuTitle kMenus[] = {
+    {MenuId::User, u"사용자"}, {MenuId::Transactions, u"거래"}, {MenuId::Extras, u"부가기능"},
+    {MenuId::View, u"보기"},   {MenuId::Help, u"도움말"},
 };
 
-const PopupLayout kMenus[] = {
-    {u"사용자", {cmd::CoUsers, cmd::SelectCoUser, 0, cmd::ChangePassword, cmd::Logout, cmd::AppExit}},
-    {u"거래", {cmd::AutoTransList, cmd::AutoTransToday, cmd::Installments}},
-    {u"부가기능",
-     {cmd::DayInfo, cmd::MemoAdmin, cmd::OpenDataFolder, cmd::ChangeDataFolder, 0, cmd::ItemExport, cmd::ItemImport}},
-    {u"보기", {cmd::ViewToolbar, cmd::ViewStatusBar}},
-    {u"도움말", {cmd::AppAbout, cmd::CheckUpdate, cmd::Help, cmd::UpdateHistory}},
-};
-
-const int kTopLevelItems[] = {cmd::WriteExpense, cmd::WriteIncome, cmd::WriteTransfer};
-
-const int kToolbarButtons[] = {
-    cmd::MultiWrite,  cmd::PanelItems,   cmd::PanelAccountKinds, cmd::PanelAccounts,
-    cmd::PanelCalendar, cmd::PanelGrid,  cmd::PanelBudget,       cmd::PanelReport,
-    cmd::MobileImport, cmd::ExcelImport, cmd::Options,           cmd::Feedback,
-};
-
-const int kWindowCommands[] = {cmd::SqlTest, cmd::FilePrint, cmd::Customize};
+// The rows of a menu (or of the toolbar: menu None, toolbar >= 0) in their order.
+QList<const screens::CommandRow*> RowsIn(MenuId menu, bool toolbar)
+{
+    QList<const screens::CommandRow*> rows;
+    for (const screens::CommandRow& row : ShellRegistry().Commands()) {
+        if (toolbar ? row.toolbar >= 0 : (menu != MenuId::None && row.menu == menu))
+            rows.append(&row);
+    }
+    std::sort(rows.begin(), rows.end(), [toolbar](const screens::CommandRow* a, const screens::CommandRow* b) {
+        return toolbar ? a->toolbar < b->toolbar : std::pair(a->group, a->order) < std::pair(b->group, b->order);
+    });
+    return rows;
+}
 
 } // namespace
 
@@ -79,7 +98,7 @@ CMainFrame::CMainFrame()
 {
     g_mainFrame = this;
     setObjectName(QStringLiteral("CMainFrame"));
-    m_appLook = bridge::ProfileInt(QStringLiteral("ApplicationLook"), cmd::LookDefault);
+    m_appLook = GetProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), cmd::LookDefault);
     if (m_appLook < cmd::LookFirst || m_appLook > cmd::LookLast)
         m_appLook = cmd::LookDefault;
 
@@ -93,9 +112,9 @@ CMainFrame::CMainFrame()
     m_statusBar = new CStatusBarCtrlEx(this);
     setStatusBar(m_statusBar);
 
-    if (bridge::ProfileInt(QStringLiteral("InitOnce"), 0) == 0) {
+    if (GetProfileInt(kWorkspace, QStringLiteral("InitOnce"), 0) == 0) {
         m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        bridge::SetProfileInt(QStringLiteral("InitOnce"), 1);
+        WriteProfileInt(kWorkspace, QStringLiteral("InitOnce"), 1);
     }
     setMinimumSize(600, 610);
 
@@ -109,10 +128,10 @@ CMainFrame::CMainFrame()
     connect(m_timer102, &QTimer::timeout, this, [this] { OnTimer(102); });
     ArmTimers();
 
-    if (bridge::UseItemAutocomp())
-        bridge::ReloadItemAutoComp();
-    bridge::CountUse(QStringLiteral("version.execute"));
-    bridge::StartCounterThread();
+    if (bUseItemAutocomp.IsOn())
+        ReloadItemAutoComp();
+    qpx::ClickStat(QStringLiteral("version.execute")).Increment();
+    qpx::SendAllClickStatAsync(nullptr);
 
     GetFontManager().RegisterWindow(m_statusBar);
 
@@ -131,50 +150,54 @@ CMainFrame::~CMainFrame()
     }
 }
 
-QAction* CMainFrame::MakeAction(int id)
+QAction* CMainFrame::MakeAction(const screens::CommandRow& row)
 {
-    const screens::CommandRow* row = ShellRegistry().FindCommand(id);
-    if (!row)
-        qWarning("main frame: command %d has no registered row", id);
-    auto* a = new QAction(row ? row->text : QString(), this);
-    a->setObjectName(QString::number(id));
-    m_actions.insert(id, a);
-    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    auto* a = new QAction(row.text, this);
+    a->setObjectName(QString::number(row.id));
+    if (!row.shortcut.isEmpty())
+        a->setShortcut(row.shortcut);
+    m_actions.insert(row.id, a);
+    connect(a, &QAction::triggered, this, [this, id = row.id] { OnCommand(id); });
     return a;
 }
 
 void CMainFrame::CreateMenus()
 {
+    // One action a command; then the menus take theirs in their order, a
+    // separator between two groups.
+    for (const screens::CommandRow& row : ShellRegistry().Commands())
+        MakeAction(row);
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("59419")); // the menu bar's own id
-    for (const PopupLayout& p : kMenus) {
-        QMenu* menu = bar->addMenu(QString::fromUtf16(p.title));
-        menu->setObjectName(QString::fromUtf16(p.title));
-        for (int id : p.ids) {
-            if (id == 0)
+    for (const MenuTitle& m : kMenus) {
+        QMenu* menu = bar->addMenu(QString::fromUtf16(m.title));
+        menu->setObjectName(QString::fromUtf16(m.title));
+        const screens::CommandRow* previous = nullptr;
+        for (const screens::CommandRow* row : RowsIn(m.menu, false)) {
+            if (previous && previous->group != row->group)
                 menu->addSeparator();
-            else
-                menu->addAction(MakeAction(id));
+            menu->addAction(action(row->id));
+            previous = row;
         }
     }
-    for (int id : kTopLevelItems)
-        bar->addAction(MakeAction(id));
+    for (const screens::CommandRow* row : RowsIn(MenuId::Bar, false))
+        bar->addAction(action(row->id));
+    // The commands on no menu and no toolbar are the window's own: reached
+    // by their accelerators and from other windows.
+    for (const screens::CommandRow& row : ShellRegistry().Commands()) {
+        if (row.menu == MenuId::None && row.toolbar < 0)
+            addAction(action(row.id));
+    }
 
     action(cmd::ViewToolbar)->setCheckable(true);
     action(cmd::ViewToolbar)->setChecked(true);
     action(cmd::ViewStatusBar)->setCheckable(true);
     action(cmd::ViewStatusBar)->setChecked(true);
 
-    for (int id : kWindowCommands)
-        addAction(MakeAction(id));
-    action(cmd::SqlTest)->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T));
-
     m_lookGroup = new QActionGroup(this);
     for (int id = cmd::LookFirst; id <= cmd::LookLast; ++id) {
-        QAction* a = MakeAction(id);
-        a->setCheckable(true);
-        m_lookGroup->addAction(a);
-        addAction(a);
+        action(id)->setCheckable(true);
+        m_lookGroup->addAction(action(id));
     }
 }
 
@@ -190,15 +213,13 @@ void CMainFrame::CreateToolBar()
     // Breeze (scripts/deps.txt), so its icons stand in for the missing ones.
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor")
         QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-    for (int id : kToolbarButtons) {
-        QAction* a = MakeAction(id);
+    for (const screens::CommandRow* row : RowsIn(MenuId::None, true)) {
+        QAction* a = action(row->id);
         a->setToolTip(a->text());
-        if (const screens::CommandRow* row = ShellRegistry().FindCommand(id)) {
-            if (!row->icon.isEmpty())
-                a->setIcon(QIcon::fromTheme(row->icon));
-            if (row->panel >= 0)
-                a->setCheckable(true);
-        }
+        if (!row->icon.isEmpty())
+            a->setIcon(QIcon::fromTheme(row->icon));
+        if (row->panel != PanelId::None)
+            a->setCheckable(true);
         m_toolBar->addAction(a);
     }
     connect(m_toolBar, &QToolBar::visibilityChanged, this,
@@ -219,11 +240,11 @@ void CMainFrame::UpdateTitle(const QString& suffix)
 {
     // The user id lives on after the ledger is closed (the exit backup needs
     // it): while no ledger is open, nobody is logged in and none is named.
-    if (!bridge::LedgerOpen()) {
+    if (!GetDB()->IsOpen()) {
         setWindowTitle(kCaption);
         return;
     }
-    setWindowTitle(kCaption + QStringLiteral(" - ") + bridge::CurrentUserId() + QStringLiteral("  ") + suffix);
+    setWindowTitle(kCaption + QStringLiteral(" - ") + g_CurrentUserId + QStringLiteral("  ") + suffix);
 }
 
 QTimer* CMainFrame::timer(int id) const
@@ -240,12 +261,12 @@ void CMainFrame::ArmTimers()
 void CMainFrame::OnTimer(int id)
 {
     if (id == 101) {
-        const int last = bridge::IniInt(QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), 0);
-        if (last >= 0)
-            m_view->ShowPanel(last);
+        // Settings of every version store the panel by its number.
+        m_view->ShowPanel(screens::PanelFromStored(GetIniInt(kLastPos, kLastPanel, 0)));
         UpdatePanelChecks();
     } else if (id == 102) {
-        OpenDueTransactions(false);
+        if (const auto dueEntry = ShellRegistry().dueEntry)
+            dueEntry(this);
     }
 }
 
@@ -272,18 +293,18 @@ void CMainFrame::focusInEvent(QFocusEvent* event)
     m_view->setFocus();
 }
 
-bool CMainFrame::ShowPanel(int index)
+bool CMainFrame::ShowPanel(PanelId panel)
 {
-    const bool shown = m_view->ShowPanel(index);
+    const bool shown = m_view->ShowPanel(panel);
     UpdatePanelChecks();
     return shown;
 }
 
 void CMainFrame::UpdatePanelChecks()
 {
-    const int current = m_view->currentIndex();
+    const PanelId current = m_view->currentPanelId();
     for (const screens::CommandRow& row : ShellRegistry().Commands()) {
-        QAction* a = row.panel >= 0 ? action(row.id) : nullptr;
+        QAction* a = row.panel != PanelId::None ? action(row.id) : nullptr;
         if (!a)
             continue;
         a->setCheckable(true);
@@ -319,7 +340,7 @@ void CMainFrame::SetLook(int id, bool store)
     if (QAction* a = action(id))
         a->setChecked(true);
     if (store)
-        bridge::SetProfileInt(QStringLiteral("ApplicationLook"), id);
+        WriteProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), id);
     QApplication::restoreOverrideCursor();
 }
 
@@ -331,11 +352,11 @@ void CMainFrame::OnCommand(int id)
         return;
     }
     if (!row->counterKey.isEmpty())
-        bridge::CountUse(row->counterKey);
+        qpx::ClickStat(row->counterKey).Increment();
     if (row->handler) {
         // A copy: the handler may replace the registry's rows.
         const screens::CommandHandler handler = row->handler;
-        const bool panelButton = row->panel >= 0;
+        const bool panelButton = row->panel != PanelId::None;
         const QPointer<CMainFrame> self(this);
         handler(Shell());
         // A click checks a panel's button whatever its handler did: the
@@ -344,11 +365,19 @@ void CMainFrame::OnCommand(int id)
             UpdatePanelChecks();
         return;
     }
-    if (row->panel >= 0) {
+    if (row->panel != PanelId::None) {
         ShowPanel(row->panel);
         return;
     }
     Shell().NotAvailableYet(row->text);
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    if (const screens::CommandRow* row = ShellRegistry().FindCommand(id); row && row->handler) {
+        const screens::CommandHandler handler = row->handler;
+        handler(Shell());
+    }
 }
 
 void RegisterShellCommands(screens::ScreenRegistry& registry)
@@ -361,52 +390,17 @@ void RegisterShellCommands(screens::ScreenRegistry& registry)
                 (f->*flow)();
         };
     };
-    const auto entry = [](int type) {
-        return [type](screens::ShellContext&) {
-            if (CMainFrame* f = CMainFrame::Instance())
-                f->EntryLoop(type);
-        };
-    };
     const screens::CommandRow rows[] = {
-        // 사용자
-        {.id = cmd::SelectCoUser, .text = u"함께 쓰는 사용자 선택"_s, .counterKey = u"mnu.selectuser"_s,
-         .handler = on(&CMainFrame::SelectCoUser)},
         {.id = cmd::Logout, .text = u"로그아웃"_s, .counterKey = u"mnu.logout"_s,
-         .handler = on(&CMainFrame::LogoutAndLogin)},
-        {.id = cmd::AppExit, .text = u"소라미 종료"_s, .handler = on(&CMainFrame::Exit)},
-        // 거래
-        {.id = cmd::AutoTransToday, .text = u"오늘 예약거래 입력창 열기"_s, .counterKey = u"mnu.autotransfer"_s,
-         .handler = on(&CMainFrame::OpenDueTransactionsCommand)},
-        // The write commands (top-level menu items).
-        {.id = cmd::WriteExpense, .text = u"     ↙ 지출 쓰기 ↙ "_s, .handler = entry(1)},
-        {.id = cmd::WriteIncome, .text = u"  ↑ 수입 쓰기 ↑ "_s, .handler = entry(0)},
-        {.id = cmd::WriteTransfer, .text = u"  〓 이체 쓰기  "_s, .handler = entry(2)},
-        // 부가기능
-        {.id = cmd::OpenDataFolder, .text = u"데이타 폴더 열기"_s, .counterKey = u"mnu.opendbfolder"_s,
-         .handler = on(&CMainFrame::OpenDataFolder)},
-        {.id = cmd::ChangeDataFolder, .text = u"데이타 폴더 변경하기"_s, .counterKey = u"mnu.changedbfolder"_s,
-         .handler = on(&CMainFrame::ChangeDataFolder)},
-        {.id = cmd::ItemExport, .text = u"항목 내보내기"_s, .counterKey = u"mnu.itemexport"_s,
-         .handler = on(&CMainFrame::ExportItems)},
-        {.id = cmd::ItemImport, .text = u"항목 가져오기"_s, .counterKey = u"mnu.itemimport"_s,
-         .handler = on(&CMainFrame::ImportItems)},
-        // 보기
-        {.id = cmd::ViewToolbar, .text = u"도구 모음"_s, .handler = on(&CMainFrame::ToggleToolBar)},
-        {.id = cmd::ViewStatusBar, .text = u"상태 표시줄"_s, .handler = on(&CMainFrame::ToggleStatusBar)},
-        // 도움말
-        {.id = cmd::AppAbout, .text = u"소라미란?"_s, .handler = on(&CMainFrame::ShowAbout)},
-        {.id = cmd::CheckUpdate, .text = u"최신버전 확인하기"_s, .counterKey = u"mnu.autoupdate"_s,
-         .handler = on(&CMainFrame::CheckUpdate)},
-        {.id = cmd::Help, .text = u"소라미 온라인 도움말"_s, .counterKey = u"mnu.help"_s,
-         .handler = on(&CMainFrame::ShowHelpPage)},
-        {.id = cmd::UpdateHistory, .text = u"소라미 업데이트  내역 보기"_s, .counterKey = u"mnu.devhistory"_s,
-         .handler = on(&CMainFrame::ShowUpdateHistory)},
-        // toolbar (the phone entries are the several-expenses screen's)
-        // The feedback button is checked while panel 6 shows; the command
-        // opens the feedback board on the web.
-        {.id = cmd::Feedback, .text = u"피드백"_s, .counterKey = u"mnu.feedback"_s, .icon = u"mail-message-new"_s,
-         .panel = 6, .handler = on(&CMainFrame::OpenFeedbackBoard)},
-        // others
+         .handler = on(&CMainFrame::LogoutAndLogin), .menu = MenuId::User, .group = 1, .order = 20},
+        {.id = cmd::AppExit, .text = u"소라미 종료"_s, .handler = on(&CMainFrame::Exit), .menu = MenuId::User,
+         .group = 1, .order = 30},
+        {.id = cmd::ViewToolbar, .text = u"도구 모음"_s, .handler = on(&CMainFrame::ToggleToolBar),
+         .menu = MenuId::View, .order = 10},
+        {.id = cmd::ViewStatusBar, .text = u"상태 표시줄"_s, .handler = on(&CMainFrame::ToggleStatusBar),
+         .menu = MenuId::View, .order = 20},
+        {.id = cmd::AppAbout, .text = u"소라미란?"_s, .handler = on(&CMainFrame::ShowAbout), .menu = MenuId::Help,
+         .order = 10},
         {.id = cmd::FilePrint, .text = u"인쇄"_s, .handler = on(&CMainFrame::FilePrint)},
         {.id = cmd::Customize, .text = u"사용자 지정..."_s, .handler = on(&CMainFrame::Customize)},
     };
@@ -421,22 +415,6 @@ void RegisterShellCommands(screens::ScreenRegistry& registry)
 }
 
 void CMainFrame::Exit() { close(); }
-
-void CMainFrame::EntryLoop(int type)
-{
-    screens::TransferEntryRequest request;
-    request.type = TransferType(type);
-    request.key = -1;
-    request.year = request.month = request.day = -1;
-    request.item = -1;
-    for (;;) {
-        request.key = -1;
-        request.goOn = false;
-        if (!screens::RunTransferEntry(this, request) || !request.goOn)
-            break;
-    }
-    m_view->RefreshCurrentPanel();
-}
 
 void CMainFrame::ToggleToolBar()
 {
@@ -456,48 +434,21 @@ void CMainFrame::ShowAbout()
     dlg.exec();
 }
 
-void CMainFrame::ExportItems() { bridge::ExportItems(this); }
-
-void CMainFrame::ImportItems()
-{
-    if (bridge::ImportItems(this))
-        m_view->RefreshCurrentPanel();
-}
-
-void CMainFrame::OpenDueTransactionsCommand() { OpenDueTransactions(true); }
-
-void CMainFrame::OpenDueTransactions(bool fromCommand)
-{
-    const int due = bridge::DueAutoRowCount();
-    if (due > 0) {
-        const auto dueEntry = ShellRegistry().dueEntry;
-        if (!dueEntry) {
-            Shell().NotAvailableYet(QStringLiteral("오늘 예약거래 입력"));
-            return;
-        }
-        dueEntry(this);
-        m_view->RefreshCurrentPanel();
-        return;
-    }
-    if (fromCommand)
-        ShowMessageBox(QStringLiteral("오늘 날짜로 자동거래 건이 존재하지 않습니다."), kCaption, MB_OK);
-}
-
 void CMainFrame::LogoutAndLogin() { LogOutThenLogIn({}); }
 
 void CMainFrame::LogOutThenLogIn(const std::function<void()>& whileOut)
 {
     // Nothing of the user who leaves stays on screen: the current panel is
     // hidden (a pending budget edit is saved) and every panel is closed.
-    const int current = m_view->currentIndex();
-    if (current >= 0)
-        bridge::WriteIniInt(QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), current);
+    const PanelId current = m_view->currentPanelId();
+    if (current != PanelId::None)
+        WriteIniInt(kLastPos, kLastPanel, screens::StoredPanel(current));
     m_timer101->stop();
     m_timer102->stop();
     m_view->ClearPanels();
     UpdatePanelChecks();
-    bridge::CloseLedger();
-    bridge::ResetCurrentCoUser();
+    GetDB()->Close();
+    g_CurrentCoUser = kDefaultCoUser;
     m_statusBar->Clear();
     UpdateTitle(QString());
     if (whileOut)
@@ -511,116 +462,10 @@ void CMainFrame::LogOutThenLogIn(const std::function<void()>& whileOut)
     }
     UpdateTitle(QString());
     ArmTimers();
-    if (bridge::UseItemAutocomp())
-        bridge::ReloadItemAutoComp();
+    if (bUseItemAutocomp.IsOn())
+        ReloadItemAutoComp();
     m_view->RefreshCurrentPanel();
     RequestStatusRefresh();
-}
-
-void CMainFrame::SelectCoUser()
-{
-    QList<bridge::CoUser> users;
-    if (!bridge::LoadCoUsers(users))
-        return;
-    if (users.size() == 1) {
-        if (ShowMessageBox(QStringLiteral("함께 쓰는 사용자가 1명만 등록되어 있습니다.\n\n함께쓰는 사용자 관리에서 추가하세요."),
-                           kCaption, MB_OKCANCEL) == IDOK)
-            Shell().PostCommand(cmd::CoUsers);
-        return;
-    }
-    if (users.isEmpty())
-        return;
-    QStringList names;
-    for (const auto& u : users)
-        names << u.name;
-    const int picked = Shell().PopupMenu(this, names);
-    if (picked < 0 || picked >= users.size())
-        return;
-    bridge::SetCurrentCoUser(users[picked].key);
-    UpdateTitle(QStringLiteral("(%1)").arg(users[picked].name));
-}
-
-void CMainFrame::CheckUpdate()
-{
-    if (bridge::CheckForUpdateCommand(this))
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-void CMainFrame::OpenDataFolder() { screens::OpenDataFolderOrTell(bridge::UserDbFolder()); }
-
-void CMainFrame::ChangeDataFolder()
-{
-    if (bridge::IsUsbMode()) {
-        ShowMessageBox(QStringLiteral("USBMode에서는 데이타폴더 변경을 할 수 없습니다.\n\n실행화일이 있는폴더의 USBMode.ini\n[Main]\nUSBMode=1\n을 지우고 다시 시도하세요."),
-                       kCaption, MB_OK);
-        return;
-    }
-    const QString oldFolder = bridge::DataFolder();
-    QString newFolder = oldFolder;
-    if (!Shell().PickFolder(this, QStringLiteral("데이타 폴더를 지정하세요"), newFolder) || newFolder == oldFolder)
-        return;
-    if (!bridge::IsFolderWritable(newFolder)) {
-        ShowMessageBox(newFolder + QStringLiteral("\n\n폴더는 데이타저장이 되지 않는 폴더이므로 파일 쓰기가 가능한 폴더로 다시 지정하세요."),
-                       kCaption, MB_OK);
-        return;
-    }
-    // A target the files cannot go to, and ledgers another copy holds, are
-    // refused while the user is still logged in.
-    if (!bridge::CanMoveDataFolder(oldFolder, newFolder))
-        return;
-    const QString question =
-        QStringLiteral("데이타폴더를\n%1\n==>\n%2\n로 변경합니다.\n\n로그아웃후 파일복사가 진행됩니다.\n계속진행하겠습니까?")
-            .arg(oldFolder, newFolder);
-    if (ShowMessageBox(question, kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    // Whether the move succeeds or stops, the login follows: in the new
-    // folder once the files are there, else in the old one.
-    LogOutThenLogIn([&] {
-        if (bridge::MoveDataFolderFiles(oldFolder, newFolder))
-            bridge::SetDataPath(newFolder);
-    });
-}
-
-void CMainFrame::ShowHelpPage()
-{
-    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
-        // The SQL console, without counting a use of it.
-        if (const screens::CommandRow* row = ShellRegistry().FindCommand(cmd::SqlTest); row && row->handler) {
-            const screens::CommandHandler handler = row->handler;
-            handler(Shell());
-        }
-        return;
-    }
-    const QString url = bridge::ServerUrl(QStringLiteral("sorami/help/index.htm"));
-    if (url.isEmpty()) {
-        ShowMessageBox(QStringLiteral("웹 서버 주소가 설정되어 있지 않습니다."), kCaption, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    Shell().OpenUrl(QUrl(url));
-}
-
-void CMainFrame::OpenFeedbackBoard()
-{
-    const QString url = bridge::ServerUrl(QStringLiteral("sm2/board/?id=12"));
-    if (url.isEmpty()) {
-        ShowMessageBox(QStringLiteral("웹 서버 주소가 설정되어 있지 않습니다."), kCaption, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    Shell().OpenUrl(QUrl(url));
-}
-
-void CMainFrame::ShowUpdateHistory()
-{
-    const QString file = bridge::UpdateHistoryPath();
-    if (file.isEmpty()) {
-        ShowMessageBox(QStringLiteral("업데이트 내역 파일(UpdateHistory.txt)을 찾을 수 없습니다.\n\n프로그램을 다시 설치하면 함께 설치됩니다."),
-                       kCaption, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (!Shell().OpenUrl(QUrl::fromLocalFile(file)))
-        ShowMessageBox(QStringLiteral("업데이트 내역 파일을 열 수 없습니다.\n\n") + file
-                           + QStringLiteral("\n\n텍스트 파일을 여는 프로그램이 없거나 실행되지 않았습니다."),
-                       kCaption, MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::FilePrint()
@@ -711,10 +556,10 @@ void CMainFrame::RestorePlacementAndShow()
         const QSize avail = s->availableGeometry().size() - QSize(20, 60);
         setMinimumSize(qMin(600, avail.width()), qMin(610, avail.height()));
     }
-    if (bridge::IniInt(QStringLiteral("LastPos"), QStringLiteral("bZoomed"), 0) != 0) {
+    if (GetIniInt(kLastPos, QStringLiteral("bZoomed"), 0) != 0) {
         showMaximized();
     } else {
-        const QRect rc = bridge::IniRect(QStringLiteral("LastPos"), QStringLiteral("rcPos"));
+        const QRect rc = StoredRect(kLastPos, QStringLiteral("rcPos"));
         if (!rc.isEmpty())
             setGeometry(ClampToScreens(rc));
         show();
@@ -736,11 +581,14 @@ void CMainFrame::SavePlacement()
     if (isMinimized())
         showNormal();
     const bool zoomed = isMaximized();
-    bridge::WriteIniInt(QStringLiteral("LastPos"), QStringLiteral("bZoomed"), zoomed ? 1 : 0);
+    WriteIniInt(kLastPos, QStringLiteral("bZoomed"), zoomed ? 1 : 0);
     const QRect rc = zoomed ? normalGeometry() : geometry();
-    if (!rc.isEmpty())
-        bridge::WriteIniRect(QStringLiteral("LastPos"), QStringLiteral("rcPos"), rc);
-    bridge::WriteIniInt(QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), m_view->currentIndex());
+    if (!rc.isEmpty()) {
+        // A window rectangle: right and bottom are exclusive.
+        CIniSection(kLastPos, GetSettingsFilePath())
+            .WriteRect(QStringLiteral("rcPos"), IniRect{rc.x(), rc.y(), rc.x() + rc.width(), rc.y() + rc.height()});
+    }
+    WriteIniInt(kLastPos, kLastPanel, screens::StoredPanel(m_view->currentPanelId()));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -751,7 +599,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_timer102->stop();
         m_view->HideCurrentPanel();
         SavePlacement();
-        bridge::ClearItemAutoComp();
+        ClearItemAutoComp();
     }
     event->accept();
 }

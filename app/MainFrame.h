@@ -13,8 +13,11 @@ class QActionGroup;
 class QTimer;
 class QToolBar;
 
+#include "screens/CommandIds.h"
+
 namespace sorami::screens {
 class ScreenRegistry;
+struct CommandRow;
 }
 
 namespace sorami::app {
@@ -44,13 +47,15 @@ public:
     // the screen registry says: counts its use, then runs its handler or
     // shows its panel; a command with neither is "not available yet".
     void OnCommand(int id);
-    // Shows the panel of that index and checks its command.
-    bool ShowPanel(int index);
-    // The write commands: the entry dialog of the type (0 income, 1 expense,
-    // 2 transfer) opens again after every "저장후 다시 입력" with the saved
-    // date and category, until the user closes it or saves with "저 장";
-    // then the current panel reloads.
-    void EntryLoop(int type);
+    // Runs a command's handler without counting its use (a command that
+    // opens another's screen).
+    void RunCommand(int id);
+    // Shows the panel and checks its command.
+    bool ShowPanel(screens::PanelId panel);
+    // Logs out (the current panel is stored, every panel closes, the ledger
+    // closes), runs whileOut with no ledger open, then shows the login; ends
+    // the program when nobody logs in.
+    void LogOutThenLogIn(const std::function<void()>& whileOut);
 
     // Placement from section "LastPos" of Sorami.ini, clamped to the
     // screens that exist now; shows the frame.
@@ -84,7 +89,7 @@ protected:
 private:
     void CreateMenus();
     void CreateToolBar();
-    QAction* MakeAction(int id);
+    QAction* MakeAction(const screens::CommandRow& row);
     void OnTimer(int id);
     void OnStatusRefreshMessage();
     void SetLook(int id, bool store);
@@ -93,25 +98,12 @@ private:
     // The shell's own command flows (RegisterShellCommands).
     friend void RegisterShellCommands(screens::ScreenRegistry& registry);
     void LogoutAndLogin();
-    // Logs out, runs whileOut with no ledger open, then shows the login.
-    void LogOutThenLogIn(const std::function<void()>& whileOut);
     void Exit();
-    void SelectCoUser();
-    void CheckUpdate();
     void ToggleToolBar();
     void ToggleStatusBar();
     void ShowAbout();
-    void ExportItems();
-    void ImportItems();
-    void OpenDueTransactionsCommand();
-    void ChangeDataFolder();
-    void OpenDataFolder();
-    void OpenDueTransactions(bool fromCommand);
     void FilePrint();
     void Customize();
-    void ShowHelpPage();
-    void ShowUpdateHistory();
-    void OpenFeedbackBoard();
 
     CChildView* m_view = nullptr;
     CStatusBarCtrlEx* m_statusBar = nullptr;

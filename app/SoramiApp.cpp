@@ -1,10 +1,20 @@
 #include "app/SoramiApp.h"
 
 #include "app/MainFrame.h"
-#include "app/ShellBridge.h"
 #include "app/ShellRegistry.h"
-#include "screens/ShellContext.h"
+#include "DB/SMDao.h"
+#include "DB/UserFiles.h"
 #include "core/AppServices.h"
+#include "core/DataFolder.h"
+#include "core/Registry.h"
+#include "core/Settings.h"
+#include "platform/EnvironmentProbes.h"
+#include "qpx/ClickStat.h"
+#include "qpx/Config.h"
+#include "qpx/CrashHandler.h"
+#include "qpx/HttpClient.h"
+#include "qpx/Log.h"
+#include "screens/ShellContext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,7 +65,7 @@ QString SingleInstanceLockPath(const QString& name)
     // folder that another user could fill with a lock of their own.
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        dir = bridge::DataFolder();
+        dir = GetDataFilePath();
     return dir + QStringLiteral("/Sorami2-") + name + QStringLiteral(".lock");
 }
 
@@ -162,13 +172,22 @@ bool LoadQtTranslations()
 
 QString BuildEnvironmentText()
 {
-    const bridge::Environment env = bridge::ProbeEnvironment();
     return QStringLiteral("%1 %2 IsWow64=(%3) USBMode=(%4) IsAdmin=(%5) IsUAC=(%6)")
-        .arg(env.osName, env.browserName)
-        .arg(env.wow64 ? 1 : 0)
-        .arg(env.usbMode ? 1 : 0)
-        .arg(env.admin ? 1 : 0)
-        .arg(env.uac ? 1 : 0);
+        .arg(qpx::GetWindowsVersionName(), qpx::GetIEVersionName())
+        .arg(qpx::IsWow64() ? 1 : 0)
+        .arg(IsUsbMode() ? 1 : 0)
+        .arg(qpx::IsAdministrator() ? 1 : 0)
+        .arg(qpx::IsUACEnabled() ? 1 : 0);
+}
+
+void ConfigureCounters()
+{
+    // The web server and the mobile-entry service come from the settings
+    // (empty: nothing is sent). Everything that posts is configured after this.
+    qpx::SetServerBaseAddress(serverAddress.Get().trimmed());
+    qpx::SetMobileServiceAddress(mobileAddress.Get().trimmed());
+    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, QStringLiteral("Software\\Sorami2\\ClickStat"),
+                            qpx::ServerUrl(QStringLiteral("qpx/clickstat.php?proj=SM2")));
 }
 
 bool CSoramiApp::InitInstance()
@@ -177,28 +196,28 @@ bool CSoramiApp::InitInstance()
     LoadQtTranslations();
 
     // 1-2. Probes and the environment text of error reports.
-    bridge::SetEnvironmentText(BuildEnvironmentText());
+    qpx::g_EnvironmentText = BuildEnvironmentText();
 
     // 3. One copy at a time.
-    if (bridge::OneInstance() && !CheckSingleInstance(QString::fromLatin1(kSingleInstanceName))) {
+    if (bOneInstance.IsOn() && !CheckSingleInstance(QString::fromLatin1(kSingleInstanceName))) {
         ShowMessageBox(QStringLiteral("소라미가 이미 실행되어 있습니다!!"), QStringLiteral("소라미2"), MB_OK);
         return false;
     }
 
     // 4-5. Usage counters and the crash handler.
-    bridge::ConfigureCounters();
-    if (installCrashHandler)
-        bridge::InstallCrashHandler();
+    ConfigureCounters();
+    if (installCrashHandler) {
+        qpx::InstallCrashHandler(QStringLiteral("소라미2"), QStringLiteral("SM2"), qpx::g_AppVersion,
+                                 qpx::ServerUrl(QStringLiteral("qpx/upload_dump.php?proj=SM2")),
+                                 qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")));
+    }
 
     // 11. The network library (sockets).
-    bridge::InitNetwork();
+    qpx::InitNetwork();
 
-    // 12-13. The update check, when a server is configured.
-    bridge::ConfigureUpdateChecker();
-    if (bridge::RunAutoupdate() && !bridge::ServerUrl(QStringLiteral("sm2/version.ini")).isEmpty()) {
-        if (bridge::StartupUpdateCheck())
-            return false; // the setup was started: the program ends
-    }
+    // 12-13. The update check (the update feature's).
+    if (const auto update = ShellRegistry().update; update && update())
+        return false; // the setup was started: the program ends
 
     // 14. The daily count.
     DailyCount();
@@ -222,24 +241,26 @@ bool CSoramiApp::InitInstance()
 void CSoramiApp::DailyCount()
 {
     const int day = Today().dayOfYear();
-    if (bridge::RegInt(QStringLiteral("log"), 0) == day)
+    if (int(GetAppRegInt(QStringLiteral("log"), 0)) == day)
         return;
-    bridge::SetRegInt(QStringLiteral("log"), day);
-    const QString url = bridge::ServerUrl(QStringLiteral("sm2/sm2_count.php"));
-    if (!url.isEmpty())
-        bridge::HttpGet(url);
-    const QString version = bridge::AppVersion();
-    bridge::SendCounterNow(QStringLiteral("version.") + version.mid(version.lastIndexOf(QLatin1Char('.')) + 1));
-    if (bridge::IsUsbMode())
-        bridge::CountUse(QStringLiteral("version.usbmode"));
+    SetAppRegInt(QStringLiteral("log"), quint32(day));
+    const QString url = qpx::ServerUrl(QStringLiteral("sm2/sm2_count.php"));
+    if (!url.isEmpty()) {
+        qpx::HttpClient client(url);
+        client.Request(nullptr, nullptr);
+    }
+    const QString version = qpx::g_AppVersion;
+    qpx::ClickStat(QStringLiteral("version.") + version.mid(version.lastIndexOf(QLatin1Char('.')) + 1)).Send(1);
+    if (IsUsbMode())
+        qpx::ClickStat(QStringLiteral("version.usbmode")).Increment();
 }
 
 int CSoramiApp::ExitInstance()
 {
     m_frame.reset();
     // Nothing to back up when no ledger was ever opened.
-    if (!bridge::CurrentUserId().isEmpty())
-        bridge::BackupUserDb();
+    if (!g_CurrentUserId.isEmpty())
+        ::BackupUserDb();
     return 0;
 }
 

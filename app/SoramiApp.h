@@ -72,5 +72,8 @@ bool LoadQtTranslations();
 
 // The environment text that tags error reports.
 QString BuildEnvironmentText();
+// Points the usage counters, the crash reports and the phone service at the
+// server addresses of the settings (empty: nothing is sent).
+void ConfigureCounters();
 
 } // namespace sorami::app

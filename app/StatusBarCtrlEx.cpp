@@ -1,6 +1,6 @@
 #include "app/StatusBarCtrlEx.h"
 
-#include "app/ShellBridge.h"
+#include "app/ShellRegistry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -119,24 +119,26 @@ void CStatusBarCtrlEx::Clear()
 void CStatusBarCtrlEx::Refresh()
 {
     ++m_refreshCount;
-    m_summary->setText(bridge::PeriodSummaryText());
+    // The texts are the accounts feature's; without it the bar stays empty.
+    const auto source = ShellRegistry().statusLines;
+    const screens::ScreenRegistry::StatusLines status = source ? source() : screens::ScreenRegistry::StatusLines{};
+    m_summary->setText(status.summary);
     m_summary->update();
-    const int key1 = bridge::BalanceAccount1();
-    const int key2 = bridge::BalanceAccount2();
+    const int key1 = status.account1;
+    const int key2 = status.account2;
     m_box1->setVisible(key1 >= 0);
     m_box2->setVisible(key2 >= 0);
     // The text's width and the boxes shown decide the places.
     Layout();
     if (key1 < 0 && key2 < 0)
         return;
-    const QList<bridge::AccountLine> lines = bridge::AccountLines();
     for (QComboBox* box : {m_box1, m_box2}) {
         box->clear();
         int widest = 0;
         const QFontMetrics metrics(box->font());
-        for (const auto& line : lines) {
-            box->addItem(line.text, line.key);
-            widest = qMax(widest, metrics.horizontalAdvance(line.text));
+        for (const auto& [key, text] : status.accounts) {
+            box->addItem(text, key);
+            widest = qMax(widest, metrics.horizontalAdvance(text));
         }
         box->setCurrentIndex(-1);
         // On a narrow window the box is narrower than its lines: its list

@@ -1,6 +1,6 @@
 #include "controls/Appearance.h"
 
-#include "controls/Glue.h"
+#include "core/Settings.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -61,7 +61,7 @@ void LoadHighlightColors()
     g_paletteLoaded = true;
     auto& p = Palette();
     p.clear();
-    const int n = sorami::ui::IniInt(kColorSection, QStringLiteral("size"), 0);
+    const int n = sorami::GetIniInt(kColorSection, QStringLiteral("size"), 0);
     if (n < 1) {
         static const std::pair<const char*, COLORREF> defaults[] = {
             {"Color1", 0xE0FFFF}, {"Color2", 0x98FB98}, {"Color3", 0xFAE6E6}, {"Color4", 0xD3D3FF},
@@ -74,8 +74,8 @@ void LoadHighlightColors()
         return;
     }
     for (int i = 0; i < n && i < 10000; ++i) {
-        const QString col = sorami::ui::IniString(kColorSection, QStringLiteral("col_%1").arg(i));
-        const QString txt = sorami::ui::IniString(kColorSection, QStringLiteral("txt_%1").arg(i));
+        const QString col = sorami::GetIniString(kColorSection, QStringLiteral("col_%1").arg(i));
+        const QString txt = sorami::GetIniString(kColorSection, QStringLiteral("txt_%1").arg(i));
         p.push_back({txt, ReadColour(col)});
     }
 }
@@ -108,10 +108,10 @@ void SetHighlightColor(int index, COLORREF colour, const QString& text) { SetHig
 void SaveHighlightColors()
 {
     const auto& p = Palette();
-    sorami::ui::WriteIniNumber(kColorSection, QStringLiteral("size"), int(p.size()));
+    sorami::WriteIniInt(kColorSection, QStringLiteral("size"), int(p.size()));
     for (size_t i = 0; i < p.size(); ++i) {
-        sorami::ui::WriteIniText(kColorSection, QStringLiteral("col_%1").arg(i), QString::number(p[i].color));
-        sorami::ui::WriteIniText(kColorSection, QStringLiteral("txt_%1").arg(i), p[i].text);
+        sorami::WriteIniString(kColorSection, QStringLiteral("col_%1").arg(i), QString::number(p[i].color));
+        sorami::WriteIniString(kColorSection, QStringLiteral("txt_%1").arg(i), p[i].text);
     }
 }
 
@@ -120,9 +120,9 @@ void SaveHighlightColors()
 CFontManager::CFontManager()
 {
     const QString section = QStringLiteral("main");
-    m_bCustom = sorami::ui::IniInt(section, QStringLiteral("isCustomFont"), 0) == 1;
-    m_strFontName = sorami::ui::IniString(section, QStringLiteral("fontName"));
-    m_nFontSize = sorami::ui::IniInt(section, QStringLiteral("fontSize"), 0);
+    m_bCustom = sorami::GetIniInt(section, QStringLiteral("isCustomFont"), 0) == 1;
+    m_strFontName = sorami::GetIniString(section, QStringLiteral("fontName"));
+    m_nFontSize = sorami::GetIniInt(section, QStringLiteral("fontSize"), 0);
     if (m_bCustom && !m_strFontName.isEmpty() && m_nFontSize > 0) {
         m_font = MakeFont(m_strFontName, m_nFontSize);
         m_hasFont = true;
@@ -167,9 +167,9 @@ void CFontManager::SetCustomFont(const QString& faceName, int tenthsOfPoint)
     m_nFontSize = tenthsOfPoint;
     m_bCustom = true;
     const QString section = QStringLiteral("main");
-    sorami::ui::WriteIniText(section, QStringLiteral("fontName"), faceName);
-    sorami::ui::WriteIniNumber(section, QStringLiteral("fontSize"), tenthsOfPoint);
-    sorami::ui::WriteIniNumber(section, QStringLiteral("isCustomFont"), 1);
+    sorami::WriteIniString(section, QStringLiteral("fontName"), faceName);
+    sorami::WriteIniInt(section, QStringLiteral("fontSize"), tenthsOfPoint);
+    sorami::WriteIniInt(section, QStringLiteral("isCustomFont"), 1);
     m_font = MakeFont(faceName, tenthsOfPoint);
     m_hasFont = true;
     ReapplyAll();
@@ -180,7 +180,7 @@ void CFontManager::ResetFont()
     if (!m_bCustom)
         return;
     m_bCustom = false;
-    sorami::ui::WriteIniNumber(QStringLiteral("main"), QStringLiteral("isCustomFont"), 0);
+    sorami::WriteIniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 0);
     m_font = QApplication::font();
     m_hasFont = true;
     ReapplyAll();

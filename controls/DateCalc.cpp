@@ -1,7 +1,7 @@
 #include "controls/DateCalc.h"
 
 #include "controls/Expression.h"
-#include "controls/Glue.h"
+#include "core/Utility.h"
 #include "core/AppServices.h"
 
 #include <QAbstractItemView>
@@ -170,7 +170,7 @@ void CDlgCalc::OnChangeExpression()
     }
     if (value == 0)
         value = 0; // no "-0"
-    m_result->setText(QStringLiteral("= ") + sorami::ui::Money(value, false));
+    m_result->setText(QStringLiteral("= ") + sorami::FormatMoney(value, false));
     m_dResult = value;
     m_bError = false;
 }

@@ -1,7 +1,6 @@
 #include "controls/DbEdit.h"
 
 #include "controls/DateCalc.h"
-#include "controls/Glue.h"
 #include "core/Amount.h"
 #include "core/Utility.h"
 
@@ -59,7 +58,7 @@ bool IsPlainNumber(const QString& text)
 QString Regrouped(const QString& typed)
 {
     const double value = CDbEdit::ParseAmount(typed);
-    const QString shown = sorami::ui::Money(value, true);
+    const QString shown = sorami::FormatMoney(value, true);
     if (sorami::IsAmountInRange(value) && CDbEdit::ParseAmount(shown) == value)
         return shown;
     return IsPlainNumber(typed) ? sorami::GroupDigits(typed) : typed;
@@ -137,20 +136,20 @@ void CDbEdit::keyReleaseEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Plus:
         if (t.isEmpty() || t == QStringLiteral("0")) {
-            SetText(sorami::ui::Money(10000, true));
+            SetText(sorami::FormatMoney(10000, true));
         } else {
             const double v = ParseAmount(t);
             if (v < 10000)
-                SetText(sorami::ui::Money(v * 10000, true));
+                SetText(sorami::FormatMoney(v * 10000, true));
         }
         break;
     case Qt::Key_Slash:
         if (t.isEmpty())
-            SetText(sorami::ui::Money(1000, true));
+            SetText(sorami::FormatMoney(1000, true));
         else if (t.size() == 1)
-            SetText(sorami::ui::Money(t == QStringLiteral("0") ? 1000 : ParseAmount(t) * 1000, true));
+            SetText(sorami::FormatMoney(t == QStringLiteral("0") ? 1000 : ParseAmount(t) * 1000, true));
         else if (t.size() == 2)
-            SetText(sorami::ui::Money(ParseAmount(t) * 100, true));
+            SetText(sorami::FormatMoney(ParseAmount(t) * 100, true));
         break;
     case Qt::Key_Asterisk:
         OpenCalculator();
@@ -166,7 +165,7 @@ void CDbEdit::OpenCalculator()
     const QRect r(mapToGlobal(QPoint(0, 0)), size());
     double value = 0;
     if (g_calcRunner(r, value))
-        SetText(sorami::ui::Money(value, true));
+        SetText(sorami::FormatMoney(value, true));
     m_bCalcOpen = false;
     setFocus();
 }

@@ -1,6 +1,7 @@
 #include "controls/DbListCtrl.h"
 
-#include "controls/Glue.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
 #include "controls/MouseRelay.h"
 
 #include <QDateTime>
@@ -546,20 +547,20 @@ void CDbListCtrl::PersistColumnWidths(bool load, const QString& name)
     const QString section = QStringLiteral("Column");
     const int count = GetColumnCount();
     if (load) {
-        const QString value = sorami::ui::IniString(section, m_strListName).left(4096);
+        const QString value = sorami::GetIniString(section, m_strListName).left(4096);
         if (value.isEmpty())
             return;
         const QStringList parts = value.split(u',');
         m_loadingWidths = true;
         for (int i = 0; i < count && i < parts.size(); ++i)
-            SetColumnWidth(i, std::max(0, sorami::ui::ParseIntText(parts[i])));
+            SetColumnWidth(i, std::max(0, sorami::ParseInt(parts[i])));
         m_loadingWidths = false;
         return;
     }
     QStringList widths;
     for (int i = 0; i < count; ++i)
         widths << QString::number(GetColumnWidth(i));
-    sorami::ui::WriteIniText(section, m_strListName, widths.join(u','));
+    sorami::WriteIniString(section, m_strListName, widths.join(u','));
     m_unsavedWidths = false;
 }
 
@@ -663,12 +664,12 @@ void AddSumRow(CListCtrl* list, int firstColumn)
         for (int r = 0; r < n; ++r) {
             const QString t = list->GetItemText(r, c);
             if (!t.isEmpty())
-                sum += sorami::ui::ParseMoney(t);
+                sum += sorami::ParseDouble(t);
         }
         if (c == std::max(0, firstColumn))
             sumRow = list->InsertItem(n, kSumText, -1);
         if (sum != 0)
-            list->SetItemText(sumRow, c, sorami::ui::Money(sum));
+            list->SetItemText(sumRow, c, sorami::FormatMoney(sum));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "controls/EditList.h"
 
-#include "controls/Glue.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
@@ -352,7 +353,7 @@ QWidget* CEditList::EditCell(int row, int column)
         auto* a = new CAutoEditItem(this, row, column, text);
         m_nAutoEditRow = row;
         m_nAutoEditCol = column;
-        a->SetAutoComplete(sorami::ui::UseItemAutocomp());
+        a->SetAutoComplete((sorami::bUseItemAutocomp.Get() != 0));
         edit = a;
     } else {
         edit = new CEditItem(this, row, column, text);
@@ -411,7 +412,7 @@ void CEditList::OnEndLabelEdit(int row, int column, const QString* text, qint64 
             nextCol = 4;
         break;
     case 4: {
-        const int target = sorami::ui::TransMoneyFocus() ? 9 : 8;
+        const int target = sorami::bTransMoneyFocus.IsOn() ? 9 : 8;
         if (GetItemText(row, target).isEmpty())
             nextCol = target;
         break;
@@ -446,7 +447,7 @@ void CEditList::GoToCell(int row, int column)
             m_nPendingRow = row + 1;
         }
         SelectRow(m_nPendingRow, false);
-        m_nPendingCol = sorami::ui::TransMoneyFocus() ? 9 : 8;
+        m_nPendingCol = sorami::bTransMoneyFocus.IsOn() ? 9 : 8;
     }
     m_timer.start(50);
 }
@@ -474,10 +475,10 @@ void CEditList::OnAutoCompletePick(int categoryKey)
     if (c.accountKey >= 0) {
         double remaining = c.accountBalance;
         for (int r = 0; r < GetItemCount(); ++r)
-            if (sorami::ui::ParseIntText(GetItemText(r, 5)) == c.accountKey)
-                remaining -= sorami::ui::ParseMoney(GetItemText(r, 9));
+            if (sorami::ParseInt(GetItemText(r, 5)) == c.accountKey)
+                remaining -= sorami::ParseDouble(GetItemText(r, 9));
         SetItemText(row, 4, QStringLiteral("%1 (%2, %3)").arg(c.accountName, c.accountKindName,
-                                                                sorami::ui::Money(remaining)));
+                                                                sorami::FormatMoney(remaining)));
         SetItemText(row, 5, QString::number(c.accountKey));
         SetCellData(row, 3, uint(c.property));
     }

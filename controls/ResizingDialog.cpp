@@ -1,6 +1,6 @@
 #include "controls/ResizingDialog.h"
 
-#include "controls/Glue.h"
+#include "core/Registry.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -77,8 +77,8 @@ bool CResizingDialog::OnInitDialog()
     if (m_bRememberSize) {
         QString section;
         GetProfileSection(section);
-        const int cx = sorami::ui::ProfileInt(section, QStringLiteral("CX"), 0);
-        const int cy = sorami::ui::ProfileInt(section, QStringLiteral("CY"), 0);
+        const int cx = sorami::GetProfileInt(section, QStringLiteral("CX"), 0);
+        const int cy = sorami::GetProfileInt(section, QStringLiteral("CY"), 0);
         if (cx != 0 && cy != 0) {
             QRect want(pos(), QSize(std::max(cx, m_sizeMinTrack.width()), std::max(cy, m_sizeMinTrack.height())));
             const QRect fit = ClampRectToScreen(want, screen());
@@ -125,8 +125,8 @@ void CResizingDialog::SaveSize()
     if (m_bRememberSize && m_bResized && m_sizeLast.width() != 0 && m_sizeLast.height() != 0) {
         QString section;
         GetProfileSection(section);
-        sorami::ui::WriteProfileInt(section, QStringLiteral("CX"), width());
-        sorami::ui::WriteProfileInt(section, QStringLiteral("CY"), height());
+        sorami::WriteProfileInt(section, QStringLiteral("CX"), width());
+        sorami::WriteProfileInt(section, QStringLiteral("CY"), height());
     }
     m_sizeLast = QSize(0, 0);
     m_sizeMinTrack = QSize(0, 0);

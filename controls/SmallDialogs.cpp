@@ -1,6 +1,6 @@
 #include "controls/SmallDialogs.h"
 
-#include "controls/Glue.h"
+#include "core/Utility.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -67,7 +67,7 @@ void CDlgInput::OnOK()
 {
     text = m_edit->text();
     if (text.isEmpty()) {
-        sorami::ui::AppBox(QStringLiteral("값이 없습니다."));
+        sorami::AppMessageBox(QStringLiteral("값이 없습니다."));
         return;
     }
     EndDialog(IDOK);

@@ -1,7 +1,8 @@
 #pragma once
-// Command ids of the main frame's menus, toolbar and accelerators. Each
-// action carries its id as its objectName; screens register their commands
-// under these ids (screens/ScreenRegistry.h).
+// Command ids of the main frame's menus, toolbar and accelerators, the
+// menus a command can sit in, and the panels. Each action carries its id as
+// its objectName; screens register their commands under these ids
+// (screens/ScreenRegistry.h).
 
 namespace sorami::screens::cmd {
 
@@ -58,3 +59,34 @@ enum : int {
 };
 
 } // namespace sorami::screens::cmd
+
+namespace sorami::screens {
+
+// The panels of the main window. The values are stored (Sorami.ini
+// [LastPos] iLastPanel): a panel keeps its number for good.
+enum class PanelId : int {
+    None = -1,
+    Items = 0,        // 항목코드
+    Calendar = 1,     // 캘린더 쓰기
+    AccountKinds = 2, // 계좌코드
+    Accounts = 3,     // 계좌현황
+    TransList = 4,    // 그리드 쓰기
+    Report = 5,       // 리포트 차트
+    Feedback = 6,     // 피드백
+    Budget = 7,       // 예결산
+};
+inline constexpr int kPanelCount = 8;
+
+// The panel a stored number names; None for a number no panel has.
+constexpr PanelId PanelFromStored(int stored)
+{
+    return stored >= 0 && stored < kPanelCount ? PanelId(stored) : PanelId::None;
+}
+constexpr int StoredPanel(PanelId panel) { return int(panel); }
+
+// The menus of the main window's menu bar a command can sit in; the shell
+// owns their titles and order. Bar: an item on the menu bar itself, after
+// the menus.
+enum class MenuId : int { None, User, Transactions, Extras, View, Help, Bar };
+
+} // namespace sorami::screens

@@ -4,12 +4,19 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace sorami::screens {
 
 bool ScreenRegistry::AddCommand(CommandRow row)
 {
-    if (row.id == 0 || FindCommand(row.id)) {
-        qWarning("screen registry: command %d refused (registered twice or no id)", row.id);
+    const auto samePlace = [&row](const CommandRow& other) {
+        return (row.menu != MenuId::None && row.menu == other.menu && row.group == other.group
+                && row.order == other.order)
+            || (row.toolbar >= 0 && row.toolbar == other.toolbar);
+    };
+    if (row.id == 0 || FindCommand(row.id) || std::any_of(m_commands.begin(), m_commands.end(), samePlace)) {
+        qWarning("screen registry: command %d refused (registered twice, no id or its place taken)", row.id);
         m_refused.append(row.id);
         return false;
     }
@@ -17,8 +24,9 @@ bool ScreenRegistry::AddCommand(CommandRow row)
     return true;
 }
 
-bool ScreenRegistry::AddPanel(int index, PanelFactory factory)
+bool ScreenRegistry::AddPanel(PanelId panel, PanelFactory factory)
 {
+    const int index = StoredPanel(panel);
     if (index < 0 || index >= kPanelCount || m_panels[index] || !factory) {
         qWarning("screen registry: panel %d refused (out of range, registered twice or empty)", index);
         m_refused.append(index);
@@ -28,10 +36,10 @@ bool ScreenRegistry::AddPanel(int index, PanelFactory factory)
     return true;
 }
 
-void ScreenRegistry::RemovePanel(int index)
+void ScreenRegistry::RemovePanel(PanelId panel)
 {
-    if (index >= 0 && index < kPanelCount)
-        m_panels[index] = nullptr;
+    if (HasPanel(panel))
+        m_panels[StoredPanel(panel)] = nullptr;
 }
 
 const CommandRow* ScreenRegistry::FindCommand(int id) const
@@ -48,13 +56,17 @@ CommandRow* ScreenRegistry::FindCommand(int id)
     return const_cast<CommandRow*>(std::as_const(*this).FindCommand(id));
 }
 
-bool ScreenRegistry::HasPanel(int index) const { return index >= 0 && index < kPanelCount && m_panels[index]; }
-
-std::unique_ptr<CPanel> ScreenRegistry::MakePanel(int index) const
+bool ScreenRegistry::HasPanel(PanelId panel) const
 {
-    if (!HasPanel(index))
+    const int index = StoredPanel(panel);
+    return index >= 0 && index < kPanelCount && m_panels[index];
+}
+
+std::unique_ptr<CPanel> ScreenRegistry::MakePanel(PanelId panel) const
+{
+    if (!HasPanel(panel))
         return nullptr;
-    return m_panels[index]();
+    return m_panels[StoredPanel(panel)]();
 }
 
 } // namespace sorami::screens

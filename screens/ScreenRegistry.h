@@ -2,25 +2,29 @@
 // The screens' one door into the shell. Each feature registers, from its
 // own Register...() function called by RegisterAllScreens (screens/Screens.cpp):
 //   - command rows: a command id (screens/CommandIds.h) with its text, its
-//     usage counter, its toolbar icon, and either a handler or the index of
-//     the panel it shows;
-//   - panel factories: panel index -> a function making the CPanel;
-//   - the hooks the shell calls outside the menus (login, update download).
+//     usage counter, its toolbar icon, either a handler or the panel it
+//     shows, and its place: menu, group, order, toolbar position, accelerator;
+//   - panel factories: panel -> a function making the CPanel;
+//   - the hooks the shell calls outside the menus (login, update check, due
+//     transactions, status bar).
 // The main frame builds its menus, toolbar, counters and dispatch from the
-// rows; where the menus go stays the shell's. A command with neither a
-// handler nor a panel says "not available yet"; a panel index with no
-// factory shows an empty page with the panel's title.
+// rows; it owns only the containers (the menu titles in order, the toolbar).
+// A command with neither a handler nor a panel says "not available yet"; a
+// panel with no factory shows an empty page with the panel's title.
 //
 //   void RegisterOptionScreens(ScreenRegistry& r)
 //   {
 //       r.AddCommand({.id = cmd::Options, .text = u"옵션"_s, .counterKey = u"mnu.option"_s,
 //                     .icon = u"preferences-system"_s,
-//                     .handler = [](ShellContext& shell) { ... }});
+//                     .handler = [](ShellContext& shell) { ... }, .toolbar = 110});
 //       r.AddCommand({.id = cmd::PanelAccounts, .text = u"계좌현황"_s, .counterKey = u"mnu.account"_s,
-//                     .panel = 3});
-//       r.AddPanel(3, [] { return std::make_unique<CDlgPanel<CDlgAccount>>(); });
+//                     .panel = PanelId::Accounts, .toolbar = 40});
+//       r.AddPanel(PanelId::Accounts, [] { return std::make_unique<CDlgPanel<CDlgAccount>>(); });
 //   }
 
+#include "screens/CommandIds.h"
+
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -45,37 +49,42 @@ struct CommandRow {
     QString counterKey{};
     // Icon name of the freedesktop icon theme for a toolbar button.
     QString icon{};
-    // The panel index the command shows and checks (0..7), -1: none.
-    int panel = -1;
+    // The panel the command shows and checks.
+    PanelId panel = PanelId::None;
     // Runs the command; when set it runs instead of showing the panel (the
-    // panel index then only drives the check mark).
+    // panel then only drives the check mark).
     CommandHandler handler{};
+    // Its place: the menu (None: on no menu), the group within the menu (a
+    // separator parts two groups), the order within the group, the place on
+    // the toolbar (-1: none; ascending from the left), the accelerator.
+    MenuId menu = MenuId::None;
+    int group = 0;
+    int order = 0;
+    int toolbar = -1;
+    QKeySequence shortcut{};
 };
 
 class ScreenRegistry {
 public:
     // Adds a command row. Refused (false, with a warning) for an id that is
-    // registered already or id 0.
+    // registered already, id 0, or a menu or toolbar place another row holds.
     bool AddCommand(CommandRow row);
-    // Adds a panel factory for a panel index. Refused for an index that has
-    // one already or is out of 0..kPanelCount-1.
-    bool AddPanel(int index, PanelFactory factory);
-    // Drops the factory of a panel index: the panel shows an empty page with
-    // its title (a shell without that screen).
-    void RemovePanel(int index);
+    // Adds a panel factory. Refused for a panel that has one already or None.
+    bool AddPanel(PanelId panel, PanelFactory factory);
+    // Drops the factory of a panel: the panel shows an empty page with its
+    // title (a shell without that screen).
+    void RemovePanel(PanelId panel);
 
     // The rows in registration order.
     const QList<CommandRow>& Commands() const { return m_commands; }
     // The row of an id, or null.
     const CommandRow* FindCommand(int id) const;
     CommandRow* FindCommand(int id);
-    // A new panel for the index from its factory; null when none registered.
-    std::unique_ptr<CPanel> MakePanel(int index) const;
-    bool HasPanel(int index) const;
-    // Ids and panel indexes refused so far (for the table tests).
+    // A new panel from its factory; null when none registered.
+    std::unique_ptr<CPanel> MakePanel(PanelId panel) const;
+    bool HasPanel(PanelId panel) const;
+    // Ids and panel numbers refused so far (for the table tests).
     const QList<int>& Refused() const { return m_refused; }
-
-    static constexpr int kPanelCount = 8;
 
     // ---- hooks the shell calls outside the menus ------------------------------
     // The login. fillIn: whether a remembered password may be filled in (1
@@ -83,17 +92,18 @@ public:
     // and the current user id is set; false when the user left. Unset: the
     // program cannot start.
     std::function<bool(int fillIn)> login;
-    // The update download, given the update check's version text
-    // ("최신버전:<version> (<date>)") and the two addresses (the release
-    // notes are the checker's own); true when the program is to end (the
-    // setup was handed over). Unset: the start-up goes on, and the update
-    // command says "not available yet".
-    std::function<bool(const QString& versionText, const QString& infoUrl, const QString& setupUrl)> update;
-    // The due-transaction dialog, which the shell opens (command "오늘
-    // 예약거래 입력창 열기" and the start-up timer) once it has found rows
-    // that are due; the shell reloads its current panel afterwards. True
-    // when transactions were entered. Unset: "not available yet".
+    // The start-up's update step, before the login: readies the update
+    // check and runs it when the user wants it at start-up; true when the
+    // program is to end (the setup was handed over). Unset: none.
+    std::function<bool()> update;
+    // The start-up timer's due-transaction step: opens the due-transaction
+    // dialog over owner when rows are due; true when transactions were
+    // entered. Unset: none.
     std::function<bool(QWidget* owner)> dueEntry;
+    // The status bar's texts: the period summary, the account lines (key,
+    // text) and the keys of the two accounts it shows (-1: that box hides).
+    struct StatusLines { QString summary; int account1 = -1, account2 = -1; QList<QPair<int, QString>> accounts; };
+    std::function<StatusLines()> statusLines;
 
 private:
     QList<CommandRow> m_commands;

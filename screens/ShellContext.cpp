@@ -111,12 +111,15 @@ ShellContext::~ShellContext()
 }
 
 QWidget* ShellContext::MainWindow() { return nullptr; }
-bool ShellContext::ShowPanel(int) { return false; }
-int ShellContext::CurrentPanelIndex() { return -1; }
+bool ShellContext::ShowPanel(PanelId) { return false; }
+PanelId ShellContext::CurrentPanelId() { return PanelId::None; }
 CPanel* ShellContext::CurrentPanel() { return nullptr; }
 void ShellContext::PostPanelRefresh() {}
 void ShellContext::RequestStatusRefresh() { sorami::RequestStatusRefresh(); }
 void ShellContext::PostCommand(int) {}
+void ShellContext::RunCommand(int) {}
+void ShellContext::SetTitleSuffix(const QString&) {}
+void ShellContext::LogOutThenLogIn(const std::function<void()>&) {}
 
 bool ShellContext::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 

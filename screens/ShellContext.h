@@ -16,6 +16,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "screens/CommandIds.h"
+
+#include <functional>
+
 class QWidget;
 
 namespace sorami::screens {
@@ -42,11 +46,11 @@ public:
     // ---- the main window ----------------------------------------------------
     // The main frame, owner of the screens' dialogs; null before it exists.
     virtual QWidget* MainWindow();
-    // Switches to the panel of that index (0..7) and checks its command;
-    // false when out of range, already shown or there is no main window.
-    virtual bool ShowPanel(int index);
-    // The index of the panel shown, -1 when none; and the panel itself.
-    virtual int CurrentPanelIndex();
+    // Switches to the panel and checks its command; false for None, the
+    // panel already shown, or no main window.
+    virtual bool ShowPanel(PanelId panel);
+    // The panel shown (None when none), and the panel itself.
+    virtual PanelId CurrentPanelId();
     virtual CPanel* CurrentPanel();
     // The current panel reloads once the event loop gets to it.
     virtual void PostPanelRefresh();
@@ -54,6 +58,13 @@ public:
     virtual void RequestStatusRefresh();
     // Runs a command of the main window (menu, toolbar) from the event loop.
     virtual void PostCommand(int id);
+    // Runs a command's handler at once, without counting a use of it.
+    virtual void RunCommand(int id);
+    // The main window's title: "소라미2 - <user id>  <suffix>".
+    virtual void SetTitleSuffix(const QString& suffix);
+    // Logs the user out (every panel closes, no ledger is open), runs
+    // whileOut, then shows the login; the program ends when nobody logs in.
+    virtual void LogOutThenLogIn(const std::function<void()>& whileOut);
 
     // ---- the desktop ----------------------------------------------------------
     // The desktop's "open" for a folder, a file or a web address.

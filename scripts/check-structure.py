@@ -65,6 +65,39 @@ RULES = [
         why="stored codes are named (DB/LedgerCodes.h): TransferType::Expense, TransListFilter::HighItem, ...",
         sample="    if (t.type == 1 && m_nType != 2) LoadList(period, 13, QString(), key);",
     ),
+    Rule(
+        name="no-renaming-layers",
+        folders=("app", "screens", "controls", "print", "bench", "testsupport"),
+        pattern=r'#\s*include\s*"(app/ShellBridge\.h|controls/Glue\.h)"',
+        why="callers call the lower function itself; no layer only renames another's calls",
+        skip_tests=False,
+        sample='#include "app/ShellBridge.h"',
+    ),
+    Rule(
+        name="commands-place-themselves",
+        folders=("app",),
+        pattern=r"\{\s*cmd::\w+\s*,\s*(cmd::|0\b)",
+        why="a command's menu, group, order and toolbar place are in its row in the screen registry;"
+            " the shell keeps only the containers",
+        sample="    {u\"거래\", {cmd::AutoTransList, cmd::AutoTransToday}},",
+    ),
+    Rule(
+        name="panels-are-named",
+        folders=("app", "screens"),
+        pattern=r"\b(AddPanel|RemovePanel|MakePanel|HasPanel|ShowPanel|panel)\(\s*-?\d|\.panel\s*=\s*-?\d",
+        why="a panel is a PanelId (screens/CommandIds.h); only the stored iLastPanel is a number",
+        sample="    registry.AddPanel(3, [] { return nullptr; });",
+    ),
+    Rule(
+        name="app-is-the-shell-only",
+        folders=("app",),
+        pattern=r'#\s*include\s*"(DB/(ItemFile|AutoDao|AccountDao|ReportDao)\.h|qpx/UpdateChecker\.h)"'
+                r"|\bShowMessageBox\s*\(",
+        why="a feature's flow (its data and its messages) lives in screens/<feature> and enters the shell"
+            " through the screen registry",
+        allowed=("app/main.cpp", "app/SoramiApp.cpp", "app/MessageBoxService.cpp"),
+        sample='#include "DB/AutoDao.h"',
+    ),
 ]
 
 

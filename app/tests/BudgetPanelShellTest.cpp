@@ -25,7 +25,7 @@ QString Sqlite(const QString& file, const QString& sql)
 // Clicks the budget cell of the first row and types, leaving the editor open.
 CDlgBuget* TypeFirstBudget(app::CMainFrame* f, const QString& text)
 {
-    CDlgBuget* dlg = qobject_cast<CDlgBuget*>(f->view()->panel(7)->GetWnd());
+    CDlgBuget* dlg = qobject_cast<CDlgBuget*>(f->view()->panel(PanelId::Budget)->GetWnd());
     if (!dlg || dlg->List()->GetItemCount() == 0)
         return nullptr;
     CMyListCtrl* list = dlg->List();
@@ -52,15 +52,15 @@ TEST_F(ShellTest, BudgetPanelSavesOnPanelSwitchLogoutAndClose)
 
     // The toolbar's "예결산" shows the budget panel.
     f->action(32795)->trigger();
-    ASSERT_EQ(f->view()->currentIndex(), 7);
+    ASSERT_EQ(f->view()->currentPanelId(), PanelId::Budget);
     // Another panel shown: the typed budget is stored.
     ASSERT_NE(TypeFirstBudget(f, u"55"_s), nullptr);
     f->action(32781)->trigger();
-    ASSERT_EQ(f->view()->currentIndex(), 3);
+    ASSERT_EQ(f->view()->currentPanelId(), PanelId::Accounts);
     EXPECT_EQ(Sqlite(ledger, u"select yearmonth, item, bmoney from t_buget where item=9001"_s),
               u"202403|9001|55.0"_s);
     f->action(32795)->trigger();
-    ASSERT_EQ(f->view()->currentIndex(), 7);
+    ASSERT_EQ(f->view()->currentPanelId(), PanelId::Budget);
     ASSERT_NE(TypeFirstBudget(f, u"1234"_s), nullptr);
     QString storedAtLogin;
     loginAnswer = [&](int) {
@@ -73,9 +73,9 @@ TEST_F(ShellTest, BudgetPanelSavesOnPanelSwitchLogoutAndClose)
     // Back in: the panel again, an edit, then the window closes.
     f->timer(101)->stop();
     f->timer(102)->stop();
-    if (f->view()->currentIndex() != 7)
+    if (f->view()->currentPanelId() != PanelId::Budget)
         f->action(32795)->trigger();
-    ASSERT_EQ(f->view()->currentIndex(), 7);
+    ASSERT_EQ(f->view()->currentPanelId(), PanelId::Budget);
     CDlgBuget* dlg = TypeFirstBudget(f, u"99"_s);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->Item<QLineEdit>(1082)->text(), u"2024-03-01"_s);

@@ -6,7 +6,10 @@
 #include "app/Panel.h"
 #include "screens/EntryHooks.h"
 
+#include "DB/ItemFile.h"
 #include "DB/UsersDao.h"
+#include "controls/UiServices.h"
+#include "qpx/Config.h"
 #include "core/IniFile.h"
 #include "core/DataFolder.h"
 #include "core/Registry.h"
@@ -14,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace sorami;
 using namespace sorami::test;
@@ -357,4 +361,104 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
     EXPECT_EQ(seen[1].type, 2);
     EXPECT_EQ(page->refreshCount(), refreshes + 3);
     screens::SetTransferEntryHook({});
+}
+
+// The category file's commands: the import takes the picked file and
+// reloads the panel shown; the export tells what it writes, then writes the
+// categories to the picked file. A cancelled picker changes nothing.
+TEST_F(ShellTest, CategoryFileCommandsImportAndExportThroughThePicker)
+{
+    IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
+    // A page that counts its reloads stands in for the categories.
+    app::ShellRegistry().RemovePanel(PanelId::Items);
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    ASSERT_TRUE(f->view()->ShowPanel(PanelId::Items));
+    auto* page = static_cast<app::CEmptyPanelPage*>(f->view()->panel(PanelId::Items)->GetWnd());
+    const int refreshes = page->refreshCount();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A category file as the program writes it: UTF-16 with its mark.
+    const QString tree = u"[지출]\n식비\n\t외식\n[수입]\n급여\n\t월급\n"_s;
+    const QString in = dir.filePath(u"가져올 항목.txt"_s);
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes("\xFF\xFE", 2);
+        bytes.append(reinterpret_cast<const char*>(tree.utf16()), tree.size() * 2);
+        file.write(bytes);
+    }
+    QString picked;
+    QList<bool> saving;
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool save) {
+        saving << save;
+        return picked;
+    });
+
+    // Cancelled: no question, nothing reloads.
+    boxes.clear();
+    f->action(32807)->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(page->refreshCount(), refreshes);
+
+    // The file replaces the categories; the panel reloads.
+    picked = in;
+    boxes.answer(IDYES);
+    f->action(32807)->trigger();
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[0].text, ItemDao::ImportReplaceQuestion());
+    EXPECT_EQ(boxes.lastText(), ItemDao::ImportDoneText());
+    EXPECT_EQ(page->refreshCount(), refreshes + 1);
+
+    // The export: its text first, then the file.
+    const QString out = dir.filePath(u"내보낸 항목.txt"_s);
+    picked = out;
+    boxes.clear();
+    f->action(32806)->trigger();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, ItemDao::ExportIntroText());
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString written = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(written.contains(tree)) << written.toStdString();
+    EXPECT_EQ(saving, (QList<bool>{false, false, true}));
+    ui::SetFilePicker({});
+}
+
+// The help and the feedback board are pages of the product's web server:
+// opened in the browser when a server is set, else the user is told.
+TEST_F(ShellTest, HelpAndFeedbackOpenTheirServerPagesOrSayNoServerIsSet)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QList<QUrl> opened;
+    shell.openUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    const struct {
+        int id;
+        QString path;
+    } cases[] = {{32801, u"sorami/help/index.htm"_s}, {32793, u"sm2/board/?id=12"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        qpx::SetServerBaseAddress(QString());
+        boxes.clear();
+        opened.clear();
+        f->action(c.id)->trigger();
+        EXPECT_EQ(boxes.lastText(), u"웹 서버 주소가 설정되어 있지 않습니다."_s);
+        EXPECT_TRUE(opened.isEmpty());
+
+        qpx::SetServerBaseAddress(u"http://127.0.0.1:9/base/"_s);
+        boxes.clear();
+        f->action(c.id)->trigger();
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(opened, (QList<QUrl>{QUrl(u"http://127.0.0.1:9/base/"_s + c.path)}));
+    }
+    qpx::SetServerBaseAddress(QString());
 }

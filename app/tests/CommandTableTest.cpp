@@ -128,7 +128,7 @@ TEST(CommandTable, EveryRowHasItsIdTextCounterAndPanel)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->text, want.text);
         EXPECT_EQ(row->counterKey, want.counter);
-        EXPECT_EQ(row->panel, want.panel);
+        EXPECT_EQ(screens::StoredPanel(row->panel), want.panel);
         EXPECT_EQ(bool(row->handler), want.handled);
     }
     // No row beyond the table.
@@ -145,11 +145,42 @@ TEST(CommandTable, RegistryRefusesASecondRowOrPanelOfTheSameId)
     EXPECT_FALSE(registry.AddCommand({.id = 0, .text = u"c"_s}));
     EXPECT_EQ(registry.FindCommand(1)->text, u"a"_s);
     const auto factory = [] { return std::unique_ptr<screens::CPanel>(); };
-    EXPECT_TRUE(registry.AddPanel(2, factory));
-    EXPECT_FALSE(registry.AddPanel(2, factory));
-    EXPECT_FALSE(registry.AddPanel(8, factory));
-    EXPECT_FALSE(registry.AddPanel(-1, factory));
+    EXPECT_TRUE(registry.AddPanel(PanelId::AccountKinds, factory));
+    EXPECT_FALSE(registry.AddPanel(PanelId::AccountKinds, factory));
+    EXPECT_FALSE(registry.AddPanel(PanelId(8), factory));
+    EXPECT_FALSE(registry.AddPanel(PanelId::None, factory));
     EXPECT_EQ(registry.Refused(), (QList<int>{1, 0, 2, 8, -1}));
+}
+
+// A command places itself: a second row at a menu place or a toolbar place
+// another row holds is refused, so no feature can push another's command
+// out of its place; the same order in another group or menu is a place of
+// its own.
+TEST(CommandTable, RegistryRefusesARowAtATakenPlace)
+{
+    screens::ScreenRegistry registry;
+    using screens::MenuId;
+    const struct {
+        screens::CommandRow row;
+        bool added;
+    } cases[] = {
+        {{.id = 10, .menu = MenuId::Help, .group = 0, .order = 10}, true},
+        {{.id = 11, .menu = MenuId::Help, .group = 0, .order = 10}, false},  // the same place
+        {{.id = 12, .menu = MenuId::Help, .group = 1, .order = 10}, true},   // another group
+        {{.id = 13, .menu = MenuId::View, .group = 0, .order = 10}, true},   // another menu
+        {{.id = 14, .toolbar = 30}, true},
+        {{.id = 15, .toolbar = 30}, false},                                  // the same button place
+        {{.id = 16, .menu = MenuId::Extras, .order = 5, .toolbar = 30}, false},
+        {{.id = 17, .menu = MenuId::Extras, .order = 5, .toolbar = 31}, true},
+        {{.id = 18}, true},                                                  // on no menu: no place to take
+        {{.id = 19}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row.id);
+        EXPECT_EQ(registry.AddCommand(c.row), c.added);
+        EXPECT_EQ(registry.FindCommand(c.row.id) != nullptr, c.added);
+    }
+    EXPECT_EQ(registry.Refused(), (QList<int>{11, 15, 16}));
 }
 
 TEST_F(ShellTest, DispatchCountsEachUseAndShowsThePanelOrSaysNotAvailable)
@@ -170,7 +201,7 @@ TEST_F(ShellTest, DispatchCountsEachUseAndShowsThePanelOrSaysNotAvailable)
         EXPECT_EQ(store.Take(), want.counter.isEmpty() ? QStringList() : QStringList{want.counter});
         if (want.panel >= 0) {
             EXPECT_EQ(boxes.count(), 0);
-            EXPECT_EQ(f->view()->currentIndex(), want.panel);
+            EXPECT_EQ(screens::StoredPanel(f->view()->currentPanelId()), want.panel);
             EXPECT_TRUE(f->action(want.id)->isChecked());
             EXPECT_FALSE(f->action(32793)->isChecked());
         } else {

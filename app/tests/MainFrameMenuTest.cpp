@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "app/AboutDlg.h"
+#include "screens/ScreenRegistry.h"
 
 #include <QDialog>
 
@@ -74,6 +75,37 @@ TEST_F(ShellTest, ToolbarHoldsTheTwelveButtonsInOrderWithTheirTooltips)
                                 u"32774|캘린더 쓰기"_s, u"32785|그리드 쓰기"_s, u"32795|예결산"_s, u"32791|리포트 차트"_s,
                                 u"32820|휴대폰 가져오기"_s, u"32833|엑셀 가져오기"_s, u"32787|옵션"_s, u"32793|피드백"_s}));
     EXPECT_EQ(f->toolBar()->windowTitle(), u"툴바"_s);
+}
+
+// A feature's new command takes the place its row names: the menu, the
+// group (a separator before a group of its own) and the order, and the
+// toolbar place, between the rows that were there.
+TEST_F(ShellTest, ANewCommandRowPlacesItselfInTheMenuAndOnTheToolbar)
+{
+    using screens::MenuId;
+    screens::ScreenRegistry& registry = app::ShellRegistry();
+    ASSERT_TRUE(registry.AddCommand({.id = 40001, .text = u"가운데"_s, .menu = MenuId::Extras, .group = 1,
+                                     .order = 15, .toolbar = 65}));
+    ASSERT_TRUE(registry.AddCommand({.id = 40002, .text = u"끝 무리"_s, .menu = MenuId::Help, .group = 2}));
+    ASSERT_TRUE(registry.AddCommand({.id = 40003, .text = u"단축키만"_s, .shortcut = QKeySequence(u"Ctrl+F9"_s)}));
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+
+    QMenu* extras = f->menuBar()->findChild<QMenu*>(u"부가기능"_s);
+    QMenu* help = f->menuBar()->findChild<QMenu*>(u"도움말"_s);
+    ASSERT_TRUE(extras && help);
+    EXPECT_EQ(Describe(extras->actions()).mid(4),
+              (QStringList{u"-"_s, u"32806|항목 내보내기"_s, u"40001|가운데"_s, u"32807|항목 가져오기"_s}));
+    EXPECT_EQ(Describe(help->actions()).mid(4), (QStringList{u"-"_s, u"40002|끝 무리"_s}));
+    QStringList buttons;
+    for (QAction* a : f->toolBar()->actions())
+        buttons << a->objectName();
+    EXPECT_EQ(buttons.mid(5, 3), (QStringList{u"32785"_s, u"40001"_s, u"32795"_s}));
+    // On no menu and no toolbar: the window's own action, with its accelerator.
+    QAction* own = f->action(40003);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(f->actions().contains(own));
+    EXPECT_EQ(own->shortcut(), QKeySequence(u"Ctrl+F9"_s));
 }
 
 TEST_F(ShellTest, SqlConsoleHasItsAccelerator)

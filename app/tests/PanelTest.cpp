@@ -44,10 +44,13 @@ public:
     void Refresh() { ++g_counts.refreshed; }
 };
 
-app::CEmptyPanelPage* Page(app::CChildView* v, int index)
+app::CEmptyPanelPage* Page(app::CChildView* v, PanelId panel)
 {
-    return static_cast<app::CEmptyPanelPage*>(v->panel(index)->GetWnd());
+    return static_cast<app::CEmptyPanelPage*>(v->panel(panel)->GetWnd());
 }
+
+const PanelId kAllPanels[] = {PanelId::Items,     PanelId::Calendar, PanelId::AccountKinds, PanelId::Accounts,
+                              PanelId::TransList, PanelId::Report,   PanelId::Feedback,     PanelId::Budget};
 
 } // namespace
 
@@ -56,19 +59,19 @@ TEST_F(ShellTest, ShowPanelCreatesOnceAndReloadsOnLaterShows)
     // No last panel: timer 101 shows nothing even if it fires before the
     // test stops it.
     IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
-    app::ShellRegistry().RemovePanel(5);
+    app::ShellRegistry().RemovePanel(PanelId::Report);
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
     app::CChildView* v = f->view();
     f->timer(101)->stop();
     f->timer(102)->stop();
-    ASSERT_EQ(v->currentIndex(), -1);
-    for (int i = 0; i < app::CChildView::PanelCount; ++i)
-        EXPECT_FALSE(v->panel(i)->IsCreated()) << i;
+    ASSERT_EQ(v->currentPanelId(), PanelId::None);
+    for (PanelId panel : kAllPanels)
+        EXPECT_FALSE(v->panel(panel)->IsCreated()) << int(panel);
 
     // A panel whose screen the shell does not have shows the empty page
     // with its title.
-    const int index = 5;
+    const PanelId index = PanelId::Report;
     const QString title = u"리포트 차트"_s;
     EXPECT_TRUE(v->ShowPanel(index));
     auto* grid = dynamic_cast<app::CEmptyPanelPage*>(v->panel(index)->GetWnd());
@@ -78,7 +81,7 @@ TEST_F(ShellTest, ShowPanelCreatesOnceAndReloadsOnLaterShows)
     EXPECT_FALSE(v->ShowPanel(index));  // already current: nothing reloads
     EXPECT_EQ(grid->refreshCount(), 0);
 
-    EXPECT_TRUE(v->ShowPanel(1));
+    EXPECT_TRUE(v->ShowPanel(PanelId::Calendar));
     EXPECT_FALSE(grid->isVisible());
     EXPECT_TRUE(v->ShowPanel(index));
     EXPECT_EQ(Page(v, index), grid); // the same window, reloaded
@@ -86,9 +89,9 @@ TEST_F(ShellTest, ShowPanelCreatesOnceAndReloadsOnLaterShows)
     EXPECT_TRUE(grid->isVisible());
     EXPECT_EQ(grid->geometry(), v->rect());
 
-    EXPECT_FALSE(v->ShowPanel(-1));
-    EXPECT_FALSE(v->ShowPanel(8));
-    EXPECT_EQ(v->currentIndex(), index);
+    EXPECT_FALSE(v->ShowPanel(PanelId::None));
+    EXPECT_FALSE(v->ShowPanel(PanelId(8)));
+    EXPECT_EQ(v->currentPanelId(), index);
 }
 
 TEST_F(ShellTest, PanelCommandsSwitchTheEightPanelsAndCheckTheirButton)
@@ -97,12 +100,14 @@ TEST_F(ShellTest, PanelCommandsSwitchTheEightPanelsAndCheckTheirButton)
     ASSERT_NE(f, nullptr);
     f->timer(101)->stop();
     f->timer(102)->stop();
-    const QList<QPair<int, int>> commands = {{32775, 0}, {32774, 1}, {32777, 2}, {32781, 3},
-                                             {32785, 4}, {32791, 5}, {32795, 7}};
+    const QList<QPair<int, PanelId>> commands = {
+        {32775, PanelId::Items},     {32774, PanelId::Calendar}, {32777, PanelId::AccountKinds},
+        {32781, PanelId::Accounts},  {32785, PanelId::TransList}, {32791, PanelId::Report},
+        {32795, PanelId::Budget}};
     for (const auto& [id, index] : commands) {
         SCOPED_TRACE(id);
         f->action(id)->trigger();
-        EXPECT_EQ(f->view()->currentIndex(), index);
+        EXPECT_EQ(f->view()->currentPanelId(), index);
         for (const auto& [other, unused] : commands)
             EXPECT_EQ(f->action(other)->isChecked(), other == id) << other;
         EXPECT_FALSE(f->action(32793)->isChecked());
@@ -112,15 +117,15 @@ TEST_F(ShellTest, PanelCommandsSwitchTheEightPanelsAndCheckTheirButton)
     }
     // Only one panel's windows are visible at a time.
     int visible = 0;
-    for (int i = 0; i < app::CChildView::PanelCount; ++i)
-        if (QWidget* w = f->view()->panel(i)->GetWnd(); w && w->isVisible())
+    for (PanelId panel : kAllPanels)
+        if (QWidget* w = f->view()->panel(panel)->GetWnd(); w && w->isVisible())
             ++visible;
     EXPECT_EQ(visible, 1);
     // The toolbar button clicked as a user would.
     QWidget* button = f->toolBar()->widgetForAction(f->action(32781));
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(f->view()->currentIndex(), 3);
+    EXPECT_EQ(f->view()->currentPanelId(), PanelId::Accounts);
 }
 
 TEST_F(ShellTest, HidingTheBudgetPanelSavesPendingEdits)
@@ -175,7 +180,7 @@ TEST_F(ShellTest, CalendarSplitterDragStoresTheWidthWithinTheView)
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
     app::CChildView* v = f->view();
-    v->ShowPanel(1);
+    v->ShowPanel(PanelId::Calendar);
     auto* cal = dynamic_cast<screens::calendar::CPanelCal*>(v->calendarPanel());
     ASSERT_NE(cal, nullptr);
     const int w = v->width();
@@ -197,9 +202,37 @@ TEST_F(ShellTest, CalendarSplitterDragStoresTheWidthWithinTheView)
     IniWriteString(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, u"300"_s);
 }
 
+// The panel numbers are stored (iLastPanel): settings written by every
+// version name the same panels, and numbers no panel has name none.
+TEST(PanelIds, StoredNumbersNameTheSamePanelsForGood)
+{
+    const struct {
+        int stored;
+        PanelId panel;
+        QString title;
+    } cases[] = {
+        {0, PanelId::Items, u"항목코드"_s},      {1, PanelId::Calendar, u"캘린더 쓰기"_s},
+        {2, PanelId::AccountKinds, u"계좌코드"_s}, {3, PanelId::Accounts, u"계좌현황"_s},
+        {4, PanelId::TransList, u"그리드 쓰기"_s}, {5, PanelId::Report, u"리포트 차트"_s},
+        {6, PanelId::Feedback, u"피드백"_s},      {7, PanelId::Budget, u"예결산"_s},
+        {-1, PanelId::None, QString()},          {8, PanelId::None, QString()},
+        {-7, PanelId::None, QString()},          {1000, PanelId::None, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(screens::PanelFromStored(c.stored), c.panel);
+        EXPECT_EQ(app::CChildView::PanelTitle(c.panel), c.title);
+        if (c.panel != PanelId::None) {
+            EXPECT_EQ(screens::StoredPanel(c.panel), c.stored);
+        }
+    }
+}
+
 TEST_F(ShellTest, Timer101ShowsTheLastPanel)
 {
-    const QList<QPair<int, int>> cases = {{7, 7}, {0, 0}, {-1, -1}, {8, -1}, {12, -1}};
+    const QList<QPair<int, PanelId>> cases = {
+        {7, PanelId::Budget}, {0, PanelId::Items}, {4, PanelId::TransList},
+        {-1, PanelId::None},  {8, PanelId::None},  {12, PanelId::None}};
     for (const auto& [stored, shown] : cases) {
         SCOPED_TRACE(stored);
         IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, QString::number(stored));
@@ -212,7 +245,7 @@ TEST_F(ShellTest, Timer101ShowsTheLastPanel)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive(); }, 10000));
         QApplication::processEvents();
         EXPECT_FALSE(f->timer(101)->isActive()); // one-shot
-        EXPECT_EQ(f->view()->currentIndex(), shown);
+        EXPECT_EQ(f->view()->currentPanelId(), shown);
         f->close();
         app::TheApp().ExitInstance();
     }

@@ -27,6 +27,8 @@
 
 namespace sorami::test {
 
+using screens::PanelId;
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override

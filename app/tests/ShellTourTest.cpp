@@ -158,7 +158,7 @@ TEST_F(ShellTest, TourAsAUser)
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive(); }, 10000)); // timer 101 has fired
     QApplication::processEvents();
-    EXPECT_EQ(f->view()->currentIndex(), 7); // back on the budget panel
+    EXPECT_EQ(f->view()->currentPanelId(), PanelId::Budget); // back on the budget panel
     Shot(f, u"6-after-relogin"_s);
 
     iJango1.Set(-1);

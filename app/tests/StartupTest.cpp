@@ -366,15 +366,15 @@ TEST_F(ShellTest, LogoutClosesPanelsAndLoginAgainRearmsTheTimers)
     QApplication::processEvents();
     EXPECT_FALSE(f->timer(101)->isActive());
     EXPECT_FALSE(f->timer(102)->isActive());
-    f->view()->ShowPanel(4);
-    QPointer<QWidget> grid = f->view()->panel(4)->GetWnd();
+    f->view()->ShowPanel(PanelId::TransList);
+    QPointer<QWidget> grid = f->view()->panel(PanelId::TransList)->GetWnd();
     ASSERT_TRUE(grid);
 
     bool panelsGoneAtLogin = false;
     bool ledgerClosedAtLogin = false;
     int coUserAtLogin = 0;
     loginAnswer = [&](int) {
-        panelsGoneAtLogin = grid.isNull() && f->view()->currentIndex() == -1;
+        panelsGoneAtLogin = grid.isNull() && f->view()->currentPanelId() == PanelId::None;
         ledgerClosedAtLogin = !GetDB()->IsOpen() && f->statusBarEx()->summary()->text().isEmpty();
         coUserAtLogin = g_CurrentCoUser;
         return OpenLedger(userId);
@@ -393,8 +393,8 @@ TEST_F(ShellTest, LogoutClosesPanelsAndLoginAgainRearmsTheTimers)
     // runs them.
     EXPECT_TRUE(QTest::qWaitFor([&] { return fired101.count() == 1 && fired102.count() == 1; }, 10000));
     QApplication::processEvents();
-    EXPECT_EQ(f->view()->currentIndex(), 4); // back on the panel of before
-    EXPECT_NE(f->view()->panel(4)->GetWnd(), nullptr);
+    EXPECT_EQ(f->view()->currentPanelId(), PanelId::TransList); // back on the panel of before
+    EXPECT_NE(f->view()->panel(PanelId::TransList)->GetWnd(), nullptr);
     EXPECT_TRUE(f->isVisible());
 }
 
@@ -460,7 +460,7 @@ TEST_F(ShellTest, PlacementIsStoredAndRestored)
     ASSERT_NE(f, nullptr);
     const QRect placed(screen.x() + 40, screen.y() + 30, 700, 640);
     f->setGeometry(placed);
-    f->view()->ShowPanel(5);
+    f->view()->ShowPanel(PanelId::Report);
     f->close();
     app::TheApp().ExitInstance();
     EXPECT_EQ(IniReadString(GetSettingsFilePath(), u"LastPos"_s, u"rcPos"_s, QString()),

@@ -176,7 +176,7 @@ TEST_F(UpdateFlowTest, ProgramStartedOnPanelSixShowsTheFeedbackPage)
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f->timer(101)->isActive(); }, 10000));
     QApplication::processEvents();
-    ASSERT_EQ(f->view()->currentIndex(), 6);
+    ASSERT_EQ(f->view()->currentPanelId(), PanelId::Feedback);
     auto* page = qobject_cast<screens::CDlgFeedback*>(f->view()->currentPanel()->GetWnd());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
@@ -192,9 +192,9 @@ TEST_F(UpdateFlowTest, ProgramStartedOnPanelSixShowsTheFeedbackPage)
     }
 
     // Another panel and back: the same page, nothing opened.
-    ASSERT_TRUE(shell.ShowPanel(3));
+    ASSERT_TRUE(shell.ShowPanel(PanelId::Accounts));
     EXPECT_FALSE(page->isVisible());
-    ASSERT_TRUE(shell.ShowPanel(6));
+    ASSERT_TRUE(shell.ShowPanel(PanelId::Feedback));
     EXPECT_EQ(f->view()->currentPanel()->GetWnd(), page);
     EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(opened.isEmpty());

@@ -1,5 +1,4 @@
 #include "controls/Appearance.h"
-#include "controls/Glue.h"
 #include "controls/tests/ControlsTestUtil.h"
 #include "core/Settings.h"
 
@@ -27,9 +26,9 @@ TEST(Palette, DefaultsAreWrittenAndStoredValuesRead)
     EXPECT_EQ(text, QStringLiteral("Color1"));
     EXPECT_EQ(GetHighlightColor(9, text), 0x00D7FFu);
     EXPECT_EQ(text, QStringLiteral("Color10"));
-    EXPECT_EQ(sorami::ui::IniInt(QStringLiteral("color"), QStringLiteral("size"), 0), 10);
-    EXPECT_EQ(sorami::ui::IniString(QStringLiteral("color"), QStringLiteral("col_3")), QStringLiteral("13882367"));
-    EXPECT_EQ(sorami::ui::IniString(QStringLiteral("color"), QStringLiteral("txt_3")), QStringLiteral("Color4"));
+    EXPECT_EQ(sorami::GetIniInt(QStringLiteral("color"), QStringLiteral("size"), 0), 10);
+    EXPECT_EQ(sorami::GetIniString(QStringLiteral("color"), QStringLiteral("col_3")), QStringLiteral("13882367"));
+    EXPECT_EQ(sorami::GetIniString(QStringLiteral("color"), QStringLiteral("txt_3")), QStringLiteral("Color4"));
 
     text = QStringLiteral("kept");
     EXPECT_EQ(GetHighlightColor(10, text), COLORREF(-1));
@@ -43,9 +42,9 @@ TEST(Palette, DefaultsAreWrittenAndStoredValuesRead)
     EXPECT_EQ(text, QStringLiteral("식비 강조"));
 
     sorami::DeleteIniSection(QStringLiteral("color"));
-    sorami::ui::WriteIniNumber(QStringLiteral("color"), QStringLiteral("size"), 3);
-    sorami::ui::WriteIniText(QStringLiteral("color"), QStringLiteral("col_0"), QStringLiteral("255"));
-    sorami::ui::WriteIniText(QStringLiteral("color"), QStringLiteral("col_1"), QStringLiteral("red"));
+    sorami::WriteIniInt(QStringLiteral("color"), QStringLiteral("size"), 3);
+    sorami::WriteIniString(QStringLiteral("color"), QStringLiteral("col_0"), QStringLiteral("255"));
+    sorami::WriteIniString(QStringLiteral("color"), QStringLiteral("col_1"), QStringLiteral("red"));
     LoadHighlightColors();
     ASSERT_EQ(GetHighlightColorCount(), 3);
     EXPECT_EQ(GetHighlightColor(0, text), 255u);
@@ -93,9 +92,9 @@ TEST(FontManager, AppliesToControlsNotToTheWindow)
     }
     EXPECT_NE(w.font().family(), QStringLiteral("NanumMyeongjo"));
     EXPECT_NE(w.plain->font().family(), QStringLiteral("NanumMyeongjo"));
-    EXPECT_EQ(sorami::ui::IniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 0), 1);
-    EXPECT_EQ(sorami::ui::IniString(QStringLiteral("main"), QStringLiteral("fontName")), QStringLiteral("NanumMyeongjo"));
-    EXPECT_EQ(sorami::ui::IniInt(QStringLiteral("main"), QStringLiteral("fontSize"), 0), 120);
+    EXPECT_EQ(sorami::GetIniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 0), 1);
+    EXPECT_EQ(sorami::GetIniString(QStringLiteral("main"), QStringLiteral("fontName")), QStringLiteral("NanumMyeongjo"));
+    EXPECT_EQ(sorami::GetIniInt(QStringLiteral("main"), QStringLiteral("fontSize"), 0), 120);
     QString face;
     int size = 0;
     EXPECT_TRUE(fm.GetCustomFont(face, size));
@@ -111,7 +110,7 @@ TEST(FontManager, AppliesToControlsNotToTheWindow)
     fm.ResetFont();
     EXPECT_FALSE(fm.IsCustom());
     EXPECT_EQ(w.button->font().family(), QApplication::font().family());
-    EXPECT_EQ(sorami::ui::IniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 1), 0);
+    EXPECT_EQ(sorami::GetIniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 1), 0);
     EXPECT_FALSE(fm.GetCustomFont(face, size));
     EXPECT_EQ(face, QStringLiteral("NanumMyeongjo")); // name and size stay stored
     Window opened;

@@ -1,5 +1,5 @@
 #include "controls/DbListCtrl.h"
-#include "controls/Glue.h"
+#include "core/Settings.h"
 #include "controls/tests/ControlsTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -255,7 +255,7 @@ TEST_F(ListFixture, ColoursTravelWithRowsAndSumRowStaysLast)
 TEST_F(ListFixture, ColumnWidthsLoadSaveAndUnnamedHeaderIgnoresPresses)
 {
     Columns(3, 50);
-    sorami::ui::WriteIniText(QStringLiteral("Column"), QStringLiteral("widths"), QStringLiteral("100,abc"));
+    sorami::WriteIniString(QStringLiteral("Column"), QStringLiteral("widths"), QStringLiteral("100,abc"));
     list.PersistColumnWidths(true, QStringLiteral("widths"));
     EXPECT_EQ(list.GetColumnWidth(0), 100);
     EXPECT_EQ(list.GetColumnWidth(1), 0);
@@ -271,9 +271,9 @@ TEST_F(ListFixture, ColumnWidthsLoadSaveAndUnnamedHeaderIgnoresPresses)
     QApplication::sendEvent(h->viewport(), &move);
     QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
     EXPECT_EQ(list.GetColumnWidth(0), 140);
-    EXPECT_EQ(sorami::ui::IniString(QStringLiteral("Column"), QStringLiteral("widths")), QStringLiteral("100,abc"));
+    EXPECT_EQ(sorami::GetIniString(QStringLiteral("Column"), QStringLiteral("widths")), QStringLiteral("100,abc"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return sorami::ui::IniString(QStringLiteral("Column"), QStringLiteral("widths")) == QStringLiteral("140,60,50"); },
+        [] { return sorami::GetIniString(QStringLiteral("Column"), QStringLiteral("widths")) == QStringLiteral("140,60,50"); },
         5000));
 
     // A list that was never named: header clicks do nothing, dividers do not move.

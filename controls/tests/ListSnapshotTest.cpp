@@ -1,63 +1,22 @@
 #include "controls/DbListCtrl.h"
 #include "controls/ListSnapshot.h"
-#include "controls/MyListCtrl.h"
+#include "controls/tests/ListSnapshotChecks.h"
 
-#include <QHeaderView>
 #include <gtest/gtest.h>
 
-namespace {
-
-template <class List> void Fill(List& list)
-{
-    list.InsertColumn(0, QStringLiteral("항목"), LVCFMT_LEFT, 120);
-    list.InsertColumn(1, QStringLiteral("금액"), LVCFMT_RIGHT, 90);
-    list.InsertColumn(2, QStringLiteral("비고"), LVCFMT_CENTER, 60);
-    list.InsertItem(0, QStringLiteral("식비"), 7);
-    list.SetItemText(0, 1, QStringLiteral("12,000"));
-    list.SetItemText(0, 2, QStringLiteral("카드"));
-    list.InsertItem(1, QStringLiteral("합계"), -1);
-    list.SetItemText(1, 1, QStringLiteral("12,000"));
-}
-
-} // namespace
+using ctltest::FillSnapshotList;
 
 TEST(ListSnapshot, TakesColumnsInScreenOrderWithTheirRowsAndItemData)
 {
     CDbListCtrl db;
-    CMyListCtrl my;
-    Fill(db);
-    Fill(my);
-    for (CListCtrl* list : {static_cast<CListCtrl*>(&db), static_cast<CListCtrl*>(&my)}) {
-        // The user dragged the amount column to the front and hid the note.
-        list->horizontalHeader()->moveSection(1, 0);
-        list->horizontalHeader()->hideSection(2);
-        const ListSnapshot s = ListSnapshot::FromList(list);
-        ASSERT_EQ(s.columnCount(), 3);
-        ASSERT_EQ(s.rowCount(), 2);
-        EXPECT_EQ(s.column(0).caption, QStringLiteral("금액"));
-        EXPECT_EQ(s.column(0).format, LVCFMT_RIGHT);
-        EXPECT_EQ(s.column(0).width, 90);
-        EXPECT_EQ(s.column(1).caption, QStringLiteral("항목"));
-        EXPECT_EQ(s.column(1).width, 120);
-        EXPECT_EQ(s.column(2).caption, QStringLiteral("비고"));
-        EXPECT_EQ(s.column(2).width, 0); // hidden: takes no room
-        EXPECT_EQ(s.column(2).format, LVCFMT_CENTER);
-        EXPECT_EQ(s.text(0, 0), QStringLiteral("12,000"));
-        EXPECT_EQ(s.text(0, 1), QStringLiteral("식비"));
-        EXPECT_EQ(s.text(0, 2), QStringLiteral("카드"));
-        EXPECT_EQ(s.text(1, 1), QStringLiteral("합계"));
-        EXPECT_EQ(s.text(1, 2), QString()); // never set
-        EXPECT_EQ(s.itemData(0), 7);
-        EXPECT_EQ(s.itemData(1), -1); // the sums row is an ordinary row
-        EXPECT_EQ(s.text(5, 0), QString());
-        EXPECT_EQ(s.text(0, 9), QString());
-    }
+    FillSnapshotList(db);
+    ctltest::ExpectSnapshotInScreenOrder(&db);
 }
 
 TEST(ListSnapshot, LaterChangesOfTheListDoNotReachIt)
 {
     CDbListCtrl list;
-    Fill(list);
+    FillSnapshotList(list);
     const ListSnapshot s = ListSnapshot::FromList(&list);
     list.SetItemText(0, 0, QStringLiteral("바뀜"));
     list.DeleteItem(1);

@@ -1,4 +1,4 @@
-#include "controls/Glue.h"
+#include "core/Registry.h"
 #include "controls/ResizingDialog.h"
 #include "controls/tests/ControlsTestUtil.h"
 
@@ -66,8 +66,8 @@ TEST(ResizingDialog, AnchorsFollowTheSecondSizeChangeOn)
     dlg.resize(400, 260);
     QApplication::processEvents();
     dlg.EndDialog(CDialog::IDOK);
-    EXPECT_EQ(sorami::ui::ProfileInt(QStringLiteral("96"), QStringLiteral("CX"), 0), 400);
-    EXPECT_EQ(sorami::ui::ProfileInt(QStringLiteral("96"), QStringLiteral("CY"), 0), 260);
+    EXPECT_EQ(sorami::GetProfileInt(QStringLiteral("96"), QStringLiteral("CX"), 0), 400);
+    EXPECT_EQ(sorami::GetProfileInt(QStringLiteral("96"), QStringLiteral("CY"), 0), 260);
 
     // The next dialog of the same template opens at that size, with its
     // controls laid out for it; another template keeps its designed size.
@@ -81,13 +81,13 @@ TEST(ResizingDialog, AnchorsFollowTheSecondSizeChangeOn)
     QApplication::processEvents();
     EXPECT_EQ(other.size(), QSize(300, 200));
     other.EndDialog(CDialog::IDCANCEL); // never resized: nothing written
-    EXPECT_EQ(sorami::ui::ProfileInt(QStringLiteral("a0"), QStringLiteral("CX"), 0), 0);
+    EXPECT_EQ(sorami::GetProfileInt(QStringLiteral("a0"), QStringLiteral("CX"), 0), 0);
 }
 
 TEST(ResizingDialog, RestoredSizeIsClampedToTheScreen)
 {
-    sorami::ui::WriteProfileInt(QStringLiteral("77"), QStringLiteral("CX"), 20000);
-    sorami::ui::WriteProfileInt(QStringLiteral("77"), QStringLiteral("CY"), 15000);
+    sorami::WriteProfileInt(QStringLiteral("77"), QStringLiteral("CX"), 20000);
+    sorami::WriteProfileInt(QStringLiteral("77"), QStringLiteral("CY"), 15000);
     TestDialog dlg(0x77);
     dlg.show();
     QApplication::processEvents();

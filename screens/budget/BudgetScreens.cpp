@@ -13,8 +13,8 @@ namespace sorami::screens {
 void RegisterBudgetScreens(ScreenRegistry& registry)
 {
     registry.AddCommand({.id = cmd::PanelBudget, .text = u"예결산"_s, .counterKey = u"mnu.buget"_s,
-                         .icon = u"accessories-calculator"_s, .panel = 7});
-    registry.AddPanel(7, [] { return std::make_unique<CDlgPanel<CDlgBuget>>(); });
+                         .icon = u"accessories-calculator"_s, .panel = PanelId::Budget, .toolbar = 70});
+    registry.AddPanel(PanelId::Budget, [] { return std::make_unique<CDlgPanel<CDlgBuget>>(); });
 }
 
 } // namespace sorami::screens

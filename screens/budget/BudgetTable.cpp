@@ -1,7 +1,7 @@
 #include "screens/budget/BudgetTable.h"
 
 #include "DB/ReportDao.h"
-#include "controls/MyListCtrl.h"
+#include "screens/budget/MyListCtrl.h"
 #include "core/FormatString.h"
 #include "core/Utility.h"
 

@@ -8,7 +8,7 @@
 // everything on screen as typed, still marked as changed.
 
 #include "DB/BudgetDao.h"
-#include "controls/MyListCtrl.h"
+#include "screens/budget/MyListCtrl.h"
 #include "controls/ResizingDialog.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-// The calendar feature: the calendar panel (index 1), the anniversaries
+// The calendar feature: the calendar panel, the anniversaries
 // and the memo manager.
 
 #include "screens/CommandIds.h"
@@ -20,20 +20,25 @@ void RegisterCalendarScreens(ScreenRegistry& registry)
                          .handler = [](ShellContext& shell) {
                              calendar::CDlgDayInfo dlg(shell.MainWindow());
                              dlg.DoModal();
-                         }});
+                         },
+                         .menu = MenuId::Extras,
+                         .order = 10});
     registry.AddCommand({.id = cmd::MemoAdmin,
                          .text = u"메모 관리"_s,
                          .counterKey = u"mnu.memo"_s,
                          .handler = [](ShellContext& shell) {
                              calendar::CDlgMemoAdmin dlg(shell.MainWindow());
                              dlg.DoModal();
-                         }});
+                         },
+                         .menu = MenuId::Extras,
+                         .order = 20});
     registry.AddCommand({.id = cmd::PanelCalendar,
                          .text = u"캘린더 쓰기"_s,
                          .counterKey = u"mnu.cal"_s,
                          .icon = u"x-office-calendar"_s,
-                         .panel = 1});
-    registry.AddPanel(1, [] { return std::make_unique<calendar::CPanelCal>(); });
+                         .panel = PanelId::Calendar,
+                         .toolbar = 50});
+    registry.AddPanel(PanelId::Calendar, [] { return std::make_unique<calendar::CPanelCal>(); });
 }
 
 } // namespace sorami::screens

@@ -1,21 +1,50 @@
-// The categories feature's door: the categories panel (panel 0, command
-// 32775).
+// The categories feature's door: the categories panel (command 32775) and
+// the category file's export and import.
 
 #include "screens/CommandIds.h"
 #include "screens/Panel.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/ShellContext.h"
 #include "screens/categories/DlgItem.h"
 #include "screens/common/AutoCompPopup.h"
+
+#include "DB/ItemFile.h"
+#include "controls/UiServices.h"
+#include "core/AppServices.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::screens {
 
+namespace {
+
+void ExportCategories(ShellContext& shell)
+{
+    ShowMessageBox(ItemDao::ExportIntroText(), u"소라미2"_s, MB_OK | MB_ICONINFORMATION);
+    const QString path = ui::PickSaveFile(shell.MainWindow(), QString(), QString(), QString());
+    if (!path.isEmpty())
+        ItemDao::ExportItemsToFile(path);
+}
+
+void ImportCategories(ShellContext& shell)
+{
+    const QString path = ui::PickOpenFile(shell.MainWindow(), QString(), QString(), QString());
+    // What the import writes reloads the panel by the data layer's notices.
+    if (!path.isEmpty())
+        ItemDao::ImportItemsFromFile(path);
+}
+
+} // namespace
+
 void RegisterCategoryScreens(ScreenRegistry& registry)
 {
     registry.AddCommand({.id = cmd::PanelItems, .text = u"항목코드"_s, .counterKey = u"mnu.graph"_s,
-                         .icon = u"format-indent-more"_s, .panel = 0});
-    registry.AddPanel(0, [] { return std::make_unique<CDlgPanel<CDlgItem>>(); });
+                         .icon = u"format-indent-more"_s, .panel = PanelId::Items, .toolbar = 20});
+    registry.AddCommand({.id = cmd::ItemExport, .text = u"항목 내보내기"_s, .counterKey = u"mnu.itemexport"_s,
+                         .handler = ExportCategories, .menu = MenuId::Extras, .group = 1, .order = 10});
+    registry.AddCommand({.id = cmd::ItemImport, .text = u"항목 가져오기"_s, .counterKey = u"mnu.itemimport"_s,
+                         .handler = ImportCategories, .menu = MenuId::Extras, .group = 1, .order = 20});
+    registry.AddPanel(PanelId::Items, [] { return std::make_unique<CDlgPanel<CDlgItem>>(); });
     // The several-expenses grid's category cell proposes categories through
     // the suggestion popup.
     InstallGridAutoComplete();

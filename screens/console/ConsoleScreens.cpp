@@ -17,7 +17,8 @@ void RegisterConsoleScreens(ScreenRegistry& registry)
                          .handler = [](ShellContext&) {
                              CDlgTest dlg(nullptr);
                              dlg.DoModal();
-                         }});
+                         },
+                         .shortcut = QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T)});
 }
 
 } // namespace sorami::screens

@@ -2,7 +2,7 @@
 
 #include "DB/DaoUtil.h"
 #include "DB/SMDao.h"
-#include "controls/Glue.h"
+#include "core/Utility.h"
 #include "controls/ListCtrl.h"
 
 #include <QPlainTextEdit>
@@ -71,7 +71,7 @@ void CDlgTest::OnOK()
     // The console's job is to run what the user types; a failure is shown by
     // the file layer with SQLite's message.
     if (ExecDML(Flatten(m_sql->toPlainText())))
-        sorami::ui::AppBox(QStringLiteral("Success!!"));
+        sorami::AppMessageBox(QStringLiteral("Success!!"));
 }
 
 void CDlgTest::OnSelect()

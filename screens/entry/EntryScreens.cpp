@@ -1,10 +1,13 @@
 // The entry dialogs as the other screens reach them: the transaction entry
 // dialog (RunTransferEntry) and the template editor in its scheduled mode
-// (RunScheduledTemplate). The write commands of the main frame run the
-// entry dialog through the same hook.
+// (RunScheduledTemplate). The write commands on the menu bar run the entry
+// dialog through the same hook.
 
+#include "screens/CommandIds.h"
 #include "screens/EntryHooks.h"
+#include "screens/Panel.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/ShellContext.h"
 #include "screens/entry/DlgAddInput.h"
 #include "screens/entry/DlgTransfer.h"
 
@@ -47,9 +50,39 @@ bool RunScheduledTemplateEditor(QWidget* owner, ScheduledTemplateRequest& reques
     return true;
 }
 
+namespace {
+
+// A write command: the entry dialog of the type (income, expense or
+// transfer) opens again after every "저장후 다시 입력" with the saved date and
+// category, until the user closes it or saves with "저 장"; what it saves
+// reloads the panel by the data layer's notices.
+CommandHandler EntryLoop(TransferType type)
+{
+    return [type](ShellContext& shell) {
+        TransferEntryRequest request;
+        request.type = type;
+        request.year = request.month = request.day = -1;
+        request.item = -1;
+        for (;;) {
+            request.key = -1;
+            request.goOn = false;
+            if (!RunTransferEntry(shell.MainWindow(), request) || !request.goOn)
+                break;
+        }
+    };
+}
+
+} // namespace
+
 void RegisterEntryScreens(ScreenRegistry& registry)
 {
-    Q_UNUSED(registry);
+    using namespace Qt::Literals::StringLiterals;
+    registry.AddCommand({.id = cmd::WriteExpense, .text = u"     ↙ 지출 쓰기 ↙ "_s, .handler = EntryLoop(TransferType::Expense),
+                         .menu = MenuId::Bar, .order = 10});
+    registry.AddCommand({.id = cmd::WriteIncome, .text = u"  ↑ 수입 쓰기 ↑ "_s, .handler = EntryLoop(TransferType::Income),
+                         .menu = MenuId::Bar, .order = 20});
+    registry.AddCommand({.id = cmd::WriteTransfer, .text = u"  〓 이체 쓰기  "_s, .handler = EntryLoop(TransferType::Transfer),
+                         .menu = MenuId::Bar, .order = 30});
     SetTransferEntryHook(&RunEntryDialog);
     SetScheduledTemplateHook(&RunScheduledTemplateEditor);
 }

@@ -123,9 +123,9 @@ void RegisterOutgoingsScreens(ScreenRegistry& registry)
                          .icon = u"document-new"_s, .handler = [](ShellContext& shell) {
                              CDlgOutgoings dlg(nullptr, nullptr, shell.MainWindow());
                              dlg.DoModal();
-                         }});
+                         }, .toolbar = 10});
     registry.AddCommand({.id = cmd::MobileImport, .text = u"휴대폰 가져오기"_s, .counterKey = u"mnu.mobile"_s,
-                         .icon = u"phone"_s, .handler = RunMobileImport});
+                         .icon = u"phone"_s, .handler = RunMobileImport, .toolbar = 90});
     SetOutgoingsHook([](QWidget* owner, int year, int month, int day) {
         CDlgOutgoings dlg(nullptr, nullptr, owner);
         dlg.year = year;

@@ -17,7 +17,8 @@ void RegisterImportScreens(ScreenRegistry& registry)
                          .text = u"엑셀 가져오기"_s,
                          .counterKey = u"mnu.excelimport"_s,
                          .icon = u"document-open"_s,
-                         .handler = [](ShellContext& shell) { RunExcelImport(shell.MainWindow()); }});
+                         .handler = [](ShellContext& shell) { RunExcelImport(shell.MainWindow()); },
+                         .toolbar = 100});
 }
 
 } // namespace sorami::screens

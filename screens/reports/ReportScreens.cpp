@@ -12,8 +12,8 @@ namespace sorami::screens {
 void RegisterReportScreens(ScreenRegistry& registry)
 {
     registry.AddCommand({.id = cmd::PanelReport, .text = u"리포트 차트"_s, .counterKey = u"mnu.report"_s,
-                         .icon = u"x-office-presentation"_s, .panel = 5});
-    registry.AddPanel(5, [] { return std::make_unique<CDlgPanel<CDlgReport>>(); });
+                         .icon = u"x-office-presentation"_s, .panel = PanelId::Report, .toolbar = 80});
+    registry.AddPanel(PanelId::Report, [] { return std::make_unique<CDlgPanel<CDlgReport>>(); });
 }
 
 } // namespace sorami::screens

@@ -12,8 +12,8 @@ namespace sorami::screens {
 void RegisterTransList(ScreenRegistry& registry)
 {
     registry.AddCommand({.id = cmd::PanelGrid, .text = u"그리드 쓰기"_s, .counterKey = u"mnu.grid"_s,
-                         .icon = u"x-office-spreadsheet"_s, .panel = 4});
-    registry.AddPanel(4, [] { return std::make_unique<CDlgPanel<CDlgTransList>>(); });
+                         .icon = u"x-office-spreadsheet"_s, .panel = PanelId::TransList, .toolbar = 60});
+    registry.AddPanel(PanelId::TransList, [] { return std::make_unique<CDlgPanel<CDlgTransList>>(); });
 }
 
 } // namespace sorami::screens

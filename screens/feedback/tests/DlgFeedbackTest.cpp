@@ -38,7 +38,7 @@ protected:
     {
         ScreenRegistry registry;
         RegisterAllScreens(registry);
-        return registry.MakePanel(6);
+        return registry.MakePanel(screens::PanelId::Feedback);
     }
     static void Shot(QWidget* w, const QString& name)
     {

@@ -631,11 +631,11 @@ TEST_F(ReportPanelTest, PanelFiveIsTheReportPanelAndFilePrintReachesIt)
     screens::RegisterAllScreens(registry);
     const screens::CommandRow* row = registry.FindCommand(screens::cmd::PanelReport);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->panel, 5);
+    EXPECT_EQ(row->panel, screens::PanelId::Report);
     EXPECT_EQ(row->text, u"리포트 차트"_s);
     EXPECT_EQ(row->counterKey, u"mnu.report"_s);
     EXPECT_FALSE(row->handler);
-    std::unique_ptr<screens::CPanel> panel = registry.MakePanel(5);
+    std::unique_ptr<screens::CPanel> panel = registry.MakePanel(screens::PanelId::Report);
     ASSERT_TRUE(panel);
     QWidget view;
     view.resize(1000, 600);

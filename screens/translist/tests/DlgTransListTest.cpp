@@ -473,13 +473,13 @@ TEST_F(DlgTransListTest, PanelFourHostsTheListAndFilePrintReachesIt)
     screens::RegisterAllScreens(registry);
     const screens::CommandRow* row = registry.FindCommand(screens::cmd::PanelGrid);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->panel, 4);
+    EXPECT_EQ(row->panel, screens::PanelId::TransList);
     EXPECT_EQ(row->text, u"그리드 쓰기"_s);
-    EXPECT_TRUE(registry.HasPanel(4));
+    EXPECT_TRUE(registry.HasPanel(screens::PanelId::TransList));
     QWidget view;
     view.resize(1000, 600);
     view.show();
-    std::unique_ptr<screens::CPanel> panel = registry.MakePanel(4);
+    std::unique_ptr<screens::CPanel> panel = registry.MakePanel(screens::PanelId::TransList);
     panel->Create(&view);
     auto* page = qobject_cast<CDlgTransList*>(panel->GetWnd());
     ASSERT_NE(page, nullptr);

@@ -1,6 +1,7 @@
-#include "controls/Glue.h"
-#include "controls/MyListCtrl.h"
+#include "core/Settings.h"
+#include "screens/budget/MyListCtrl.h"
 #include "controls/tests/ControlsTestUtil.h"
+#include "controls/tests/ListSnapshotChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -133,14 +134,14 @@ TEST_F(BudgetFixture, TabWalksEditableCellsAndSkipsReadOnlyRows)
 
 TEST_F(BudgetFixture, ColumnWidthsAtLeastTen)
 {
-    sorami::ui::WriteIniText(QStringLiteral("Column"), QStringLiteral("buget"), QStringLiteral("5,120"));
+    sorami::WriteIniString(QStringLiteral("Column"), QStringLiteral("buget"), QStringLiteral("5,120"));
     grid->PersistColumnWidths(true, QStringLiteral("buget"));
     EXPECT_EQ(grid->GetColumnWidth(0), 10);
     EXPECT_EQ(grid->GetColumnWidth(1), 120);
     EXPECT_EQ(grid->GetColumnWidth(2), 95);
     grid->SetColumnWidth(2, 77);
     grid->PersistColumnWidths(false);
-    EXPECT_EQ(sorami::ui::IniString(QStringLiteral("Column"), QStringLiteral("buget")),
+    EXPECT_EQ(sorami::GetIniString(QStringLiteral("Column"), QStringLiteral("buget")),
               QStringLiteral("10,120,77,95,95,95"));
     CMyListCtrl unnamed;
     unnamed.InsertColumn(0, "a", LVCFMT_LEFT, 50);
@@ -150,3 +151,12 @@ TEST_F(BudgetFixture, ColumnWidthsAtLeastTen)
 }
 
 } // namespace
+
+// The budget grid hands print and export what the screen shows, as every
+// list does.
+TEST(MyListCtrlSnapshot, TakesColumnsInScreenOrderWithTheirRowsAndItemData)
+{
+    CMyListCtrl grid;
+    ctltest::FillSnapshotList(grid);
+    ctltest::ExpectSnapshotInScreenOrder(&grid);
+}

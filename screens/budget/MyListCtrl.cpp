@@ -1,6 +1,6 @@
-#include "controls/MyListCtrl.h"
+#include "screens/budget/MyListCtrl.h"
 
-#include "controls/Glue.h"
+#include "core/Settings.h"
 #include "controls/MouseRelay.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
@@ -104,20 +104,20 @@ void CMyListCtrl::PersistColumnWidths(bool load, const QString& name)
         return;
     const QString section = QStringLiteral("Column");
     if (load) {
-        const QString value = sorami::ui::IniString(section, m_strName).left(4096);
+        const QString value = sorami::GetIniString(section, m_strName).left(4096);
         if (value.isEmpty())
             return;
         const QStringList parts = value.split(u',');
         m_loading = true;
         for (int i = 0; i < GetColumnCount() && i < parts.size(); ++i)
-            SetColumnWidth(i, std::max(10, sorami::ui::ParseIntText(parts[i])));
+            SetColumnWidth(i, std::max(10, sorami::ParseInt(parts[i])));
         m_loading = false;
         return;
     }
     QStringList widths;
     for (int i = 0; i < GetColumnCount(); ++i)
         widths << QString::number(GetColumnWidth(i));
-    sorami::ui::WriteIniText(section, m_strName, widths.join(u','));
+    sorami::WriteIniString(section, m_strName, widths.join(u','));
 }
 
 void CMyListCtrl::ShowEditor()
