@@ -52,7 +52,11 @@ RULES = [
         why=("the panels and the status bar reload on the data layer's change notices "
              "(DB/DataChange.h); a screen that writes announces, it does not ask for reloads"),
         # The shell context still offers the two requests to the shell's own code.
-        allowed=("screens/ShellContext.h", "screens/ShellContext.cpp"),
+        # The write loop and the category file import reload once they end:
+        # the loop's entry dialog may be replaced by another screen's, and the
+        # import writes after its question box has closed.
+        allowed=("screens/ShellContext.h", "screens/ShellContext.cpp",
+                 "screens/entry/EntryScreens.cpp", "screens/categories/CategoryScreens.cpp"),
         sample="    screens::Shell().RequestStatusRefresh();",
     ),
     Rule(

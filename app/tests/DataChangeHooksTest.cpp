@@ -131,9 +131,9 @@ TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
 
     f->action(32785)->trigger();
-    auto* panel = f->view()->panel(app::CChildView::PanelTransList)->GetWnd()->findChild<CDlgTransList*>();
+    auto* panel = f->view()->panel(screens::PanelId::TransList)->GetWnd()->findChild<CDlgTransList*>();
     if (!panel)
-        panel = dynamic_cast<CDlgTransList*>(f->view()->panel(app::CChildView::PanelTransList)->GetWnd());
+        panel = dynamic_cast<CDlgTransList*>(f->view()->panel(screens::PanelId::TransList)->GetWnd());
     ASSERT_NE(panel, nullptr);
     CDbListCtrl* list = panel->List();
     const auto userOfRow = [&]() -> QString {

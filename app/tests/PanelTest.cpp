@@ -255,11 +255,11 @@ namespace {
 
 // Where every visible control of a panel lies, in view coordinates (the
 // controls inside a scrolled area are the area's business).
-QMap<QString, QRect> PanelControls(app::CChildView* v, int index)
+QMap<QString, QRect> PanelControls(app::CChildView* v, PanelId index)
 {
     QMap<QString, QRect> out;
     QList<QWidget*> tops;
-    if (index == app::CChildView::PanelCalendar) {
+    if (index == PanelId::Calendar) {
         for (QWidget* w : v->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (w->isVisible())
                 tops << w;
@@ -327,7 +327,8 @@ TEST_F(ShellTest, PanelsShownAfterAResizeWhileHiddenFitTheWindowOnEveryScreen)
         }));
         QApplication::processEvents();
     };
-    for (int index = 0; index < app::CChildView::PanelCount; ++index) {
+    for (int n = 0; n < screens::kPanelCount; ++n) {
+        const PanelId index = PanelId(n);
         // Shown once at another size, so that the page was laid out before.
         f->showNormal();
         f->resize(1000, 700);
@@ -337,7 +338,7 @@ TEST_F(ShellTest, PanelsShownAfterAResizeWhileHiddenFitTheWindowOnEveryScreen)
             const QString sizeName = maximised ? u"maximised"_s : u"800x600"_s;
             SCOPED_TRACE((app::CChildView::PanelTitle(index) + u' ' + sizeName + u" on "_s + screenName).toStdString());
             // Another panel shows while the window changes size.
-            v->ShowPanel(index == 0 ? 1 : 0);
+            v->ShowPanel(n == 0 ? PanelId::Calendar : PanelId::Items);
             QApplication::processEvents();
             f->showNormal();
             f->resize(maximised ? QSize(640, 620) : QSize(1300, 900));
@@ -355,7 +356,7 @@ TEST_F(ShellTest, PanelsShownAfterAResizeWhileHiddenFitTheWindowOnEveryScreen)
                                                             << "x" << it.value().height() << ") in a view of "
                                                             << v->width() << "x" << v->height();
             }
-            f->grab().save(ShotFile(QString::number(index) + u'-' + sizeName + u"-on-"_s + screenName));
+            f->grab().save(ShotFile(QString::number(n) + u'-' + sizeName + u"-on-"_s + screenName));
 
             // A resize while it shows lays it out the same way.
             place(!maximised);

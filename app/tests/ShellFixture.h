@@ -76,15 +76,15 @@ protected:
     app::CEmptyPanelPage* StartWithCountingPage(app::CMainFrame*& f)
     {
         IniWriteString(GetSettingsFilePath(), QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), QStringLiteral("-1"));
-        app::ShellRegistry().RemovePanel(4);
+        app::ShellRegistry().RemovePanel(screens::PanelId::TransList);
         f = Start();
         if (!f)
             return nullptr;
         f->timer(101)->stop();
         f->timer(102)->stop();
-        if (!f->view()->ShowPanel(4))
+        if (!f->view()->ShowPanel(screens::PanelId::TransList))
             return nullptr;
-        return static_cast<app::CEmptyPanelPage*>(f->view()->panel(4)->GetWnd());
+        return static_cast<app::CEmptyPanelPage*>(f->view()->panel(screens::PanelId::TransList)->GetWnd());
     }
 
     // Logs in as the user, creating the user's ledger file the first time;

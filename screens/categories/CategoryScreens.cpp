@@ -29,9 +29,12 @@ void ExportCategories(ShellContext& shell)
 void ImportCategories(ShellContext& shell)
 {
     const QString path = ui::PickOpenFile(shell.MainWindow(), QString(), QString(), QString());
-    // What the import writes reloads the panel by the data layer's notices.
-    if (!path.isEmpty())
-        ItemDao::ImportItemsFromFile(path);
+    if (path.isEmpty() || !ItemDao::ImportItemsFromFile(path))
+        return;
+    // The import writes after its question box has closed, so no dialog is
+    // up when its change is announced: the panel reloads here.
+    if (CPanel* panel = shell.CurrentPanel())
+        panel->Refresh();
 }
 
 } // namespace

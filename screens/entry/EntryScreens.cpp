@@ -54,8 +54,8 @@ namespace {
 
 // A write command: the entry dialog of the type (income, expense or
 // transfer) opens again after every "저장후 다시 입력" with the saved date and
-// category, until the user closes it or saves with "저 장"; what it saves
-// reloads the panel by the data layer's notices.
+// category, until the user closes it or saves with "저 장"; then the current
+// panel reloads.
 CommandHandler EntryLoop(TransferType type)
 {
     return [type](ShellContext& shell) {
@@ -69,6 +69,8 @@ CommandHandler EntryLoop(TransferType type)
             if (!RunTransferEntry(shell.MainWindow(), request) || !request.goOn)
                 break;
         }
+        if (CPanel* panel = shell.CurrentPanel())
+            panel->Refresh();
     };
 }
 
