@@ -9,7 +9,7 @@
 #include "controls/Appearance.h"
 #include "core/AppServices.h"
 #include "screens/CommandIds.h"
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
 
 #include <QAction>

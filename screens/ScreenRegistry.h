@@ -5,7 +5,8 @@
 //     usage counter, its toolbar icon, and either a handler or the index of
 //     the panel it shows;
 //   - panel factories: panel index -> a function making the CPanel;
-//   - the hooks the shell calls outside the menus (login, update download).
+//   - the hooks the shell calls outside the menus (login, update download);
+//   - the services it offers the other features (screens/Services.h).
 // The main frame builds its menus, toolbar, counters and dispatch from the
 // rows; where the menus go stays the shell's. A command with neither a
 // handler nor a panel says "not available yet"; a panel index with no
@@ -20,6 +21,8 @@
 //                     .panel = 3});
 //       r.AddPanel(3, [] { return std::make_unique<CDlgPanel<CDlgAccount>>(); });
 //   }
+
+#include "screens/Services.h"
 
 #include <QList>
 #include <QString>
@@ -54,6 +57,13 @@ struct CommandRow {
 
 class ScreenRegistry {
 public:
+    ScreenRegistry() = default;
+    // A current registry that ends hands "current" back to the one made
+    // current before it.
+    ~ScreenRegistry();
+    ScreenRegistry(const ScreenRegistry&) = delete;
+    ScreenRegistry& operator=(const ScreenRegistry&) = delete;
+
     // Adds a command row. Refused (false, with a warning) for an id that is
     // registered already or id 0.
     bool AddCommand(CommandRow row);
@@ -95,10 +105,19 @@ public:
     // when transactions were entered. Unset: "not available yet".
     std::function<bool(QWidget* owner)> dueEntry;
 
+    // ---- services the features offer each other --------------------------------
+    // The table the features publish into when they register.
+    ServiceTable& Services() { return m_services; }
+    const ServiceTable& Services() const { return m_services; }
+    // Makes this registry the current one: screens::Services() answers from
+    // its table until another is made current or this one ends.
+    void MakeCurrent();
+
 private:
     QList<CommandRow> m_commands;
     PanelFactory m_panels[kPanelCount];
     QList<int> m_refused;
+    ServiceTable m_services;
 };
 
 // Every feature's registration, in one place (screens/Screens.cpp).

@@ -44,6 +44,15 @@ RULES = [
         allowed=("screens/console/DlgTest.cpp", "screens/login/DlgUsers.cpp"),
         sample='    ExecDML(u"delete from t_user"_s);',
     ),
+    Rule(
+        name="screens-no-process-hooks",
+        folders=("screens",),
+        pattern=(r"\bstatic\s+(?:const\s+)?(?:std::function\s*<|\w+Hook\b|\w+Services\b)"
+                 r"|^\s*(?:std::function\s*<.*>|\w+Hook)\s+g_\w+"),
+        why="features offer each other services through the registry's table (screens/Services.h),"
+            " not through process-wide hooks",
+        sample="    static TransferEntryHook hook;",
+    ),
 ]
 
 

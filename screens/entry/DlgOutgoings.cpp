@@ -1,6 +1,7 @@
 #include "screens/entry/DlgOutgoings.h"
 
 #include "screens/ShellContext.h"
+#include "screens/common/AutoCompPopup.h"
 #include "screens/common/Fillers.h"
 #include "screens/entry/CategoryLookup.h"
 
@@ -130,6 +131,8 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
     auto* middle = new QHBoxLayout;
     m_grid = new CEditList(this);
     SetId(m_grid, 1117);
+    // The memo cell proposes categories through the suggestion popup.
+    ConnectGridAutoComplete(m_grid);
     // As wide as its columns (780) with a vertical scroll bar; the width
     // the dialog gains goes to the templates.
     m_grid->setMinimumWidth(780 + 2 * m_grid->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);

@@ -1,9 +1,9 @@
 // The entry dialogs as the other screens reach them: the transaction entry
 // dialog (RunTransferEntry) and the template editor in its scheduled mode
-// (RunScheduledTemplate). The write commands of the main frame run the
-// entry dialog through the same hook.
+// (RunScheduledTemplate), published in the registry's service table. The
+// write commands of the main frame run the entry dialog the same way.
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/entry/DlgAddInput.h"
 #include "screens/entry/DlgTransfer.h"
@@ -49,9 +49,8 @@ bool RunScheduledTemplateEditor(QWidget* owner, ScheduledTemplateRequest& reques
 
 void RegisterEntryScreens(ScreenRegistry& registry)
 {
-    Q_UNUSED(registry);
-    SetTransferEntryHook(&RunEntryDialog);
-    SetScheduledTemplateHook(&RunScheduledTemplateEditor);
+    registry.Services().entry.enterTransaction = &RunEntryDialog;
+    registry.Services().entry.editScheduledTemplate = &RunScheduledTemplateEditor;
 }
 
 } // namespace sorami::screens

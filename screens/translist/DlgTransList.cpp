@@ -1,12 +1,11 @@
 #include "screens/translist/DlgTransList.h"
 #include "screens/translist/TransColumns.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
 #include "screens/common/Fillers.h"
 #include "screens/export/ExportList.h"
 #include "screens/options/ChangeColorDlg.h"
-#include "screens/translist/TransListSeams.h"
 
 #include "DB/AccountDao.h"
 #include "DB/ItemDao.h"

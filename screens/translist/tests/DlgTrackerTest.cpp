@@ -267,7 +267,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
 
     // Modify: the entry dialog on the row; the balance at the end follows.
     screens::TransferEntryRequest seen;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         seen = r;
         if (r.key < 0) {
             _tagTransfer t;
@@ -284,7 +284,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
         EXPECT_TRUE(TransferDao::GetTransfer(r.key, t));
         t.money = 40000;
         return TransferDao::UpdateTransfer(t);
-    });
+    };
     menuOn(spent, 0);
     EXPECT_EQ(seen.key, spent);
     EXPECT_EQ(seen.type, 1);
