@@ -65,6 +65,11 @@ bool PickCategory(QWidget* owner, int kind, PickedCategory& picked)
     return Call(Services().categories.pickCategory, u"항목 선택"_s, [] { return false; }, owner, kind, picked);
 }
 
+bool EditHighlightColors(QWidget* owner)
+{
+    return Call(Services().options.editHighlightColors, u"색/설명 변경"_s, [] { return false; }, owner);
+}
+
 // ---- the desktop's pickers --------------------------------------------------
 
 bool AskText(QWidget* owner, const QString& title, bool masked, QString& text)

@@ -101,6 +101,12 @@ struct CategoryServices {
     std::function<bool(QWidget* owner, int kind, PickedCategory& picked)> pickCategory;
 };
 
+// screens/options: the editor of the highlight-colour palette.
+struct OptionServices {
+    // True when the user saved the palette (OK).
+    std::function<bool(QWidget* owner)> editHighlightColors;
+};
+
 // The desktop's pickers (no feature's; the program's own when empty).
 struct DesktopServices {
     // A one-line input box with the title; text holds the initial text and,
@@ -127,6 +133,7 @@ struct ServiceTable {
     ExpensesServices expenses;
     TransListServices transList;
     CategoryServices categories;
+    OptionServices options;
     DesktopServices desktop;
     MobileServices mobile;
 };
@@ -144,6 +151,7 @@ bool RunTransDetail(QWidget* owner, const TransDetailRequest& request);
 // The list reloads after it, whatever happened there.
 void RunBalanceTracker(QWidget* owner, int account);
 bool PickCategory(QWidget* owner, int kind, PickedCategory& picked);
+bool EditHighlightColors(QWidget* owner);
 
 bool AskText(QWidget* owner, const QString& title, bool masked, QString& text);
 bool ChooseFont(QWidget* owner, QString& fontName, int& fontSize);

@@ -81,7 +81,7 @@ FEATURE_USES = {
     "options": {"common"},
     "reports": {"export"},
     "schedules": set(),
-    "translist": {"common", "export", "options"},  # options: the highlight colours
+    "translist": {"common", "export"},
     "update": set(),
 }
 
@@ -282,7 +282,8 @@ def self_test():
         ("screens/calendar/tests/Planted.cpp", "screens/entry/DlgTransfer.h", True),
         ("screens/plantedfeature/Planted.cpp", "screens/ShellContext.h", True),
         ("screens/entry/Planted.cpp", "screens/common/Fillers.h", False),
-        ("screens/translist/Planted.cpp", "screens/options/ChangeColorDlg.h", False),
+        ("screens/translist/Planted.cpp", "screens/options/ChangeColorDlg.h", True),
+        ("screens/translist/Planted3.cpp", "screens/export/ExportList.h", False),
         ("screens/calendar/Planted2.cpp", "screens/Services.h", False),
         ("screens/accounts/tests/Planted.cpp", "screens/translist/DlgTracker.h", False),
         ("screens/calendar/tests/Planted2.cpp", "screens/login/tests/LoginTestFixture.h", False),

@@ -1,10 +1,12 @@
 // The options feature's door: the options dialog (toolbar and menu command
-// 32787); the current panel reloads after OK.
+// 32787; the current panel reloads after OK) and the palette editor the
+// transaction lists ask for.
 
 #include "screens/CommandIds.h"
 #include "screens/Panel.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ShellContext.h"
+#include "screens/options/ChangeColorDlg.h"
 #include "screens/options/DlgOption.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,6 +26,10 @@ void RegisterOptionScreens(ScreenRegistry& registry)
                                      panel->Refresh();
                              }
                          }});
+    registry.Services().options.editHighlightColors = [](QWidget* owner) {
+        CChangeColorDlg dlg(owner);
+        return dlg.DoModal() == ::CDialog::IDOK;
+    };
 }
 
 } // namespace sorami::screens

@@ -17,6 +17,7 @@ namespace sorami::screens {
 // its scope.
 void RegisterCategoryScreens(ScreenRegistry& registry);
 void RegisterEntryScreens(ScreenRegistry& registry);
+void RegisterOptionScreens(ScreenRegistry& registry);
 void RegisterOutgoingsScreens(ScreenRegistry& registry);
 void RegisterTransDetailScreens(ScreenRegistry& registry);
 } // namespace sorami::screens

@@ -161,8 +161,9 @@ TEST_F(ServicesTest, EachCallReachesThePublishedServiceOrSaysItIsMissing)
         const bool answered = c.call();
         EXPECT_EQ(calls.size(), 1);
         EXPECT_TRUE(notAvailable.isEmpty());
-        if (QString::fromLatin1(c.name) != u"balance tracker"_s)
+        if (QString::fromLatin1(c.name) != u"balance tracker"_s) {
             EXPECT_TRUE(answered);
+        }
         c.publish(scope.Table(), calls, false);
         EXPECT_FALSE(c.call());
         EXPECT_EQ(calls.size(), 2);

@@ -4,7 +4,6 @@
 #include "screens/ShellContext.h"
 #include "screens/common/Fillers.h"
 #include "screens/export/ExportList.h"
-#include "screens/options/ChangeColorDlg.h"
 
 #include "DB/AccountDao.h"
 #include "DB/TransferDao.h"
@@ -330,8 +329,7 @@ void CDlgTracker::OnListRightClick()
     case cmdAddIncome: entry(0, -1); break;
     case cmdAddTransfer: entry(2, -1); break;
     case cmdPalette: {
-        CChangeColorDlg dlg(this);
-        if (dlg.DoModal() == IDOK)
+        if (screens::EditHighlightColors(this))
             Retrace();
         break;
     }

@@ -5,7 +5,6 @@
 #include "screens/ShellContext.h"
 #include "screens/common/Fillers.h"
 #include "screens/export/ExportList.h"
-#include "screens/options/ChangeColorDlg.h"
 
 #include "DB/AccountDao.h"
 #include "DB/ItemDao.h"
@@ -1079,8 +1078,7 @@ void CDlgTransList::RunRowCommand(int command, int row, const _tagTransfer& t)
         return;
     }
     case 200: {
-        CChangeColorDlg dlg(nullptr);
-        if (dlg.DoModal() == CDialog::IDOK)
+        if (screens::EditHighlightColors(nullptr))
             Refresh(false);
         return;
     }

@@ -550,6 +550,7 @@ TEST_F(TransListActionsTest, ColourEditorFromTheRowMenu)
 {
     const int e = Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 100, 2);
     ASSERT_TRUE(TransferDao::SetColor(e, 1));
+    services.Register(screens::RegisterOptionScreens); // the real palette editor
     CDlgTransList dlg;
     dlg.show();
     CDbListCtrl* list = dlg.List();
