@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "qpx/ClickStat.h"
 #include "screens/CommandIds.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
 
 #include <QAction>

@@ -9,9 +9,12 @@ std::unique_ptr<screens::ScreenRegistry> g_registry;
 
 void Fill()
 {
-    g_registry = std::make_unique<screens::ScreenRegistry>();
-    screens::RegisterAllScreens(*g_registry);
-    RegisterShellCommands(*g_registry);
+    auto registry = std::make_unique<screens::ScreenRegistry>();
+    screens::RegisterAllScreens(*registry);
+    RegisterShellCommands(*registry);
+    // The features find each other's services in its table.
+    registry->MakeCurrent();
+    g_registry = std::move(registry);
 }
 } // namespace
 

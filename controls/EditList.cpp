@@ -12,7 +12,6 @@
 #include <algorithm>
 
 namespace {
-CAutoEditItem::KeyHook g_autoKeyHook;
 
 Qt::Alignment AlignmentOf(int format)
 {
@@ -134,13 +133,13 @@ void CEditItem::focusOutEvent(QFocusEvent* e)
 
 CAutoEditItem::CAutoEditItem(CEditList* list, int row, int col, const QString& text) : CEditItem(list, row, col, text) {}
 
-void CAutoEditItem::SetKeyHook(KeyHook hook) { g_autoKeyHook = std::move(hook); }
-
 void CAutoEditItem::keyReleaseEvent(QKeyEvent* e)
 {
     CEditItem::keyReleaseEvent(e);
-    if (m_autoComplete && g_autoKeyHook && !m_state.finished)
-        g_autoKeyHook(this, 1, e);
+    if (!m_autoComplete || m_state.finished || !m_state.list)
+        return;
+    if (const KeyHook& handler = m_state.list->AutoCompleteKeyHandler())
+        handler(this, 1, e);
 }
 
 CDbEditItem::CDbEditItem(CEditList* list, int row, int col, const QString& text) : CDbEdit(list->viewport())

@@ -79,10 +79,9 @@ public:
     void SetAutoComplete(bool on) { m_autoComplete = on; }
     bool AutoComplete() const { return m_autoComplete; }
 
-    // Every key release of an auto-completing edit goes to the completion
-    // popup (transaction type 1, expense) when one is installed.
+    // Every key release of an auto-completing edit goes to the grid's
+    // completion handler (transaction type 1, expense) when it has one.
     using KeyHook = std::function<void(QLineEdit* edit, int transferType, QKeyEvent* event)>;
-    static void SetKeyHook(KeyHook hook);
 
 protected:
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -140,6 +139,11 @@ public:
     // Looks a category up by key; the screen that holds the grid installs
     // it (screens/entry/CategoryLookup.h). Without one nothing is found.
     void SetCategoryLookup(std::function<bool(int key, EditListCategory& out)> lookup) { m_lookup = std::move(lookup); }
+    // Where the auto-completing cell's key releases go; the screen that holds
+    // the grid connects its suggestion popup. Without one the cell proposes
+    // nothing.
+    void SetAutoCompleteKeyHandler(CAutoEditItem::KeyHook handler) { m_autoKeys = std::move(handler); }
+    const CAutoEditItem::KeyHook& AutoCompleteKeyHandler() const { return m_autoKeys; }
 
     // The choice lists 0 to 3 (texts and their data values, parallel).
     QStringList m_choiceTexts[4];
@@ -177,6 +181,7 @@ private:
 
     std::function<int(int)> m_pfnColumnKind;
     std::function<bool(int, EditListCategory&)> m_lookup;
+    CAutoEditItem::KeyHook m_autoKeys;
     IEditListOwner* m_owner = nullptr;
     QPointer<QWidget> m_editor;
     QTimer m_timer; // timer 50

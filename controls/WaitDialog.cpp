@@ -86,4 +86,7 @@ bool RunWithWait(QWidget* owner, const QString& text, const std::function<void(c
     return !cancel;
 }
 
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
 } // namespace sorami::ui

@@ -49,4 +49,13 @@ private:
 bool RunWithWait(QWidget* owner, const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work,
                  int graceMs = 300);
 
+// The wait cursor for the length of a scope.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 } // namespace sorami::ui

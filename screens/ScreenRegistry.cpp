@@ -8,6 +8,31 @@
 
 namespace sorami::screens {
 
+namespace {
+// The registries made current, the current one last. One that ends leaves
+// the list, so the one made current before it is current again.
+// Never destroyed: a registry held by a static may end after it.
+QList<ScreenRegistry*>& CurrentList()
+{
+    static auto* list = new QList<ScreenRegistry*>;
+    return *list;
+}
+} // namespace
+
+ScreenRegistry::~ScreenRegistry() { CurrentList().removeAll(this); }
+
+void ScreenRegistry::MakeCurrent()
+{
+    CurrentList().removeAll(this);
+    CurrentList().append(this);
+}
+
+const ServiceTable& Services()
+{
+    static const ServiceTable none;
+    return CurrentList().isEmpty() ? none : CurrentList().constLast()->Services();
+}
+
 bool ScreenRegistry::AddCommand(CommandRow row)
 {
     const auto samePlace = [&row](const CommandRow& other) {

@@ -6,7 +6,8 @@
 //     shows, and its place: menu, group, order, toolbar position, accelerator;
 //   - panel factories: panel -> a function making the CPanel;
 //   - the hooks the shell calls outside the menus (login, update check, due
-//     transactions, status bar).
+//     transactions, status bar);
+//   - the services it offers the other features (screens/Services.h).
 // The main frame builds its menus, toolbar, counters and dispatch from the
 // rows; it owns only the containers (the menu titles in order, the toolbar).
 // A command with neither a handler nor a panel says "not available yet"; a
@@ -23,6 +24,7 @@
 //   }
 
 #include "screens/CommandIds.h"
+#include "screens/Services.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -66,6 +68,13 @@ struct CommandRow {
 
 class ScreenRegistry {
 public:
+    ScreenRegistry() = default;
+    // A current registry that ends hands "current" back to the one made
+    // current before it.
+    ~ScreenRegistry();
+    ScreenRegistry(const ScreenRegistry&) = delete;
+    ScreenRegistry& operator=(const ScreenRegistry&) = delete;
+
     // Adds a command row. Refused (false, with a warning) for an id that is
     // registered already, id 0, or a menu or toolbar place another row holds.
     bool AddCommand(CommandRow row);
@@ -105,10 +114,19 @@ public:
     struct StatusLines { QString summary; int account1 = -1, account2 = -1; QList<QPair<int, QString>> accounts; };
     std::function<StatusLines()> statusLines;
 
+    // ---- services the features offer each other --------------------------------
+    // The table the features publish into when they register.
+    ServiceTable& Services() { return m_services; }
+    const ServiceTable& Services() const { return m_services; }
+    // Makes this registry the current one: screens::Services() answers from
+    // its table until another is made current or this one ends.
+    void MakeCurrent();
+
 private:
     QList<CommandRow> m_commands;
     PanelFactory m_panels[kPanelCount];
     QList<int> m_refused;
+    ServiceTable m_services;
 };
 
 // Every feature's registration, in one place (screens/Screens.cpp).

@@ -8,7 +8,9 @@
 //
 // Two services live elsewhere, because the layers below screens use them
 // too: message boxes (ShowMessageBox, core/AppServices.h) and the file
-// picker (ui::PickOpenFile / ui::PickSaveFile, controls/UiServices.h).
+// picker (ui::PickOpenFile / ui::PickSaveFile, controls/UiServices.h). What
+// the features offer each other is in the registry's service table
+// (screens/Services.h).
 
 #include <QList>
 #include <QPoint>

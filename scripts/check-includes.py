@@ -2,6 +2,8 @@
 """Checks every `#include "..."` of the tree against the layers of
 docs/ARCHITECTURE.md ("Layers and folders"): a folder may include only the
 folders its target may link, so nothing low reaches anything high.
+Inside screens/, a feature folder may include only the features the
+FEATURE_USES table names for it.
 
 Usage: check-includes.py [SOURCE_DIR]   check the tree (default: this one)
        check-includes.py --self-test    plant bad includes in a temporary copy
@@ -58,6 +60,42 @@ BELOW = {
     "testsupport": {"core", "qpx"},
 }
 
+# Inside screens/: each feature folder (screens/<feature>/) -> the features
+# its code may include. The files directly in screens/ (the registry, the
+# service table, the shell context) are every feature's and include none;
+# features reach each other's dialogs through the registry's service table
+# (screens/Services.h), so an arrow here is a decision: add one only for
+# code that is shared by nature. common serves every feature and uses none.
+# A feature folder missing from the table is refused.
+FEATURE_USES = {
+    "common": set(),
+    "accounts": {"common", "export"},
+    "budget": {"export"},
+    "calendar": set(),
+    "categories": {"common"},
+    "console": set(),
+    "entry": {"common"},
+    "export": set(),
+    "feedback": set(),
+    "import": {"common"},
+    "login": set(),
+    "options": {"common"},
+    "reports": {"export"},
+    "schedules": set(),
+    "translist": {"common", "export"},
+    "update": set(),
+}
+
+# What a feature's tests may include beyond what the feature may: the real
+# dialogs of other features they drive. (The fixtures in any feature's
+# tests/ and in screens/tests/ are every test's.)
+FEATURE_TESTS_USE = {
+    "accounts": {"translist"},          # the tracker the accounts panel opens
+    "categories": {"entry", "options"}, # the picker as those dialogs offer it
+    "options": {"categories"},          # the fee category's picker
+    "translist": {"categories"},        # the picker of the batch change
+}
+
 # Arrows that exist today and are being removed by work in progress. Each
 # entry is "including file -> included file". TEMPORARY: delete an entry as
 # soon as its violation is gone (the check then keeps it gone); the checker
@@ -79,6 +117,30 @@ def place(rel: str):
     return layer, is_test, layer
 
 
+def feature(rel: str):
+    """The feature folder of a file under screens/, None for the files
+    directly in screens/ and in screens/tests/."""
+    parts = rel.split("/")
+    if parts[0] != "screens" or len(parts) < 3 or parts[1] == "tests":
+        return None
+    return parts[1]
+
+
+def feature_allowed(src_rel: str, dst_rel: str, s_test: bool) -> bool:
+    """Within screens/: whether a feature (or the shared files) may include
+    a file of another feature."""
+    s_feat, d_feat = feature(src_rel), feature(dst_rel)
+    if s_feat is not None and s_feat not in FEATURE_USES:
+        return False  # a feature the table does not know yet
+    if d_feat is None or d_feat == s_feat:
+        return True
+    if "tests" in dst_rel.split("/")[2:-1]:
+        return s_test  # another feature's fixtures: test support
+    if s_feat is None:
+        return False  # the shared files include no feature
+    return d_feat in FEATURE_USES[s_feat] or (s_test and d_feat in FEATURE_TESTS_USE.get(s_feat, set()))
+
+
 def allowed(src_rel: str, dst_rel: str) -> bool:
     s_layer, s_test, _ = place(src_rel)
     d_layer, d_test, _ = place(dst_rel)
@@ -86,6 +148,8 @@ def allowed(src_rel: str, dst_rel: str) -> bool:
         return True  # files outside the layered folders are not judged
     if s_layer == "any":
         return True
+    if s_layer == "screens" and d_layer == "screens" and not feature_allowed(src_rel, dst_rel, s_test):
+        return False
     if d_layer == "any":
         return False  # nothing in the program reaches bench/ or tools/
     if d_test:
@@ -131,6 +195,30 @@ def scan(root: Path):
                 yield src_rel, dst_rel, line
 
 
+def why(src: str, dst: str) -> str:
+    (s_layer, s_test, _), (d_layer, d_test, _) = place(src), place(dst)
+    if s_layer == "screens" and d_layer == "screens":
+        s_feat, d_feat = feature(src), feature(dst)
+        if s_feat is not None and s_feat not in FEATURE_USES:
+            return f"screens/{s_feat} is not in FEATURE_USES (scripts/check-includes.py)"
+        if s_feat is None:
+            return f"the shared files of screens/ may not include the feature {d_feat}"
+        return (f"the feature {s_feat}{' (tests)' if s_test else ''} may not include the feature {d_feat}"
+                f" (FEATURE_USES{' / FEATURE_TESTS_USE' if s_test else ''})")
+    return (f"{s_layer}{' tests' if s_test else ''} may not include {d_layer}"
+            f"{' tests' if d_test else ''}")
+
+
+def stale_features(root: Path):
+    """Table entries whose folder is gone, and feature folders the table
+    does not name (those are refused once they include anything)."""
+    screens = root / "screens"
+    if not screens.is_dir():
+        return []
+    folders = {d.name for d in screens.iterdir() if d.is_dir() and d.name != "tests"}
+    return [f"FEATURE_USES names screens/{name}, which does not exist" for name in sorted(set(FEATURE_USES) - folders)]
+
+
 def check(root: Path, temporary=TEMPORARY_ALLOWED, quiet=False):
     bad, tolerated = [], set()
     n = 0
@@ -142,10 +230,10 @@ def check(root: Path, temporary=TEMPORARY_ALLOWED, quiet=False):
         if arrow in temporary:
             tolerated.add(arrow)
             continue
-        bad.append(f"{src}:{line}: includes {dst}: {place(src)[0]}"
-                   f"{' tests' if place(src)[1] else ''} may not include {place(dst)[0]}"
-                   f"{' tests' if place(dst)[1] else ''}")
+        bad.append(f"{src}:{line}: includes {dst}: {why(src, dst)}")
     stale = sorted(set(temporary) - tolerated)
+    stale_table = stale_features(root)
+    bad += stale_table
     if not quiet:
         for b in bad:
             print(f"check-includes: {b}")
@@ -187,6 +275,19 @@ def self_test():
         ("DB/autocomp/tests/Planted.cpp", "DB/tests/Planted.h", False),
         ("bench/Planted2.cpp", "app/Planted.h", False),
         ("calendar/Planted.cpp", "core/FormatString.h", False),
+        # Features inside screens/: only the arrows of the table.
+        ("screens/common/Planted.cpp", "screens/categories/DlgItemModal.h", True),
+        ("screens/calendar/Planted.cpp", "screens/entry/DlgTransfer.h", True),
+        ("screens/Planted2.cpp", "screens/entry/DlgTransfer.h", True),
+        ("screens/tests/Planted.h", "screens/login/DlgLogin.h", True),
+        ("screens/calendar/tests/Planted.cpp", "screens/entry/DlgTransfer.h", True),
+        ("screens/plantedfeature/Planted.cpp", "screens/ShellContext.h", True),
+        ("screens/entry/Planted.cpp", "screens/common/Fillers.h", False),
+        ("screens/translist/Planted.cpp", "screens/options/ChangeColorDlg.h", True),
+        ("screens/translist/Planted3.cpp", "screens/export/ExportList.h", False),
+        ("screens/calendar/Planted2.cpp", "screens/Services.h", False),
+        ("screens/accounts/tests/Planted.cpp", "screens/translist/DlgTracker.h", False),
+        ("screens/calendar/tests/Planted2.cpp", "screens/login/tests/LoginTestFixture.h", False),
     ]
     with tempfile.TemporaryDirectory(prefix="check-includes-") as tmp:
         root = Path(tmp) / "tree"

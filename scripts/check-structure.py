@@ -102,6 +102,15 @@ RULES = [
         allowed=("app/main.cpp", "app/SoramiApp.cpp", "app/MessageBoxService.cpp"),
         sample='#include "DB/AutoDao.h"',
     ),
+    Rule(
+        name="screens-no-process-hooks",
+        folders=("screens",),
+        pattern=(r"\bstatic\s+(?:const\s+)?(?:std::function\s*<|\w+Hook\b|\w+Services\b)"
+                 r"|^\s*(?:std::function\s*<.*>|\w+Hook)\s+g_\w+"),
+        why="features offer each other services through the registry's table (screens/Services.h),"
+            " not through process-wide hooks",
+        sample="    static TransferEntryHook hook;",
+    ),
 ]
 
 

@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 
 #include "app/Panel.h"
-#include "screens/EntryHooks.h"
+#include "screens/tests/ServiceScope.h"
 
 #include "DB/ItemFile.h"
 #include "DB/UsersDao.h"
@@ -322,7 +322,8 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
     // Two saves with "저장후 다시 입력", then a close: three dialogs, each
     // new one with the date and category of the save before.
     QList<screens::TransferEntryRequest> seen;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    test::ServiceScope services;
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         seen << r;
         if (seen.size() == 3) {
             r.goOn = false;
@@ -334,7 +335,7 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
         r.item = 40 + int(seen.size());
         r.goOn = true;
         return true;
-    });
+    };
     f->OnCommand(32840);
     ASSERT_EQ(seen.size(), 3);
     EXPECT_EQ(seen[0].type, 1);
@@ -349,18 +350,17 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
 
     // "저 장" ends the loop after one save; the types follow the commands.
     seen.clear();
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         seen << r;
         r.goOn = false;
         return true;
-    });
+    };
     f->OnCommand(32842);
     f->OnCommand(32844);
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].type, 0);
     EXPECT_EQ(seen[1].type, 2);
     EXPECT_EQ(page->refreshCount(), refreshes + 3);
-    screens::SetTransferEntryHook({});
 }
 
 // The category file's commands: the import takes the picked file and

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -277,6 +278,30 @@ TEST_F(EditListFixture, ClicksAmountTextAndGrowth)
     QTest::keyClick(Edit(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(list->GetItemText(1, 8), QString(200, u'가'));
+}
+
+// The auto-completing memo cell reports its key releases (as an expense) to
+// the handler of its own grid only; without a handler, and in the other
+// kinds of cell, nothing is reported; switched off, it reports nothing.
+TEST_F(EditListFixture, TheAutoCellReportsKeysToItsOwnGridsHandler)
+{
+    CEditList second(&window);
+    QStringList reported, secondReported;
+    list->EditCell(1, 8);
+    QTest::keyClicks(Edit(), QStringLiteral("a")); // no handler yet
+    list->SetAutoCompleteKeyHandler([&](QLineEdit* edit, int type, QKeyEvent* e) {
+        EXPECT_EQ(edit, Edit());
+        reported << QStringLiteral("%1:%2").arg(type).arg(e->text());
+    });
+    second.SetAutoCompleteKeyHandler([&](QLineEdit*, int, QKeyEvent*) { secondReported << QString(); });
+    QTest::keyClicks(Edit(), QStringLiteral("bc"));
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("1:b"), QStringLiteral("1:c")}));
+    qobject_cast<CAutoEditItem*>(Edit())->SetAutoComplete(false);
+    QTest::keyClicks(Edit(), QStringLiteral("d"));
+    list->EditCell(1, 9); // the amount cell
+    QTest::keyClicks(Edit(), QStringLiteral("5"));
+    EXPECT_EQ(reported.size(), 2);
+    EXPECT_TRUE(secondReported.isEmpty());
 }
 
 TEST_F(EditListFixture, AutoCompletePickFillsTheRow)

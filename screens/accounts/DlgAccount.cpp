@@ -5,7 +5,7 @@
 #include "screens/accounts/AccountDialogs.h"
 #include "screens/accounts/DlgAccountKind.h"
 #include "screens/common/Fillers.h"
-#include "screens/translist/DlgTracker.h"
+#include "screens/Services.h"
 
 #include "DB/AccountTypeDao.h"
 #include "controls/Appearance.h"
@@ -170,7 +170,7 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
         if (row < 0)
             return;
         const int key = int(m_list->GetItemData(row));
-        screens::RunTracker(this, key);
+        screens::RunBalanceTracker(this, key);
         // Balances may have moved there.
         Refresh();
         for (int i = 0; i < m_list->GetItemCount(); ++i)

@@ -1,9 +1,8 @@
 #include "screens/calendar/IncomeWnd.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
 #include "screens/calendar/CalendarCtrl.h"
-#include "screens/login/LoginServices.h"
 
 #include "controls/DbListCtrl.h"
 #include "controls/SmallDialogs.h"
@@ -221,7 +220,7 @@ void CIncomeWnd::NewTransfer(int type)
         if (!req.goOn)
             return;
         m_calendar->SetDate(req.year, req.month, req.day);
-        if (app::IsCtrlDown())
+        if (IsCtrlDown())
             return;
     }
 }

@@ -1,12 +1,13 @@
-// The categories feature's door: the categories panel (command 32775) and
-// the category file's export and import.
+// The categories feature's door: the categories panel (command 32775), the
+// category file's export and import, and the category picker the other
+// screens ask for.
 
 #include "screens/CommandIds.h"
 #include "screens/Panel.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ShellContext.h"
 #include "screens/categories/DlgItem.h"
-#include "screens/common/AutoCompPopup.h"
+#include "screens/categories/DlgItemModal.h"
 
 #include "DB/ItemFile.h"
 #include "controls/UiServices.h"
@@ -48,9 +49,16 @@ void RegisterCategoryScreens(ScreenRegistry& registry)
     registry.AddCommand({.id = cmd::ItemImport, .text = u"항목 가져오기"_s, .counterKey = u"mnu.itemimport"_s,
                          .handler = ImportCategories, .menu = MenuId::Extras, .group = 1, .order = 20});
     registry.AddPanel(PanelId::Items, [] { return std::make_unique<CDlgPanel<CDlgItem>>(); });
-    // The several-expenses grid's category cell proposes categories through
-    // the suggestion popup.
-    InstallGridAutoComplete();
+    registry.Services().categories.pickCategory = [](QWidget* owner, int kind, PickedCategory& picked) {
+        CDlgItemModal dlg(kind, owner);
+        if (dlg.DoModal() != CDialog::IDOK)
+            return false;
+        picked.lowKey = dlg.lowKey;
+        picked.highKey = dlg.highKey;
+        picked.highName = dlg.highName;
+        picked.lowName = dlg.lowName;
+        return true;
+    };
 }
 
 } // namespace sorami::screens

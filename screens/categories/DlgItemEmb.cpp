@@ -3,7 +3,7 @@
 #include "screens/categories/DlgInput2.h"
 #include "screens/categories/DlgItemModal.h"
 #include "screens/common/Fillers.h"
-#include "screens/login/LoginServices.h"
+#include "screens/Services.h"
 
 #include "DB/ItemDao.h"
 #include "DB/ItemFile.h"
@@ -50,7 +50,7 @@ bool AskCategoryName(QWidget* owner, const QString& title, QString& name, const 
     const std::optional<QString> oldName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
     QString text = name;
     for (;;) {
-        if (!app::AskText(owner, title, false, text))
+        if (!screens::AskText(owner, title, false, text))
             return false;
         if (text.isEmpty())
             continue; // the box itself refuses an empty value

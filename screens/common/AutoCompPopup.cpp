@@ -324,9 +324,10 @@ void CEdit_Auto::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
 }
 
-void InstallGridAutoComplete()
+void ConnectGridAutoComplete(CEditList* grid)
 {
-    CAutoEditItem::SetKeyHook([](QLineEdit* edit, int transferType, QKeyEvent* event) {
+    grid->SetAutoCompleteKeyHandler([owner = QPointer<CEditList>(grid)](QLineEdit* edit, int transferType,
+                                                                        QKeyEvent* event) {
         const int key = event->key();
         CNacWnd* p = CNacWnd::Instance();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
@@ -337,15 +338,9 @@ void InstallGridAutoComplete()
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_PageDown)
             return;
         p->transactionType = transferType;
-        QPointer<QWidget> owner;
-        for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget())
-            if (qobject_cast<CEditList*>(w)) {
-                owner = w;
-                break;
-            }
         p->SetTarget(edit, [owner](int lowKey) {
-            if (auto* list = qobject_cast<CEditList*>(owner.data()))
-                list->OnAutoCompletePick(lowKey);
+            if (owner)
+                owner->OnAutoCompletePick(lowKey);
         });
         p->OnAutoCompKey(key);
     });

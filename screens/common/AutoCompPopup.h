@@ -100,6 +100,8 @@ private:
     void Report(int key);
 };
 
-// Connects the several-expenses grid's auto-completion cell editor to the
-// popup: its picks reach CEditList::OnAutoCompletePick.
-void InstallGridAutoComplete();
+class CEditList;
+
+// Connects a grid's auto-completion cell editor to the popup: its picks
+// reach the grid's OnAutoCompletePick.
+void ConnectGridAutoComplete(CEditList* grid);

@@ -1,7 +1,7 @@
 #include "screens/common/Fillers.h"
 
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
-#include "screens/categories/DlgItemModal.h"
 
 #include "DB/AccountDao.h"
 #include "DB/AccountTypeDao.h"
@@ -265,8 +265,8 @@ bool ShowMoveMenu(int lowKey, int highKey, int kind, QWidget* owner)
 
 bool ChooseFeeItem(QWidget* window)
 {
-    CDlgItemModal picker(Code(ItemKind::Expense), window ? window->window() : nullptr);
-    if (picker.DoModal() != CDialog::IDOK)
+    sorami::screens::PickedCategory picker;
+    if (!sorami::screens::PickCategory(window ? window->window() : nullptr, Code(ItemKind::Expense), picker))
         return false;
     if (!SetFeeItem(picker.lowKey))
         return false;

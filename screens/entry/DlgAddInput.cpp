@@ -1,6 +1,6 @@
 #include "screens/entry/DlgAddInput.h"
 
-#include "screens/categories/DlgItemModal.h"
+#include "screens/Services.h"
 #include "screens/common/Fillers.h"
 #include "screens/entry/DlgTransfer.h"
 
@@ -208,8 +208,8 @@ void CDlgAddInput::ShowCategory()
 
 void CDlgAddInput::OnPickCategory()
 {
-    CDlgItemModal picker(ItemKindOf(m_nType), this);
-    if (picker.DoModal() != IDOK)
+    screens::PickedCategory picker;
+    if (!screens::PickCategory(this, ItemKindOf(m_nType), picker))
         return;
     m_transfer.item = picker.lowKey;
     ShowCategory();

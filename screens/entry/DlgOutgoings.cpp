@@ -1,6 +1,7 @@
 #include "screens/entry/DlgOutgoings.h"
 
 #include "screens/ShellContext.h"
+#include "screens/common/AutoCompPopup.h"
 #include "screens/common/Fillers.h"
 #include "screens/entry/CategoryLookup.h"
 
@@ -128,6 +129,8 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
     auto* middle = new QHBoxLayout;
     m_grid = new CEditList(this);
     SetId(m_grid, 1117);
+    // The memo cell proposes categories through the suggestion popup.
+    ConnectGridAutoComplete(m_grid);
     // Three quarters of the width for the grid, whose columns take 780
     // pixels: on a small screen it scrolls sideways rather than pushing the
     // dialog off the screen.

@@ -1,8 +1,8 @@
 #include "screens/entry/DlgTransfer.h"
 
 #include "screens/CommandIds.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
-#include "screens/categories/DlgItemModal.h"
 #include "screens/common/AutoCompPopup.h"
 #include "screens/common/Fillers.h"
 #include "screens/entry/DlgAddInput.h"
@@ -634,8 +634,8 @@ void CDlgTransfer::OnFocusTimer(int id)
 
 void CDlgTransfer::PickCategory()
 {
-    CDlgItemModal picker(ItemKindOf(m_nType), this);
-    if (picker.DoModal() != IDOK)
+    screens::PickedCategory picker;
+    if (!screens::PickCategory(this, ItemKindOf(m_nType), picker))
         return;
     m_nHighKey = picker.highKey;
     m_nLowKey = picker.lowKey;

@@ -1,11 +1,11 @@
 // The entry dialogs as the other screens reach them: the transaction entry
 // dialog (RunTransferEntry) and the template editor in its scheduled mode
-// (RunScheduledTemplate). The write commands on the menu bar run the entry
-// dialog through the same hook.
+// (RunScheduledTemplate), published in the registry's service table. The
+// write commands on the menu bar run the entry dialog the same way.
 
 #include "screens/CommandIds.h"
-#include "screens/EntryHooks.h"
 #include "screens/Panel.h"
+#include "screens/Services.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ShellContext.h"
 #include "screens/entry/DlgAddInput.h"
@@ -85,8 +85,8 @@ void RegisterEntryScreens(ScreenRegistry& registry)
                          .menu = MenuId::Bar, .order = 20});
     registry.AddCommand({.id = cmd::WriteTransfer, .text = u"  〓 이체 쓰기  "_s, .handler = EntryLoop(TransferType::Transfer),
                          .menu = MenuId::Bar, .order = 30});
-    SetTransferEntryHook(&RunEntryDialog);
-    SetScheduledTemplateHook(&RunScheduledTemplateEditor);
+    registry.Services().entry.enterTransaction = &RunEntryDialog;
+    registry.Services().entry.editScheduledTemplate = &RunScheduledTemplateEditor;
 }
 
 } // namespace sorami::screens

@@ -3,10 +3,9 @@
 // list, the calendar panes and the spreadsheet import open it.
 
 #include "screens/CommandIds.h"
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ShellContext.h"
-#include "screens/common/AutoCompPopup.h"
 #include "screens/entry/DlgOutgoings.h"
 
 #include "DB/UsersDao.h"
@@ -126,19 +125,17 @@ void RegisterOutgoingsScreens(ScreenRegistry& registry)
                          }, .toolbar = 10});
     registry.AddCommand({.id = cmd::MobileImport, .text = u"휴대폰 가져오기"_s, .counterKey = u"mnu.mobile"_s,
                          .icon = u"phone"_s, .handler = RunMobileImport, .toolbar = 90});
-    SetOutgoingsHook([](QWidget* owner, int year, int month, int day) {
+    registry.Services().expenses.enterOnDate = [](QWidget* owner, int year, int month, int day) {
         CDlgOutgoings dlg(nullptr, nullptr, owner);
         dlg.year = year;
         dlg.month = month;
         dlg.day = day;
         return dlg.DoModal() == CDialog::IDOK;
-    });
-    SetImportedRowsHook([](QWidget* owner, CExcelImportData& rows) {
+    };
+    registry.Services().expenses.reviewImportedRows = [](QWidget* owner, CExcelImportData& rows) {
         CDlgOutgoings dlg(nullptr, &rows, owner);
         return dlg.DoModal() == CDialog::IDOK;
-    });
-    // The grid's memo cell proposes categories through the suggestion popup.
-    InstallGridAutoComplete();
+    };
 }
 
 } // namespace sorami::screens

@@ -1,6 +1,6 @@
 #include "screens/import/ExcelImportDlg.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
 #include "screens/common/Fillers.h"
 

@@ -5,7 +5,8 @@
 #include "screens/login/DlgNewUser.h"
 #include "controls/UiServices.h"
 #include "migration/MdbMigration.h"
-#include "screens/login/LoginServices.h"
+#include "controls/WaitDialog.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
 #include "DB/SMDao.h"
 #include "DB/UserDb.h"
@@ -176,7 +177,7 @@ bool CDlgLogin::OnInitDialog()
         } else if (!password.isEmpty() && m_fillIn) {
             m_password->setText(password);
             m_remember->setChecked(true);
-            if (bLoginFillin.Get() != 1 && !IsCtrlDown())
+            if (bLoginFillin.Get() != 1 && !screens::IsCtrlDown())
                 m_timer->start();
         }
     }
@@ -278,11 +279,11 @@ void CDlgLogin::OnOldDb()
     if (!CanMigrateMdb(path))
         return;
     QString password;
-    if (!AskText(this, QStringLiteral("이전할 소라미1의 비밀번호:"), true, password))
+    if (!screens::AskText(this, QStringLiteral("이전할 소라미1의 비밀번호:"), true, password))
         return;
     bool migrated = false;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         migrated = MigrateMdb(path, password);
     }
     if (migrated)

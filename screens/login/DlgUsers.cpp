@@ -3,7 +3,8 @@
 #include "core/AppServices.h"
 #include "controls/Appearance.h"
 #include "controls/ListHelpers.h"
-#include "screens/login/LoginServices.h"
+#include "controls/WaitDialog.h"
+#include "screens/Services.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
 #include "core/Utility.h"
@@ -142,7 +143,7 @@ void CDlgUsers::OnSelChange()
 void CDlgUsers::OnAdd()
 {
     QString name;
-    if (!AskText(this, QStringLiteral("함께 쓰는 사람의 이름을 추가하세요"), false, name)
+    if (!screens::AskText(this, QStringLiteral("함께 쓰는 사람의 이름을 추가하세요"), false, name)
         || !CheckName(name, std::nullopt, ListWidgetTexts(m_list)))
         return;
     int key = 0;
@@ -161,7 +162,7 @@ void CDlgUsers::OnRename()
     if (!item)
         return;
     QString name = item->text();
-    if (!AskText(this, QStringLiteral("이름을 수정합니다.."), false, name)
+    if (!screens::AskText(this, QStringLiteral("이름을 수정합니다.."), false, name)
         || !CheckName(name, item->text(), ListWidgetTexts(m_list)))
         return;
     if (!UsersDao::RenameUser(item->data(Qt::UserRole).toInt(), name))
@@ -237,7 +238,7 @@ void CDlgUsers::OnMakeKey()
     if (typed.isEmpty()) {
         // A new key, registered with the service under the e-mail typed.
         QString email;
-        if (!AskText(this, QStringLiteral("확인용 본인 email을 입력하세요"), false, email))
+        if (!screens::AskText(this, QStringLiteral("확인용 본인 email을 입력하세요"), false, email))
             return;
         email = email.trimmed();
         if (email.isEmpty() || !email.contains(u'@') || email.contains(u' ')) {
@@ -257,11 +258,11 @@ void CDlgUsers::OnMakeKey()
         QString error;
         bool created = false;
         {
-            WaitCursor wait;
-            created = MobileCreateUser(newKey, item->text(), email, error);
+            ui::WaitCursor wait;
+            created = screens::MobileCreateUser(newKey, item->text(), email, error);
         }
         if (!created) {
-            if (!MobileCallCancelled())
+            if (!screens::MobileCallCancelled())
                 AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n") + error);
             return;
         }
@@ -290,11 +291,11 @@ void CDlgUsers::OnMakeKey()
     int lastIndex = -1;
     bool valid = false;
     {
-        WaitCursor wait;
-        valid = MobileValidateUser(mobileKey, error, lastIndex);
+        ui::WaitCursor wait;
+        valid = screens::MobileValidateUser(mobileKey, error, lastIndex);
     }
     if (!valid) {
-        if (!MobileCallCancelled())
+        if (!screens::MobileCallCancelled())
             AppMessageBox(QStringLiteral("존재하지 않는 모바일 키입니다.\n\n") + error);
         return;
     }
@@ -326,12 +327,12 @@ void CDlgUsers::OnCheckKey()
     int lastIndex = -1;
     bool valid = false;
     {
-        WaitCursor wait;
-        valid = MobileValidateUser(stored, error, lastIndex);
+        ui::WaitCursor wait;
+        valid = screens::MobileValidateUser(stored, error, lastIndex);
     }
     if (valid)
         AppMessageBox(QStringLiteral("사용가능한 등록된 모바일 키입니다."));
-    else if (!MobileCallCancelled())
+    else if (!screens::MobileCallCancelled())
         AppMessageBox(QStringLiteral("사용가능하지 않습니다.\n\n") + error);
 }
 

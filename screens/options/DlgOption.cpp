@@ -3,7 +3,7 @@
 
 #include "screens/options/ChangeColorDlg.h"
 
-#include "screens/login/LoginServices.h"
+#include "screens/Services.h"
 #include "DB/autocomp/ItemAutoComp.h"
 #include "screens/ShellContext.h"
 #include "DB/AccountDao.h"
@@ -393,7 +393,7 @@ void CDlgOption::OnChangeFont()
 {
     QString name = m_fontName;
     int size = m_fontSize;
-    if (!ChooseFont(this, name, size))
+    if (!screens::ChooseFont(this, name, size))
         return;
     if (name.isEmpty() || size <= 0)
         return;

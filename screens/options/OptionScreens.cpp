@@ -1,10 +1,12 @@
 // The options feature's door: the options dialog (toolbar command 32787;
-// after OK the options' change notice reloads what is shown) and the data
-// folder: opening it and moving it elsewhere.
+// after OK the options' change notice reloads what is shown), the data
+// folder (opening it and moving it elsewhere) and the palette editor the
+// transaction lists ask for.
 
 #include "screens/CommandIds.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ShellContext.h"
+#include "screens/options/ChangeColorDlg.h"
 #include "screens/options/DlgOption.h"
 
 #include "DB/SMDao.h"
@@ -79,6 +81,10 @@ void RegisterOptionScreens(ScreenRegistry& registry)
                          .handler = ChangeDataFolder,
                          .menu = MenuId::Extras,
                          .order = 40});
+    registry.Services().options.editHighlightColors = [](QWidget* owner) {
+        CChangeColorDlg dlg(owner);
+        return dlg.DoModal() == ::CDialog::IDOK;
+    };
 }
 
 } // namespace sorami::screens

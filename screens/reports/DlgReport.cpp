@@ -1,6 +1,6 @@
 #include "screens/reports/DlgReport.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
 #include "screens/export/ExportList.h"
 #include "screens/reports/ChartData.h"

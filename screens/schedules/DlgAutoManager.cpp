@@ -1,6 +1,6 @@
 #include "screens/schedules/DlgAutoManager.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 
 #include "DB/InputDao.h"
 #include "controls/Appearance.h"

@@ -1,6 +1,6 @@
 #include "screens/schedules/DlgAutoTrans.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/schedules/DlgAutoManager.h"
 
 #include "DB/AutoDao.h"

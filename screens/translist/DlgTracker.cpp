@@ -1,10 +1,9 @@
 #include "screens/translist/DlgTracker.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
 #include "screens/common/Fillers.h"
 #include "screens/export/ExportList.h"
-#include "screens/options/ChangeColorDlg.h"
 
 #include "DB/AccountDao.h"
 #include "DB/TransferDao.h"
@@ -337,8 +336,7 @@ void CDlgTracker::OnListRightClick()
     case cmdAddIncome: entry(0, -1); break;
     case cmdAddTransfer: entry(2, -1); break;
     case cmdPalette: {
-        CChangeColorDlg dlg(this);
-        if (dlg.DoModal() == IDOK)
+        if (screens::EditHighlightColors(this))
             Retrace();
         break;
     }

@@ -1,7 +1,7 @@
 #include "screens/translist/DlgTransDetail.h"
 #include "screens/translist/TransColumns.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 
 #include "DB/LedgerCodes.h"
 #include "DB/TransferDao.h"

@@ -1,12 +1,10 @@
 #include "screens/translist/DlgTransList.h"
 #include "screens/translist/TransColumns.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ShellContext.h"
 #include "screens/common/Fillers.h"
 #include "screens/export/ExportList.h"
-#include "screens/options/ChangeColorDlg.h"
-#include "screens/translist/TransListSeams.h"
 
 #include "DB/AccountDao.h"
 #include "DB/ItemDao.h"
@@ -1082,8 +1080,7 @@ void CDlgTransList::RunRowCommand(int command, int row, const _tagTransfer& t)
         return;
     }
     case 200: {
-        CChangeColorDlg dlg(nullptr);
-        if (dlg.DoModal() == CDialog::IDOK)
+        if (screens::EditHighlightColors(nullptr))
             Refresh(false);
         return;
     }

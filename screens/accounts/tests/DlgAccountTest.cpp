@@ -520,6 +520,7 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
     // ExportWritesTheListAsAWorkbook); the row stays selected after it.
     const int tracked = int(dlg.List()->GetItemData(0));
     int seen = -2;
+    services.Register(screens::RegisterTransDetailScreens);
     OnNextModal([&](QWidget* w) {
         auto* t = qobject_cast<CDlgTracker*>(w);
         ASSERT_NE(t, nullptr);

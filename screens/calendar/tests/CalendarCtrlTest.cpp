@@ -459,10 +459,10 @@ TEST_F(CalendarPanel, DoubleClickBelowTheDayAsksForANewExpense)
     EXPECT_EQ(notAvailable, QStringList{u"지출 쓰기"_s});
     // With the entry dialog: a new expense on that day.
     screens::TransferEntryRequest seen;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         seen = r;
         return false;
-    });
+    };
     const QPoint below17 = cal()->Cell(3, 1).cellRect.bottomLeft() + QPoint(20, -10);
     QTest::mouseClick(cal(), Qt::LeftButton, {}, below17);
     QTest::mouseDClick(cal(), Qt::LeftButton, {}, below17);
@@ -490,10 +490,10 @@ TEST_F(CalendarPanel, PanesListTheDayAndDeleteCopyAndWriteAgain)
 
     // Edit: the type follows the first column.
     QList<int> types;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         types << Code(r.type);
         return false;
-    });
+    };
     inc->SelectRow(0, true);
     panel->incomePane()->action(CIncomeWnd::cmdEdit)->trigger();
     inc->SelectRow(1, true);
@@ -535,13 +535,13 @@ TEST_F(CalendarPanel, PanesListTheDayAndDeleteCopyAndWriteAgain)
 
     // Writing again: the calendar follows the dialog's date, Ctrl ends the series.
     int rounds = 0;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         ++rounds;
         r.goOn = true;
         r.day = 12 + rounds;
         ctrlDown = rounds == 2;
         return true;
-    });
+    };
     panel->incomePane()->action(CIncomeWnd::cmdIncome)->trigger();
     EXPECT_EQ(rounds, 2);
     EXPECT_EQ(Date(), u"2025-3-14"_s);

@@ -5,8 +5,7 @@
 
 #include "screens/tests/FreshLedger.h"
 #include "testsupport/ModalWatch.h"
-#include "screens/EntryHooks.h"
-#include "screens/login/LoginServices.h"
+#include "screens/tests/ServiceScope.h"
 #include "screens/tests/ScriptedShellContext.h"
 
 #include "DB/DayInfoDao.h"
@@ -40,18 +39,12 @@ protected:
         m_path = m_folder->file(QStringLiteral("ledger.db"));
         OpenFreshLedger(m_path);
         LoadBuiltinDayInfo();
-        app::GetLoginUiServices() = app::LoginUiServices{};
-        app::GetLoginUiServices().ctrlDown = [this] { return ctrlDown; };
-        screens::SetTransferEntryHook({});
-        screens::SetOutgoingsHook({});
+        services->desktop.ctrlDown = [this] { return ctrlDown; };
         shell.notAvailableYet = [this](const QString& what) { notAvailable << what; };
     }
 
     void TearDown() override
     {
-        screens::SetTransferEntryHook({});
-        screens::SetOutgoingsHook({});
-        app::GetLoginUiServices() = app::LoginUiServices{};
         GetDB()->Close();
         EXPECT_EQ(Sqlite(m_path, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
         SetDataFolder(QString());
@@ -90,6 +83,8 @@ protected:
     QString m_path;
     ScriptedMessageBox boxes;
     ScriptedShellContext<> shell;
+    // The services the calendar asks for: fakes, or none (not available yet).
+    ServiceScope services;
     QStringList notAvailable;
     bool ctrlDown = false;
 };

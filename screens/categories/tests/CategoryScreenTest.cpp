@@ -71,8 +71,10 @@ protected:
         ASSERT_TRUE(GetDB()->OpenUserDb(u"alice"_s, QString(), HashPassword(u"pass1"_s)));
         ASSERT_TRUE(ExecDML(u"delete from t_item"_s));
         ClearItemAutoComp();
+        // The entry and options dialogs offer the picker.
+        services.Register(screens::RegisterCategoryScreens);
         // The name box answers from the script.
-        app::GetLoginUiServices().askText = [this](QWidget*, const QString& title, bool, QString& text) {
+        services->desktop.askText = [this](QWidget*, const QString& title, bool, QString& text) {
             asked << title;
             if (names.isEmpty())
                 return false;

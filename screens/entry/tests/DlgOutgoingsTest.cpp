@@ -4,7 +4,7 @@
 
 #include "screens/entry/tests/OutgoingsFixture.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/common/AutoCompPopup.h"
 
@@ -26,10 +26,6 @@ using namespace sorami;
 using namespace sorami::screens;
 using namespace sorami::test;
 using namespace Qt::Literals::StringLiterals;
-
-namespace sorami::screens {
-void RegisterOutgoingsScreens(ScreenRegistry& registry);
-}
 
 namespace {
 
@@ -167,8 +163,7 @@ TEST_F(OutgoingsTest, ManualModeTypesRowsAndSavesThemAll)
 
 TEST_F(OutgoingsTest, FromADateAndOnImportedRowsThroughTheSeams)
 {
-    ScreenRegistry registry;
-    RegisterOutgoingsScreens(registry);
+    services.Register(RegisterOutgoingsScreens);
     QString seen;
     OnNextModal([&](QWidget* w) {
         auto* dlg = qobject_cast<CDlgOutgoings*>(w);
@@ -565,7 +560,6 @@ TEST_F(OutgoingsTest, ScreenshotsAtSmallAndLargeSizes)
 // editor stays with what was typed.
 TEST_F(OutgoingsTest, GridMemoSuggestionsTakeAClickAndEscapeClosesOnlyThem)
 {
-    InstallGridAutoComplete();
     CDlgOutgoings dlg(nullptr, nullptr);
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.show();

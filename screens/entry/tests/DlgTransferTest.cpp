@@ -10,7 +10,7 @@
 #include "core/Amount.h"
 
 #include "screens/CommandIds.h"
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/common/AutoCompPopup.h"
 
@@ -26,10 +26,6 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
 using namespace sorami::test;
-
-namespace sorami::screens {
-void RegisterEntryScreens(ScreenRegistry& registry);
-}
 
 namespace {
 
@@ -383,7 +379,7 @@ TEST_F(EntryTest, InstallmentsComputeTheFirstMonthAndWriteTheSchedule)
 TEST_F(EntryTest, InstallmentPaymentsAreWholeAndAddUpToThePurchaseWithItsInterest)
 {
     AddStandardLedger();
-    screens::ScreenRegistry registry;
+    screens::ScreenRegistry& registry = services.Registry();
     screens::RegisterAllScreens(registry);
     ASSERT_TRUE(bool(registry.dueEntry));
     const struct {
@@ -804,8 +800,7 @@ TEST_F(EntryTest, TheRememberedPositionIsClampedToTheScreen)
 TEST_F(EntryTest, TheHookRunsTheDialogAndCarriesDateAndCategory)
 {
     AddStandardLedger();
-    screens::ScreenRegistry registry;
-    screens::RegisterEntryScreens(registry);
+    services.Register(screens::RegisterEntryScreens);
     bAllowZero.Set(1);
     ASSERT_TRUE(ExecDML(u"update t_item set it_flag=?1 where it_key=?2"_s, {cash, lunch}));
     OnNextModal([](QWidget* w) {
@@ -833,8 +828,6 @@ TEST_F(EntryTest, TheHookRunsTheDialogAndCarriesDateAndCategory)
     OnNextModal([](QWidget* w) { w->findChild<QPushButton*>(u"2"_s)->click(); });
     EXPECT_FALSE(screens::RunTransferEntry(nullptr, r));
     EXPECT_FALSE(r.goOn);
-    screens::SetTransferEntryHook({});
-    screens::SetScheduledTemplateHook({});
 }
 
 TEST_F(EntryTest, QuickMenuAndDatePickerFillTheDialog)

@@ -11,6 +11,7 @@
 #include "screens/entry/DlgTransfer.h"
 #include "screens/common/AutoCompPopup.h"
 #include "screens/tests/ScriptedShellContext.h"
+#include "screens/tests/ServiceScope.h"
 
 #include "DB/AccountDao.h"
 #include "DB/AccountTypeDao.h"
@@ -58,6 +59,8 @@ protected:
         m_path = m_folder->file(QStringLiteral("tester.db"));
         OpenFreshLedger(m_path);
         ClearItemAutoComp();
+        // The dialogs offer the category picker.
+        services.Register(screens::RegisterCategoryScreens);
         CDlgTransfer::SetLastPosition(QPoint(-1, -1));
         ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("은행"), 4, 0, bankKind));
         ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("신용"), 2, 1, creditKind));
@@ -219,6 +222,7 @@ protected:
     QString m_path;
     ScriptedMessageBox boxes;
     EntryShell shell;
+    ServiceScope services;
     PinnedClock clock{QDateTime(QDate(2026, 3, 14), QTime(9, 0))};
     QMap<int, double> opening;
     int bankKind = -1, creditKind = -1, cashKind = -1;

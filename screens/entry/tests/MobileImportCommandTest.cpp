@@ -25,10 +25,6 @@ using namespace sorami::screens;
 using namespace sorami::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace sorami::screens {
-void RegisterOutgoingsScreens(ScreenRegistry& registry);
-}
-
 namespace {
 
 const std::string kEntries = "[OK]\n"

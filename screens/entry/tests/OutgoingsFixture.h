@@ -7,9 +7,9 @@
 
 #include "screens/tests/FreshLedger.h"
 #include "testsupport/ModalWatch.h"
-#include "screens/EntryHooks.h"
 #include "screens/entry/DlgOutgoings.h"
 #include "screens/tests/ScriptedShellContext.h"
+#include "screens/tests/ServiceScope.h"
 
 #include "DB/SMDao.h"
 #include "DB/Schema.h"
@@ -81,8 +81,6 @@ protected:
 
     void TearDown() override
     {
-        screens::SetOutgoingsHook({});
-        screens::SetImportedRowsHook({});
         ui::SetDatePicker(nullptr);
         ClearItemAutoComp();
         GetDB()->Close();
@@ -116,6 +114,7 @@ protected:
     QString m_path;
     ScriptedMessageBox boxes;
     ScriptedShellContext<> shell;
+    ServiceScope services;
     QStringList notAvailable;
 };
 

@@ -6,7 +6,7 @@
 
 #include "screens/entry/tests/EntryFixture.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ScreenRegistry.h"
 
 #include "DB/InputDao.h"
@@ -19,10 +19,6 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
 using namespace sorami::test;
-
-namespace sorami::screens {
-void RegisterEntryScreens(ScreenRegistry& registry);
-}
 
 namespace {
 
@@ -288,8 +284,7 @@ TEST_F(TemplateTest, LengthCountsQuotesTwiceAndLineBreaksBecomeBlanks)
 
 TEST_F(TemplateTest, ScheduledModeKeepsTheAmountAndAsksAboutZero)
 {
-    screens::ScreenRegistry registry;
-    screens::RegisterEntryScreens(registry);
+    services.Register(screens::RegisterEntryScreens);
     _tagTransfer t;
     t.money = 25000;
     t.from = card;
@@ -326,8 +321,6 @@ TEST_F(TemplateTest, ScheduledModeKeepsTheAmountAndAsksAboutZero)
     EXPECT_TRUE(zero.m_strResult.section(u'\n', 3, 3) == u"0.000000"_s);
     bAllowZero.ResetForTesting();
     EXPECT_EQ(bAllowZero.Get(), 1);
-    screens::SetTransferEntryHook({});
-    screens::SetScheduledTemplateHook({});
 }
 
 TEST_F(TemplateTest, ApplyingKeepsTheDateAndTheFieldsATemplateLeaves)

@@ -7,7 +7,7 @@
 #include "screens/accounts/tests/AccountScreenFixture.h"
 
 #include "screens/CommandIds.h"
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/import/ExcelImportDlg.h"
 
@@ -69,7 +69,6 @@ protected:
     }
     void TearDown() override
     {
-        SetImportedRowsHook(nullptr);
         ui::SetFilePicker(nullptr);
         qpx::SetServerBaseAddress(QString());
         AccountScreenTest::TearDown();
@@ -522,7 +521,7 @@ TEST_F(ExcelImportTest, TheCommandRunsPickerReaderDialogAndReviewThenReloads)
     // The review saves what it gets, as the several-expenses dialog would.
     int reviews = 0;
     bool reviewSaves = true;
-    SetImportedRowsHook([&](QWidget*, CExcelImportData& rows) {
+    services->expenses.reviewImportedRows = [&](QWidget*, CExcelImportData& rows) {
         ++reviews;
         if (!reviewSaves)
             return false;
@@ -543,7 +542,7 @@ TEST_F(ExcelImportTest, TheCommandRunsPickerReaderDialogAndReviewThenReloads)
             EXPECT_TRUE(TransferDao::InsertTransfer(t));
         }
         return true;
-    });
+    };
     const auto count = [this] { return Cli(u"select count(*) from t_transfer"_s); };
     const QString before = count();
 

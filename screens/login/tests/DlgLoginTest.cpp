@@ -275,13 +275,13 @@ TEST_F(DlgLoginTest, RememberedPasswordLogsInByItselfUnlessOnlyFillingIn)
     }
     {
         bLoginFillin.Set(0);
-        GetLoginUiServices().ctrlDown = [] { return true; };
+        services->desktop.ctrlDown = [] { return true; };
         CDlgLogin dlg(1);
         dlg.show();
         EXPECT_FALSE(dlg.autoLoginTimer()->isActive()); // Ctrl held
     }
     {
-        GetLoginUiServices().ctrlDown = [] { return false; };
+        services->desktop.ctrlDown = [] { return false; };
         CDlgLogin dlg(1);
         dlg.exec(); // the timer closes it
         EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
@@ -495,7 +495,7 @@ TEST_F(DlgLoginTest, OldLedgerButtonMigratesAndSelectsTheNewUser)
     QStringList asked;
     QString typed;
     bool answer = true;
-    GetLoginUiServices().askText = [&](QWidget*, const QString& title, bool masked, QString& text) {
+    services->desktop.askText = [&](QWidget*, const QString& title, bool masked, QString& text) {
         asked << title + (masked ? QStringLiteral("|masked") : QString());
         EXPECT_TRUE(text.isEmpty());
         text = typed;

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("배우자"), key));
         ASSERT_EQ(key, 2);
         ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("O'Brien"), key));
-        GetLoginUiServices().askText = [this](QWidget*, const QString& title, bool masked, QString& text) {
+        services->desktop.askText = [this](QWidget*, const QString& title, bool masked, QString& text) {
             asked.append(title);
             EXPECT_FALSE(masked);
             if (typed.isEmpty())
@@ -251,7 +251,7 @@ TEST_F(DlgUsersTest, NewKeyIsRegisteredThenStoredWithLastIndexMinusOne)
 {
     QStringList sent;
     bool accept = false;
-    GetLoginUiServices().mobileCreateUser = [&](const QString& key, const QString& name, const QString& email,
+    services->mobile.createUser = [&](const QString& key, const QString& name, const QString& email,
                                                 QString& error) {
         sent << key << name << email;
         if (!accept)
@@ -292,7 +292,7 @@ TEST_F(DlgUsersTest, TypedKeyIsCheckedNormalisedAndNeverShared)
 {
     int lastIndexAnswer = 42;
     QStringList validated;
-    GetLoginUiServices().mobileValidateUser = [&](const QString& key, QString& error, int& lastIndex) {
+    services->mobile.validateUser = [&](const QString& key, QString& error, int& lastIndex) {
         validated << key;
         if (lastIndexAnswer < 0) {
             error = QStringLiteral("서버응답 에러코드: 7\n");
@@ -344,7 +344,7 @@ TEST_F(DlgUsersTest, CheckKeyCompareTheShownKeyWithTheStoredOne)
 {
     int calls = 0;
     bool valid = true;
-    GetLoginUiServices().mobileValidateUser = [&](const QString&, QString& error, int&) {
+    services->mobile.validateUser = [&](const QString&, QString& error, int&) {
         ++calls;
         if (!valid)
             error = QStringLiteral("서버응답 에러코드: 9\n");
@@ -397,7 +397,7 @@ s.handle_request()
 
     QString error;
     int lastIndex = -1;
-    const bool ok = MobileValidateUser(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), error, lastIndex);
+    const bool ok = screens::MobileValidateUser(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), error, lastIndex);
     qpx::SetMobileServiceAddress(QString());
     server.waitForFinished(10000);
     EXPECT_TRUE(ok) << error.toStdString();
@@ -408,7 +408,7 @@ s.handle_request()
                                       "id=0f8fad5b%2Dd9cb%2D469f%2Da165%2D70867728950e"));
 
     // No service address configured: nothing is sent, the failure is told.
-    EXPECT_FALSE(MobileCreateUser(QStringLiteral("k"), QStringLiteral("n"), QStringLiteral("e@x"), error));
+    EXPECT_FALSE(screens::MobileCreateUser(QStringLiteral("k"), QStringLiteral("n"), QStringLiteral("e@x"), error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.")));
 }
 

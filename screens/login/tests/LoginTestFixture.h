@@ -4,8 +4,8 @@
 // answers to nested modal dialogs, and screenshots under the build folder.
 
 #include "testsupport/ModalWatch.h"
-#include "screens/login/LoginServices.h"
 #include "screens/tests/ScriptedShellContext.h"
+#include "screens/tests/ServiceScope.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
 #include "core/Crypto.h"
@@ -36,14 +36,12 @@ protected:
         m_dataFolder = std::make_unique<TempFolder>();
         SetDataFolder(m_dataFolder->path());
         ResetAllSettingsForTesting();
-        app::GetLoginUiServices() = app::LoginUiServices{};
-        app::GetLoginUiServices().ctrlDown = [] { return false; };
+        services->desktop.ctrlDown = [] { return false; };
     }
 
     void TearDown() override
     {
         GetDB()->Close();
-        app::GetLoginUiServices() = app::LoginUiServices{};
         SetProgramFolderForTesting(QString());
         SetDataFolder(QString());
         ResetAllSettingsForTesting();
@@ -92,6 +90,8 @@ protected:
     }
 
     ScriptedMessageBox boxes;
+    // The services the dialogs ask for: the test's fakes, for this test only.
+    ServiceScope services;
     // Pickers, menus and the desktop's "open", answered by the test.
     ScriptedShellContext<> shell;
 };

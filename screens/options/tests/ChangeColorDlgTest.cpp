@@ -140,3 +140,26 @@ TEST_F(ChangeColorDlgTest, EscAndTheCloseBoxLeaveTheIniFileByteEqual)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), before);
 }
+
+// The transaction lists reach the editor through the service table: the
+// options feature publishes it, and the answer says whether it was saved.
+TEST_F(ChangeColorDlgTest, TheListsReachTheEditorThroughTheServiceTable)
+{
+    LoadHighlightColors();
+    services.Register(screens::RegisterOptionScreens);
+    for (const bool save : {true, false}) {
+        bool editor = false;
+        OnNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<CChangeColorDlg*>(w);
+            editor = dlg != nullptr;
+            if (!dlg)
+                return;
+            if (save)
+                QTest::mouseClick(dlg->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+            else
+                QTest::keyClick(w, Qt::Key_Escape);
+        });
+        EXPECT_EQ(screens::EditHighlightColors(nullptr), save);
+        EXPECT_TRUE(editor);
+    }
+}

@@ -41,6 +41,8 @@ protected:
         ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
         test::ScriptedMessageBox quiet;
         ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("alice"), QString(), HashPassword(QStringLiteral("pass1"))));
+        // The fee category comes from the category picker.
+        services.Register(screens::RegisterCategoryScreens);
     }
 };
 
@@ -151,7 +153,7 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
         folder = chosen.path();
         return true;
     };
-    GetLoginUiServices().chooseFont = [](QWidget*, QString& name, int& size) {
+    services->desktop.chooseFont = [](QWidget*, QString& name, int& size) {
         name = QStringLiteral("NanumGothic");
         size = 120;
         return true;
@@ -214,7 +216,7 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
 
 TEST_F(DlgOptionTest, FontIsStoredOnOkAndSwitchedOffWhenUnticked)
 {
-    GetLoginUiServices().chooseFont = [](QWidget*, QString& name, int& size) {
+    services->desktop.chooseFont = [](QWidget*, QString& name, int& size) {
         name = QStringLiteral("NanumGothic");
         size = 105;
         return true;

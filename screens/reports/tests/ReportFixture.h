@@ -6,7 +6,7 @@
 
 #include "screens/login/tests/LoginTestFixture.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/reports/DlgReport.h"
 
 #include "DB/SMDao.h"
@@ -62,14 +62,13 @@ protected:
         Tx(u"2025-12-31"_s, 11, 1, 2, 5000);
         Tx(u"2025-07-07"_s, 51, 2, 6, 100000);
         ui::SetDatePicker(nullptr);
-        screens::SetTransDetailHook([this](QWidget*, const screens::TransDetailRequest& r) {
+        services->transList.categoryView = [this](QWidget*, const screens::TransDetailRequest& r) {
             details.append(r);
             return detailAnswer ? detailAnswer() : false;
-        });
+        };
     }
     void TearDown() override
     {
-        screens::SetTransDetailHook(nullptr);
         clock.reset();
         LoginDialogTest::TearDown();
     }

@@ -6,8 +6,8 @@
 
 #include "screens/tests/FreshLedger.h"
 #include "testsupport/ModalWatch.h"
-#include "screens/EntryHooks.h"
 #include "screens/tests/ScriptedShellContext.h"
+#include "screens/tests/ServiceScope.h"
 
 #include "DB/AutoDao.h"
 #include "DB/SMDao.h"
@@ -45,7 +45,7 @@ protected:
         Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
                             "(1, 1, '지갑', 0, 0), (2, 2, '월급통장', 0, 0)"));
         clock = std::make_unique<PinnedClock>(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
-        screens::SetScheduledTemplateHook([this](QWidget*, screens::ScheduledTemplateRequest& r) {
+        services->entry.editScheduledTemplate = [this](QWidget*, screens::ScheduledTemplateRequest& r) {
             requests.append(r);
             if (!templateAnswer)
                 return false;
@@ -54,13 +54,12 @@ protected:
                 return false;
             r.result = text;
             return true;
-        });
+        };
         shell.notAvailableYet = [this](const QString& what) { notAvailable << what; };
     }
 
     void TearDown() override
     {
-        screens::SetScheduledTemplateHook({});
         clock.reset();
         GetDB()->Close();
         EXPECT_EQ(Sqlite(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
@@ -147,6 +146,8 @@ protected:
     std::unique_ptr<PinnedClock> clock;
     ScriptedMessageBox boxes;
     ScriptedShellContext<> shell;
+    // The template editor answers from templateAnswer.
+    ServiceScope services;
     QStringList notAvailable;
     // The template editor's answer: the text to hand back, empty for cancel.
     std::function<QString(const screens::ScheduledTemplateRequest&)> templateAnswer;

@@ -6,7 +6,7 @@
 
 #include "screens/accounts/tests/AccountScreenFixture.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "DB/TransferDao.h"
 #include "controls/Appearance.h"
 #include "controls/DbListCtrl.h"
@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        screens::SetTransferEntryHook(nullptr);
         SetNowOverride(std::nullopt);
         AccountScreenTest::TearDown();
     }

@@ -6,7 +6,6 @@
 #include "screens/translist/DlgTracker.h"
 #include "screens/translist/tests/DetailTestLedger.h"
 
-#include "screens/options/ChangeColorDlg.h"
 #include "controls/ListHelpers.h"
 #include "controls/UiServices.h"
 #include "core/Amount.h"
@@ -285,7 +284,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
 
     // Modify: the entry dialog on the row; the balance at the end follows.
     screens::TransferEntryRequest seen;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         seen = r;
         if (r.key < 0) {
             _tagTransfer t;
@@ -302,7 +301,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
         EXPECT_TRUE(TransferDao::GetTransfer(r.key, t));
         t.money = 40000;
         return TransferDao::UpdateTransfer(t);
-    });
+    };
     menuOn(spent, 0);
     EXPECT_EQ(seen.key, spent);
     EXPECT_EQ(seen.type, 1);
@@ -330,14 +329,15 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     EXPECT_EQ(Column(list, 6).value(0), u"789,000"_s);
     EXPECT_EQ(Balance(bankKey), 789000);
 
-    // The palette editor, left with Esc.
-    bool editor = false;
-    OnNextModal([&](QWidget* w) {
-        editor = qobject_cast<CChangeColorDlg*>(w) != nullptr;
-        QTest::keyClick(w, Qt::Key_Escape);
-    }, &dlg);
+    // The palette editor (the options feature's), left with Esc.
+    int editor = 0;
+    services->options.editHighlightColors = [&](QWidget* owner) {
+        EXPECT_EQ(owner, &dlg);
+        ++editor;
+        return false;
+    };
     menuOn(out, expected.size() - 1);
-    EXPECT_TRUE(editor);
+    EXPECT_EQ(editor, 1);
     EXPECT_TRUE(dlg.Changed());
 }
 

@@ -21,10 +21,6 @@ using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::BoxWatch;
 
-namespace sorami::screens {
-void RegisterTransDetailScreens(ScreenRegistry& registry);
-}
-
 namespace {
 
 void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
@@ -127,10 +123,9 @@ TEST_F(DlgTransDetailTest, AnEmptyCategoryOrAPeriodThatIsNoDateShowsNothing)
 TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
 {
     MakeRows();
-    screens::ScreenRegistry registry;
-    screens::RegisterTransDetailScreens(registry);
+    services.Register(screens::RegisterTransDetailScreens);
     screens::TransferEntryRequest seen;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         seen = r;
         _tagTransfer t;
         EXPECT_TRUE(TransferDao::GetTransfer(r.key, t));
@@ -138,7 +133,7 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
         t.item = OtherLow; // leaves the category
         t.memo = u"<b>moved</b>"_s;
         return TransferDao::UpdateTransfer(t);
-    });
+    };
 
     screens::TransDetailRequest req{2024, 5, 1, 2024, 5, 31, true, Food};
     QStringList rowAfter, sumsAfter;
@@ -161,7 +156,7 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
 
     // Cancelled in the entry dialog, closed with "확인": nothing changed.
     int asked = 0;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest&) { return ++asked, false; });
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest&) { return ++asked, false; };
     OnNextModal([&](QWidget* w) {
         auto* d = qobject_cast<CDlgTransDetail*>(w);
         ASSERT_NE(d, nullptr);
@@ -177,7 +172,7 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
 
     // Nothing selected: the message, no entry dialog.
     int runs = 0;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest&) { return ++runs, true; });
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest&) { return ++runs, true; };
     CDlgTransDetail dlg(2024, 5, 1, 2024, 5, 31, true, Food);
     dlg.show();
     dlg.List()->ClearSelection();

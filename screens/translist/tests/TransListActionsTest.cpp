@@ -5,10 +5,9 @@
 
 #include "screens/translist/tests/TransListFixture.h"
 
-#include "screens/EntryHooks.h"
+#include "screens/Services.h"
 #include "screens/categories/DlgItemEmb.h"
 #include "screens/categories/DlgItemModal.h"
-#include "screens/translist/TransListSeams.h"
 
 #include "DB/AccountDao.h"
 #include "controls/Appearance.h"
@@ -49,14 +48,6 @@ void RightClick(CDbListCtrl* list, int row, int column)
 
 class TransListActionsTest : public TransListTest {
 protected:
-    void TearDown() override
-    {
-        screens::SetTransferEntryHook(nullptr);
-        screens::SetOutgoingsHook(nullptr);
-        screens::SetBalanceTrackerHook(nullptr);
-        screens::SetCategoryPickHook(nullptr);
-        TransListTest::TearDown();
-    }
     // A trigger, made with the sqlite3 CLI, that refuses one statement kind
     // on one row.
     void Refuse(const QString& what, int key)
@@ -86,7 +77,7 @@ TEST_F(TransListActionsTest, AddPresetsTheSelectedDateInsertsByDateAndWritesAgai
     QList<QDate> presets;
     QList<int> items;
     int round = 0;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         presets << QDate(r.year, r.month, r.day);
         items << r.item;
         EXPECT_EQ(r.key, -1);
@@ -99,7 +90,7 @@ TEST_F(TransListActionsTest, AddPresetsTheSelectedDateInsertsByDateAndWritesAgai
         r.item = grocery;
         r.goOn = ++round < 2;
         return true;
-    });
+    };
     Click(dlg, 1070);
     ASSERT_EQ(presets.size(), 2);
     EXPECT_EQ(presets[0], QDate(2025, 5, 10));
@@ -125,12 +116,12 @@ TEST_F(TransListActionsTest, AFeeReloadsAndCancelChangesNothing)
     CDlgTransList dlg;
     dlg.show();
     CDbListCtrl* list = dlg.List();
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest&) { return false; });
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest&) { return false; };
     Click(dlg, 1067);
     EXPECT_EQ(Keys(list).size(), 0);
     EXPECT_EQ(RowOf(list, -1), 0); // no reload took the sum rows away
 
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         _tagTransfer t;
         t.type = 2;
         t.year = 2025;
@@ -145,7 +136,7 @@ TEST_F(TransListActionsTest, AFeeReloadsAndCancelChangesNothing)
         EXPECT_TRUE(TransferDao::InsertTransfer(t));
         r.key = t.key;
         return true;
-    });
+    };
     Click(dlg, 1068);
     EXPECT_EQ(Keys(list).size(), 2); // the fee's expense shows after the reload
     EXPECT_FALSE(dlg.TotalsStale());
@@ -171,7 +162,7 @@ TEST_F(TransListActionsTest, ModifyRewritesTheRowAndKeepsTheCardRule)
     EXPECT_EQ(boxes.lastText(), u"항목이 선택되지 않았습니다.."_s);
 
     screens::TransferEntryRequest seen;
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         seen = r;
         _tagTransfer t;
         EXPECT_TRUE(TransferDao::GetTransfer(r.key, t));
@@ -179,7 +170,7 @@ TEST_F(TransListActionsTest, ModifyRewritesTheRowAndKeepsTheCardRule)
         t.item = grocery;
         EXPECT_TRUE(TransferDao::UpdateTransfer(t));
         return true;
-    });
+    };
     for (int key : {card, income}) {
         SelectListRow(list, RowOf(list, key), true);
         Click(dlg, 1071);
@@ -261,14 +252,14 @@ TEST_F(TransListActionsTest, ChangeTickedCategoryTouchesExpensesOnly)
     dlg.show();
     CDbListCtrl* list = dlg.List();
     int picks = 0;
-    screens::SetCategoryPickHook([&](QWidget*, int kind, screens::PickedCategory& p) {
+    services->categories.pickCategory = [&](QWidget*, int kind, screens::PickedCategory& p) {
         ++picks;
         EXPECT_EQ(kind, 0);
         p.lowKey = grocery;
         p.highName = u"식비"_s;
         p.lowName = u"장보기"_s;
         return true;
-    });
+    };
     Tick(list, RowOf(list, inc));
     Click(dlg, 1139);
     EXPECT_EQ(boxes.lastText(), u"체크된 지출거래의 분류를 한 번에 수정하는 기능입니다.\n\n체크된 지출거래가 없습니다."_s);
@@ -302,6 +293,7 @@ TEST_F(TransListActionsTest, ChangeTickedCategoryPickerFollowsMouseClicks)
     Low(0, u"교통"_s, u"버스"_s, &travelHigh);
     const int taxi = LowUnder(0, travelHigh, u"택시"_s);
     const int e1 = Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 100, 2);
+    services.Register(screens::RegisterCategoryScreens); // the real picker
     CDlgTransList dlg;
     dlg.show();
     CDbListCtrl* list = dlg.List();
@@ -442,7 +434,7 @@ TEST_F(TransListActionsTest, RowMenuEntriesCopyAsTodayAndColours)
     EXPECT_EQ(Keys(list).size(), 3);
     // The tracker of the from-account, then a reload.
     int tracked = -2;
-    screens::SetBalanceTrackerHook([&](QWidget*, int account) { tracked = account; });
+    services->transList.balanceTracker = [&](QWidget*, int account) { tracked = account; };
     answer = menu.indexOf(u"잔고 추적"_s);
     RightClick(list, RowOf(list, t.key), 1);
     EXPECT_EQ(tracked, cardAcc);
@@ -457,12 +449,12 @@ TEST_F(TransListActionsTest, ConvertToTransferAndCancelPutsItBack)
     dlg.show();
     CDbListCtrl* list = dlg.List();
     shell.popupMenu = [&](QWidget*, const QStringList&) { return 0; };
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         EXPECT_EQ(r.key, e);
         EXPECT_EQ(r.type, 2);
         EXPECT_EQ(Cli(u"select t_type from t_transfer where t_key=%1"_s.arg(e)), u"2"_s);
         return false;
-    });
+    };
     boxes.answer(IDCANCEL);
     RightClick(list, RowOf(list, e), 0);
     EXPECT_EQ(boxes.lastText(), u"[ 잘못 / 식비->외식 / 7,000 ]\n\n대체거래로 변경하겠습니까?"_s);
@@ -475,7 +467,7 @@ TEST_F(TransListActionsTest, ConvertToTransferAndCancelPutsItBack)
     EXPECT_EQ(list->GetItemText(RowOf(list, e), 3), u"외식"_s);
 
     // Completed: the row shows the transfer.
-    screens::SetTransferEntryHook([&](QWidget*, screens::TransferEntryRequest& r) {
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         _tagTransfer t;
         EXPECT_TRUE(TransferDao::GetTransfer(r.key, t));
         t.from = bankAcc;
@@ -483,7 +475,7 @@ TEST_F(TransListActionsTest, ConvertToTransferAndCancelPutsItBack)
         t.item = saving;
         EXPECT_TRUE(TransferDao::UpdateTransfer(t));
         return true;
-    });
+    };
     boxes.answer(IDOK);
     RightClick(list, RowOf(list, e), 0);
     EXPECT_EQ(list->GetItemText(RowOf(list, e), 0), u"이체"_s);
@@ -499,12 +491,12 @@ TEST_F(TransListActionsTest, SeveralExpensesReloadOnlyWhenSaved)
     dlg.show();
     QDate asked;
     bool save = false;
-    screens::SetOutgoingsHook([&](QWidget*, int y, int m, int d) {
+    services->expenses.enterOnDate = [&](QWidget*, int y, int m, int d) {
         asked = QDate(y, m, d);
         if (save)
             Tx(1, QDate(2025, 5, 9), food, cashAcc, -1, 10, 2);
         return save;
-    });
+    };
     Click(dlg, 1075);
     EXPECT_EQ(asked, QDate(2025, 5, 15));
     save = true;
@@ -558,6 +550,7 @@ TEST_F(TransListActionsTest, ColourEditorFromTheRowMenu)
 {
     const int e = Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 100, 2);
     ASSERT_TRUE(TransferDao::SetColor(e, 1));
+    services.Register(screens::RegisterOptionScreens); // the real palette editor
     CDlgTransList dlg;
     dlg.show();
     CDbListCtrl* list = dlg.List();
