@@ -35,7 +35,7 @@ QList<ServiceCase> Cases()
         {"new expense", u"지출 쓰기"_s,
          [](ServiceTable& t, QStringList& calls, bool answer) {
              t.entry.enterTransaction = [&calls, answer](QWidget*, screens::TransferEntryRequest& r) {
-                 calls << u"enter %1 %2"_s.arg(r.type).arg(r.day);
+                 calls << u"enter %1 %2"_s.arg(Code(r.type)).arg(r.day);
                  r.goOn = answer;
                  return answer;
              };
@@ -57,7 +57,7 @@ QList<ServiceCase> Cases()
          [] {
              screens::TransferEntryRequest r;
              r.key = 42;
-             r.type = 0;
+             r.type = TransferType::Income;
              return screens::RunTransferEntry(nullptr, r);
          }},
         {"scheduled template", u"거래 입력"_s,

@@ -557,7 +557,7 @@ TEST_F(CategoryScreenTest, NameBoxesOpenCentredOnThePageThatAsked)
     };
 
     // 대분류 추가: the one-line input box itself.
-    app::GetLoginUiServices().askText = nullptr;
+    services->desktop.askText = nullptr;
     OnNextModal([&](QWidget* w) {
         auto* d = qobject_cast<CDlgInput*>(w);
         ASSERT_NE(d, nullptr);
