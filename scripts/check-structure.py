@@ -52,11 +52,10 @@ RULES = [
         why=("the panels and the status bar reload on the data layer's change notices "
              "(DB/DataChange.h); a screen that writes announces, it does not ask for reloads"),
         # The shell context still offers the two requests to the shell's own code.
-        # The write loop and the category file import reload once they end:
-        # the loop's entry dialog may be replaced by another screen's, and the
-        # import writes after its question box has closed.
+        # The category file import reloads once it ends: it writes after its
+        # question box has closed, when no dialog is up for the notice.
         allowed=("screens/ShellContext.h", "screens/ShellContext.cpp",
-                 "screens/entry/EntryScreens.cpp", "screens/categories/CategoryScreens.cpp"),
+                 "screens/categories/CategoryScreens.cpp"),
         sample="    screens::Shell().RequestStatusRefresh();",
     ),
     Rule(

@@ -6,7 +6,9 @@
 #include "app/Panel.h"
 #include "screens/tests/ServiceScope.h"
 
+#include "DB/AccountDao.h"
 #include "DB/ItemFile.h"
+#include "DB/TransferDao.h"
 #include "DB/UsersDao.h"
 #include "controls/UiServices.h"
 #include "qpx/Config.h"
@@ -15,6 +17,7 @@
 #include "core/Registry.h"
 #include "testsupport/ChildProcess.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -319,6 +322,28 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
     ASSERT_NE(page, nullptr);
     const int refreshes = page->refreshCount();
 
+    // What a save in the entry dialog does: the dialog, modal, writes a
+    // transaction; the data layer's notice reloads the panel once the loop
+    // has ended.
+    QList<AccountChoice> accounts;
+    AccountDao::LoadAccountChoices(false, accounts);
+    ASSERT_FALSE(accounts.isEmpty());
+    const auto save = [&] {
+        QDialog dialog(f);
+        dialog.setModal(true);
+        dialog.show();
+        _tagTransfer t;
+        t.year = 2026;
+        t.month = 4;
+        t.day = 10;
+        t.type = Code(TransferType::Expense);
+        t.property = Code(TransferProperty::Expense);
+        t.from = accounts.first().key;
+        t.money = 1000;
+        EXPECT_TRUE(TransferDao::InsertTransfer(t));
+        dialog.hide();
+    };
+
     // Two saves with "저장후 다시 입력", then a close: three dialogs, each
     // new one with the date and category of the save before.
     QList<screens::TransferEntryRequest> seen;
@@ -329,6 +354,7 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
             r.goOn = false;
             return false;
         }
+        save();
         r.year = 2026;
         r.month = 4;
         r.day = 10 + int(seen.size());
@@ -346,20 +372,24 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
     EXPECT_EQ(seen[2].day, 12);
     EXPECT_EQ(seen[2].item, 42);
     EXPECT_EQ(seen[2].key, -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() >= refreshes + 1; }));
     EXPECT_EQ(page->refreshCount(), refreshes + 1);
 
     // "저 장" ends the loop after one save; the types follow the commands.
     seen.clear();
     services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         seen << r;
+        save();
         r.goOn = false;
         return true;
     };
     f->OnCommand(32842);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() >= refreshes + 2; }));
     f->OnCommand(32844);
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].type, 0);
     EXPECT_EQ(seen[1].type, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() >= refreshes + 3; }));
     EXPECT_EQ(page->refreshCount(), refreshes + 3);
 }
 

@@ -54,8 +54,9 @@ namespace {
 
 // A write command: the entry dialog of the type (income, expense or
 // transfer) opens again after every "저장후 다시 입력" with the saved date and
-// category, until the user closes it or saves with "저 장"; then the current
-// panel reloads.
+// category, until the user closes it or saves with "저 장". What it saves
+// reloads the panel by the data layer's notices (a save happens while the
+// dialog is up), so the loop asks for no reload of its own.
 CommandHandler EntryLoop(TransferType type)
 {
     return [type](ShellContext& shell) {
@@ -69,8 +70,6 @@ CommandHandler EntryLoop(TransferType type)
             if (!RunTransferEntry(shell.MainWindow(), request) || !request.goOn)
                 break;
         }
-        if (CPanel* panel = shell.CurrentPanel())
-            panel->Refresh();
     };
 }
 
