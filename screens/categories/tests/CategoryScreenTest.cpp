@@ -12,6 +12,7 @@
 #include "screens/login/tests/LoginTestFixture.h"
 #include "screens/options/DlgOption.h"
 #include "testsupport/ListClicks.h"
+#include "testsupport/ScreenFit.h"
 
 #include "DB/AccountDao.h"
 #include "DB/ItemDao.h"
@@ -417,6 +418,26 @@ TEST_F(CategoryScreenTest, PickerRemembersTheHighCategoryPerKindAndKeepsEditsAft
     }
     EXPECT_EQ(Cli(u"select count(*) from t_item where it_name='교통' and it_highkey=-1"_s), u"1"_s);
     EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"alice"_s, u"lastitem0"_s, -9), -9);
+}
+
+// The picker every entry dialog and the batch re-categorise open fits a
+// screen of 800x600 with nothing cut, its OK and cancel buttons included.
+TEST_F(CategoryScreenTest, ThePickerFitsAScreenOf800x600WithNothingCut)
+{
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        CDlgItemModal picker(kind);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        test::ExpectFitsASmallScreen(&picker);
+        // The page's own buttons keep their words whole.
+        for (QPushButton* b : picker.Page()->findChildren<QPushButton*>()) {
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text().section(u'\n', 0, 0)));
+        }
+        if (kind == 0)
+            Shot(&picker, u"DlgItemModal-800x600"_s);
+    }
 }
 
 TEST_F(CategoryScreenTest, QuickMenuListsTheMostUsedThenColumnsByHighCategory)
