@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "print/BitmapPrint.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -59,9 +60,31 @@ bool CDlgChart::OnInitDialog()
     const IniRect r = PlaceSection().GetRect(kPlaceKey);
     if (!r.IsEmpty() && r.Width() > 0 && r.Height() > 0)
         setGeometry(ClampRectToScreen(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))));
+    else
+        PlaceOverTheAskingWindow();
     LayoutChart();
     GetFontManager().ApplyFont(this);
     return true;
+}
+
+void CDlgChart::PlaceOverTheAskingWindow()
+{
+    // Centred on the window the chart was asked from, with the frame the
+    // window manager draws around that window kept inside the screen too: on
+    // a small screen the title bar, with its close box, stays in reach.
+    QRect place(QPoint(0, 0), size());
+    QMargins frame;
+    QWidget* asking = QApplication::activeWindow();
+    if (asking && asking != this) {
+        const QRect inner = asking->geometry();
+        const QRect outer = asking->frameGeometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+        place.moveCenter(inner.center());
+    } else {
+        place.moveCenter(screen()->availableGeometry().center());
+    }
+    setGeometry(ClampRectToScreen(place.marginsAdded(frame), screen()).marginsRemoved(frame));
 }
 
 void CDlgChart::LayoutChart()

@@ -45,6 +45,7 @@ protected:
 
 private:
     void LayoutChart();
+    void PlaceOverTheAskingWindow();
     void SavePlace();
 
     CChartData* m_data;

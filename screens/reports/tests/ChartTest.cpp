@@ -764,6 +764,39 @@ TEST_F(ChartTest, WindowKeepsItsPlaceAndTheChartBelowTheButtons)
     moved->reject();
 }
 
+// At its first opening the chart window opens over the window it was asked
+// from and inside the screen with its frame: on a screen of 800x600 its
+// title bar, with the close box, is on the screen. CTest runs it once more
+// on such a screen under a window manager, which draws the frame.
+TEST_F(ChartTest, AtItsFirstOpeningTheWindowLiesOnTheScreenWithItsFrame)
+{
+    PickKind(*dlg, 0);
+    auto data = dlg->MakeChartData(CDlgReport::ChartPie);
+    const bool realWindows = QGuiApplication::platformName() == u"xcb"_s;
+    QMainWindow main;
+    main.setGeometry(100, 40, 600, 540);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    // The window manager frames the window a moment after it shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !realWindows || main.frameGeometry() != main.geometry(); }, 20000));
+    CDlgChart chart(data.get(), nullptr);
+    QRect outer, inner;
+    sorami::test::OnNextModal([&](QWidget*) {
+        (void)QTest::qWaitFor([&] { return !realWindows || chart.frameGeometry() != chart.geometry(); }, 20000);
+        outer = chart.frameGeometry();
+        inner = chart.geometry();
+        chart.reject();
+    });
+    chart.DoModal();
+    const QRect avail = main.screen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                       << outer.height() << " on " << avail.width() << "x" << avail.height();
+    // Over the window that asked.
+    EXPECT_TRUE(inner.intersects(main.geometry()));
+    EXPECT_LE(std::abs(inner.center().x() - main.geometry().center().x()), 1);
+}
+
 // ---- renders and print ---------------------------------------------------------
 
 // Every kind of chart rendered offscreen to PNG (build folder, screenshots/).
