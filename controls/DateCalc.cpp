@@ -6,11 +6,14 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 // ------------------------------------------------------------- CDlgCal
@@ -53,6 +56,10 @@ CDlgCal::CDlgCal(QWidget* parent) : CDialog(parent)
     // Enter on the calendar (after typing a date or moving with the keys)
     // takes the day it shows selected.
     connect(m_ctrlCal, &QCalendarWidget::activated, this, &CDlgCal::OnSelect);
+    // Enter in the calendar's year box (a click on the year in its title)
+    // takes the year typed there, as Enter over the calendar does.
+    if (auto* yearBox = m_ctrlCal->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+        yearBox->installEventFilter(this);
     connect(m_btnToday, &QPushButton::clicked, this, &CDlgCal::OnToday);
     connect(m_btnClose, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
@@ -80,6 +87,30 @@ void CDlgCal::ShowDate(const QDate& d)
 }
 
 void CDlgCal::OnOK() {}
+
+bool CDlgCal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->objectName() == u"qt_calendar_yearedit") {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            auto* yearBox = static_cast<QSpinBox*>(watched);
+            const QString typed = yearBox->cleanText().trimmed();
+            bool number = false;
+            const int year = typed.toInt(&number);
+            // The day keeps its month and day in the typed year (29 February
+            // becomes the 28th in a year without it); an empty box takes the
+            // day shown.
+            const QDate shown = m_ctrlCal->selectedDate();
+            QDate date = shown;
+            if (!typed.isEmpty())
+                date = number ? QDate(year, shown.month(), std::min(shown.day(), QDate(year, shown.month(), 1).daysInMonth()))
+                              : QDate();
+            OnSelect(date);
+            return true;
+        }
+    }
+    return CDialog::eventFilter(watched, event);
+}
 
 void CDlgCal::OnSelect(const QDate& date)
 {

@@ -33,6 +33,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override; // Enter does nothing
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Selects and shows the date, and starts typing from it.

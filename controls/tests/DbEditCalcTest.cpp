@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QSpinBox>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -302,6 +304,59 @@ TEST(DlgCal, OpensOnTheFieldsDateAndEnterTakesWhatWasTyped)
         EXPECT_EQ(leftOpen, c.stillOpen);
         EXPECT_EQ(picked, !c.stillOpen);
         EXPECT_EQ(field->text(), QString::fromLatin1(c.field));
+    }
+}
+
+// The year typed in the calendar's own year box (a click on the year in its
+// title) is what Enter takes, with the field's month and day; a year box
+// left empty leaves the picker open on the field's date.
+TEST(DlgCal, EnterInTheYearBoxTakesTheTypedYear)
+{
+    sorami::test::PinnedClock clock(QDate(2026, 12, 17));
+    const struct {
+        const char* before; // the field's date
+        const char* typed;  // over the year box's selected text
+        const char* field;  // the field afterwards
+    } cases[] = {{"2024-03-15", "2017", "2017-03-15"},
+                 {"2024-03-15", "2031", "2031-03-15"},
+                 {"2024-03-15", "", "2024-03-15"},
+                 {"2024-02-29", "2023", "2023-02-28"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget host;
+        auto* field = new QLineEdit(&host);
+        field->setObjectName(QStringLiteral("1082"));
+        field->setText(QString::fromLatin1(c.before));
+        host.show();
+        bool boxShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CDlgCal*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            const std::unique_ptr<void, std::function<void(void*)>> closer(dlg, [dlg](void*) {
+                if (dlg->isVisible())
+                    dlg->reject();
+            });
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+            QCalendarWidget* cal = dlg->Calendar();
+            auto* yearButton = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+            ASSERT_NE(yearButton, nullptr);
+            QTest::mouseClick(yearButton, Qt::LeftButton);
+            auto* box = cal->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible() && box->hasFocus(); }));
+            boxShown = true;
+            QWidget* typingInto = QApplication::focusWidget();
+            if (*c.typed)
+                QTest::keyClicks(typingInto, QString::fromLatin1(c.typed));
+            else
+                QTest::keyClick(typingInto, Qt::Key_Backspace);
+            QTest::keyClick(typingInto, Qt::Key_Return);
+            if (dlg->isVisible())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        (void)sorami::ui::PickDateForEdit(&host, 1082);
+        EXPECT_TRUE(boxShown);
+        EXPECT_EQ(field->text().toStdString(), c.field);
     }
 }
 
