@@ -60,7 +60,7 @@ void CBitmapPrint::OnPrint(QPainter* dc, CPrintInfo* info)
 CBitmapPrint* PreviewBitmap(const QImage& bitmap)
 {
     sorami::print::IPrintService& service = sorami::print::GetPrintService();
-    service.PageSetup(service.Printer(), sorami::print::MainWindow());
+    service.PageSetup(service.Printer(), sorami::print::DialogOwner());
     auto job = std::make_unique<CBitmapPrint>(bitmap, true);
     job->PrintWithSetup();
     if (job->IsPreviewing() && job->PreviewFrame()) {

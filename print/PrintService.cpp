@@ -71,4 +71,11 @@ QWidget* MainWindow()
     return nullptr;
 }
 
+QWidget* DialogOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return MainWindow();
+}
+
 } // namespace sorami::print

@@ -68,5 +68,8 @@ IPrintService& GetPrintService();
 // The application's main window: the visible top-level main window that is
 // not a preview (nullptr when there is none).
 QWidget* MainWindow();
+// The window a printing dialog belongs to: the modal window that asked (the
+// chart window), else the main window; the dialog stands above it.
+QWidget* DialogOwner();
 
 } // namespace sorami::print

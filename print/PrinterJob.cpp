@@ -166,7 +166,7 @@ bool CPrinterJob::DoPreparePrinting(CPrintInfo* info)
     // Every print dialog starts with the whole document.
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(0, 0);
-    if (!service.ChoosePrinter(printer, info->minPage, info->maxPage, sorami::print::MainWindow()))
+    if (!service.ChoosePrinter(printer, info->minPage, info->maxPage, sorami::print::DialogOwner()))
         return false;
     info->printer = &printer;
     return true;

@@ -77,16 +77,21 @@ public:
     }
 
     QPrinter& Printer() override { return printer; }
-    bool ChoosePrinter(QPrinter& printer, int minPage, int maxPage, QWidget*) override
+    bool ChoosePrinter(QPrinter& printer, int minPage, int maxPage, QWidget* owner) override
     {
         ++choices;
+        dialogOwner = owner;
         if (chooseAnswer && range.first > 0) {
             printer.setPrintRange(QPrinter::PageRange);
             printer.setFromTo(range.first, range.second);
         }
         return chooseAnswer;
     }
-    void PageSetup(QPrinter&, QWidget*) override { ++pageSetups; }
+    void PageSetup(QPrinter&, QWidget* owner) override
+    {
+        ++pageSetups;
+        dialogOwner = owner;
+    }
     int RunSetupDialog(CListPrintSetup& dialog) override
     {
         ++setups;
@@ -108,6 +113,7 @@ public:
     }
 
     QPrinter printer{QPrinter::HighResolution};
+    QWidget* dialogOwner = nullptr; // the window the last printer or page dialog belonged to
     QString output;
     bool chooseAnswer = true;
     std::pair<int, int> range{0, 0}; // pages chosen in the print dialog (0: all)

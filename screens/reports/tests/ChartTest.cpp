@@ -904,9 +904,14 @@ TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
     CDlgChart chart(data.get(), nullptr);
     QWindow* over = nullptr;
     bool shown = false, waited = false, closed = false, mainBack = false;
+    QWidget* setupOwner = nullptr;
+    QWidget* printOwner = nullptr;
     sorami::test::OnNextModal([&](QWidget* w) {
         ASSERT_EQ(w, &chart);
         click(chart.GetDlgItem(1067));
+        // Its page setup belonged to the chart window, so it stood above it
+        // and left the main window where it was, under the chart.
+        setupOwner = service.dialogOwner;
         ASSERT_TRUE(service.preview);
         CPrintPreviewFrame* preview = service.preview;
         shown = preview->isVisible();
@@ -920,6 +925,11 @@ TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
         closed = !service.preview || !service.preview->isVisible();
         mainBack = main.isVisible();
         click(chart.GetDlgItem(1091)); // the chart window still answers
+        // So does the printer dialog of its print button.
+        service.chooseAnswer = false;
+        service.dialogOwner = nullptr;
+        click(chart.GetDlgItem(1090));
+        printOwner = service.dialogOwner;
         chart.reject();
     });
     chart.DoModal();
@@ -929,5 +939,7 @@ TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(mainBack);
     EXPECT_FALSE(chart.Engine()->IsPie()); // the click on "차트변경" reached it
+    EXPECT_EQ(setupOwner, &chart);
+    EXPECT_EQ(printOwner, &chart);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
