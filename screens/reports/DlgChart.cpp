@@ -58,21 +58,19 @@ bool CDlgChart::OnInitDialog()
     if (m_data)
         m_engine->Build(*m_data, m_data->pie);
     const IniRect r = PlaceSection().GetRect(kPlaceKey);
-    if (!r.IsEmpty() && r.Width() > 0 && r.Height() > 0)
-        setGeometry(ClampRectToScreen(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))));
-    else
-        PlaceOverTheAskingWindow();
+    const bool remembered = !r.IsEmpty() && r.Width() > 0 && r.Height() > 0;
+    PlaceOnScreen(remembered ? QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)) : QRect());
     LayoutChart();
     GetFontManager().ApplyFont(this);
     return true;
 }
 
-void CDlgChart::PlaceOverTheAskingWindow()
+void CDlgChart::PlaceOnScreen(QRect place)
 {
-    // Centred on the window the chart was asked from, with the frame the
-    // window manager draws around that window kept inside the screen too: on
+    // Where it was last closed, or at its first opening centred on the
+    // window it was asked from; either way with the frame the window manager
+    // draws (as the asking window carries it) inside the screen, so that on
     // a small screen the title bar, with its close box, stays in reach.
-    QRect place(QPoint(0, 0), size());
     QMargins frame;
     QWidget* asking = QApplication::activeWindow();
     if (asking && asking != this) {
@@ -80,9 +78,10 @@ void CDlgChart::PlaceOverTheAskingWindow()
         const QRect outer = asking->frameGeometry();
         frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
-        place.moveCenter(inner.center());
-    } else {
-        place.moveCenter(screen()->availableGeometry().center());
+    }
+    if (place.isNull()) {
+        place = QRect(QPoint(0, 0), size());
+        place.moveCenter(asking && asking != this ? asking->geometry().center() : screen()->availableGeometry().center());
     }
     setGeometry(ClampRectToScreen(place.marginsAdded(frame), screen()).marginsRemoved(frame));
 }

@@ -45,7 +45,8 @@ protected:
 
 private:
     void LayoutChart();
-    void PlaceOverTheAskingWindow();
+    // A null place: the first opening.
+    void PlaceOnScreen(QRect place);
     void SavePlace();
 
     CChartData* m_data;

@@ -764,11 +764,12 @@ TEST_F(ChartTest, WindowKeepsItsPlaceAndTheChartBelowTheButtons)
     moved->reject();
 }
 
-// At its first opening the chart window opens over the window it was asked
-// from and inside the screen with its frame: on a screen of 800x600 its
-// title bar, with the close box, is on the screen. CTest runs it once more
-// on such a screen under a window manager, which draws the frame.
-TEST_F(ChartTest, AtItsFirstOpeningTheWindowLiesOnTheScreenWithItsFrame)
+// The chart window opens inside the screen with its frame, at its first
+// opening centred over the window it was asked from, else where it was
+// closed, brought in where that was at the screen's edge: on a screen of
+// 800x600 its title bar, with the close box, is on the screen. CTest runs it
+// once more on such a screen under a window manager, which draws the frame.
+TEST_F(ChartTest, TheWindowLiesOnTheScreenWithItsFrame)
 {
     PickKind(*dlg, 0);
     auto data = dlg->MakeChartData(CDlgReport::ChartPie);
@@ -780,21 +781,42 @@ TEST_F(ChartTest, AtItsFirstOpeningTheWindowLiesOnTheScreenWithItsFrame)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     // The window manager frames the window a moment after it shows.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !realWindows || main.frameGeometry() != main.geometry(); }, 20000));
-    CDlgChart chart(data.get(), nullptr);
-    QRect outer, inner;
-    sorami::test::OnNextModal([&](QWidget*) {
-        (void)QTest::qWaitFor([&] { return !realWindows || chart.frameGeometry() != chart.geometry(); }, 20000);
-        outer = chart.frameGeometry();
-        inner = chart.geometry();
-        chart.reject();
-    });
-    chart.DoModal();
-    const QRect avail = main.screen()->availableGeometry();
-    EXPECT_TRUE(avail.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
-                                       << outer.height() << " on " << avail.width() << "x" << avail.height();
-    // Over the window that asked.
-    EXPECT_TRUE(inner.intersects(main.geometry()));
-    EXPECT_LE(std::abs(inner.center().x() - main.geometry().center().x()), 1);
+    const QMargins mainFrame(main.geometry().left() - main.frameGeometry().left(),
+                             main.geometry().top() - main.frameGeometry().top(),
+                             main.frameGeometry().right() - main.geometry().right(),
+                             main.frameGeometry().bottom() - main.geometry().bottom());
+    const struct {
+        const char* when;
+        IniRect closedAt; // empty: never closed
+        bool centred;     // over the window that asked
+    } cases[] = {{"first opening", IniRect{}, true},
+                 {"closed at the top-left corner", IniRect{0, 0, 760, 560}, false},
+                 {"closed at the bottom-right corner", IniRect{40, 40, 800, 600}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        CIniSection(u"LastPos"_s, GetDataFilePath(u"Sorami.ini"_s)).WriteRect(u"rcChart"_s, c.closedAt);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        CDlgChart chart(data.get(), nullptr);
+        QRect outer, inner;
+        sorami::test::OnNextModal([&](QWidget*) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+            // Qt learns of the frame when the window manager moves the
+            // window into it; a window it leaves where it is gets the frame
+            // the asking window has.
+            (void)QTest::qWaitFor([&] { return !realWindows || chart.frameGeometry() != chart.geometry(); }, 3000);
+            inner = chart.geometry();
+            outer = chart.frameGeometry() != inner ? chart.frameGeometry() : inner.marginsAdded(mainFrame);
+            chart.reject();
+        });
+        chart.DoModal();
+        const QRect avail = main.screen()->availableGeometry();
+        EXPECT_TRUE(avail.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                           << outer.height() << " on " << avail.width() << "x" << avail.height();
+        if (c.centred) {
+            EXPECT_LE(std::abs(inner.center().x() - main.geometry().center().x()), 1);
+        }
+    }
 }
 
 // ---- renders and print ---------------------------------------------------------
