@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct EditFixture : ::testing::Test {
@@ -246,6 +248,37 @@ TEST(DlgCal, PicksAClickedDayOrToday)
     }
 }
 
+// Opens the picker of a period field holding `before`, as its ".." does, and
+// drives it with `drive` once it is active; whatever that leaves, the picker
+// does not stay open. Gives whether a date was picked and the field's text.
+struct FieldPick {
+    bool picked = false;
+    QString field;
+};
+
+FieldPick PickForField(const QString& before, const std::function<void(CDlgCal&)>& drive)
+{
+    QWidget host;
+    auto* field = new QLineEdit(&host);
+    field->setObjectName(QStringLiteral("1082"));
+    field->setText(before);
+    host.show();
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CDlgCal*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        const std::unique_ptr<void, std::function<void(void*)>> closer(dlg, [dlg](void*) {
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        drive(*dlg);
+    });
+    FieldPick out;
+    out.picked = sorami::ui::PickDateForEdit(&host, 1082);
+    out.field = field->text();
+    return out;
+}
+
 // A period's ".." as the user meets it: the picker opens on the field's
 // date; what is typed over the calendar starts from that date, and Enter
 // takes it (a year alone keeps the field's month and day); Enter after the
@@ -265,24 +298,11 @@ TEST(DlgCal, OpensOnTheFieldsDateAndEnterTakesWhatWasTyped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        QWidget host;
-        auto* field = new QLineEdit(&host);
-        field->setObjectName(QStringLiteral("1082"));
-        field->setText(QStringLiteral("2024-03-15"));
-        host.show();
         bool openedOnField = false, leftOpen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<CDlgCal*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            // Whatever happens below, the picker does not stay open.
-            const std::unique_ptr<void, std::function<void(void*)>> closer(dlg, [dlg](void*) {
-                if (dlg->isVisible())
-                    dlg->reject();
-            });
-            QCalendarWidget* cal = dlg->Calendar();
+        const FieldPick pick = PickForField(u"2024-03-15"_s, [&](CDlgCal& dlg) {
+            QCalendarWidget* cal = dlg.Calendar();
             openedOnField = cal->selectedDate() == QDate(2024, 3, 15) && cal->yearShown() == 2024 && cal->monthShown() == 3;
             // The keys go where the user's go: the calendar has the focus.
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
             QWidget* view = QApplication::focusWidget();
             ASSERT_NE(view, nullptr);
             ASSERT_TRUE(cal->isAncestorOf(view));
@@ -293,23 +313,23 @@ TEST(DlgCal, OpensOnTheFieldsDateAndEnterTakesWhatWasTyped)
                     QTest::keyClicks(view, QString(QChar(*k)));
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            leftOpen = dlg->isVisible();
+            leftOpen = dlg.isVisible();
             if (leftOpen) {
                 EXPECT_EQ(cal->selectedDate(), QDate(2024, 3, 15));
-                QTest::keyClick(dlg, Qt::Key_Escape);
+                QTest::keyClick(&dlg, Qt::Key_Escape);
             }
         });
-        const bool picked = sorami::ui::PickDateForEdit(&host, 1082);
         EXPECT_TRUE(openedOnField);
         EXPECT_EQ(leftOpen, c.stillOpen);
-        EXPECT_EQ(picked, !c.stillOpen);
-        EXPECT_EQ(field->text(), QString::fromLatin1(c.field));
+        EXPECT_EQ(pick.picked, !c.stillOpen);
+        EXPECT_EQ(pick.field, QString::fromLatin1(c.field));
     }
 }
 
 // The year typed in the calendar's own year box (a click on the year in its
 // title) is what Enter takes, with the field's month and day; a year box
-// left empty leaves the picker open on the field's date.
+// left empty leaves the picker on the field's date, which the next Enter
+// takes.
 TEST(DlgCal, EnterInTheYearBoxTakesTheTypedYear)
 {
     sorami::test::PinnedClock clock(QDate(2026, 12, 17));
@@ -323,21 +343,9 @@ TEST(DlgCal, EnterInTheYearBoxTakesTheTypedYear)
                  {"2024-02-29", "2023", "2023-02-28"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        QWidget host;
-        auto* field = new QLineEdit(&host);
-        field->setObjectName(QStringLiteral("1082"));
-        field->setText(QString::fromLatin1(c.before));
-        host.show();
         bool boxShown = false;
-        QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<CDlgCal*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            const std::unique_ptr<void, std::function<void(void*)>> closer(dlg, [dlg](void*) {
-                if (dlg->isVisible())
-                    dlg->reject();
-            });
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
-            QCalendarWidget* cal = dlg->Calendar();
+        const FieldPick pick = PickForField(QString::fromLatin1(c.before), [&](CDlgCal& dlg) {
+            QCalendarWidget* cal = dlg.Calendar();
             auto* yearButton = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
             ASSERT_NE(yearButton, nullptr);
             QTest::mouseClick(yearButton, Qt::LeftButton);
@@ -351,12 +359,11 @@ TEST(DlgCal, EnterInTheYearBoxTakesTheTypedYear)
             else
                 QTest::keyClick(typingInto, Qt::Key_Backspace);
             QTest::keyClick(typingInto, Qt::Key_Return);
-            if (dlg->isVisible())
+            if (dlg.isVisible())
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
-        (void)sorami::ui::PickDateForEdit(&host, 1082);
         EXPECT_TRUE(boxShown);
-        EXPECT_EQ(field->text().toStdString(), c.field);
+        EXPECT_EQ(pick.field.toStdString(), c.field);
     }
 }
 
