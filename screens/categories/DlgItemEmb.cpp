@@ -110,6 +110,10 @@ CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
         const QString addTexts[3] = {QStringLiteral("추가"), QStringLiteral("수정"), QStringLiteral("삭제")};
         for (int i = 0; i < 3; ++i) {
             QPushButton* b = MakeButton(group, addIds[i], addTexts[i]);
+            // Two-letter words: the style's least button width would make
+            // the row, and so the list above it, wider than a small screen
+            // leaves the picker.
+            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(addTexts[i]) + 3 * b->fontMetrics().averageCharWidth());
             adds->addWidget(b);
             connect(b, &QPushButton::clicked, this, [this, i, high] {
                 if (i == 0)

@@ -12,6 +12,7 @@
 #include "screens/login/tests/LoginTestFixture.h"
 #include "screens/options/DlgOption.h"
 #include "testsupport/ListClicks.h"
+#include "testsupport/ScreenFit.h"
 
 #include "DB/AccountDao.h"
 #include "DB/ItemDao.h"
@@ -369,6 +370,19 @@ TEST_F(CategoryScreenTest, PanelTabsShowEachKind)
     EXPECT_EQ(Texts(panel->Page(1)->LowList()), QStringList{u"월급"_s});
     EXPECT_EQ(panel->Tabs()->tabText(2), u"이체 항목 관리"_s);
     Shot(host.get(), u"DlgItem_income"_s);
+}
+
+TEST_F(CategoryScreenTest, PickerFitsASmallScreen)
+{
+    int food = -1;
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, &food, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"외식"_s, nullptr, 0, food, -1, QString()));
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        CDlgItemModal picker(kind);
+        picker.show();
+        test::ExpectFitsASmallScreen(&picker);
+    }
 }
 
 TEST_F(CategoryScreenTest, PickerRemembersTheHighCategoryPerKindAndKeepsEditsAfterCancel)
