@@ -226,7 +226,13 @@ void CDlgAccount::Refresh()
 {
     if (!IsInitialised())
         return; // the set-up refreshes
+    // The editor holds what was last shown or typed: a reload (the panel
+    // shown again, or a change made elsewhere, as a check card's link)
+    // keeps its kind where that kind still exists.
+    const int kind = m_kind->currentIndex() >= 0 ? m_kind->currentData().toInt() : -1;
     AccountTypeDao::FillTypeCombo(m_kind, &m_kindNames, &m_kindTypes);
+    if (kind >= 0)
+        SelectComboByData(m_kind, kind);
     AccountDao::FillAccountList(m_list);
     UpdateTotals();
     m_list->ClearSortMark();

@@ -495,6 +495,35 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
     }
 }
 
+// The editor holds what was last shown or typed: the reload that follows a
+// check card's link (or any change made elsewhere) keeps its kind, which
+// used to fall back to the first kind while the name stayed.
+TEST_F(DlgAccountTest, AReloadKeepsTheEditorsKind)
+{
+    const int a = Add(bank, u"A통장"_s, 1000);
+    const int card = Add(check, u"체크카드"_s, 0);
+    CDlgAccount dlg;
+    dlg.resize(1000, 600);
+    dlg.show();
+    auto* kind = dlg.Item<QComboBox>(1006);
+    SelectListRow(dlg.List(), 1, true);
+    ASSERT_EQ(kind->currentData().toInt(), check);
+    OnNextModal([&](QWidget* w) {
+        auto* link = static_cast<CDlgCheck*>(w);
+        SelectComboByData(link->Combo(), a);
+        Click(*link, CDialog::IDOK);
+    });
+    Click(dlg, 1113);
+    ASSERT_EQ(AccountDao::GetCheckAccount(card), a);
+    dlg.Refresh(); // as the panel's host does on the link's change notice
+    EXPECT_EQ(kind->currentData().toInt(), check);
+    EXPECT_EQ(dlg.Item<QLineEdit>(1044)->text(), u"체크카드"_s);
+    // A kind deleted meanwhile: the first kind, as before.
+    ASSERT_TRUE(ExecDML(u"delete from t_acctype where at_key=%1"_s.arg(check)));
+    dlg.Refresh();
+    EXPECT_EQ(kind->currentIndex(), 0);
+}
+
 TEST_F(DlgAccountTest, DeletingABankAccountUnlinksItsCardsAndKeepsBalancesTrue)
 {
     const int a = Add(bank, QStringLiteral("A통장"), 1000);
