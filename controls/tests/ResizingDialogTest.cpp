@@ -128,8 +128,9 @@ TEST(ResizingDialog, ARememberedSizeOpensWithItsFrameOnTheScreen)
         dlg.setParent(&owner, dlg.windowFlags());
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        if (framed)
-            QTest::qWaitFor([&] { return dlg.frameGeometry() != dlg.geometry(); }, 2000);
+        if (framed) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.frameGeometry() != dlg.geometry(); }, 2000));
+        }
         const QRect frame = dlg.frameGeometry();
         EXPECT_TRUE(avail.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                            << frame.height() << " on " << avail.width() << "x" << avail.height();

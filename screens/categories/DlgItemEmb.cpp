@@ -113,7 +113,7 @@ CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
             // Two-letter words: the style's least button width would make
             // the row, and so the list above it, wider than a small screen
             // leaves the picker.
-            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(addTexts[i]) + 3 * b->fontMetrics().averageCharWidth());
+            LetButtonNarrowToText(b);
             adds->addWidget(b);
             connect(b, &QPushButton::clicked, this, [this, i, high] {
                 if (i == 0)
