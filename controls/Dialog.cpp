@@ -35,6 +35,15 @@ QPushButton* CDialog::MakeButton(QWidget* parent, int id, const QString& text)
     return b;
 }
 
+void CDialog::LetButtonNarrowToText(QPushButton* b)
+{
+    const QFontMetrics fm = b->fontMetrics();
+    QString text = b->text();
+    text.remove(u'&');
+    b->setMinimumWidth(fm.horizontalAdvance(text) + 3 * fm.averageCharWidth());
+    b->setSizePolicy(QSizePolicy::Preferred, b->sizePolicy().verticalPolicy());
+}
+
 void CDialog::CenterOn(QWidget* other)
 {
     if (!other)

@@ -27,6 +27,10 @@ public:
     // A push button with its control id. It is never an auto-default button:
     // Enter belongs to the dialog (OnOK), not to whichever button has focus.
     static QPushButton* MakeButton(QWidget* parent, int id, const QString& text);
+    // Lets a button of a short word become as narrow as its word and a
+    // little room, below the style's least button width, so that a row of
+    // them fits a small screen; where there is room it keeps its usual width.
+    static void LetButtonNarrowToText(QPushButton* b);
 
     bool IsInitialised() const { return m_initialised; }
     // Dialog units (as the dialog templates give them) to pixels, from the

@@ -33,6 +33,19 @@ bool PlacedByLayout(const QWidget* w)
     return parent && parent->layout() && LayoutHolds(parent->layout(), w);
 }
 
+// The frame a window manager draws round the window that w belongs to (its
+// parent's window, else the active one); none where no frame is drawn.
+QMargins OwnersFrame(const QWidget* w)
+{
+    const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
+    if (!owner || owner == w || !owner->isVisible())
+        return {};
+    const QRect inner = owner->geometry();
+    const QRect outer = owner->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
 } // namespace
 
 CResizingDialog::CResizingDialog(int templateId, QWidget* parent) : CDialog(parent), m_nTemplateId(templateId)
@@ -80,9 +93,16 @@ bool CResizingDialog::OnInitDialog()
         const int cx = sorami::GetProfileInt(section, QStringLiteral("CX"), 0);
         const int cy = sorami::GetProfileInt(section, QStringLiteral("CY"), 0);
         if (cx != 0 && cy != 0) {
-            QRect want(pos(), QSize(std::max(cx, m_sizeMinTrack.width()), std::max(cy, m_sizeMinTrack.height())));
-            const QRect fit = ClampRectToScreen(want, screen());
+            // The window manager's frame is not drawn round the dialog yet:
+            // it takes what it takes round the window the dialog belongs
+            // to, and the dialog with its frame must lie on the screen.
+            const QMargins frame = isWindow() ? OwnersFrame(this) : QMargins();
+            const QRect want(geometry().topLeft(),
+                             QSize(std::max(cx, m_sizeMinTrack.width()), std::max(cy, m_sizeMinTrack.height())));
+            const QRect fit = ClampRectToScreen(want.marginsAdded(frame), screen()).marginsRemoved(frame);
             resize(std::max(fit.width(), m_sizeMinTrack.width()), std::max(fit.height(), m_sizeMinTrack.height()));
+            if (isWindow() && fit.topLeft() != want.topLeft())
+                move(fit.topLeft() - QPoint(frame.left(), frame.top()));
         }
     }
     return false;

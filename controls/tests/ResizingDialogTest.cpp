@@ -101,6 +101,44 @@ TEST(ResizingDialog, RestoredSizeIsClampedToTheScreen)
     EXPECT_EQ(off.size(), QSize(200, 100));
 }
 
+// Under a window manager (on a small screen, as the CTest run gives it) a
+// dialog remembered larger than the screen opens whole: its title bar and
+// its buttons lie on the screen once the frame is drawn round it. A window
+// the dialog belongs to is framed already, as the main window is.
+TEST(ResizingDialog, ARememberedSizeOpensWithItsFrameOnTheScreen)
+{
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("소라미2"));
+    owner.resize(400, 300);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const bool framed = QTest::qWaitFor([&] { return owner.frameGeometry() != owner.geometry(); }, 2000);
+    struct Case {
+        const char* name;
+        QSize remembered;
+    };
+    const QRect avail = owner.screen()->availableGeometry();
+    for (const Case& c : {Case{"larger than the screen", QSize(20000, 15000)},
+                          Case{"the screen's size", avail.size()},
+                          Case{"a little smaller", avail.size() - QSize(4, 4)}}) {
+        SCOPED_TRACE(c.name);
+        sorami::WriteProfileInt(QStringLiteral("78"), QStringLiteral("CX"), c.remembered.width());
+        sorami::WriteProfileInt(QStringLiteral("78"), QStringLiteral("CY"), c.remembered.height());
+        TestDialog dlg(0x78);
+        dlg.setParent(&owner, dlg.windowFlags());
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        if (framed) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.frameGeometry() != dlg.geometry(); }, 2000));
+        }
+        const QRect frame = dlg.frameGeometry();
+        EXPECT_TRUE(avail.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                           << frame.height() << " on " << avail.width() << "x" << avail.height();
+        EXPECT_GE(dlg.width(), 300);
+        dlg.EndDialog(CDialog::IDCANCEL);
+    }
+}
+
 TEST(ResizingDialog, ModalRunAndMouseRelay)
 {
     int relayed = 0;

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -50,14 +51,14 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
     SetRememberSize(false);
     auto* outer = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
+    m_head = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_totalsRow = new QHBoxLayout;
     const int totalIds[5] = {1085, 1089, 1090, 1091, 1092};
     for (int i = 0; i < 5; ++i) {
         m_totals[i] = new QLineEdit(this);
         SetId(m_totals[i], totalIds[i]);
         m_totals[i]->setReadOnly(true);
-        m_totals[i]->setMinimumWidth(m_totals[i]->fontMetrics().horizontalAdvance(QStringLiteral("자본: 000,000,000")) / 2);
-        top->addWidget(m_totals[i], 1);
+        m_totalsRow->addWidget(m_totals[i], 1);
     }
     QPushButton* help = MakeButton(this, 1067, QStringLiteral("? (도움말)"));
     QPushButton* hidden = MakeButton(this, 1069, QStringLiteral("숨긴 계좌"));
@@ -65,11 +66,16 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
     m_down = MakeButton(this, 1048, QStringLiteral("↓"));
     m_up->setMaximumWidth(40);
     m_down->setMaximumWidth(40);
-    top->addWidget(help);
-    top->addWidget(hidden);
-    top->addWidget(m_up);
-    top->addWidget(m_down);
-    outer->addLayout(top);
+    m_headButtons = new QHBoxLayout;
+    m_headButtons->addStretch(1);
+    m_headButtons->addWidget(help);
+    m_headButtons->addWidget(hidden);
+    m_headButtons->addWidget(m_up);
+    m_headButtons->addWidget(m_down);
+    m_head->addLayout(m_totalsRow, 1);
+    m_head->addLayout(m_headButtons, 0);
+    outer->addLayout(m_head);
+    FitTotals();
 
     m_list = new CDbListCtrl(this);
     SetId(m_list, 1027);
@@ -220,7 +226,13 @@ void CDlgAccount::Refresh()
 {
     if (!IsInitialised())
         return; // the set-up refreshes
+    // The editor holds what was last shown or typed: a reload (the panel
+    // shown again, or a change made elsewhere, as a check card's link)
+    // keeps its kind where that kind still exists.
+    const int kind = m_kind->currentIndex() >= 0 ? m_kind->currentData().toInt() : -1;
     AccountTypeDao::FillTypeCombo(m_kind, &m_kindNames, &m_kindTypes);
+    if (kind >= 0)
+        SelectComboByData(m_kind, kind);
     AccountDao::FillAccountList(m_list);
     UpdateTotals();
     m_list->ClearSortMark();
@@ -234,6 +246,31 @@ void CDlgAccount::UpdateTotals()
     AccountDao::GetBalanceSummary(texts);
     for (int i = 0; i < 5; ++i)
         m_totals[i]->setText(texts[i]);
+    FitTotals();
+}
+
+void CDlgAccount::FitTotals()
+{
+    int totals = 0;
+    for (QLineEdit* box : m_totals) {
+        // The text and the room the box keeps round it (frame and margins),
+        // as its own hint holds them round the seventeen letters it assumes.
+        const QFontMetrics fm = box->fontMetrics();
+        const int around = box->sizeHint().width() - 17 * fm.horizontalAdvance(u'x');
+        box->setMinimumWidth(fm.horizontalAdvance(box->text().isEmpty() ? u"자본: 0"_s : box->text()) + around);
+        totals += box->minimumWidth() + m_totalsRow->spacing();
+    }
+    const QMargins margins = layout()->contentsMargins();
+    const int oneRow = margins.left() + totals + m_head->spacing() + m_headButtons->sizeHint().width() + margins.right();
+    const auto direction = width() >= oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_head->direction() != direction)
+        m_head->setDirection(direction);
+}
+
+void CDlgAccount::resizeEvent(QResizeEvent* event)
+{
+    CResizingDialog::resizeEvent(event);
+    FitTotals();
 }
 
 QList<int> CDlgAccount::ListKeys() const

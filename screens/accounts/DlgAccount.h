@@ -11,7 +11,9 @@
 
 class CDbEdit;
 class CDbListCtrl;
+class QBoxLayout;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -50,8 +52,12 @@ protected:
     bool OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Each total box as wide as its text; the buttons beside the totals
+    // move below them when the row has not room for both.
+    void FitTotals();
     void OnRowSelected();
     void SetRowTexts(int row, const _tagAccount& account);
     QList<int> ListKeys() const;
@@ -59,6 +65,9 @@ private:
     QComboBox* m_kind;
     CDbListCtrl* m_list;
     QLineEdit* m_totals[5];
+    QBoxLayout* m_head;
+    QHBoxLayout* m_totalsRow;
+    QHBoxLayout* m_headButtons;
     QLineEdit* m_name;
     QLineEdit* m_number;
     CDbEdit* m_balance;

@@ -110,9 +110,10 @@ CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
         const QString addTexts[3] = {QStringLiteral("추가"), QStringLiteral("수정"), QStringLiteral("삭제")};
         for (int i = 0; i < 3; ++i) {
             QPushButton* b = MakeButton(group, addIds[i], addTexts[i]);
-            // As wide as its word needs rather than the style's least button
-            // width, so that the picker fits a screen of 800 pixels.
-            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
+            // Two-letter words: the style's least button width would make
+            // the row, and so the list above it, wider than a small screen
+            // leaves the picker.
+            LetButtonNarrowToText(b);
             adds->addWidget(b);
             connect(b, &QPushButton::clicked, this, [this, i, high] {
                 if (i == 0)

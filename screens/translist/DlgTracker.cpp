@@ -87,8 +87,13 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
         int id;
         const char16_t* text;
     } moves[] = {{1086, u"<<"}, {1078, u"이전달"}, {1080, u"이번달"}, {1079, u"다음달"}, {1089, u">>"}};
-    for (const auto& m : moves)
-        period->addWidget(button(m.id, QString::fromUtf16(m.text)));
+    for (const auto& m : moves) {
+        QPushButton* b = button(m.id, QString::fromUtf16(m.text));
+        // Five of them beside the dates: at the style's least button width
+        // the tracker would be wider than a small screen.
+        LetButtonNarrowToText(b);
+        period->addWidget(b);
+    }
     period->addStretch(1);
     outer->addLayout(period);
 
@@ -116,7 +121,9 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
     SetId(m_list, 1027);
     outer->addWidget(m_list, 1);
 
-    resize(MapDialogRect(0, 0, 518, 337).size());
+    // The designed size, as far as an 800x600 screen leaves room for it
+    // (it is also the least size the tracker may become).
+    resize(MapDialogRect(0, 0, 518, 337).size().boundedTo(QSize(760, 540)));
 
     connect(track, &QPushButton::clicked, this, [this] { OnTrack(); });
     connect(exportButton, &QPushButton::clicked, this,

@@ -96,6 +96,43 @@ TEST_F(DlgAccountTest, AddPutsTheAccountAtTheBottomSelectedWithAllColumns)
               QStringLiteral("체크'카드|-12500.0|첫줄\n둘째줄|1"));
 }
 
+// The five totals show their whole texts, large sums included, as a page
+// of the main window on an 800x600 screen (window as opened, maximised) and
+// on a large one; the buttons beside them stay inside the page.
+TEST_F(DlgAccountTest, TotalsShowTheirWholeTextsAtEveryWidth)
+{
+    Add(bank, u"월급통장"_s, 123456789, 987654321, 12345678);
+    Add(credit, u"카드"_s, -98765432);
+    for (const int width : {580, 780, 1900}) {
+        SCOPED_TRACE(width);
+        QWidget host;
+        host.resize(width, 500);
+        CDlgAccount page(&host);
+        page.setGeometry(host.rect());
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QCoreApplication::processEvents();
+        const QList<int> ids{1085, 1089, 1090, 1091, 1092, 1067, 1069, 1047, 1048};
+        for (const int id : ids) {
+            QWidget* w = page.GetDlgItem(id);
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(page.rect().contains(w->geometry()));
+            for (const int other : ids)
+                EXPECT_TRUE(other == id || !w->geometry().intersects(page.GetDlgItem(other)->geometry())) << other;
+            if (auto* box = qobject_cast<QLineEdit*>(w)) {
+                // A text wider than its box scrolls: from its first letter
+                // to its end the cursor then moves less than the text is wide.
+                box->home(false);
+                const int first = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                box->end(false);
+                const int last = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                EXPECT_EQ(last - first, box->fontMetrics().horizontalAdvance(box->text())) << box->text().toStdString();
+            }
+        }
+        Shot(&host, u"DlgAccount_totals_"_s + QString::number(width));
+    }
+}
+
 TEST_F(DlgAccountTest, ModifyKeepsUntouchedAmountsExactAndAsksOnlyForABalanceChange)
 {
     bDollorDot.Set(1);
@@ -456,6 +493,35 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
         EXPECT_EQ(AccountDao::GetCheckAccount(card), b);
         ASSERT_TRUE(ExecDML(QStringLiteral("drop trigger nolink")));
     }
+}
+
+// The editor holds what was last shown or typed: the reload that follows a
+// check card's link (or any change made elsewhere) keeps its kind, which
+// used to fall back to the first kind while the name stayed.
+TEST_F(DlgAccountTest, AReloadKeepsTheEditorsKind)
+{
+    const int a = Add(bank, u"A통장"_s, 1000);
+    const int card = Add(check, u"체크카드"_s, 0);
+    CDlgAccount dlg;
+    dlg.resize(1000, 600);
+    dlg.show();
+    auto* kind = dlg.Item<QComboBox>(1006);
+    SelectListRow(dlg.List(), 1, true);
+    ASSERT_EQ(kind->currentData().toInt(), check);
+    OnNextModal([&](QWidget* w) {
+        auto* link = static_cast<CDlgCheck*>(w);
+        SelectComboByData(link->Combo(), a);
+        Click(*link, CDialog::IDOK);
+    });
+    Click(dlg, 1113);
+    ASSERT_EQ(AccountDao::GetCheckAccount(card), a);
+    dlg.Refresh(); // as the panel's host does on the link's change notice
+    EXPECT_EQ(kind->currentData().toInt(), check);
+    EXPECT_EQ(dlg.Item<QLineEdit>(1044)->text(), u"체크카드"_s);
+    // A kind deleted meanwhile: the first kind, as before.
+    ASSERT_TRUE(ExecDML(u"delete from t_acctype where at_key=%1"_s.arg(check)));
+    dlg.Refresh();
+    EXPECT_EQ(kind->currentIndex(), 0);
 }
 
 TEST_F(DlgAccountTest, DeletingABankAccountUnlinksItsCardsAndKeepsBalancesTrue)

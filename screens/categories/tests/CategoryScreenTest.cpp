@@ -424,6 +424,9 @@ TEST_F(CategoryScreenTest, PickerRemembersTheHighCategoryPerKindAndKeepsEditsAft
 // screen of 800x600 with nothing cut, its OK and cancel buttons included.
 TEST_F(CategoryScreenTest, ThePickerFitsAScreenOf800x600WithNothingCut)
 {
+    int food = -1;
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, &food, 0, -1, -1, QString()));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"외식"_s, nullptr, 0, food, -1, QString()));
     for (int kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
         CDlgItemModal picker(kind);

@@ -11,6 +11,7 @@
 #include "core/Amount.h"
 #include "core/Utility.h"
 #include "testsupport/ScreenCheck.h"
+#include "testsupport/ScreenFit.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -50,6 +51,14 @@ protected:
     }
     int out = -1, in = -1, spent = -1;
 };
+
+TEST_F(DlgTrackerTest, FitsASmallScreen)
+{
+    MakeExample();
+    CDlgTracker dlg(bankKey);
+    dlg.show();
+    test::ExpectFitsASmallScreen(&dlg);
+}
 
 TEST_F(DlgTrackerTest, TheWorkedExampleStepsBackRowByRow)
 {
