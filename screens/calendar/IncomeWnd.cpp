@@ -113,17 +113,15 @@ CIncomeWnd::CIncomeWnd(int kind, QWidget* parent) : QWidget(parent), m_kind(kind
     m_list = new DayList(this);
     m_list->setObjectName(u"2001"_s);
     if (kind == 1) {
-        m_list->InsertColumn(0, u"*"_s, LVCFMT_LEFT, 20);
-        m_list->InsertColumn(1, u"분류"_s, LVCFMT_LEFT, 100);
-        m_list->InsertColumn(2, u"금액"_s, LVCFMT_RIGHT, 80);
-        m_list->InsertColumn(3, u"메모"_s, LVCFMT_LEFT, 150);
-        m_list->SetMoneyColumn(2);
+        m_list->SetColumns({{u"*"_s, 20, LVCFMT_LEFT, CellKind::Text},
+                            {u"분류"_s, 100, LVCFMT_LEFT, CellKind::Text},
+                            {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
+                            {u"메모"_s, 150, LVCFMT_LEFT, CellKind::Text}});
     } else {
-        m_list->InsertColumn(0, u"분류"_s, LVCFMT_LEFT, 110);
-        m_list->InsertColumn(1, u"금액"_s, LVCFMT_RIGHT, 80);
-        m_list->InsertColumn(2, u"참고"_s, LVCFMT_LEFT, 60);
-        m_list->InsertColumn(3, u"메모"_s, LVCFMT_LEFT, 150);
-        m_list->SetMoneyColumn(1);
+        m_list->SetColumns({{u"분류"_s, 110, LVCFMT_LEFT, CellKind::Text},
+                            {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
+                            {u"참고"_s, 60, LVCFMT_LEFT, CellKind::Text},
+                            {u"메모"_s, 150, LVCFMT_LEFT, CellKind::Text}});
     }
     m_list->SetSingleSelection(false);
     m_list->PersistColumnWidths(true, kind == 1 ? u"Income"_s : u"spending"_s);

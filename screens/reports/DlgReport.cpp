@@ -322,7 +322,9 @@ void CDlgReport::Refresh()
         return;
     }
     // A failed fill has reported its error; what it filled is shown.
-    reports::ShowReportGrid(grid, m_list);
+    // The statements by transaction show each side's date.
+    const QList<int> dates = code == 6 || code == 7 ? QList<int>{1, 5} : QList<int>{};
+    reports::ShowReportGrid(grid, m_list, dates);
     // The fill's records are gone; a long report gives their memory back.
     ReleaseFreedMemory(m_list->GetItemCount());
 }

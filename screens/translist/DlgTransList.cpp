@@ -504,7 +504,7 @@ bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& 
     QString description;
     for (const TransListRow& r : rows) {
         const int at = m_list->InsertItem(m_list->GetItemCount(), QString(), r.key);
-        model[size_t(at)].cells = TransferDao::TransListRowTexts(r);
+        model[size_t(at)].cells = sorami::translist::TransListCells(r);
         if (r.col >= 0 && r.col < paletteSize) {
             const COLORREF c = GetHighlightColor(r.col, description);
             m_list->SetRowColor(at, c);
@@ -589,13 +589,17 @@ void CDlgTransList::UpdateTickedSums(bool skipScan)
         for (const ListRow& r : rows) {
             if (r.data <= 0 || !r.checked || r.cells.isEmpty())
                 continue;
-            const QString& type = r.cells[0];
+            const QString type = r.cells[0];
+            // An amount cell holds its value; a text there is read as an amount.
+            const auto amount = [&r](int col) {
+                return r.cells.hasValue(col) ? r.cells.number(col) : ParseDouble(r.cells.value(col));
+            };
             if (type == u"지출"_s)
-                expense += ParseDouble(r.cells.value(4));
+                expense += amount(4);
             else if (type == u"수입"_s)
-                income += ParseDouble(r.cells.value(5));
+                income += amount(5);
             else if (type == u"이체"_s)
-                transfer += ParseDouble(r.cells.value(5));
+                transfer += amount(5);
         }
     }
     SetGrid(2, 5, FormatMoney(income));
