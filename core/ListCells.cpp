@@ -309,65 +309,64 @@ double ListCells::number(qsizetype i) const
     return NumberOf(d->slotArray()[at]);
 }
 
-void ListCells::set(qsizetype i, const QString& text)
+namespace {
+// One cell to store at a column: a text (kind Text) or a value.
+struct OneCell {
+    qsizetype column;
+    CellKind kind;
+    const QString& text;
+    double value;
+};
+} // namespace
+
+// Storing one cell, a text or a value, is assigning the row's cells from one
+// cell: in its place when it is stored already, at the end of the stored
+// cells by growing them, else by laying the row out anew.
+template <>
+void ListCells::assignCells<OneCell>(OneCell& cell)
 {
+    const qsizetype i = cell.column;
     if (i < 0)
         return;
     m_size = int(std::max<qsizetype>(m_size, i + 1));
     const qsizetype at = i - m_first;
     if (d && at >= 0 && at < d->count) {
         detach(d->count);
-        d->Put(int(at), CellKind::Text, text, 0);
+        d->Put(int(at), cell.kind, cell.text, cell.value);
         return;
     }
-    if (text.isEmpty())
+    if (cell.kind == CellKind::Text && cell.text.isEmpty())
         return; // outside the stored cells every cell is empty already
     if (d && at == d->count) {
-        // A row written cell by cell grows as a list does.
+        // A row written cell by cell grows as a list does (the text copied
+        // first: it may be one of the cells that move).
+        QString text = cell.text;
         detach(d->count < d->capacity ? d->capacity : std::max(4, 2 * d->capacity));
-        d->Append(CellKind::Text, QString(text), 0);
+        d->Append(cell.kind, std::move(text), cell.value);
         return;
     }
     if (!d) {
         d = Block::Make(1);
         m_first = int(i);
-        d->Append(CellKind::Text, QString(text), 0);
+        d->Append(cell.kind, QString(cell.text), cell.value);
         return;
     }
     std::vector<Entry> all = entries();
-    all[size_t(i)] = Entry{CellKind::Text, text, 0};
+    all[size_t(i)] = Entry{cell.kind, cell.text, cell.value};
     assignEntries(std::move(all));
+}
+
+void ListCells::set(qsizetype i, const QString& text)
+{
+    OneCell cell{i, CellKind::Text, text, 0};
+    assignCells(cell);
 }
 
 void ListCells::setValue(qsizetype i, CellKind kind, double value)
 {
-    if (kind == CellKind::Text) {
-        set(i, CellText(kind, value));
-        return;
-    }
-    if (i < 0)
-        return;
-    m_size = int(std::max<qsizetype>(m_size, i + 1));
-    const qsizetype at = i - m_first;
-    if (d && at >= 0 && at < d->count) {
-        detach(d->count);
-        d->Put(int(at), kind, QString(), value);
-        return;
-    }
-    if (d && at == d->count) {
-        detach(d->count < d->capacity ? d->capacity : std::max(4, 2 * d->capacity));
-        d->Append(kind, QString(), value);
-        return;
-    }
-    if (!d) {
-        d = Block::Make(1);
-        m_first = int(i);
-        d->Append(kind, QString(), value);
-        return;
-    }
-    std::vector<Entry> all = entries();
-    all[size_t(i)] = Entry{kind, QString(), value};
-    assignEntries(std::move(all));
+    const QString text = kind == CellKind::Text ? CellText(kind, value) : QString();
+    OneCell cell{i, kind, text, kind == CellKind::Text ? 0 : value};
+    assignCells(cell);
 }
 
 QList<QString> ListCells::toList() const
