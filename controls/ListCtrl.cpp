@@ -168,6 +168,15 @@ bool CListModel::setValue(int row, int col, double value)
     return true;
 }
 
+bool CListModel::setCells(int row, ListCells cells)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return false;
+    m_rows[size_t(row)].cells = std::move(cells);
+    rowChanged(row);
+    return true;
+}
+
 void CListModel::cellChanged(int row, int col)
 {
     if (row < m_shown && col < m_columns.size()) {
@@ -353,6 +362,7 @@ bool CListCtrl::GetItemValue(int row, int col, double& value) const
     value = cells.number(col);
     return true;
 }
+bool CListCtrl::SetItemCells(int row, const ListCells& cells) { return m_model->setCells(row, cells); }
 bool CListCtrl::SetItemData(int row, qintptr data)
 {
     if (row < 0 || row >= GetItemCount())

@@ -61,6 +61,8 @@ public:
     bool setText(int row, int col, const QString& text);
     // Sets a cell to a value of its column's kind.
     bool setValue(int row, int col, double value);
+    // Sets a row's cells at once, texts and values as they are.
+    bool setCells(int row, ListCells cells);
     QString text(int row, int col) const;
     void cellChanged(int row, int col);
     void rowChanged(int row);
@@ -128,6 +130,8 @@ public:
     // a count); GetItemValue is false for a text cell.
     bool SetItemValue(int row, int col, double value);
     bool GetItemValue(int row, int col, double& value) const;
+    // Sets the row's cells as the data layer hands them (texts and values).
+    bool SetItemCells(int row, const ListCells& cells);
     bool SetItemData(int row, qintptr data);
     qintptr GetItemData(int row) const;
     bool DeleteItem(int row);

@@ -388,15 +388,16 @@ bool operator==(const ListCells& a, const ListCells& b)
     return true;
 }
 
-void ListCells::setRun(qsizetype first, QList<QString> texts)
+template <class Cells>
+void ListCells::setRunOf(qsizetype first, Cells& cells)
 {
-    if (first < 0 || texts.isEmpty())
+    if (first < 0 || cells.empty())
         return;
-    const qsizetype end = first + texts.size();
+    const qsizetype end = first + qsizetype(cells.size());
     if (!d) {
         const int size = int(std::max<qsizetype>(m_size, end));
-        assign(std::move(texts));
-        // assign() counted from 0: shift the kept cells to their place.
+        assignCells(cells);
+        // assignCells() counted from 0: shift the kept cells to their place.
         if (d)
             m_first += int(first);
         m_size = size;
@@ -406,9 +407,13 @@ void ListCells::setRun(qsizetype first, QList<QString> texts)
     if (qsizetype(all.size()) < end)
         all.resize(size_t(end));
     for (qsizetype c = first; c < end; ++c)
-        all[size_t(c)] = Entry{CellKind::Text, std::move(texts[c - first]), 0};
+        all[size_t(c)] = EntryOf(cells[size_t(c - first)]);
     assignEntries(std::move(all));
 }
+
+void ListCells::setRun(qsizetype first, QList<QString> texts) { setRunOf(first, texts); }
+
+void ListCells::setRun(qsizetype first, std::vector<Entry> cells) { setRunOf(first, cells); }
 
 void ListCells::resize(qsizetype n)
 {

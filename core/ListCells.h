@@ -36,6 +36,15 @@ bool CellValueOfText(CellKind kind, const QString& text, double& value);
 
 class ListCells {
 public:
+    // One cell to write: a text, or a value of a kind.
+    struct Entry {
+        CellKind kind = CellKind::Text;
+        QString text;
+        double value = 0;
+        bool empty() const { return kind == CellKind::Text && text.isEmpty(); }
+        static Entry Of(CellKind kind, double value) { return {kind, QString(), value}; }
+    };
+
     ListCells() = default;
     ListCells(QList<QString> texts) { assign(std::move(texts)); } // NOLINT: a list converts
     ListCells(std::initializer_list<QString> texts) { assign(QList<QString>(texts)); }
@@ -74,6 +83,8 @@ public:
     // Sets the cells from first on to texts (a row's run of texts written
     // at once).
     void setRun(qsizetype first, QList<QString> texts);
+    // Likewise, a run of texts and values.
+    void setRun(qsizetype first, std::vector<Entry> cells);
     void resize(qsizetype n);
     void insert(qsizetype at, const QString& text);
     void removeAt(qsizetype at);
@@ -85,15 +96,13 @@ public:
 
 private:
     struct Block;
-    struct Entry {
-        CellKind kind = CellKind::Text;
-        QString text;
-        double value = 0;
-        bool empty() const { return kind == CellKind::Text && text.isEmpty(); }
-    };
     void assign(QList<QString> texts);
     std::vector<Entry> entries() const;
     void assignEntries(std::vector<Entry> all);
+    template <class Cells>
+    void setRunOf(qsizetype first, Cells& cells);
+    static Entry&& EntryOf(Entry& e) { return std::move(e); }
+    static Entry EntryOf(QString& text) { return Entry{CellKind::Text, std::move(text), 0}; }
     // Stores the cells between the first and the last that is not empty.
     template <class Cells>
     void assignCells(Cells& all);

@@ -127,6 +127,15 @@ RULES = [
         allowed=("controls/DbListCtrl.cpp", "export/ExportTable.cpp", "export/ExportTable.h"),
         sample="    if (ParseDateKey(list->GetItemText(row, 1), key))",
     ),
+    Rule(
+        name="lists-hand-values",
+        folders=("DB", "print", "export", "screens/reports", "screens/translist", "screens/budget",
+                 "screens/calendar", "screens/accounts", "screens/schedules"),
+        pattern=r"\bParse\w*\([^;]*(\bGetItemText|(->|\.)Cell)\s*\(",
+        why="a list's amounts and dates are values: read them with GetItemValue (a report grid's with"
+            " Number), never by parsing the text the list shows",
+        sample="        total += ParseDouble(m_list->GetItemText(row, 4));",
+    ),
 ]
 
 

@@ -122,7 +122,7 @@ TEST(ListCellsTest, ValuesBehaveAsCellsUnderEveryOperation)
         const int at = rng.bounded(9);
         const ListCells before = cells;
         const QList<QString> beforeShown = cells.toList();
-        switch (rng.bounded(6)) {
+        switch (rng.bounded(7)) {
         case 0: {
             const auto& v = values[rng.bounded(int(std::size(values)))];
             cells.setValue(at, v.kind, v.value);
@@ -153,6 +153,19 @@ TEST(ListCellsTest, ValuesBehaveAsCellsUnderEveryOperation)
             cells.resize(at);
             plain.resize(size_t(at));
             break;
+        case 5: {
+            // A run of a value between texts, as a report writes its rows.
+            const auto& v = values[rng.bounded(int(std::size(values)))];
+            const QString text = texts[rng.bounded(texts.size())];
+            cells.setRun(at, std::vector<ListCells::Entry>{{CellKind::Text, text, 0}, ListCells::Entry::Of(v.kind, v.value),
+                                                           {CellKind::Text, QString(), 0}});
+            if (int(plain.size()) < at + 3)
+                plain.resize(size_t(at) + 3);
+            plain[size_t(at)] = {CellKind::Text, text, 0};
+            plain[size_t(at) + 1] = {v.kind, QString(), v.value};
+            plain[size_t(at) + 2] = {};
+            break;
+        }
         default: {
             QList<QString> run = {texts[rng.bounded(texts.size())], u"x"_s};
             cells.setRun(at, run);

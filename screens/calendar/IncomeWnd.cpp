@@ -150,10 +150,8 @@ void CIncomeWnd::FillDayList(const CKoreanDate& date, int selectRow)
                              m_kind == 1, m_rows);
     m_list->DeleteAllItems();
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        const QStringList texts = TransferDao::DayListRowTexts(m_rows[i], m_kind == 1);
-        m_list->InsertItem(i, texts.value(0), m_rows[i].key);
-        for (int c = 1; c < texts.size(); ++c)
-            m_list->SetItemText(i, c, texts[c]);
+        m_list->InsertItem(i, QString(), m_rows[i].key);
+        m_list->SetItemCells(i, TransferDao::DayListCells(m_rows[i], m_kind == 1));
     }
     const int sel = TransferDao::DayListSelection(selectRow, m_list->GetItemCount());
     if (sel >= 0) {

@@ -3,7 +3,6 @@
 #include "DB/ReportGrid.h"
 #include "controls/DbListCtrl.h"
 
-#include <QHash>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -11,61 +10,18 @@
 
 namespace sorami::reports {
 
-namespace {
-
-// Turns the amount and date texts of the kinded columns into values. The
-// report's texts repeat (its amounts and days): each distinct text is read
-// once.
-void TakeValues(std::vector<ListRow>& rows, const std::vector<CellKind>& kinds)
-{
-    struct Read {
-        bool isValue = false;
-        double value = 0;
-    };
-    QHash<QString, Read> read[2]; // amounts, dates
-    for (ListRow& r : rows) {
-        const int n = int(std::min<qsizetype>(r.cells.size(), qsizetype(kinds.size())));
-        for (int c = 0; c < n; ++c) {
-            const CellKind kind = kinds[size_t(c)];
-            if (kind == CellKind::Text)
-                continue;
-            const QString* text = r.cells.textAt(c);
-            if (!text || text->isEmpty())
-                continue;
-            QHash<QString, Read>& seen = read[kind == CellKind::Date ? 1 : 0];
-            auto it = seen.constFind(*text);
-            if (it == seen.constEnd()) {
-                Read v;
-                v.isValue = CellValueOfText(kind, *text, v.value);
-                it = seen.insert(*text, v);
-            }
-            if (it->isValue)
-                r.cells.setValue(c, kind, it->value);
-        }
-    }
-}
-
-} // namespace
-
-void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list, const QList<int>& dateColumns)
+void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
 {
     list->DeleteAllItems();
     for (int c = list->GetColumnCount() - 1; c >= 0; --c)
         list->DeleteColumn(c);
     const int columns = grid.ColumnCount();
-    std::vector<CellKind> kinds(static_cast<size_t>(columns), CellKind::Text);
     for (int c = 0; c < columns; ++c) {
         const ReportColumn& col = grid.columns[c];
-        CellKind& kind = kinds[size_t(c)];
-        if (dateColumns.contains(c))
-            kind = CellKind::Date;
-        else if (col.money || col.rightAligned)
-            kind = CellKind::Money;
-        list->InsertColumn(c, ListColumn{col.header, col.width, col.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT, kind});
+        list->InsertColumn(c, ListColumn{col.header, col.width, col.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT, col.kind});
         if (col.money)
             list->SetMoneyColumn(c);
     }
-    TakeValues(grid.rows, kinds);
 
     // The report's rows become the list's rows as they are.
     CListModel* model = list->listModel();

@@ -44,37 +44,19 @@ void ShareNote(ListCells& cells, int column)
     cells.set(column, *it);
 }
 
-// The row's texts with its date (a stored date the date column shows as it
-// is) and amount turned into values; amountColumn is the expense column, the
-// other amounts go one to the right; the note (the property) shared.
-ListCells WithValues(ListCells cells, const TransListRow& row, int dateColumn, int amountColumn, int noteColumn)
-{
-    // Rows come by date: the day of the last date read is kept.
-    static QString lastDate;
-    static double lastDay = 0;
-    static bool lastIsDay = false;
-    if (row.date != lastDate) {
-        lastDate = row.date;
-        lastIsDay = CellValueOfText(CellKind::Date, row.date, lastDay);
-    }
-    if (lastIsDay)
-        cells.setValue(dateColumn, CellKind::Date, lastDay);
-    cells.setValue(row.type == TransferType::Expense ? amountColumn : amountColumn + 1, CellKind::Money, row.money);
-    ShareNote(cells, noteColumn);
-    return cells;
-}
-
 } // namespace
 
 ListCells TransListCells(const TransListRow& row)
 {
-    return WithValues(TransferDao::TransListRowTexts(row), row, 1, 4, 6);
+    ListCells cells = TransferDao::TransListCells(row);
+    ShareNote(cells, 6);
+    return cells;
 }
 
 ListCells AccountLedgerCells(const AccountLedgerRow& row)
 {
-    ListCells cells = WithValues(TransferDao::AccountLedgerRowTexts(row), row, 1, 4, 7);
-    cells.setValue(6, CellKind::Money, row.balance);
+    ListCells cells = TransferDao::AccountLedgerCells(row);
+    ShareNote(cells, 7);
     return cells;
 }
 
