@@ -4,6 +4,7 @@
 
 #include "DB/ReportDao.h"
 #include "DB/SqlWrapper.h"
+#include "core/Utility.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,10 +16,8 @@ namespace ReportDao::detail {
 inline const QString kSource = QStringLiteral(".\\DB\\ReportDao");
 inline const QString kSumRowText = QStringLiteral("합계");
 
-// FormatMoney's text of an amount. Whole amounts (nearly every amount of a
-// ledger) are written here directly, digit by digit, which is many times
-// quicker than the general formatting; the text is the same.
-QString Money(double amount);
+// FormatMoney's text of an amount.
+inline QString Money(double amount) { return sorami::FormatMoney(amount, false); }
 
 inline void ResetGrid(ReportGrid* list) { list->Clear(); }
 
@@ -37,16 +36,19 @@ QString MonthBucketSql(int firstParam);
 // Binds the thirteen bounds in order.
 void AppendBounds(SqlParams& params, const std::array<QString, 13>& bounds);
 
+// A cell a report writes: a text, or an amount or a day as a value.
+using ReportCell = ListCells::Entry;
+
 // The cells of one row of a half, from the half's group column on.
 struct HalfRow {
-    std::array<QString, 4> cells;
+    std::array<ReportCell, 4> cells;
     int span = 0;
     bool subtotal = false;
 };
 
 // Writes cells[0..n) of a row from column on, as one array of exactly the
-// texts from the first to the last.
-void WriteCells(ReportGrid* list, int row, int column, QString* cells, int n);
+// cells from the first to the last that is not empty.
+void WriteCells(ReportGrid* list, int row, int column, ReportCell* cells, int n);
 
 // One half of a two-sided report: rows grouped by a key, the group's name in
 // the half's first column beside its first row, and after each group a
@@ -69,7 +71,6 @@ struct GroupedHalf {
     double total = 0;
     std::optional<qint64> group;
     QString groupName;
-    QHash<double, QString> amountTexts;
 
     bool groupPending = false; // the group's name is still to go beside a row
 
@@ -96,23 +97,19 @@ struct GroupedHalf {
         subtotal = 0;
         groupPending = true;
     }
-    // Ends a row: its name and amount, and middle (a date or a high
+    // Ends a row: its name and amount, and middle (a day or a high
     // category) in the column between the group and the name, if any. The
     // half's cells of the row are written at once.
-    void EndRow(QString name, double amount, QString middle = QString())
+    void EndRow(QString name, double amount, ReportCell middle = {})
     {
-        // A long statement repeats its amounts: one shared text per amount.
-        auto text = amountTexts.find(amount);
-        if (text == amountTexts.end())
-            text = amountTexts.insert(amount, Money(amount));
-        QString cells[kMaxSpan];
+        ReportCell cells[kMaxSpan];
         const int span = Span();
         if (groupPending)
-            cells[0] = groupName;
+            cells[0].text = groupName;
         if (nameColumn - groupColumn > 1)
             cells[1] = std::move(middle);
-        cells[std::min(nameColumn - groupColumn, span - 1)] = std::move(name);
-        cells[span - 1] = *text;
+        cells[std::min(nameColumn - groupColumn, span - 1)].text = std::move(name);
+        cells[span - 1] = ReportCell::Of(CellKind::Money, amount);
         groupPending = false;
         Put(cells, false);
         subtotal += amount;
@@ -131,19 +128,19 @@ struct GroupedHalf {
     }
     void WriteSubtotal()
     {
-        QString cells[kMaxSpan];
+        ReportCell cells[kMaxSpan];
         if (groupPending) // a group without rows keeps its name beside its subtotal
-            cells[0] = groupName;
+            cells[0].text = groupName;
         groupPending = false;
-        cells[nameColumn - groupColumn] = groupName + QStringLiteral(" 합계");
-        cells[amountColumn - groupColumn] = Money(subtotal);
+        cells[nameColumn - groupColumn].text = groupName + QStringLiteral(" 합계");
+        cells[amountColumn - groupColumn] = ReportCell::Of(CellKind::Money, subtotal);
         Put(cells, true);
     }
 
 private:
     // Puts a row's cells: kept, written beside the other half's kept row of
     // the same number, or written alone.
-    void Put(QString* cells, bool isSubtotal)
+    void Put(ReportCell* cells, bool isSubtotal)
     {
         const int span = Span();
         if (keep) {
@@ -154,7 +151,7 @@ private:
         } else if (beside && row < int(beside->kept.size())) {
             HalfRow& other = beside->kept[size_t(row)];
             const int gap = groupColumn - beside->groupColumn; // the kept half lies to the left
-            QString both[2 * kMaxSpan];
+            ReportCell both[2 * kMaxSpan];
             if (gap >= other.span && gap + span <= int(std::size(both))) {
                 std::move(other.cells.begin(), other.cells.begin() + other.span, both);
                 std::move(cells, cells + span, both + gap);

@@ -10,7 +10,7 @@ void ReportGrid::Clear()
 
 int ReportGrid::AddColumn(const QString& header, bool rightAligned, int width)
 {
-    columns.append({header, rightAligned, width, false});
+    columns.append({header, rightAligned, width, false, rightAligned ? CellKind::Money : CellKind::Text});
     for (ReportRow& r : rows)
         r.cells.resize(r.cells.size() + 1);
     return int(columns.size()) - 1;
@@ -20,6 +20,12 @@ void ReportGrid::SetMoneyColumn(int column)
 {
     if (column >= 0 && column < columns.size())
         columns[column].money = true;
+}
+
+void ReportGrid::SetColumnKind(int column, CellKind kind)
+{
+    if (column >= 0 && column < columns.size())
+        columns[column].kind = kind;
 }
 
 int ReportGrid::AddRow(const QStringList& cells, qint64 data)
@@ -52,11 +58,30 @@ void ReportGrid::SetCells(int row, int column, QStringList texts)
         CellsOf(row).setRun(column, std::move(texts));
 }
 
+void ReportGrid::SetCells(int row, int column, std::vector<ListCells::Entry> cells)
+{
+    if (row >= 0 && column >= 0)
+        CellsOf(row).setRun(column, std::move(cells));
+}
+
+void ReportGrid::SetMoney(int row, int column, double amount)
+{
+    if (row >= 0 && column >= 0)
+        CellsOf(row).setValue(column, CellKind::Money, amount);
+}
+
 QString ReportGrid::Cell(int row, int column) const
 {
     if (row < 0 || row >= RowCount() || column < 0 || column >= rows[size_t(row)].cells.size())
         return {};
     return rows[size_t(row)].cells[column];
+}
+
+double ReportGrid::Number(int row, int column) const
+{
+    if (row < 0 || row >= RowCount() || column < 0)
+        return 0;
+    return rows[size_t(row)].cells.number(column);
 }
 
 void ReportGrid::SetItemData(int row, qint64 data)

@@ -51,6 +51,11 @@ void StatementColumns(ReportGrid* list, bool summary)
         list->AddColumn(QStringLiteral("%"), true, 60);
     list->SetMoneyColumn(3);
     list->SetMoneyColumn(7);
+    // The income side's lines carry their days; so do the expense side's but
+    // in a summary, where that column names the lines' high categories.
+    list->SetColumnKind(1, CellKind::Date);
+    if (!summary)
+        list->SetColumnKind(5, CellKind::Date);
 }
 
 enum class Statement { Detail, PropertyDetail, ItemSums, PropertyItemSums };
@@ -182,13 +187,23 @@ bool StoredBefore(QStringView a, QStringView b, StoredText stored)
     return a.size() < b.size();
 }
 
+// A date as its cell holds it: the day, when the date cell shows it as the
+// same text; the text otherwise.
+ReportCell ShownDate(const QString& shown)
+{
+    double day = 0;
+    if (CellValueOfText(CellKind::Date, shown, day))
+        return ReportCell::Of(CellKind::Date, day);
+    return ReportCell{CellKind::Text, shown, 0};
+}
+
 // The texts of a statement's lines, each distinct one kept once and numbered
 // as first read: the stored dates (with the date shown for each) and the row
 // names.
 struct StatementTexts {
     QHash<QString, quint32> dateNumbers;
     std::vector<QString> storedDates;
-    std::vector<QString> shownDates;
+    std::vector<ReportCell> shownDates; // a day, or the text of a date that is none
     std::vector<QString> names;
 
     // The number of a stored date (a text), shown as SQLite's date() gives it.
@@ -198,14 +213,14 @@ struct StatementTexts {
         if (it != dateNumbers.constEnd())
             return *it;
         storedDates.push_back(stored);
-        shownDates.push_back(IsPlainDate(stored) ? stored : SqliteDate(stored));
+        shownDates.push_back(ShownDate(IsPlainDate(stored) ? stored : SqliteDate(stored)));
         return dateNumbers.insert(stored, quint32(storedDates.size() - 1)).value();
     }
     // A date stored as anything but text (never inside a period's bounds).
     quint32 OtherDate(QString shown)
     {
         storedDates.emplace_back();
-        shownDates.push_back(std::move(shown));
+        shownDates.push_back(ReportCell{CellKind::Text, std::move(shown), 0});
         return quint32(storedDates.size() - 1);
     }
     // The number of "lowname(memo)", or of the low name alone for an empty
@@ -495,7 +510,7 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
             const QString lowName = item == &lines.noItem ? QString() : item->lowName;
             if (byProperty) {
                 expense.BeginRow(line.propertyKey, [&] { return GetPropertyName(int(line.propertyKey)); });
-                expense.EndRow(lowName, line.money, item->highName);
+                expense.EndRow(lowName, line.money, ReportCell{CellKind::Text, item->highName, 0});
             } else {
                 expense.BeginRow(item->highKey, [&] { return item->highName; });
                 expense.EndRow(lowName, line.money);
@@ -515,9 +530,9 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     const double total = expense.total;
     const int t = std::max(nextRow, expense.row + 1);
     SetListCell(t, 0, QStringLiteral("수입 합계"), list);
-    SetListCell(t, 3, Money(incomeTotal), list);
+    list->SetMoney(t, 3, incomeTotal);
     SetListCell(t, 4, QStringLiteral("지출 합계"), list);
-    SetListCell(t, 7, Money(total), list);
+    list->SetMoney(t, 7, total);
     for (int c = 0; c <= 7; ++c)
         list->SetCellColor(t, c, ReportDao::kTotalsColor);
     if (summary)

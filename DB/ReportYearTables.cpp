@@ -66,10 +66,10 @@ bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, in
         if (byLow) {
             const QString high = q.getStringField(1);
             const bool newRun = first || high != lastHigh;
-            list->AddRow({newRun ? high : QString(), q.getStringField(2), Money(amount)}, key);
+            list->SetMoney(list->AddRow({newRun ? high : QString(), q.getStringField(2)}, key), amountColumn, amount);
             lastHigh = high;
         } else {
-            list->AddRow({q.getStringField(1), Money(amount)}, key);
+            list->SetMoney(list->AddRow({q.getStringField(1)}, key), amountColumn, amount);
         }
         first = false;
         total += amount;
@@ -88,16 +88,14 @@ bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, in
                       }))
         return false;
     if (uncategorised) {
-        list->AddRow(byLow ? QStringList{ReportDao::NoItemName(), QString(), Money(*uncategorised)}
-                           : QStringList{ReportDao::NoItemName(), Money(*uncategorised)},
-                     ReportDao::kNoItemData);
+        list->SetMoney(list->AddRow({ReportDao::NoItemName()}, ReportDao::kNoItemData), amountColumn, *uncategorised);
         total += *uncategorised;
         first = false;
     }
     if (first)
         return true; // no rows: no sum row either
     const int sumRow = list->AddRow({kSumRowText}, -1);
-    list->SetCell(sumRow, amountColumn, Money(total));
+    list->SetMoney(sumRow, amountColumn, total);
     return true;
 }
 
@@ -188,21 +186,21 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
     for (int row = 0; row < list->RowCount(); ++row)
         for (int m = 0; m < 12; ++m)
             if (const auto& sum = sums[size_t(row)][size_t(m)])
-                list->SetCell(row, m0 + m, Money(*sum));
+                list->SetMoney(row, m0 + m, *sum);
 
     std::array<double, 12> columnTotals{};
     for (int row = 0; row < list->RowCount(); ++row) {
         double rowTotal = 0;
         for (int m = 0; m < 12; ++m) {
-            const double v = ParseDouble(list->Cell(row, m0 + m));
+            const double v = list->Number(row, m0 + m);
             rowTotal += v;
             columnTotals[m] += v;
         }
-        list->SetCell(row, totalColumn, Money(rowTotal));
+        list->SetMoney(row, totalColumn, rowTotal);
     }
     const int sumRow = list->AddRow({kSumRowText}, -1);
     for (int m = 0; m < 12; ++m)
-        list->SetCell(sumRow, m0 + m, Money(columnTotals[m]));
+        list->SetMoney(sumRow, m0 + m, columnTotals[m]);
     return true;
 }
 
@@ -251,7 +249,7 @@ bool FillPropertyReport(int year, ReportGrid* list)
                     if (c < 0 || q.fieldIsNull(c))
                         continue;
                     const double v = q.getFloatField(c);
-                    list->SetCell(row, m, Money(v));
+                    list->SetMoney(row, m, v);
                     if (row == 1)
                         e = v;
                     else if (row == 3)
@@ -260,9 +258,9 @@ bool FillPropertyReport(int year, ReportGrid* list)
                         s = v;
                 }
                 if (e != 0)
-                    list->SetCell(7, m, Money(e - f));
+                    list->SetMoney(7, m, e - f);
                 if (s != 0)
-                    list->SetCell(8, m, Money(e - f - s));
+                    list->SetMoney(8, m, e - f - s);
             }
             q.nextRow();
         }
@@ -274,8 +272,8 @@ bool FillPropertyReport(int year, ReportGrid* list)
     for (int row = 0; row < 12; ++row) {
         double total = 0;
         for (int m = 1; m <= 12; ++m)
-            total += ParseDouble(list->Cell(row, m));
-        list->SetCell(row, totalColumn, Money(total));
+            total += list->Number(row, m);
+        list->SetMoney(row, totalColumn, total);
     }
     return true;
 }
@@ -336,16 +334,16 @@ bool FillBalanceSheet(ReportGrid* list)
     liabilities.Finish([](double subtotal) { return subtotal > 0; });
     const int t = std::max(assets.row, liabilities.row) + 1;
     SetListCell(t, 0, QStringLiteral("자산합계"), list);
-    SetListCell(t, 2, Money(assets.total), list);
+    list->SetMoney(t, 2, assets.total);
     SetListCell(t, 4, QStringLiteral("부채합계"), list);
-    SetListCell(t, 6, Money(liabilities.total), list);
+    list->SetMoney(t, 6, liabilities.total);
     list->SetRowColor(t, kTotalsColor);
 
     SetPercentCell(list, 2, assets.total);
     SetPercentCell(list, 6, liabilities.total);
 
     SetListCell(t + 1, 4, QStringLiteral("순자산"), list);
-    SetListCell(t + 1, 6, Money(assets.total - liabilities.total), list);
+    list->SetMoney(t + 1, 6, assets.total - liabilities.total);
     for (int c = 4; c <= 6; ++c)
         list->SetCellColor(t + 1, c, kTotalsColor);
     return true;

@@ -18,6 +18,7 @@
 // effects (RowPostings) of the rows that name it.
 
 #include "DB/LedgerCodes.h"
+#include "core/ListCells.h"
 
 #include <QString>
 #include <QStringList>
@@ -150,8 +151,13 @@ double EffectOn(const _tagTransfer& row, int account, const std::function<int(in
 // accounts, and the type must be 0, 1 or 2.
 QString CheckRecord(const _tagTransfer& t);
 
-// Column texts of a transaction list row (11 columns), of an account ledger
-// row (12 columns) and of a day list row (4 columns).
+// The cells of a transaction list row (11 columns), of an account ledger row
+// (12 columns) and of a day list row (4 columns): the date (when the stored
+// date is a day) and the amounts as values, the rest as texts.
+ListCells TransListCells(const TransListRow& row);
+ListCells AccountLedgerCells(const AccountLedgerRow& row);
+ListCells DayListCells(const DayListRow& row, bool incomePane);
+// The same rows as the lists show them.
 QStringList TransListRowTexts(const TransListRow& row);
 QStringList AccountLedgerRowTexts(const AccountLedgerRow& row);
 QStringList DayListRowTexts(const DayListRow& row, bool incomePane);

@@ -1,11 +1,10 @@
-// The display texts of transaction rows: amounts, property names and the
-// cells of the transaction list, the account ledger and the day lists.
+// The cells of transaction rows as the transaction list, the account ledger
+// and the day lists hold them (dates and amounts as values, the rest as
+// texts), their display texts, and the property names.
 
 #include "DB/TransferDao.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
-
-#include <QHash>
 
 namespace {
 
@@ -21,59 +20,75 @@ QString PropertyWithCard(const TransListRow& r)
 
 namespace TransferDao {
 
-// The amount as the lists show it. A list of a year repeats its amounts many
-// times: the texts of the last few thousand amounts are kept (for the
-// grouping and decimal settings they were made with).
-QString ListMoney(double amount)
+namespace {
+
+// The day a stored date stands for, as a date cell shows it back as the same
+// text; the date stays a text otherwise. Rows come by date: the last date
+// read is kept.
+void SetDate(ListCells& cells, int column, const QString& date)
 {
-    struct Cache {
-        QHash<double, QString> texts;
-        int group = -1;
-        int dot = -1;
-    };
-    static thread_local Cache cache;
-    const int group = sorami::Money4Digit.Get();
-    const int dot = sorami::bDollorDot.Get();
-    if (group != cache.group || dot != cache.dot || cache.texts.size() > 4096) {
-        cache.texts.clear();
-        cache.group = group;
-        cache.dot = dot;
+    static thread_local QString lastDate;
+    static thread_local double lastDay = 0;
+    static thread_local bool lastIsDay = false;
+    if (date != lastDate) {
+        lastDate = date;
+        lastIsDay = CellValueOfText(CellKind::Date, date, lastDay);
     }
-    auto it = cache.texts.constFind(amount);
-    if (it != cache.texts.constEnd())
-        return *it;
-    const QString text = sorami::FormatMoney(amount);
-    cache.texts.insert(amount, text);
-    return text;
+    if (lastIsDay)
+        cells.setValue(column, CellKind::Date, lastDay);
+    else
+        cells.set(column, date);
 }
 
-QStringList TransListRowTexts(const TransListRow& r)
+// The row's amount in the expense column (an expense) or the one right of it.
+void SetAmount(ListCells& cells, int expenseColumn, const TransListRow& r)
 {
-    const QString money = ListMoney(r.money);
-    return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
-        r.type == TransferType::Expense ? money : QString(), r.type == TransferType::Expense ? QString() : money, PropertyWithCard(r),
-        r.fromName, r.toName, r.memo, r.userName };
+    cells.setValue(r.type == TransferType::Expense ? expenseColumn : expenseColumn + 1, CellKind::Money, r.money);
 }
 
-QStringList AccountLedgerRowTexts(const AccountLedgerRow& r)
+} // namespace
+
+ListCells TransListCells(const TransListRow& r)
 {
-    const QString money = sorami::FormatMoney(r.money);
-    return { sorami::GetTransferTypeName(r.type), r.date, r.highName, r.lowName,
-        r.type == TransferType::Expense ? money : QString(), r.type == TransferType::Expense ? QString() : money,
-        sorami::FormatMoney(r.balance), PropertyWithCard(r), r.fromName, r.toName, r.memo, r.userName };
+    ListCells cells { sorami::GetTransferTypeName(r.type), QString(), r.highName, r.lowName, QString(), QString(),
+        PropertyWithCard(r), r.fromName, r.toName, r.memo, r.userName };
+    SetDate(cells, 1, r.date);
+    SetAmount(cells, 4, r);
+    return cells;
 }
 
-QStringList DayListRowTexts(const DayListRow& r, bool incomePane)
+ListCells AccountLedgerCells(const AccountLedgerRow& r)
+{
+    ListCells cells { sorami::GetTransferTypeName(r.type), QString(), r.highName, r.lowName, QString(), QString(),
+        QString(), PropertyWithCard(r), r.fromName, r.toName, r.memo, r.userName };
+    SetDate(cells, 1, r.date);
+    SetAmount(cells, 4, r);
+    cells.setValue(6, CellKind::Money, r.balance);
+    return cells;
+}
+
+ListCells DayListCells(const DayListRow& r, bool incomePane)
 {
     const QString category = r.highName + QStringLiteral(" > ") + r.lowName;
-    if (incomePane)
-        return { r.type == TransferType::Income ? QStringLiteral("수") : QStringLiteral("이"), category,
-            sorami::FormatMoney(r.money), r.memo };
+    if (incomePane) {
+        ListCells cells { r.type == TransferType::Income ? QStringLiteral("수") : QStringLiteral("이"), category,
+            QString(), r.memo };
+        cells.setValue(2, CellKind::Money, r.money);
+        return cells;
+    }
     QString p = sorami::GetTransferPropertyShortName(r.property);
     if (r.card)
         p += QStringLiteral("(카)");
-    return { category, sorami::FormatMoney(r.money), p, r.memo };
+    ListCells cells { category, QString(), p, r.memo };
+    cells.setValue(1, CellKind::Money, r.money);
+    return cells;
 }
+
+QStringList TransListRowTexts(const TransListRow& r) { return TransListCells(r).toList(); }
+
+QStringList AccountLedgerRowTexts(const AccountLedgerRow& r) { return AccountLedgerCells(r).toList(); }
+
+QStringList DayListRowTexts(const DayListRow& r, bool incomePane) { return DayListCells(r, incomePane).toList(); }
 
 int DayListSelection(int selectRow, int rowCount)
 {

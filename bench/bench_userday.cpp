@@ -645,6 +645,10 @@ int main(int argc, char** argv)
     for (Step& step : Steps())
         benchmark::RegisterBenchmark(step.utf8.constData(), BM_Step, &step)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
+    // The last timed preview is closed, as the table's own print step closes
+    // the one before it: each step of the table is measured without a
+    // preview (and the list it holds) left over from the timed runs.
+    ClosePreview();
 
     std::printf("\nmedian of 7 runs                        step ms   bare ms   ratio   target    RSS MiB\n");
     bool allMet = true;

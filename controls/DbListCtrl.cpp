@@ -199,6 +199,36 @@ Key MakeKey(const QString& text, int type)
     return k;
 }
 
+// The key of a value cell: what MakeKey gives for its display text, read
+// from the value itself.
+Key ValueKey(CellKind kind, double value, int type)
+{
+    Key k;
+    k.valid = true;
+    if (type == CDbListCtrl::SORT_DATE)
+        k.num = kind == CellKind::Date ? value * 86400 : value;
+    else if (type == CDbListCtrl::SORT_INT)
+        k.num = std::trunc(value);
+    else
+        k.num = value;
+    return k;
+}
+
+int KindSortType(CellKind kind)
+{
+    switch (kind) {
+    case CellKind::Money:
+        return CDbListCtrl::SORT_MONEY;
+    case CellKind::Date:
+        return CDbListCtrl::SORT_DATE;
+    case CellKind::Count:
+        return CDbListCtrl::SORT_INT;
+    case CellKind::Text:
+        break;
+    }
+    return CDbListCtrl::SORT_TEXT;
+}
+
 bool IsTextType(int type) { return type == CDbListCtrl::SORT_TEXT || type == CDbListCtrl::SORT_TEXT_NOCASE; }
 bool IsKeyType(int type)
 {
@@ -255,8 +285,11 @@ void CListCtrlSortClass::Sort(bool ascending, int type)
         });
     } else if (IsKeyType(type)) {
         std::vector<Key> keys(static_cast<size_t>(n));
-        for (int i : order)
-            keys[size_t(i)] = MakeKey(model->text(i, col), type);
+        for (int i : order) {
+            const ListCells& cells = rows[size_t(i)].cells;
+            keys[size_t(i)] = cells.hasValue(col) ? ValueKey(cells.kind(col), cells.number(col), type)
+                                                  : MakeKey(model->text(i, col), type);
+        }
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
             const Key& a = keys[size_t(x)];
             const Key& b = keys[size_t(y)];
@@ -280,6 +313,7 @@ void CListCtrlSortClass::Sort(bool ascending, int type)
 CDbListCtrl::CDbListCtrl(QWidget* parent) : CListCtrl(parent)
 {
     std::fill(std::begin(m_nSortType), std::end(m_nSortType), int(SORT_TEXT));
+    std::fill(std::begin(m_sortTypeSet), std::end(m_sortTypeSet), false);
     std::fill(std::begin(m_bAscending), std::end(m_bAscending), true);
     horizontalHeader()->setSortIndicatorShown(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CDbListCtrl::OnColumnClick);
@@ -309,13 +343,17 @@ CDbListCtrl::~CDbListCtrl()
 
 void CDbListCtrl::SetSortType(int column, int type)
 {
-    if (column >= 0 && column < MAX_SORT_COLUMNS)
+    if (column >= 0 && column < MAX_SORT_COLUMNS) {
         m_nSortType[column] = type;
+        m_sortTypeSet[column] = true;
+    }
 }
 
 int CDbListCtrl::GetSortType(int column) const
 {
-    return column >= 0 && column < MAX_SORT_COLUMNS ? m_nSortType[column] : SORT_NONE;
+    if (column < 0 || column >= MAX_SORT_COLUMNS)
+        return SORT_NONE;
+    return m_sortTypeSet[column] ? m_nSortType[column] : KindSortType(GetColumnKind(column));
 }
 
 bool CDbListCtrl::IsAscending(int column) const
@@ -338,7 +376,7 @@ void CDbListCtrl::UpdateSortMarks()
 
 void CDbListCtrl::OnColumnClick(int c)
 {
-    if (!m_bSortEnabled || c < 0 || c >= MAX_SORT_COLUMNS || m_nSortType[c] == SORT_NONE) {
+    if (!m_bSortEnabled || c < 0 || c >= MAX_SORT_COLUMNS || GetSortType(c) == SORT_NONE) {
         // nothing sorts: the header's arrow stays where it was
         if (m_nSortColumn >= 0 && horizontalHeader()->isSortIndicatorShown())
             UpdateSortMarks();
@@ -361,7 +399,7 @@ void CDbListCtrl::SortByColumn(int column)
     if (column < 0 || column >= MAX_SORT_COLUMNS)
         return;
     CListCtrlSortClass sorter(this, column);
-    sorter.Sort(m_bAscending[column], m_nSortType[column]);
+    sorter.Sort(m_bAscending[column], GetSortType(column));
 }
 
 void CDbListCtrl::SetCheckTint(bool on)
@@ -662,6 +700,14 @@ void AddSumRow(CListCtrl* list, int firstColumn)
     for (int c = std::max(0, firstColumn); c < k; ++c) {
         double sum = 0;
         for (int r = 0; r < n; ++r) {
+            // An amount or a count adds its value; anything else its text read
+            // as an amount.
+            double value = 0;
+            const CellKind kind = list->GetColumnKind(c);
+            if ((kind == CellKind::Money || kind == CellKind::Count) && list->GetItemValue(r, c, value)) {
+                sum += value;
+                continue;
+            }
             const QString t = list->GetItemText(r, c);
             if (!t.isEmpty())
                 sum += sorami::ParseDouble(t);

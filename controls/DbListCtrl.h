@@ -5,6 +5,11 @@
 // rows, and remembers its column widths in Sorami.ini, section "Column",
 // under the list's name.
 //
+// A column sorts by its kind (CListCtrl::InsertColumn with a ListColumn):
+// amounts as SORT_MONEY, dates as SORT_DATE, counts as SORT_INT, texts as
+// SORT_TEXT, unless SetSortType gave it another type. Cells that hold values
+// sort by their values; a text in such a column is read as the type reads it.
+//
 // Sorting is a strict weak order for every type: texts that do not read as
 // the column's kind (no number, no date) sort together below the others in
 // both directions, numbers with grouping commas sort by value, a sums row
@@ -30,6 +35,7 @@ public:
     void EnableSort(bool on) { m_bSortEnabled = on; }
     bool IsSortEnabled() const { return m_bSortEnabled; }
     void SetSortType(int column, int type);
+    // The type set for the column, else the one its kind sorts by.
     int GetSortType(int column) const;
     void SetMoneyColumn(int column) { SetSortType(column, SORT_MONEY); }
     void DisableSortColumn(int column) { SetSortType(column, SORT_NONE); }
@@ -84,6 +90,7 @@ private:
     bool FilterPress(QMouseEvent* event);
 
     int m_nSortType[MAX_SORT_COLUMNS];
+    bool m_sortTypeSet[MAX_SORT_COLUMNS];
     bool m_bAscending[MAX_SORT_COLUMNS];
     int m_nSortColumn = -1;
     bool m_bSortEnabled = true;

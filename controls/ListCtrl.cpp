@@ -149,8 +149,31 @@ bool CListModel::setText(int row, int col, const QString& text)
 {
     if (row < 0 || row >= int(m_rows.size()) || col < 0 || col >= m_columns.size())
         return false;
-    m_rows[size_t(row)].cells.set(col, text);
+    const CellKind k = m_columns[col].kind;
+    double value = 0;
+    if (k != CellKind::Text && CellValueOfText(k, text, value))
+        m_rows[size_t(row)].cells.setValue(col, k, value);
+    else
+        m_rows[size_t(row)].cells.set(col, text);
     cellChanged(row, col);
+    return true;
+}
+
+bool CListModel::setValue(int row, int col, double value)
+{
+    if (row < 0 || row >= int(m_rows.size()) || col < 0 || col >= m_columns.size())
+        return false;
+    m_rows[size_t(row)].cells.setValue(col, m_columns[col].kind, value);
+    cellChanged(row, col);
+    return true;
+}
+
+bool CListModel::setCells(int row, ListCells cells)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return false;
+    m_rows[size_t(row)].cells = std::move(cells);
+    rowChanged(row);
     return true;
 }
 
@@ -168,13 +191,13 @@ void CListModel::rowChanged(int row)
         Q_EMIT dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
-int CListModel::insertColumn(int at, const QString& title, int format)
+int CListModel::insertColumn(int at, const QString& title, int format, CellKind kind)
 {
     flush();
     if (at < 0 || at > m_columns.size())
         at = int(m_columns.size());
     beginInsertColumns(QModelIndex(), at, at);
-    m_columns.insert(at, Column{title, format});
+    m_columns.insert(at, Column{title, format, kind});
     for (ListRow& r : m_rows) {
         if (r.cells.size() > at)
             r.cells.insert(at, QString());
@@ -279,6 +302,24 @@ int CListCtrl::InsertColumn(int col, const QString& title, int format, int width
     return at;
 }
 
+int CListCtrl::InsertColumn(int col, const ListColumn& column)
+{
+    const int at = m_model->insertColumn(col, column.title, column.format, column.kind);
+    horizontalHeader()->resizeSection(at, std::max(0, column.width));
+    return at;
+}
+
+void CListCtrl::SetColumns(const QList<ListColumn>& columns)
+{
+    m_model->clearRows();
+    for (int c = GetColumnCount() - 1; c >= 0; --c)
+        m_model->removeColumn(c);
+    for (const ListColumn& column : columns)
+        InsertColumn(GetColumnCount(), column);
+}
+
+CellKind CListCtrl::GetColumnKind(int col) const { return m_model->kind(col); }
+
 bool CListCtrl::DeleteColumn(int col) { return m_model->removeColumn(col); }
 int CListCtrl::GetColumnCount() const { return int(m_model->columns().size()); }
 int CListCtrl::GetColumnWidth(int col) const
@@ -310,6 +351,18 @@ int CListCtrl::InsertItem(int row, const QString& text, qintptr data)
 }
 bool CListCtrl::SetItemText(int row, int col, const QString& text) { return m_model->setText(row, col, text); }
 QString CListCtrl::GetItemText(int row, int col) const { return m_model->text(row, col); }
+bool CListCtrl::SetItemValue(int row, int col, double value) { return m_model->setValue(row, col, value); }
+bool CListCtrl::GetItemValue(int row, int col, double& value) const
+{
+    if (row < 0 || row >= GetItemCount() || col < 0)
+        return false;
+    const ListCells& cells = m_model->rows()[size_t(row)].cells;
+    if (!cells.hasValue(col))
+        return false;
+    value = cells.number(col);
+    return true;
+}
+bool CListCtrl::SetItemCells(int row, const ListCells& cells) { return m_model->setCells(row, cells); }
 bool CListCtrl::SetItemData(int row, qintptr data)
 {
     if (row < 0 || row >= GetItemCount())

@@ -25,6 +25,18 @@ class CListCtrl;
 // Column formats.
 enum { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 
+// A list column as a list declares it: its caption, width in pixels,
+// alignment (LVCFMT_*) and what its cells hold. The kind decides how the
+// list sorts the column (amounts and counts by value, dates by day), and
+// print and export take it from the list: amounts, counts and dates print
+// whole and go into a workbook as numbers and dates.
+struct ListColumn {
+    QString title;
+    int width = 100;
+    int format = LVCFMT_LEFT;
+    CellKind kind = CellKind::Text;
+};
+
 class CListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -44,7 +56,13 @@ public:
     int insertRow(int at, const QString& text);
     bool removeRowAt(int row);
     void clearRows();
+    // Sets a cell's text; in a column of a value kind, a text that is the
+    // display form of a value is kept as that value.
     bool setText(int row, int col, const QString& text);
+    // Sets a cell to a value of its column's kind.
+    bool setValue(int row, int col, double value);
+    // Sets a row's cells at once, texts and values as they are.
+    bool setCells(int row, ListCells cells);
     QString text(int row, int col) const;
     void cellChanged(int row, int col);
     void rowChanged(int row);
@@ -52,9 +70,12 @@ public:
     struct Column {
         QString title;
         int format = LVCFMT_LEFT;
+        CellKind kind = CellKind::Text;
     };
     QList<Column>& columns() { return m_columns; }
-    int insertColumn(int at, const QString& title, int format);
+    const QList<Column>& columns() const { return m_columns; }
+    CellKind kind(int col) const { return col >= 0 && col < m_columns.size() ? m_columns[col].kind : CellKind::Text; }
+    int insertColumn(int at, const QString& title, int format, CellKind kind = CellKind::Text);
     bool removeColumn(int col);
     void setColumnTitle(int col, const QString& title);
 
@@ -87,6 +108,10 @@ public:
 
     // Columns
     int InsertColumn(int col, const QString& title, int format = LVCFMT_LEFT, int width = 100);
+    int InsertColumn(int col, const ListColumn& column);
+    // Replaces every column by the declared ones (the rows go with them).
+    void SetColumns(const QList<ListColumn>& columns);
+    CellKind GetColumnKind(int col) const;
     bool DeleteColumn(int col);
     int GetColumnCount() const;          // the header's item count
     int GetColumnWidth(int col) const;
@@ -101,6 +126,12 @@ public:
     int InsertItem(int row, const QString& text, qintptr data);
     bool SetItemText(int row, int col, const QString& text);
     QString GetItemText(int row, int col) const;
+    // A cell as a value of its column's kind (an amount, a date's Julian day,
+    // a count); GetItemValue is false for a text cell.
+    bool SetItemValue(int row, int col, double value);
+    bool GetItemValue(int row, int col, double& value) const;
+    // Sets the row's cells as the data layer hands them (texts and values).
+    bool SetItemCells(int row, const ListCells& cells);
     bool SetItemData(int row, qintptr data);
     qintptr GetItemData(int row) const;
     bool DeleteItem(int row);

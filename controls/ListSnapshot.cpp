@@ -22,6 +22,7 @@ ListSnapshot ListSnapshot::FromList(const CListCtrl* list)
         c.width = header && header->isSectionHidden(logical) ? 0 : list->GetColumnWidth(logical);
         c.format = list->GetColumnFormat(logical);
         c.source = logical;
+        c.kind = list->GetColumnKind(logical);
         s.m_columns.append(c);
     }
     const std::vector<ListRow>& rows = model->rows();
@@ -31,15 +32,23 @@ ListSnapshot ListSnapshot::FromList(const CListCtrl* list)
     return s;
 }
 
-QString ListSnapshot::text(int row, int col) const { return cell(row, col); }
-
-const QString& ListSnapshot::cell(int row, int col) const
+QString ListSnapshot::text(int row, int col) const
 {
-    static const QString empty;
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
-        return empty;
+        return QString();
     const int source = m_columns[col].source;
-    return source >= 0 ? m_rows[size_t(row)].cells[source] : empty;
+    return source >= 0 ? m_rows[size_t(row)].cells[source] : QString();
+}
+
+bool ListSnapshot::value(int row, int col, double& value) const
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return false;
+    const int source = m_columns[col].source;
+    if (source < 0 || !m_rows[size_t(row)].cells.hasValue(source))
+        return false;
+    value = m_rows[size_t(row)].cells.number(source);
+    return true;
 }
 
 qintptr ListSnapshot::itemData(int row) const
@@ -47,12 +56,12 @@ qintptr ListSnapshot::itemData(int row) const
     return row >= 0 && row < rowCount() ? m_rows[size_t(row)].data : 0;
 }
 
-void ListSnapshot::addColumn(const QString& caption, int width, int format)
+void ListSnapshot::addColumn(const QString& caption, int width, int format, CellKind kind)
 {
-    m_columns.append(Column{caption, width, format, int(m_columns.size())});
+    m_columns.append(Column{caption, width, format, int(m_columns.size()), kind});
 }
 
-void ListSnapshot::addRow(const QList<QString>& cells, qintptr data)
+void ListSnapshot::addRow(const ListCells& cells, qintptr data)
 {
     m_rows.push_back(Row{cells, data});
 }

@@ -2,8 +2,9 @@
 // ListSnapshot: what a report list shows, taken at one moment, for printing
 // and export. Columns come in their on-screen order (a column the user
 // dragged elsewhere comes where it stands; a hidden column has width 0),
-// each with its caption, width in pixels and format (LVCFMT_*); every row
-// keeps its texts and its item data (-1 marks a sums or separator row,
+// each with its caption, width in pixels, format (LVCFMT_*) and kind (what
+// its cells hold); every row keeps its cells (texts and values) and its item
+// data (-1 marks a sums or separator row,
 // which is an ordinary row here).
 //
 // Taking a snapshot is cheap: the rows share their texts with the list
@@ -26,6 +27,7 @@ public:
         int width = 0;    // pixels on screen
         int format = 0;   // LVCFMT_LEFT, LVCFMT_RIGHT or LVCFMT_CENTER
         int source = 0;   // the list's own column index
+        CellKind kind = CellKind::Text;
     };
     struct Row {
         ListCells cells; // by the list's own column index
@@ -43,13 +45,17 @@ public:
     const QList<Column>& columns() const { return m_columns; }
     // The text of a row in an on-screen column; empty out of range.
     QString text(int row, int col) const;
-    // The same text, not copied (valid while the snapshot lives).
-    const QString& cell(int row, int col) const;
+    // The same text (a value cell's display form).
+    QString cell(int row, int col) const { return text(row, col); }
+    // Whether the cell holds a value (then in value), not a text.
+    bool value(int row, int col, double& value) const;
     qintptr itemData(int row) const;
+    // A row's cells by the list's own column index (shared, not copied).
+    const ListCells& cells(int row) const { return m_rows[size_t(row)].cells; }
 
     // For tests and for lists that are not CListCtrls.
-    void addColumn(const QString& caption, int width, int format);
-    void addRow(const QList<QString>& cells, qintptr data = 0);
+    void addColumn(const QString& caption, int width, int format, CellKind kind = CellKind::Text);
+    void addRow(const ListCells& cells, qintptr data = 0);
 
 private:
     QList<Column> m_columns;

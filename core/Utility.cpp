@@ -13,8 +13,39 @@ namespace sorami {
 
 // ---- numbers ----------------------------------------------------------------
 
+namespace {
+
+// The grouped digits of a whole amount, written directly: the text the
+// general formatting gives, many times quicker (nearly every amount of a
+// ledger is whole).
+QString WholeMoney(qint64 whole)
+{
+    if (whole == 0)
+        return QStringLiteral("0"); // -0 too: a zero carries no sign
+    const int group = Money4Digit.Get() != 0 ? 4 : 3;
+    const bool negative = whole < 0;
+    quint64 rest = negative ? 0 - quint64(whole) : quint64(whole);
+    char16_t buffer[32];
+    int at = 32;
+    int digits = 0;
+    while (rest != 0) {
+        if (digits != 0 && digits % group == 0)
+            buffer[--at] = u',';
+        buffer[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+        ++digits;
+    }
+    if (negative)
+        buffer[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 32 - at);
+}
+
+} // namespace
+
 QString FormatMoney(double amount, bool keepAllDecimals)
 {
+    if (bDollorDot.Get() == 0 && std::fabs(amount) < 1e15 && amount == std::trunc(amount))
+        return WholeMoney(qint64(amount));
     QString text;
     if (bDollorDot.Get() != 0 && !keepAllDecimals) {
         text = FormatString(QStringLiteral("%.2f"), amount);

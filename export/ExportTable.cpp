@@ -3,6 +3,7 @@
 #include "core/Utility.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -136,6 +137,8 @@ public:
         m_column = Aligned(nullptr);
         m_int = Aligned("#,##0_ ");
         m_dec = Aligned("#,##0.00_ ");
+        m_date = workbook_add_format(m_book);
+        format_set_num_format(m_date, "yyyy-mm-dd");
     }
     ~XlsxWriter()
     {
@@ -171,6 +174,23 @@ public:
             return;
         const ExportNumber n = ParseExportNumber(text);
         Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), n.value, n.decimals ? m_dec : m_int));
+    }
+    // A value cell: an amount or a count as a number, with two decimals when
+    // its display text has a decimal point (as for an amount text); a day
+    // (its Julian day) as a date.
+    void Value(int row, int col, CellKind kind, double value)
+    {
+        if (!ok())
+            return;
+        if (kind == CellKind::Date) {
+            // The workbook counts days from 1899-12-30 (its day 0).
+            const double serial = value - double(QDate(1899, 12, 30).toJulianDay());
+            Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), serial, m_date));
+            return;
+        }
+        const bool decimals = CellText(kind, value).contains(u'.');
+        Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), value == 0 ? 0.0 : value,
+                                     decimals ? m_dec : m_int));
     }
     // Writes the file; false (with the reason) when it cannot be written.
     bool Close()
@@ -210,6 +230,7 @@ private:
     lxw_format* m_column = nullptr;
     lxw_format* m_int = nullptr;
     lxw_format* m_dec = nullptr;
+    lxw_format* m_date = nullptr;
     lxw_error m_status = LXW_NO_ERROR;
 };
 
@@ -243,17 +264,25 @@ bool WorkbookIsWhole(const QByteArray& bytes)
             whole = false;
             break;
         }
-        QByteArray content;
+        // An XML part is read as it comes, piece by piece (a long sheet is
+        // never held whole).
+        const bool isXml = name.endsWith(".xml") || name.endsWith(".rels");
+        QXmlStreamReader xml;
+        bool xmlBad = false;
         char buffer[16384];
         zip_int64_t n = 0;
-        while ((n = zip_fread(part, buffer, sizeof buffer)) > 0)
-            content.append(buffer, qsizetype(n));
-        whole = n == 0 && zip_fclose(part) == 0;
-        if (whole && (name.endsWith(".xml") || name.endsWith(".rels"))) {
-            QXmlStreamReader xml(content);
+        while ((n = zip_fread(part, buffer, sizeof buffer)) > 0) {
+            if (!isXml || xmlBad)
+                continue;
+            xml.addData(QByteArray(buffer, qsizetype(n)));
             while (!xml.atEnd())
                 xml.readNext();
-            whole = !xml.hasError();
+            xmlBad = xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError;
+        }
+        whole = n == 0 && zip_fclose(part) == 0;
+        if (whole && isXml) {
+            // Everything given: a document still open at the end is cut short.
+            whole = !xmlBad && !xml.hasError() && xml.tokenType() == QXmlStreamReader::EndDocument;
         }
     }
     zip_discard(zip);
@@ -294,11 +323,14 @@ bool WriteXlsx(const ExportTable& table, const QString& path, SaveError* error)
         for (size_t r = 0; r < table.rows.size() && xlsx.ok(); ++r) {
             const int row = int(r) + 3;
             for (qsizetype c = 0; c < cols; ++c) {
-                const QString text = table.cell(qsizetype(r), c);
-                if (table.columns[c].numeric)
-                    xlsx.Number(row, int(c), text);
+                const ExportTable::Column& column = table.columns[c];
+                double value = 0;
+                if (column.kind != CellKind::Text && table.value(qsizetype(r), c, value))
+                    xlsx.Value(row, int(c), column.kind, value);
+                else if (column.numeric)
+                    xlsx.Number(row, int(c), table.cell(qsizetype(r), c));
                 else
-                    xlsx.Text(row, int(c), text, false);
+                    xlsx.Text(row, int(c), table.cell(qsizetype(r), c), false);
             }
         }
         errno = 0;

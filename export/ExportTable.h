@@ -1,6 +1,7 @@
 #pragma once
 // A list as it is exported: a title, the columns (caption, whether the
-// column holds amounts) and the rows' cell texts. No widgets: the screens
+// column holds amounts, what its cells hold) and the rows' cells: texts, and
+// values (amounts, dates, counts) kept as values. No widgets: the screens
 // fill it from what a list shows.
 //
 // The writers below put it into an xlsx workbook, an HTML table or a text
@@ -8,6 +9,7 @@
 // the target path is left as it was (an existing file untouched, no partial
 // file) and the reason is returned in *error.
 
+#include "core/ListCells.h"
 #include "core/SafeSave.h"
 
 #include <QList>
@@ -21,6 +23,7 @@ struct ExportTable {
         QString caption;
         bool numeric = false; // amounts: numbers in the workbook, right-aligned
         int source = -1;      // index into each row's cells; -1 = the column's own position
+        CellKind kind = CellKind::Text; // what the list's column holds
     };
 
     QString title;
@@ -28,13 +31,27 @@ struct ExportTable {
     // Numeric columns are 15 characters wide instead of 10 in the workbook.
     bool wideNumeric = false;
     // One entry per row, cells addressed through Column::source.
-    std::vector<QList<QString>> rows;
+    std::vector<ListCells> rows;
 
-    // The text of a row in a column; empty when the row has no such cell.
-    QString cell(qsizetype row, qsizetype col) const
+    // The text of a row in a column (a value's display text); empty when the
+    // row has no such cell.
+    QString cell(qsizetype row, qsizetype col) const { return rows[size_t(row)].value(Source(col)); }
+    // Whether the cell holds a value (then in value), not a text.
+    bool value(qsizetype row, qsizetype col, double& value) const
+    {
+        const ListCells& cells = rows[size_t(row)];
+        const qsizetype at = Source(col);
+        if (!cells.hasValue(at))
+            return false;
+        value = cells.number(at);
+        return true;
+    }
+
+private:
+    qsizetype Source(qsizetype col) const
     {
         const Column& c = columns[col];
-        return rows[size_t(row)].value(c.source < 0 ? col : c.source);
+        return c.source < 0 ? col : c.source;
     }
 };
 
@@ -53,7 +70,10 @@ ExportNumber ParseExportNumber(const QString& text);
 QString ExcelColumnName(int column);
 
 // The first sheet of a new workbook: A1 the title, row 2 empty, the captions
-// in row 3, one row per list row from row 4.
+// in row 3, one row per list row from row 4. Amount and count values are
+// numbers (with the number formats of amount texts), date values dates (the
+// date format "yyyy-mm-dd"); an amount text in a numeric column becomes the
+// number ParseExportNumber reads.
 bool WriteXlsx(const ExportTable& table, const QString& path, SaveError* error = nullptr);
 // A table in UTF-8 with a charset declaration; every text escaped.
 bool WriteHtml(const ExportTable& table, const QString& path, SaveError* error = nullptr);

@@ -158,8 +158,12 @@ CListCtrlPrint::CListCtrlPrint(const QString& title)
 
 CListCtrlPrint::~CListCtrlPrint() = default;
 
-void CListCtrlPrint::SetList(const CListCtrl* list) { m_list = ListSnapshot::FromList(list); }
-void CListCtrlPrint::SetList(ListSnapshot snapshot) { m_list = std::move(snapshot); }
+void CListCtrlPrint::SetList(const CListCtrl* list) { SetList(ListSnapshot::FromList(list)); }
+void CListCtrlPrint::SetList(ListSnapshot snapshot)
+{
+    m_list = std::move(snapshot);
+    m_valueTexts.clear();
+}
 
 void CListCtrlPrint::SaveSettings() const
 {
@@ -384,7 +388,11 @@ void CListCtrlPrint::MeasureColumns(QPaintDevice* dc, const QFont& font, const s
         for (size_t c = 0; c < cols; ++c) {
             if (base[c] <= 0)
                 continue; // a hidden column takes no room
-            const CharWidths::Estimate e = chars.Of(m_list.cell(r, int(c)));
+            CharWidths::Estimate e = chars.Of(CellText(r, int(c)));
+            // An amount, a date or a count prints whole, whatever its text.
+            double value = 0;
+            if (m_list.value(r, int(c), value))
+                e.figure = true;
             estimate[size_t(r) * cols + c] = e.figure ? float(e.width) : -float(e.width);
             most[c] = std::max(most[c], e.width);
             if (e.figure)
@@ -410,7 +418,7 @@ void CListCtrlPrint::MeasureColumns(QPaintDevice* dc, const QFont& font, const s
                 continue;
             if (measured.size() < 64)
                 measured.push_back(e);
-            const int w = BodyAdvance(fm, m_list.cell(r, int(c)));
+            const int w = BodyAdvance(fm, CellText(r, int(c)));
             widest = std::max(widest, w);
             if (figure)
                 widestFigure = std::max(widestFigure, w);
@@ -478,6 +486,24 @@ void CListCtrlPrint::LayOutColumns(QPaintDevice* dc, int pageWidth)
         pColX[size_t(c) + 1] = pColX[size_t(c)] + width[size_t(c)];
 }
 
+QString CListCtrlPrint::CellText(int row, int col)
+{
+    double value = 0;
+    if (!m_list.value(row, col, value))
+        return m_list.text(row, col);
+    // Values repeat from row to row (the amounts and days of a list): each
+    // display text is made once for the job.
+    const CellKind kind = m_list.column(col).kind;
+    const QPair<int, double> key(int(kind), value);
+    auto it = m_valueTexts.constFind(key);
+    if (it == m_valueTexts.constEnd()) {
+        if (m_valueTexts.size() > 65536)
+            m_valueTexts.clear();
+        it = m_valueTexts.insert(key, m_list.text(row, col));
+    }
+    return *it;
+}
+
 int CListCtrlPrint::BodyAdvance(const QFontMetrics& fm, const QString& text)
 {
     auto it = m_advance.constFind(text);
@@ -534,7 +560,7 @@ void CListCtrlPrint::OnPrint(QPainter* dc, CPrintInfo* info)
         for (int c = 0; c < nCols; ++c) {
             const int x0 = left + pColX[size_t(c)], x1 = left + pColX[size_t(c) + 1];
             if (filled && x1 > x0) {
-                const QString text = m_list.text(idx, c);
+                const QString text = CellText(idx, c);
                 if (!text.isEmpty()) {
                     const QRect cell(x0 + pad, y, x1 - x0 - 2 * pad, cyRow);
                     dc->drawText(cell, Flags(pColFmt[size_t(c)]) | Qt::AlignVCenter | Qt::TextSingleLine,

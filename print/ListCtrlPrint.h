@@ -4,7 +4,8 @@
 // header row, the rows (ruled, empty ruled rows filling the page after the
 // last one), a closing line and a foot. The columns keep their on-screen
 // order and proportions and are stretched over the width between the
-// margins; each column is aligned as on screen. The margins, the three fonts,
+// margins; each column is aligned as on screen. Amounts, dates and counts
+// (value cells) print whole, never cut. The margins, the three fonts,
 // the title, the page text and the foot text are settings of the
 // application profile, section "Print Setting", edited in the setup dialog
 // and kept from one print to the next. Texts may hold the macros "_DATE_",
@@ -24,6 +25,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPair>
 #include <QPaintDevice>
 #include <QSize>
 #include <QStringList>
@@ -98,6 +100,9 @@ private:
     // caption (need), and for its figures alone (figures, 0 without any).
     void MeasureColumns(QPaintDevice* dc, const QFont& font, const std::vector<int>& base, std::vector<int>& need,
                         std::vector<int>& figures);
+    // The text a cell prints (a value's display text made once per value).
+    QString CellText(int row, int col);
+    QHash<QPair<int, double>, QString> m_valueTexts;
     QHash<QString, int> m_advance;
     QFont m_advanceFont;
     QSize m_advanceDpi;

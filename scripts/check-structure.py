@@ -110,6 +110,32 @@ RULES = [
             " not through process-wide hooks",
         sample="    static TransferEntryHook hook;",
     ),
+    Rule(
+        name="list-rows-hold-values",
+        folders=("screens",),
+        pattern=r"\bcells\s*=\s*TransferDao::\w*RowTexts\s*\(",
+        why="a list row holds its dates and amounts as values: fill it with the feature's cells "
+            "(translist::TransListCells, translist::AccountLedgerCells), not the data layer's texts",
+        sample="        rows[size_t(at)].cells = TransferDao::AccountLedgerRowTexts(row);",
+    ),
+    Rule(
+        name="lists-read-values",
+        folders=("controls", "print", "export", "screens"),
+        pattern=r"\b(ParseDateKey|LeadingNumber|ParseExportNumber)\s*\(",
+        why="lists sort, print and export their cells' values; only the list's reading of a text handed "
+            "to a sort and the workbook's reading of an amount text parse texts",
+        allowed=("controls/DbListCtrl.cpp", "export/ExportTable.cpp", "export/ExportTable.h"),
+        sample="    if (ParseDateKey(list->GetItemText(row, 1), key))",
+    ),
+    Rule(
+        name="lists-hand-values",
+        folders=("DB", "print", "export", "screens/reports", "screens/translist", "screens/budget",
+                 "screens/calendar", "screens/accounts", "screens/schedules"),
+        pattern=r"\bParse\w*\([^;]*(\bGetItemText|(->|\.)Cell)\s*\(",
+        why="a list's amounts and dates are values: read them with GetItemValue (a report grid's with"
+            " Number), never by parsing the text the list shows",
+        sample="        total += ParseDouble(m_list->GetItemText(row, 4));",
+    ),
 ]
 
 

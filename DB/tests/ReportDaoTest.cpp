@@ -9,9 +9,12 @@
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
+#include <QDate>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -609,6 +612,100 @@ TEST_F(ReportDaoTest, TotalsIncludeRowsWithoutACategory)
     EXPECT_EQ(Row(g, 0).mid(4, 4), QStringList({"식비", "2024-03-02", "식당(점심)", "30,000"}));
 }
 
+// The reports hand their amounts and days to the list as values: each cell
+// of an amount column holds its amount (shown as FormatMoney shows it) or a
+// share's text, the statements' date columns hold the days; the totals are
+// what sqlite3 sums, and the year table's row totals add up its months.
+TEST_F(ReportDaoTest, ReportsHandAmountsAndDaysAsValues)
+{
+    Categories();
+    Tx("2024-03-02", 11, Expense, 2, 9000, "점심");
+    Tx("2024-03-10", 12, Expense, 3, 10000.5);
+    Tx("2024-03-31", 21, Expense, 2, 1250);
+    Tx("2024-02-29", 21, Expense, 8, 100000);
+    Tx("2024-03-05", 31, Income, 0, 2500000);
+    Tx("2024-03-20", 999, Expense, 2, 700, "지운 항목");
+    const QString file = m_dir.file("reports.db");
+    const auto sqlite = [&](const char* where) {
+        return SqliteAnswer(file, QStringLiteral("select total(t_money) from t_transfer where t_date>='2024-02-01' "
+                                                 "and t_date<='2024-03-31' and ") + QLatin1StringView(where))
+            .toDouble();
+    };
+    const double income = sqlite("t_type=0");
+    const double expenses = sqlite("t_type=1");
+    ASSERT_EQ(expenses, 9000 + 10000.5 + 1250 + 100000 + 700);
+
+    using Fill = std::function<bool(ReportGrid*)>;
+    const struct {
+        const char* name;
+        Fill fill;
+        QList<int> dateColumns;
+        bool statement;
+    } reports[] = {
+        {"항목합계", [](ReportGrid* g) { return ReportDao::FillItemTotals(2024, 2, 1, 2024, 3, 31, Expense, true, g); }, {}, false},
+        {"연간", [](ReportGrid* g) { return ReportDao::FillYearItemReport(2024, Expense, true, g); }, {}, false},
+        {"속성", [](ReportGrid* g) { return ReportDao::FillPropertyReport(2024, g); }, {}, false},
+        {"대분류/거래", [](ReportGrid* g) { return ReportDao::FillIncomeExpenseDetail(2024, 2, 1, 2024, 3, 31, g); }, {1, 5}, true},
+        {"지출속성/거래", [](ReportGrid* g) { return ReportDao::FillPropertyDetail(2024, 2, 1, 2024, 3, 31, g); }, {1, 5}, true},
+        {"대분류/요약", [](ReportGrid* g) { return ReportDao::FillItemSums(2024, 2, 1, 2024, 3, 31, g); }, {1}, true},
+        {"지출속성/요약", [](ReportGrid* g) { return ReportDao::FillPropertyItemSums(2024, 2, 1, 2024, 3, 31, g); }, {1}, true},
+    };
+    const QStringList storedDays = {"2024-03-02", "2024-03-10", "2024-03-31", "2024-02-29", "2024-03-05", "2024-03-20"};
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.name);
+        ReportGrid g;
+        ASSERT_TRUE(report.fill(&g));
+        int amounts = 0, days = 0;
+        for (int c = 0; c < g.ColumnCount(); ++c) {
+            const CellKind kind = g.columns[c].kind;
+            EXPECT_EQ(kind == CellKind::Date, report.dateColumns.contains(c)) << c;
+            for (int r = 0; r < g.RowCount(); ++r) {
+                const ListCells& cells = g.rows[size_t(r)].cells;
+                const QString shown = g.Cell(r, c);
+                if (shown.isEmpty() || kind == CellKind::Text)
+                    continue;
+                if (kind == CellKind::Date) {
+                    ASSERT_EQ(cells.kind(c), CellKind::Date) << r << "," << c << " " << shown.toStdString();
+                    EXPECT_TRUE(storedDays.contains(shown)) << shown.toStdString();
+                    EXPECT_EQ(QDate::fromJulianDay(qint64(cells.number(c))).toString(Qt::ISODate), shown);
+                    ++days;
+                } else if (cells.hasValue(c)) {
+                    EXPECT_EQ(cells.kind(c), CellKind::Money);
+                    EXPECT_EQ(shown, sorami::FormatMoney(g.Number(r, c)));
+                    ++amounts;
+                } else {
+                    EXPECT_TRUE(shown.endsWith(u'%')) << r << "," << c << " " << shown.toStdString();
+                }
+            }
+        }
+        EXPECT_GT(amounts, 0);
+        EXPECT_EQ(days > 0, !report.dateColumns.isEmpty());
+        if (report.statement) {
+            int totalsRow = -1;
+            for (int r = 0; r < g.RowCount(); ++r)
+                if (g.Cell(r, 0) == "수입 합계")
+                    totalsRow = r;
+            ASSERT_GE(totalsRow, 0);
+            EXPECT_EQ(g.Number(totalsRow, 3), income);
+            EXPECT_EQ(g.Number(totalsRow, 7), expenses);
+        }
+    }
+    // The year table: each category's total is the sum of its months; the
+    // sums row's months add up to the year's expenses.
+    ReportGrid year;
+    ASSERT_TRUE(ReportDao::FillYearItemReport(2024, Expense, true, &year));
+    const int totalColumn = year.ColumnCount() - 1;
+    for (int r = 0; r < year.RowCount(); ++r) {
+        double months = 0;
+        for (int c = totalColumn - 12; c < totalColumn; ++c)
+            months += year.Number(r, c);
+        if (year.rows[size_t(r)].data == -1)
+            EXPECT_EQ(months, expenses);
+        else
+            EXPECT_EQ(year.Number(r, totalColumn), months) << r;
+    }
+}
+
 // The four statements list what their SQL (as sqlite3 runs it) selects, in
 // its order, on a ledger with the awkward cases: two high categories of one
 // order (their rows interleave by date), a category without an order, a low
@@ -757,8 +854,12 @@ TEST_F(ReportDaoTest, PercentFormatting)
     ReportGrid g;
     g.AddColumn("a", true, 10);
     g.AddColumn("%", true, 10);
-    for (const char* v : {"12.345", "5", "-2.5", "", "999"})
-        g.AddRow({v});
+    // The amounts are values, as the reports write them.
+    for (const double v : {12.345, 5.0, -2.5, double(NAN), 999.0}) {
+        const int row = g.AddRow();
+        if (!std::isnan(v))
+            g.SetMoney(row, 0, v);
+    }
     ReportDao::SetPercentCell(&g, 0, 100);
     EXPECT_EQ(g.Cell(0, 1), "12.3%");
     EXPECT_EQ(g.Cell(1, 1), "5.0%");

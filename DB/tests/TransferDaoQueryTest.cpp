@@ -6,7 +6,10 @@
 #include "DB/tests/DaoTestLedger.h"
 #include "core/Settings.h"
 
+#include <QDate>
 #include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -168,6 +171,55 @@ TEST_F(TransferDaoQuery, ListRowsCarryNamesAndColumnTexts)
     EXPECT_EQ(rows[1].col, -1);
     EXPECT_EQ(TransferDao::TransListRowTexts(rows[1]),
         (QStringList { "이체", "2024-05-11", "", "", "", "1,000", "이체", "통장", "지갑", "", "본인" }));
+}
+
+// The rows' cells hold the day and the amounts as values in the columns that
+// show them (the texts above); a stored date that is no plain day stays its
+// text.
+TEST_F(TransferDaoQuery, RowCellsHoldDaysAndAmountsAsValues)
+{
+    TransListRow expense;
+    expense.type = 1;
+    expense.date = u"2024-05-11"_s;
+    expense.money = 45000.5;
+    TransListRow income = expense;
+    income.type = 0;
+    income.date = u"2024-05-11 09:30"_s;
+    AccountLedgerRow ledger;
+    static_cast<TransListRow&>(ledger) = expense;
+    ledger.balance = -120000;
+    DayListRow day;
+    day.type = 0;
+    day.money = 5000;
+    const double may11 = double(QDate(2024, 5, 11).toJulianDay());
+    const struct {
+        const char* name;
+        ListCells cells;
+        std::vector<std::pair<int, double>> money; // column, amount
+        int dateColumn;                            // -1: no day
+    } cases[] = {
+        {"expense", TransferDao::TransListCells(expense), {{4, 45000.5}}, 1},
+        {"income, a date with a time", TransferDao::TransListCells(income), {{5, 45000.5}}, -1},
+        {"ledger", TransferDao::AccountLedgerCells(ledger), {{4, 45000.5}, {6, -120000}}, 1},
+        {"day list, income pane", TransferDao::DayListCells(day, true), {{2, 5000}}, -1},
+        {"day list, expense pane", TransferDao::DayListCells(day, false), {{1, 5000}}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int values = 0;
+        for (qsizetype i = 0; i < c.cells.size(); ++i)
+            values += c.cells.hasValue(i) ? 1 : 0;
+        EXPECT_EQ(values, int(c.money.size()) + (c.dateColumn >= 0 ? 1 : 0));
+        for (const auto& [column, amount] : c.money) {
+            EXPECT_EQ(c.cells.kind(column), CellKind::Money) << column;
+            EXPECT_EQ(c.cells.number(column), amount) << column;
+        }
+        if (c.dateColumn >= 0) {
+            EXPECT_EQ(c.cells.kind(c.dateColumn), CellKind::Date);
+            EXPECT_EQ(c.cells.number(c.dateColumn), may11);
+        }
+    }
+    EXPECT_EQ(TransferDao::TransListCells(income)[1], u"2024-05-11 09:30"_s);
 }
 
 // The amount texts follow the grouping and decimal settings at once, the

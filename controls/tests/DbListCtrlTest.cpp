@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <QDate>
 #include <QHeaderView>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace ctltest;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -135,6 +139,87 @@ TEST_F(ListFixture, SortTypesOrderByValue)
         // reset direction for the next case
         list.OnColumnClick(1);
     }
+}
+
+// Columns declared with kinds sort on their cells' values: amounts and counts
+// by value, days by date, texts below in both directions; a display text
+// handed to such a column is kept as its value and shows the same; a sort
+// type set by hand overrides the kind.
+TEST_F(ListFixture, DeclaredKindsSortOnValues)
+{
+    list.SetColumns({{u"이름"_s, 60, LVCFMT_LEFT, CellKind::Text},
+                     {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
+                     {u"날짜"_s, 90, LVCFMT_LEFT, CellKind::Date},
+                     {u"건수"_s, 50, LVCFMT_RIGHT, CellKind::Count}});
+    EXPECT_EQ(list.GetSortType(0), CDbListCtrl::SORT_TEXT);
+    EXPECT_EQ(list.GetSortType(1), CDbListCtrl::SORT_MONEY);
+    EXPECT_EQ(list.GetSortType(2), CDbListCtrl::SORT_DATE);
+    EXPECT_EQ(list.GetSortType(3), CDbListCtrl::SORT_INT);
+    const struct {
+        const char16_t* name;
+        double amount;      // NAN: the text below instead
+        const char16_t* amountText;
+        const char16_t* date;
+        int count;
+    } rows[] = {
+        {u"a", 10000, nullptr, u"2025-01-02", 12},
+        {u"b", NAN, u"900", u"2024-12-31", 3},
+        {u"c", -1000, nullptr, u"미정", 100},
+        {u"d", NAN, u"(별도)", u"2025-01-10", 20},
+    };
+    for (const auto& r : rows) {
+        const int at = list.InsertItem(list.GetItemCount(), QString::fromUtf16(r.name), list.GetItemCount());
+        if (std::isnan(r.amount))
+            list.SetItemText(at, 1, QString::fromUtf16(r.amountText));
+        else
+            list.SetItemValue(at, 1, r.amount);
+        list.SetItemText(at, 2, QString::fromUtf16(r.date));
+        list.SetItemValue(at, 3, r.count);
+    }
+    double v = 0;
+    EXPECT_TRUE(list.GetItemValue(1, 1, v)); // "900" is the display form of 900
+    EXPECT_EQ(v, 900);
+    EXPECT_FALSE(list.GetItemValue(3, 1, v)); // "(별도)" stays a text
+    EXPECT_TRUE(list.GetItemValue(0, 2, v));
+    EXPECT_EQ(v, double(QDate(2025, 1, 2).toJulianDay()));
+    EXPECT_FALSE(list.GetItemValue(2, 2, v));
+    EXPECT_EQ(list.GetItemText(0, 1), u"10,000"_s);
+    EXPECT_EQ(list.GetItemText(2, 1), u"-1,000"_s);
+    EXPECT_EQ(list.GetItemText(0, 3), u"12"_s);
+
+    const auto names = [this] { return Column(0); };
+    const struct {
+        int column;
+        QStringList asc;
+        QStringList desc;
+    } sorts[] = {
+        {1, {"c", "b", "a", "d"}, {"a", "b", "c", "d"}},
+        {2, {"b", "a", "d", "c"}, {"d", "a", "b", "c"}},
+        {3, {"b", "a", "d", "c"}, {"c", "d", "a", "b"}},
+    };
+    for (const auto& s : sorts) {
+        SCOPED_TRACE(s.column);
+        list.OnColumnClick(s.column);
+        if (!list.IsAscending(s.column))
+            list.OnColumnClick(s.column);
+        EXPECT_EQ(names(), s.asc);
+        list.OnColumnClick(s.column);
+        EXPECT_EQ(names(), s.desc);
+    }
+    // By hand: the amounts as texts.
+    list.SetSortType(1, CDbListCtrl::SORT_TEXT);
+    EXPECT_EQ(list.GetSortType(1), CDbListCtrl::SORT_TEXT);
+    list.OnColumnClick(1);
+    if (!list.IsAscending(1))
+        list.OnColumnClick(1);
+    EXPECT_EQ(Column(1), (QStringList{"(별도)", "-1,000", "10,000", "900"}));
+
+    // The sums row adds the values up.
+    AddSumRow(&list, 1);
+    const int sums = list.GetItemCount() - 1;
+    EXPECT_EQ(list.GetItemData(sums), -1);
+    EXPECT_EQ(list.GetItemText(sums, 1), u"9,900"_s);
+    EXPECT_EQ(list.GetItemText(sums, 3), u"135"_s);
 }
 
 // For random texts the comparison is a strict weak order and the sorted

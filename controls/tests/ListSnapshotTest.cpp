@@ -26,3 +26,33 @@ TEST(ListSnapshot, LaterChangesOfTheListDoNotReachIt)
     EXPECT_EQ(s.column(0).width, 120);
     EXPECT_TRUE(ListSnapshot::FromList(nullptr).isEmpty());
 }
+
+// The snapshot keeps each column's kind and each cell's value: print and
+// export read the amounts and days as values, in the columns' screen order,
+// and a value changed in the list later does not reach the snapshot.
+TEST(ListSnapshot, KeepsKindsAndValues)
+{
+    CDbListCtrl list;
+    list.SetColumns({{QStringLiteral("날짜"), 80, LVCFMT_LEFT, CellKind::Date},
+                     {QStringLiteral("금액"), 90, LVCFMT_RIGHT, CellKind::Money},
+                     {QStringLiteral("메모"), 90, LVCFMT_LEFT, CellKind::Text}});
+    list.InsertItem(0, QString(), 1);
+    list.SetItemValue(0, 0, 2460000);
+    list.SetItemValue(0, 1, 12000);
+    list.SetItemText(0, 2, QStringLiteral("점심"));
+    list.horizontalHeader()->moveSection(2, 0);
+    const ListSnapshot s = ListSnapshot::FromList(&list);
+    list.SetItemValue(0, 1, 5);
+    ASSERT_EQ(s.columnCount(), 3);
+    EXPECT_EQ(s.column(0).kind, CellKind::Text);
+    EXPECT_EQ(s.column(1).kind, CellKind::Date);
+    EXPECT_EQ(s.column(2).kind, CellKind::Money);
+    double value = 0;
+    EXPECT_FALSE(s.value(0, 0, value));
+    ASSERT_TRUE(s.value(0, 1, value));
+    EXPECT_EQ(value, 2460000);
+    ASSERT_TRUE(s.value(0, 2, value));
+    EXPECT_EQ(value, 12000);
+    EXPECT_EQ(s.text(0, 2), QStringLiteral("12,000"));
+    EXPECT_EQ(s.text(0, 0), QStringLiteral("점심"));
+}

@@ -3,8 +3,11 @@
 
 #include "core/ListCells.h"
 
+#include <QDate>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -93,6 +96,138 @@ TEST(ListCellsTest, HalfEmptyRowsKeepOnlyTheirTexts)
     EXPECT_EQ(none.size(), 9);
     EXPECT_FALSE(none.isEmpty());
     EXPECT_EQ(none[8], "");
+}
+
+// Values mixed with texts: every operation behaves as on a plain list of
+// (kind, text, value) cells, a value reads back as itself and shows as its
+// kind's display text, and a copy keeps its cells when the other changes.
+TEST(ListCellsTest, ValuesBehaveAsCellsUnderEveryOperation)
+{
+    struct Plain {
+        CellKind kind = CellKind::Text;
+        QString text;
+        double value = 0;
+        QString shown() const { return kind == CellKind::Text ? text : CellText(kind, value); }
+    };
+    QRandomGenerator rng(99);
+    const QStringList texts = {"", "", "식비", "점심"};
+    const struct {
+        CellKind kind;
+        double value;
+    } values[] = {{CellKind::Money, 12000}, {CellKind::Money, -1234.5}, {CellKind::Date, 2460000},
+                  {CellKind::Count, 42}, {CellKind::Money, 0}};
+    ListCells cells;
+    std::vector<Plain> plain;
+    for (int step = 0; step < 4000; ++step) {
+        const int at = rng.bounded(9);
+        const ListCells before = cells;
+        const QList<QString> beforeShown = cells.toList();
+        switch (rng.bounded(7)) {
+        case 0: {
+            const auto& v = values[rng.bounded(int(std::size(values)))];
+            cells.setValue(at, v.kind, v.value);
+            if (int(plain.size()) <= at)
+                plain.resize(size_t(at) + 1);
+            plain[size_t(at)] = {v.kind, QString(), v.value};
+            break;
+        }
+        case 1: {
+            const QString text = texts[rng.bounded(texts.size())];
+            cells.set(at, text);
+            if (int(plain.size()) <= at)
+                plain.resize(size_t(at) + 1);
+            plain[size_t(at)] = {CellKind::Text, text, 0};
+            break;
+        }
+        case 2:
+            cells.insert(at, u"새"_s);
+            if (at <= int(plain.size()))
+                plain.insert(plain.begin() + at, Plain{CellKind::Text, u"새"_s, 0});
+            break;
+        case 3:
+            cells.removeAt(at);
+            if (at < int(plain.size()))
+                plain.erase(plain.begin() + at);
+            break;
+        case 4:
+            cells.resize(at);
+            plain.resize(size_t(at));
+            break;
+        case 5: {
+            // A run of a value between texts, as a report writes its rows.
+            const auto& v = values[rng.bounded(int(std::size(values)))];
+            const QString text = texts[rng.bounded(texts.size())];
+            cells.setRun(at, std::vector<ListCells::Entry>{{CellKind::Text, text, 0}, ListCells::Entry::Of(v.kind, v.value),
+                                                           {CellKind::Text, QString(), 0}});
+            if (int(plain.size()) < at + 3)
+                plain.resize(size_t(at) + 3);
+            plain[size_t(at)] = {CellKind::Text, text, 0};
+            plain[size_t(at) + 1] = {v.kind, QString(), v.value};
+            plain[size_t(at) + 2] = {};
+            break;
+        }
+        default: {
+            QList<QString> run = {texts[rng.bounded(texts.size())], u"x"_s};
+            cells.setRun(at, run);
+            if (int(plain.size()) < at + 2)
+                plain.resize(size_t(at) + 2);
+            plain[size_t(at)] = {CellKind::Text, run[0], 0};
+            plain[size_t(at) + 1] = {CellKind::Text, run[1], 0};
+            break;
+        }
+        }
+        // The copy taken before the step still shows what it showed.
+        ASSERT_EQ(before.toList(), beforeShown) << "step " << step;
+        ASSERT_EQ(cells.size(), qsizetype(plain.size())) << "step " << step;
+        for (int i = 0; i <= int(plain.size()); ++i) {
+            const Plain p = i < int(plain.size()) ? plain[size_t(i)] : Plain{};
+            ASSERT_EQ(cells[i], p.shown()) << "step " << step << " cell " << i;
+            ASSERT_EQ(cells.kind(i), p.kind) << "step " << step << " cell " << i;
+            ASSERT_EQ(cells.number(i), p.kind == CellKind::Text ? 0 : p.value) << "step " << step;
+            ASSERT_EQ(cells.textAt(i) != nullptr && !cells.textAt(i)->isEmpty(), !p.text.isEmpty() && p.kind == CellKind::Text);
+        }
+    }
+}
+
+// A text becomes a value only when the value shows as exactly that text, so
+// that a list shows the same whichever it holds.
+TEST(ListCellsTest, TextsThatAreDisplayFormsOfValues)
+{
+    const struct {
+        CellKind kind;
+        const char16_t* text;
+        bool isValue;
+        double value;
+    } cases[] = {
+        {CellKind::Money, u"1,234", true, 1234},
+        {CellKind::Money, u"-1,234,567.5", true, -1234567.5},
+        {CellKind::Money, u"0", true, 0},
+        {CellKind::Money, u"1234", false, 0},     // shown with its comma
+        {CellKind::Money, u"12.3%", false, 0},
+        {CellKind::Money, u"(1,234)", false, 0},
+        {CellKind::Money, u"-0", false, 0},
+        {CellKind::Money, u"", false, 0},
+        {CellKind::Date, u"2025-06-01", true, double(QDate(2025, 6, 1).toJulianDay())},
+        {CellKind::Date, u"2025-6-1", false, 0},
+        {CellKind::Date, u"2025-02-30", false, 0},
+        {CellKind::Date, u"6월 1일", false, 0},
+        {CellKind::Count, u"42", true, 42},
+        {CellKind::Count, u"042", false, 0},
+        {CellKind::Count, u"4.5", false, 0},
+        {CellKind::Text, u"42", false, 0},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        double value = -7;
+        EXPECT_EQ(CellValueOfText(c.kind, text, value), c.isValue);
+        if (c.isValue) {
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(CellText(c.kind, value), text);
+        } else {
+            EXPECT_EQ(value, -7); // untouched
+        }
+    }
 }
 
 } // namespace

@@ -51,6 +51,13 @@ TEST(FormatMoney, Table)
         {1234.5, 0, 1, true, "1,234.5"},
         {999999999999.0, 0, 0, false, "999,999,999,999"},
         {-1000000.25, 0, 0, false, "-1,000,000.25"},
+        // Whole amounts up to the largest a ledger holds, and past it.
+        {999999999999999.0, 0, 0, false, "999,999,999,999,999"},
+        {-999999999999999.0, 1, 0, false, "-999,9999,9999,9999"},
+        {1e15, 0, 0, false, "1,000,000,000,000,000"},
+        {-12345678, 1, 0, true, "-1234,5678"},
+        {1000, 0, 1, true, "1,000"},
+        {1000, 0, 1, false, "1,000.00"},
     };
     for (const Case& c : cases) {
         Money4Digit.Set(c.fourDigit);

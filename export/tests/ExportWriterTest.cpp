@@ -6,6 +6,7 @@
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,64 @@ TEST(ExportXlsx, SheetAsOpenpyxlReadsIt)
     }
 }
 
+// Cells that hold values go into the workbook as what they are: amounts and
+// counts as numbers (also in a column outside the numeric set), days as
+// dates; a text in such a column stays a text. The HTML and text files show
+// the values' display texts.
+TEST(ExportXlsx, ValuesAreNumbersAndDates)
+{
+    sorami::test::TempFolder dir;
+    ExportTable t;
+    t.title = u"내역"_s;
+    t.columns = {{u"날짜"_s, false, 0, CellKind::Date},
+                 {u"입금액"_s, false, 1, CellKind::Money},
+                 {u"출금액"_s, true, 2, CellKind::Money},
+                 {u"건수"_s, false, 3, CellKind::Count}};
+    const double day = double(QDate(2025, 6, 1).toJulianDay());
+    ListCells first;
+    first.setValue(0, CellKind::Date, day);
+    first.setValue(1, CellKind::Money, 1234.5);
+    first.setValue(2, CellKind::Money, -12000);
+    first.setValue(3, CellKind::Count, 7);
+    ListCells second;
+    second.set(0, u"합계"_s);
+    second.set(1, u"(1,234)"_s);
+    second.set(2, u"3,000"_s);
+    t.rows = {first, second};
+    const QString path = dir.file(u"values.xlsx"_s);
+    sorami::SaveError error;
+    ASSERT_TRUE(WriteXlsx(t, path, &error)) << error.text().toStdString();
+    const QJsonObject cells = RunReader(u"read_xlsx.py"_s, path)["cells"].toObject();
+    const struct {
+        const char* cell;
+        QJsonValue value;
+        const char* type;
+        const char* format;
+    } wants[] = {
+        {"A4", u"2025-06-01T00:00:00"_s, "datetime", "yyyy-mm-dd"},
+        {"B4", 1234.5, "float", "#,##0.00_ "},
+        {"C4", -12000, "int", "#,##0_ "},
+        {"D4", 7, "int", "#,##0_ "},
+        {"A5", u"합계"_s, "str", "@"},
+        {"B5", u"(1,234)"_s, "str", "@"}, // a text, outside the numeric set
+        {"C5", 3000, "int", "#,##0_ "},    // an amount text in a numeric column
+    };
+    for (const auto& w : wants) {
+        SCOPED_TRACE(w.cell);
+        const QJsonObject c = cells[QLatin1StringView(w.cell)].toObject();
+        ASSERT_FALSE(c.isEmpty());
+        if (w.value.isString())
+            EXPECT_EQ(c["value"].toString(), w.value.toString());
+        else
+            EXPECT_DOUBLE_EQ(c["value"].toDouble(), w.value.toDouble());
+        EXPECT_EQ(c["type"].toString(), QLatin1StringView(w.type));
+        EXPECT_EQ(c["format"].toString(), QLatin1StringView(w.format));
+    }
+    const QString text = QString::fromUtf8(TextBytes(t));
+    EXPECT_TRUE(text.contains(u"2025-06-01\t1,234.5\t-12,000\t7\t"_s)) << text.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(HtmlBytes(t)).contains(u"<td>2025-06-01</td>"_s));
+}
+
 TEST(ExportXlsx, WideNumericColumnsAndEmptyList)
 {
     sorami::test::TempFolder dir;
@@ -178,7 +237,7 @@ TEST(ExportHtml, ParsedTableEscapesEverything)
     ExportTable t = Ledger();
     t.title = u"<b>수입 & 지출</b> \"1\""_s;
     t.columns[3].caption = u"메모 <&>"_s;
-    t.rows[0][2] = u"<script>alert(1)</script>"_s;
+    t.rows[0].set(2, u"<script>alert(1)</script>"_s);
     const QString path = dir.file(u"list.htm"_s);
     ASSERT_TRUE(WriteHtml(t, path));
     const QByteArray bytes = ReadBytes(path);
@@ -265,7 +324,7 @@ TEST(ExportFailures, NothingWrittenAndExistingFileUntouched)
     keep.write("old contents");
     keep.close();
     ExportTable t = Ledger();
-    t.rows[1][2] = QString(40000, u'가');
+    t.rows[1].set(2, QString(40000, u'가'));
     sorami::SaveError error;
     EXPECT_FALSE(WriteXlsx(t, path, &error));
     EXPECT_FALSE(error.text().isEmpty());

@@ -1,5 +1,6 @@
 # Reads the first sheet of an xlsx workbook with openpyxl and prints it as
 # JSON: every cell that holds a value or a style, and the column widths.
+import datetime
 import json
 import sys
 
@@ -12,8 +13,11 @@ for row in sheet.iter_rows():
     for c in row:
         if c.value is None and c.number_format == "General" and c.alignment.horizontal is None:
             continue
+        value = c.value
+        if isinstance(value, (datetime.date, datetime.datetime)):
+            value = value.isoformat()  # a date cell: its day as text
         cells[c.coordinate] = {
-            "value": c.value,
+            "value": value,
             "type": type(c.value).__name__,
             "format": c.number_format,
             "horizontal": c.alignment.horizontal,

@@ -11,6 +11,7 @@
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
+#include <QDate>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -358,6 +359,34 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
         }
     EXPECT_EQ(cut, 4);
     EXPECT_FALSE(HasText(PdfText(first), QStringLiteral("오른쪽으로 맞춘 아주 긴 설명 글")));
+}
+
+// A list that declares its columns' kinds and holds its days and amounts as
+// values prints their display texts, whole even in columns far too narrow
+// on screen, beside a memo that gives way.
+TEST(ListPrint, ValueCellsPrintTheirTextsWhole)
+{
+    TestPrintService service(QStringLiteral("values"));
+    auto list = std::make_unique<CDbListCtrl>();
+    list->SetColumns({{QStringLiteral("날짜"), 15, LVCFMT_LEFT, CellKind::Date},
+                      {QStringLiteral("메모"), 400, LVCFMT_LEFT, CellKind::Text},
+                      {QStringLiteral("금액"), 15, LVCFMT_RIGHT, CellKind::Money},
+                      {QStringLiteral("건수"), 10, LVCFMT_RIGHT, CellKind::Count}});
+    const QString memo = QStringLiteral("아주 긴 메모 ").repeated(30).trimmed();
+    for (int r = 0; r < 3; ++r) {
+        list->InsertItem(r, QString(), r);
+        list->SetItemValue(r, 0, double(QDate(2025, 6, 1 + r).toJulianDay()));
+        list->SetItemText(r, 1, memo);
+        list->SetItemValue(r, 2, -1234567.5 * (r + 1));
+        list->SetItemValue(r, 3, 1000 + r);
+    }
+    PrintListCtrlNow(nullptr, list.get());
+    ASSERT_EQ(PdfPages(service.output), 1);
+    EXPECT_EQ(MissingFigures(service.output, list.get()), QStringList());
+    const QString text = PdfText(service.output);
+    for (const char* figure : {"2025-06-01", "2025-06-03", "-1,234,567.5", "-3,703,702.5", "1002"})
+        EXPECT_TRUE(HasText(text, QString::fromLatin1(figure))) << figure;
+    EXPECT_FALSE(HasText(text, memo)); // the memo gave way
 }
 
 TEST(ListPrint, MacrosTakeTheJobsCreationTime)

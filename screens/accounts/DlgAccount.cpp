@@ -201,21 +201,19 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
 bool CDlgAccount::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
-    const struct {
-        const char16_t* title;
-        int width;
-        int format;
-    } columns[] = {{u"자산종류", 120, LVCFMT_LEFT}, {u"이름", 130, LVCFMT_LEFT},       {u"잔고(원금)", 130, LVCFMT_RIGHT},
-                   {u"평가금", 130, LVCFMT_RIGHT},  {u"이율", 130, LVCFMT_LEFT},       {u"이자(이익금)", 130, LVCFMT_RIGHT},
-                   {u"계좌(카드)번호", 130, LVCFMT_LEFT}, {u"월 납입액", 130, LVCFMT_RIGHT}, {u"메모", 500, LVCFMT_LEFT}};
-    int i = 0;
-    for (const auto& c : columns)
-        m_list->InsertColumn(i++, QString::fromUtf16(c.title), c.format, c.width);
+    const CellKind text = CellKind::Text, money = CellKind::Money;
+    m_list->SetColumns({{QStringLiteral("자산종류"), 120, LVCFMT_LEFT, text},
+                        {QStringLiteral("이름"), 130, LVCFMT_LEFT, text},
+                        {QStringLiteral("잔고(원금)"), 130, LVCFMT_RIGHT, money},
+                        {QStringLiteral("평가금"), 130, LVCFMT_RIGHT, money},
+                        {QStringLiteral("이율"), 130, LVCFMT_LEFT, text},
+                        {QStringLiteral("이자(이익금)"), 130, LVCFMT_RIGHT, money},
+                        {QStringLiteral("계좌(카드)번호"), 130, LVCFMT_LEFT, text},
+                        {QStringLiteral("월 납입액"), 130, LVCFMT_RIGHT, money},
+                        {QStringLiteral("메모"), 500, LVCFMT_LEFT, text}});
     m_list->SetGridLines(true);
     m_list->horizontalHeader()->setSectionsMovable(true);
     m_list->verticalHeader()->setDefaultSectionSize(20);
-    for (int c : {2, 3, 5, 7})
-        m_list->SetMoneyColumn(c);
     m_list->PersistColumnWidths(true, QStringLiteral("Account"));
     Refresh();
     GetFontManager().RegisterWindow(this);

@@ -20,21 +20,20 @@ namespace {
 // and three months before.
 constexpr int kActualCols[4] = {kBudgetActualCol, 3, 2, 1};
 
-void SetCell(CMyListCtrl& list, const QHash<int, int>& rows, int key, int col, const QString& text)
+void SetAmount(CMyListCtrl& list, const QHash<int, int>& rows, int key, int col, double amount)
 {
     if (const auto it = rows.constFind(key); it != rows.constEnd())
-        list.SetItemText(*it, col, text);
+        list.SetItemValue(*it, col, amount);
 }
 
 // Remainder and share of a row against its shown actual amount (nothing
 // when the month has no actual amount in that row).
 void WriteRemainder(CMyListCtrl& list, int row, double budget)
 {
-    const QString actualText = list.GetItemText(row, kBudgetActualCol);
-    if (actualText.isEmpty())
+    double actual = 0;
+    if (!list.GetItemValue(row, kBudgetActualCol, actual))
         return;
-    const double actual = ParseDouble(actualText);
-    list.SetItemText(row, kBudgetRemainCol, FormatMoney(budget - actual));
+    list.SetItemValue(row, kBudgetRemainCol, budget - actual);
     list.SetItemText(row, kBudgetPercentCol,
                      actual > 0 && budget > 0 ? FormatString(u"%.0f %%"_s, actual / budget * 100) : QString());
 }
@@ -59,48 +58,47 @@ void WriteBudgets(CMyListCtrl& list, const QList<BudgetAmount>& budgets, const Q
         if (b.item >= 0)
             expenses += b.money;
         if (copying || b.money != 0)
-            list.SetItemText(*it, kBudgetBudgetCol, FormatMoney(b.money));
+            list.SetItemValue(*it, kBudgetBudgetCol, b.money);
         WriteRemainder(list, *it, b.money);
     }
     if (const auto it = rows.constFind(BudgetRow::ExpenseTotal); it != rows.constEnd()) {
-        list.SetItemText(*it, kBudgetBudgetCol, FormatMoney(expenses));
+        list.SetItemValue(*it, kBudgetBudgetCol, expenses);
         WriteRemainder(list, *it, expenses);
     }
     if (income > 0) {
-        SetCell(list, rows, BudgetRow::IncomeLessExpense, kBudgetBudgetCol, FormatMoney(income - expenses));
-        SetCell(list, rows, BudgetRow::Remainder, kBudgetBudgetCol,
-                FormatMoney(income - expenses - savings - debt));
+        SetAmount(list, rows, BudgetRow::IncomeLessExpense, kBudgetBudgetCol, income - expenses);
+        SetAmount(list, rows, BudgetRow::Remainder, kBudgetBudgetCol, income - expenses - savings - debt);
     }
 }
 
 void WriteActuals(CMyListCtrl& list, const QHash<int, int>& rows, int col, const BudgetActuals& a)
 {
     if (a.income)
-        SetCell(list, rows, BudgetRow::Income, col, FormatMoney(*a.income));
+        SetAmount(list, rows, BudgetRow::Income, col, *a.income);
     if (a.savings)
-        SetCell(list, rows, BudgetRow::Savings, col, FormatMoney(*a.savings));
+        SetAmount(list, rows, BudgetRow::Savings, col, *a.savings);
     if (a.debt)
-        SetCell(list, rows, BudgetRow::Debt, col, FormatMoney(*a.debt));
+        SetAmount(list, rows, BudgetRow::Debt, col, *a.debt);
     if (a.expenses.isEmpty() && !a.uncategorised)
         return; // no expense at all: the totals of the month stay empty
     double expenses = 0;
     for (const auto& [key, sum] : a.expenses) {
         if (!rows.contains(key))
             continue;
-        SetCell(list, rows, key, col, FormatMoney(sum));
+        SetAmount(list, rows, key, col, sum);
         expenses += sum;
     }
     // The expenses without a category count in the month's whole expense.
     if (a.uncategorised) {
-        SetCell(list, rows, BudgetRow::NoItem, col, FormatMoney(*a.uncategorised));
+        SetAmount(list, rows, BudgetRow::NoItem, col, *a.uncategorised);
         expenses += *a.uncategorised;
     }
-    SetCell(list, rows, BudgetRow::ExpenseTotal, col, FormatMoney(expenses));
+    SetAmount(list, rows, BudgetRow::ExpenseTotal, col, expenses);
     const double income = a.income.value_or(0);
     if (income > 0) {
-        SetCell(list, rows, BudgetRow::IncomeLessExpense, col, FormatMoney(income - expenses));
-        SetCell(list, rows, BudgetRow::Remainder, col,
-                FormatMoney(income - expenses - a.savings.value_or(0) - a.debt.value_or(0)));
+        SetAmount(list, rows, BudgetRow::IncomeLessExpense, col, income - expenses);
+        SetAmount(list, rows, BudgetRow::Remainder, col,
+                  income - expenses - a.savings.value_or(0) - a.debt.value_or(0));
     }
 }
 
@@ -165,9 +163,15 @@ bool SaveBudgetTable(const CMyListCtrl& list, int yearMonth, const QString& memo
         const int key = int(list.GetItemData(row));
         if (!BudgetRow::IsStored(key))
             continue;
-        QString text = list.GetItemText(row, kBudgetBudgetCol);
-        text.remove(u',');
-        budgets.append({key, text.isEmpty() ? 0.0 : ParseDouble(text)});
+        // A budget written by the table is its amount; one typed in is the
+        // text as typed.
+        double amount = 0;
+        if (!list.GetItemValue(row, kBudgetBudgetCol, amount)) {
+            QString text = list.GetItemText(row, kBudgetBudgetCol);
+            text.remove(u',');
+            amount = text.isEmpty() ? 0.0 : ParseDouble(text);
+        }
+        budgets.append({key, amount});
     }
     return BudgetDao::SaveMonth(yearMonth, budgets, memo);
 }

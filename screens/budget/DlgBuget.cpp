@@ -136,13 +136,15 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
 bool CDlgBuget::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
-    m_list->InsertColumn(0, u"항목"_s, LVCFMT_RIGHT, 230);
-    for (int c = 1; c <= 3; ++c)
-        m_list->InsertColumn(c, QString(), LVCFMT_RIGHT, 110);
-    m_list->InsertColumn(4, u"예산"_s, LVCFMT_RIGHT, 110);
-    m_list->InsertColumn(5, u"결산"_s, LVCFMT_RIGHT, 110);
-    m_list->InsertColumn(6, u"잔액"_s, LVCFMT_RIGHT, 80);
-    m_list->InsertColumn(7, u"퍼센트"_s, LVCFMT_RIGHT, 80);
+    // The month columns, the budget, the remainder: amounts.
+    m_list->SetColumns({{u"항목"_s, 230, LVCFMT_RIGHT, CellKind::Text},
+                        {QString(), 110, LVCFMT_RIGHT, CellKind::Money},
+                        {QString(), 110, LVCFMT_RIGHT, CellKind::Money},
+                        {QString(), 110, LVCFMT_RIGHT, CellKind::Money},
+                        {u"예산"_s, 110, LVCFMT_RIGHT, CellKind::Money},
+                        {u"결산"_s, 110, LVCFMT_RIGHT, CellKind::Money},
+                        {u"잔액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
+                        {u"퍼센트"_s, 80, LVCFMT_RIGHT, CellKind::Text}});
     // Rows 18 pixels high (or the font's height when that is more), grid
     // lines, full-row selection, a header whose columns can be dragged.
     m_list->SetRowHeight(std::max(18, m_list->fontMetrics().height() + 4));

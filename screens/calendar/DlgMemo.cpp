@@ -258,10 +258,10 @@ bool CDlgMemoAdmin::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
     // 70 pixels, or what a date needs in the font at hand.
-    m_list->InsertColumn(0, u"날짜"_s, LVCFMT_LEFT,
-                         std::max(70, m_list->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 14));
-    m_list->InsertColumn(1, u"제목"_s, LVCFMT_LEFT, std::max(100, m_list->width() - 100));
-    m_list->SetSortType(0, CDbListCtrl::SORT_DATE);
+    m_list->SetColumns(
+        {{u"날짜"_s, std::max(70, m_list->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 14), LVCFMT_LEFT,
+          CellKind::Date},
+         {u"제목"_s, std::max(100, m_list->width() - 100), LVCFMT_LEFT, CellKind::Text}});
     OnThisMonth();
     if (m_list->GetItemCount() > 0)
         m_list->SelectRow(0, true);

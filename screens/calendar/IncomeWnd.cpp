@@ -113,17 +113,15 @@ CIncomeWnd::CIncomeWnd(int kind, QWidget* parent) : QWidget(parent), m_kind(kind
     m_list = new DayList(this);
     m_list->setObjectName(u"2001"_s);
     if (kind == 1) {
-        m_list->InsertColumn(0, u"*"_s, LVCFMT_LEFT, 20);
-        m_list->InsertColumn(1, u"분류"_s, LVCFMT_LEFT, 100);
-        m_list->InsertColumn(2, u"금액"_s, LVCFMT_RIGHT, 80);
-        m_list->InsertColumn(3, u"메모"_s, LVCFMT_LEFT, 150);
-        m_list->SetMoneyColumn(2);
+        m_list->SetColumns({{u"*"_s, 20, LVCFMT_LEFT, CellKind::Text},
+                            {u"분류"_s, 100, LVCFMT_LEFT, CellKind::Text},
+                            {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
+                            {u"메모"_s, 150, LVCFMT_LEFT, CellKind::Text}});
     } else {
-        m_list->InsertColumn(0, u"분류"_s, LVCFMT_LEFT, 110);
-        m_list->InsertColumn(1, u"금액"_s, LVCFMT_RIGHT, 80);
-        m_list->InsertColumn(2, u"참고"_s, LVCFMT_LEFT, 60);
-        m_list->InsertColumn(3, u"메모"_s, LVCFMT_LEFT, 150);
-        m_list->SetMoneyColumn(1);
+        m_list->SetColumns({{u"분류"_s, 110, LVCFMT_LEFT, CellKind::Text},
+                            {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
+                            {u"참고"_s, 60, LVCFMT_LEFT, CellKind::Text},
+                            {u"메모"_s, 150, LVCFMT_LEFT, CellKind::Text}});
     }
     m_list->SetSingleSelection(false);
     m_list->PersistColumnWidths(true, kind == 1 ? u"Income"_s : u"spending"_s);
@@ -152,10 +150,8 @@ void CIncomeWnd::FillDayList(const CKoreanDate& date, int selectRow)
                              m_kind == 1, m_rows);
     m_list->DeleteAllItems();
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        const QStringList texts = TransferDao::DayListRowTexts(m_rows[i], m_kind == 1);
-        m_list->InsertItem(i, texts.value(0), m_rows[i].key);
-        for (int c = 1; c < texts.size(); ++c)
-            m_list->SetItemText(i, c, texts[c]);
+        m_list->InsertItem(i, QString(), m_rows[i].key);
+        m_list->SetItemCells(i, TransferDao::DayListCells(m_rows[i], m_kind == 1));
     }
     const int sel = TransferDao::DayListSelection(selectRow, m_list->GetItemCount());
     if (sel >= 0) {

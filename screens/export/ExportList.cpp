@@ -1,5 +1,6 @@
 #include "screens/export/ExportList.h"
 
+#include "controls/ListHelpers.h"
 #include "controls/ListSnapshot.h"
 #include "controls/UiServices.h"
 #include "core/AppServices.h"
@@ -67,17 +68,14 @@ exporting::ExportTable ExportTableFromSnapshot(const ListSnapshot& snapshot, con
     table.columns.reserve(cols);
     for (int c = 0; c < cols; ++c) {
         const ListSnapshot::Column& col = snapshot.column(c);
-        table.columns.append({col.caption, numericColumns.contains(col.source), c});
+        table.columns.append({col.caption, numericColumns.contains(col.source), col.source, col.kind});
     }
+    // The rows' cells are the list's own (shared, not copied), addressed by
+    // the list's column index.
     const int rows = snapshot.rowCount();
     table.rows.reserve(size_t(rows));
-    for (int r = 0; r < rows; ++r) {
-        QList<QString> cells;
-        cells.reserve(cols);
-        for (int c = 0; c < cols; ++c)
-            cells.append(snapshot.text(r, c));
-        table.rows.push_back(std::move(cells));
-    }
+    for (int r = 0; r < rows; ++r)
+        table.rows.push_back(snapshot.cells(r));
     return table;
 }
 
@@ -106,10 +104,12 @@ bool ExportListCtrl(QWidget* parent, const CListCtrl* list, const QString& title
 
     bool ok = false;
     SaveError reason;
+    qsizetype rows = 0;
     {
         WaitCursor wait;
         const exporting::ExportTable table =
             ExportTableFromSnapshot(ListSnapshot::FromList(list), title, numericColumns);
+        rows = qsizetype(table.rows.size());
         switch (kind) {
         case Kind::Xlsx:
             ok = exporting::WriteXlsx(table, path, &reason);
@@ -122,6 +122,9 @@ bool ExportListCtrl(QWidget* parent, const CListCtrl* list, const QString& title
             break;
         }
     }
+    // The workbook was made and checked in memory: a long list's gives that
+    // memory back.
+    ReleaseFreedMemory(rows);
     if (!ok) {
         ShowMessageBox(SaveFailedText(path, reason), kCaption, MB_OK | MB_ICONERROR);
         return false;

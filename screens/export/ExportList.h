@@ -17,8 +17,9 @@ namespace sorami::screens {
 // workbook width (15 instead of 10).
 inline constexpr int kExportWideNumeric = -1;
 
-// The table an export writes: the columns in their on-screen order, a column
-// numeric when numericColumns holds the list's own index of it.
+// The table an export writes: the columns in their on-screen order with the
+// kind of each, a column numeric when numericColumns holds the list's own
+// index of it; the rows' cells (texts and values) as the list holds them.
 exporting::ExportTable ExportTableFromSnapshot(const ListSnapshot& snapshot, const QString& title,
                                                const QSet<int>& numericColumns);
 

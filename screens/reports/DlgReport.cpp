@@ -518,6 +518,12 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
         return m_list->GetItemText(row, m_list->GetItemData(row) == ReportDao::kNoItemData ? 0 : labelColumn);
     };
 
+    // A row's amount in a column (none: 0).
+    const auto amount = [this](int row, int column) {
+        double value = 0;
+        return m_list->GetItemValue(row, column, value) ? value : 0.0;
+    };
+
     auto data = std::make_unique<CChartData>();
     data->title = GetReportTitle();
     if (pos >= 2) {
@@ -529,7 +535,7 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
         for (int r : rows) {
             QList<double>* values = data->AddSeries(rowName(r, labelColumn));
             for (int m = 0; m < 12; ++m)
-                values->append(ParseDouble(m_list->GetItemText(r, firstMonth + m)) / 10000);
+                values->append(amount(r, firstMonth + m) / 10000);
         }
         data->pie = false;
         data->monthly = true;
@@ -544,12 +550,12 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
     if (layoutA) {
         data->AddLabel(QStringLiteral("금액"));
         for (int r : rows)
-            data->AddSeries(rowName(r, labelColumn))->append(ParseDouble(m_list->GetItemText(r, amountColumn)));
+            data->AddSeries(rowName(r, labelColumn))->append(amount(r, amountColumn));
     } else {
         QList<double>* values = data->AddSeries(QStringLiteral("금액"));
         for (int r : rows) {
             data->AddLabel(rowName(r, labelColumn));
-            values->append(ParseDouble(m_list->GetItemText(r, amountColumn)));
+            values->append(amount(r, amountColumn));
         }
     }
     data->pie = choice == ChartPie;

@@ -18,7 +18,7 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
     const int columns = grid.ColumnCount();
     for (int c = 0; c < columns; ++c) {
         const ReportColumn& col = grid.columns[c];
-        list->InsertColumn(c, col.header, col.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT, col.width);
+        list->InsertColumn(c, ListColumn{col.header, col.width, col.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT, col.kind});
         if (col.money)
             list->SetMoneyColumn(c);
     }
@@ -34,6 +34,7 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
     else
         std::move(grid.rows.begin(), grid.rows.end(), std::back_inserter(rows));
     grid.Clear();
+    rows.shrink_to_fit(); // a long report holds no room for rows it will never have
     model->flush();
 
     // A column too narrow for its caption or for the texts of the first rows
@@ -43,15 +44,17 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
     const QFontMetrics fm = list->fontMetrics();
     const int rowsLooked = std::min(int(rows.size()), 200);
     for (int c = 0; c < columns; ++c) {
-        const QString* longest = nullptr;
+        QString longest;
         for (int r = 0; r < rowsLooked; ++r) {
-            const QString& text = rows[size_t(r)].cells[c];
-            if (c < rows[size_t(r)].cells.size() && (!longest || text.size() > longest->size()))
-                longest = &text;
+            if (c >= rows[size_t(r)].cells.size())
+                continue;
+            const QString text = rows[size_t(r)].cells[c];
+            if (text.size() > longest.size())
+                longest = text;
         }
         int needed = list->horizontalHeader()->fontMetrics().horizontalAdvance(list->GetColumnTitle(c));
-        if (longest)
-            needed = std::max(needed, fm.horizontalAdvance(*longest));
+        if (!longest.isEmpty())
+            needed = std::max(needed, fm.horizontalAdvance(longest));
         needed += 12; // the cell's margins
         if (list->GetColumnWidth(c) < needed)
             list->SetColumnWidth(c, needed);

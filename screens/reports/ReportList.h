@@ -1,8 +1,8 @@
 #pragma once
 // Showing a filled report in the panel's list: the grid's columns (header,
-// alignment, width; its money columns sort as amounts on top of the sort
-// types the list has), then its rows with their item data and colours, in
-// one batch. A column too narrow for what its first rows show is widened.
+// alignment, width, kind), then its rows with their item data and colours,
+// in one batch: the grid's amounts and days are values already. A column too
+// narrow for what its first rows show is widened.
 
 class CDbListCtrl;
 class ReportGrid;

@@ -101,19 +101,12 @@ CDlgAutoTrans::CDlgAutoTrans(bool due, bool instalments, QWidget* parent)
 bool CDlgAutoTrans::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
-    static const struct {
-        const char16_t* title;
-        int width;
-        int format;
-    } columns[] = {{u"*", 70, LVCFMT_LEFT},
-                   {u"제목", 120, LVCFMT_LEFT},
-                   {u"금액", 80, LVCFMT_RIGHT},
-                   {u"다음 거래일", 80, LVCFMT_LEFT},
-                   {u"거래 주기", 130, LVCFMT_LEFT}};
-    if (m_list->GetColumnCount() == 0) {
-        for (int i = 0; i < 5; ++i)
-            m_list->InsertColumn(i, QString::fromUtf16(columns[i].title), columns[i].format, columns[i].width);
-    }
+    if (m_list->GetColumnCount() == 0)
+        m_list->SetColumns({{u"*"_s, 70, LVCFMT_LEFT, CellKind::Text},
+                            {u"제목"_s, 120, LVCFMT_LEFT, CellKind::Text},
+                            {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
+                            {u"다음 거래일"_s, 80, LVCFMT_LEFT, CellKind::Date},
+                            {u"거래 주기"_s, 130, LVCFMT_LEFT, CellKind::Text}});
     m_list->SetGridLines(true);
     if (m_bInstalments)
         setWindowTitle(u"할부 거래 내역"_s);
@@ -160,7 +153,7 @@ void CDlgAutoTrans::FillList()
                                            : u"이체"_s;
         m_list->InsertItem(i, kind, r.key);
         m_list->SetItemText(i, 1, r.title);
-        m_list->SetItemText(i, 2, FormatMoney(r.money));
+        m_list->SetItemValue(i, 2, r.money);
         m_list->SetItemText(i, 3, r.next);
         m_list->SetItemText(i, 4, r.cycleText);
         m_templates.append(r.datas);
@@ -213,7 +206,7 @@ void CDlgAutoTrans::OnEdit()
     if (!RunScheduledTemplate(this, request))
         return;
     m_templates[row] = request.result;
-    m_list->SetItemText(row, 2, FormatMoney(TemplateAmount(request.result)));
+    m_list->SetItemValue(row, 2, TemplateAmount(request.result));
     m_list->SetCheck(row, true);
 }
 

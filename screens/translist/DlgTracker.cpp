@@ -1,4 +1,5 @@
 #include "screens/translist/DlgTracker.h"
+#include "screens/translist/TransColumns.h"
 
 #include "screens/Services.h"
 #include "screens/ShellContext.h"
@@ -154,15 +155,20 @@ bool CDlgTracker::OnInitDialog()
     CResizingDialog::OnInitDialog();
     ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
 
+    // Every column left-aligned; the date, the amounts and the balance are values.
     const struct {
         const char16_t* title;
         int width;
-    } columns[] = {{u"*", 40},       {u"날짜", 80},     {u"대분류", 120},  {u"소분류", 120},
-                   {u"출금액", 100}, {u"입금액", 100},  {u"잔액", 100},    {u"참고", 80},
-                   {u"출금계정", 100}, {u"입금계정", 100}, {u"메모", 120}, {u"누가", 60}};
+        CellKind kind;
+    } columns[] = {{u"*", 40, CellKind::Text},        {u"날짜", 80, CellKind::Date},
+                   {u"대분류", 120, CellKind::Text},   {u"소분류", 120, CellKind::Text},
+                   {u"출금액", 100, CellKind::Money},  {u"입금액", 100, CellKind::Money},
+                   {u"잔액", 100, CellKind::Money},    {u"참고", 80, CellKind::Text},
+                   {u"출금계정", 100, CellKind::Text}, {u"입금계정", 100, CellKind::Text},
+                   {u"메모", 120, CellKind::Text},     {u"누가", 60, CellKind::Text}};
     int c = 0;
     for (const auto& col : columns)
-        m_list->InsertColumn(c++, QString::fromUtf16(col.title), LVCFMT_LEFT, col.width);
+        m_list->InsertColumn(c++, ListColumn{QString::fromUtf16(col.title), col.width, LVCFMT_LEFT, col.kind});
     m_list->SetGridLines(true);
     m_list->verticalHeader()->setDefaultSectionSize(18);
     // The running balance holds only in the list's own order.
@@ -224,26 +230,14 @@ bool CDlgTracker::Trace(bool tell)
 
     // The old rows go before the new ones are read, so that a long ledger
     // is held once, not twice; each row goes into the list as it is read,
-    // as its texts only. Texts that repeat from row to row (amounts,
-    // properties) are kept once and shared by the rows that show them.
+    // its date, amount and balance as values (no text of their own), its
+    // other texts shared with the rows that show the same.
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
-    QHash<QString, QString> shared;
-    const auto share = [&shared](QString& text) {
-        if (text.isEmpty())
-            return;
-        auto it = shared.constFind(text);
-        if (it == shared.constEnd())
-            it = shared.insert(text, text);
-        text = *it;
-    };
     std::vector<ListRow>& listRows = m_list->listModel()->rows();
     const bool ok = TransferDao::ForEachAccountLedgerRow(m_account, start, end, balance, [&](AccountLedgerRow& row) {
-        QStringList texts = TransferDao::AccountLedgerRowTexts(row);
-        for (int col : {4, 5, 7})
-            share(texts[col]);
         const int at = m_list->InsertItem(m_list->GetItemCount(), QString(), row.key);
-        listRows[size_t(at)].cells = std::move(texts);
+        listRows[size_t(at)].cells = sorami::translist::AccountLedgerCells(row);
         if (row.col >= 0) {
             QString description;
             const COLORREF colour = GetHighlightColor(row.col, description);
@@ -252,6 +246,7 @@ bool CDlgTracker::Trace(bool tell)
         }
     });
     m_list->SetColumnColor(6, kBalanceColumn);
+    listRows.shrink_to_fit();
     m_list->setUpdatesEnabled(true);
     ReleaseFreedMemory(m_list->GetItemCount());
     return ok;

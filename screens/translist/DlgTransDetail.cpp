@@ -95,7 +95,7 @@ void CDlgTransDetail::Load()
     for (int i = 0; i < int(rows.size()); ++i) {
         const TransListRow& r = rows[size_t(i)];
         m_list->InsertItem(i, QString(), r.key);
-        WriteRow(i, TransferDao::TransListRowTexts(r));
+        m_list->SetItemCells(i, TransferDao::TransListCells(r));
         if (r.col >= 0) {
             QString description;
             const COLORREF colour = GetHighlightColor(r.col, description);
@@ -105,18 +105,15 @@ void CDlgTransDetail::Load()
     }
 }
 
-void CDlgTransDetail::WriteRow(int row, const QStringList& texts)
-{
-    for (int col = 0; col < texts.size(); ++col)
-        m_list->SetItemText(row, col, texts[col]);
-}
-
 void CDlgTransDetail::UpdateSums()
 {
     double out = 0, in = 0;
     for (int i = 0; i < m_list->GetItemCount(); ++i) {
-        out += ParseDouble(m_list->GetItemText(i, 4));
-        in += ParseDouble(m_list->GetItemText(i, 5));
+        double amount = 0;
+        if (m_list->GetItemValue(i, 4, amount))
+            out += amount;
+        if (m_list->GetItemValue(i, 5, amount))
+            in += amount;
     }
     m_sums->setText(FormatString("출금합계: %s, 입금합계: %s", FormatMoney(out), FormatMoney(in)));
 }
@@ -139,7 +136,7 @@ void CDlgTransDetail::OnModify()
     // category or the period.
     TransListRow saved;
     if (TransferDao::LoadTransListRow(key, saved))
-        WriteRow(row, TransferDao::TransListRowTexts(saved));
+        m_list->SetItemCells(row, TransferDao::TransListCells(saved));
     SelectListRow(m_list, row, true);
     m_bChanged = true;
     UpdateSums();

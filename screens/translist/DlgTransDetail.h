@@ -34,7 +34,6 @@ protected:
 
 private:
     void Load();
-    void WriteRow(int row, const QStringList& texts);
     void DeleteSelectedRow();
     void DeleteTickedRows(int ticked);
 

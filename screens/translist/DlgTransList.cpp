@@ -131,6 +131,21 @@ QString MenuSummary(const _tagTransfer& t)
     return u"[ %1 / %2->%3 / %4 ]"_s.arg(t.memo, high, low, FormatMoney(t.money));
 }
 
+// The day a row's date cell holds (false for a row without one).
+bool RowDay(const CListCtrl* list, int row, int& year, int& month, int& day)
+{
+    double julian = 0;
+    if (!list->GetItemValue(row, 1, julian))
+        return false;
+    const QDate date = QDate::fromJulianDay(qint64(julian));
+    if (!date.isValid())
+        return false;
+    year = date.year();
+    month = date.month();
+    day = date.day();
+    return true;
+}
+
 } // namespace
 
 // ---- FillTransferRow -------------------------------------------------------------
@@ -161,11 +176,10 @@ bool FillTransferRow(bool insert, int row, const _tagTransfer& t, const QString&
     _tagUser u;
     if (UsersDao::GetUser(t.user, u))
         r.userName = u.name;
-    const QStringList texts = TransferDao::TransListRowTexts(r);
+    const ListCells cells = translist::TransListCells(r);
     if (insert)
-        row = list->InsertItem(row, texts.value(0), t.key);
-    for (int c = 0; c < texts.size(); ++c)
-        list->SetItemText(row, c, texts[c]);
+        row = list->InsertItem(row, QString(), t.key);
+    list->SetItemCells(row, cells);
     SelectListRow(list, row, true);
     return true;
 }
@@ -504,7 +518,7 @@ bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& 
     QString description;
     for (const TransListRow& r : rows) {
         const int at = m_list->InsertItem(m_list->GetItemCount(), QString(), r.key);
-        model[size_t(at)].cells = TransferDao::TransListRowTexts(r);
+        model[size_t(at)].cells = sorami::translist::TransListCells(r);
         if (r.col >= 0 && r.col < paletteSize) {
             const COLORREF c = GetHighlightColor(r.col, description);
             m_list->SetRowColor(at, c);
@@ -589,13 +603,17 @@ void CDlgTransList::UpdateTickedSums(bool skipScan)
         for (const ListRow& r : rows) {
             if (r.data <= 0 || !r.checked || r.cells.isEmpty())
                 continue;
-            const QString& type = r.cells[0];
+            const QString type = r.cells[0];
+            // An amount cell holds its value; a text there is read as an amount.
+            const auto amount = [&r](int col) {
+                return r.cells.hasValue(col) ? r.cells.number(col) : ParseDouble(r.cells.value(col));
+            };
             if (type == u"지출"_s)
-                expense += ParseDouble(r.cells.value(4));
+                expense += amount(4);
             else if (type == u"수입"_s)
-                income += ParseDouble(r.cells.value(5));
+                income += amount(5);
             else if (type == u"이체"_s)
-                transfer += ParseDouble(r.cells.value(5));
+                transfer += amount(5);
         }
     }
     SetGrid(2, 5, FormatMoney(income));
@@ -619,12 +637,13 @@ int CDlgTransList::FindInsertRow(int year, int month, int day) const
     const QDate date(year, month, day);
     const int n = m_list->GetItemCount();
     for (int row = 0; row < n; ++row) {
-        const QString text = m_list->GetItemText(row, 1);
-        if (text.isEmpty())
+        double day = 0;
+        if (m_list->GetItemValue(row, 1, day)) {
+            if (QDate::fromJulianDay(qint64(day)) > date)
+                return row;
+        } else if (m_list->GetItemText(row, 1).isEmpty()) {
             return row;
-        const QDate d = ParseDate(text);
-        if (d.isValid() && d > date)
-            return row;
+        }
     }
     return n;
 }
@@ -777,7 +796,7 @@ void CDlgTransList::AddTransactions(int type)
     req.type = TransferType(type);
     req.item = -1;
     const int selected = GetSelectedRow(m_list, false);
-    if (selected < 0 || !ParseDate(m_list->GetItemText(selected, 1), req.year, req.month, req.day)) {
+    if (selected < 0 || !RowDay(m_list, selected, req.year, req.month, req.day)) {
         const QDate today = Today();
         req.year = today.year();
         req.month = today.month();
@@ -832,7 +851,7 @@ void CDlgTransList::OnModify()
     screens::TransferEntryRequest req;
     req.key = int(m_list->GetItemData(row));
     req.type = TypeOfText(m_list->GetItemText(row, 0));
-    ParseDate(m_list->GetItemText(row, 1), req.year, req.month, req.day);
+    RowDay(m_list, row, req.year, req.month, req.day);
     if (!screens::RunTransferEntry(this, req))
         return;
     ClearTotals();

@@ -1,6 +1,10 @@
 #include "screens/translist/TransColumns.h"
 
+#include "DB/LedgerCodes.h"
+#include "DB/TransferDao.h"
 #include "controls/DbListCtrl.h"
+
+#include <QHash>
 
 namespace sorami::translist {
 
@@ -9,12 +13,51 @@ void InsertTransColumns(CDbListCtrl* list, const std::array<int, 11>& widths)
     const struct {
         const char16_t* title;
         int format;
-    } columns[] = {{u"*", LVCFMT_LEFT},      {u"날짜", LVCFMT_LEFT},    {u"대분류", LVCFMT_LEFT},
-                   {u"소분류", LVCFMT_LEFT},   {u"출금액", LVCFMT_RIGHT}, {u"입금액", LVCFMT_RIGHT},
-                   {u"참고", LVCFMT_LEFT},    {u"출금계정", LVCFMT_LEFT}, {u"입금계정", LVCFMT_LEFT},
-                   {u"메모", LVCFMT_LEFT},    {u"누가", LVCFMT_LEFT}};
+        CellKind kind;
+    } columns[] = {{u"*", LVCFMT_LEFT, CellKind::Text},        {u"날짜", LVCFMT_LEFT, CellKind::Date},
+                   {u"대분류", LVCFMT_LEFT, CellKind::Text},     {u"소분류", LVCFMT_LEFT, CellKind::Text},
+                   {u"출금액", LVCFMT_RIGHT, CellKind::Money},   {u"입금액", LVCFMT_RIGHT, CellKind::Money},
+                   {u"참고", LVCFMT_LEFT, CellKind::Text},      {u"출금계정", LVCFMT_LEFT, CellKind::Text},
+                   {u"입금계정", LVCFMT_LEFT, CellKind::Text},   {u"메모", LVCFMT_LEFT, CellKind::Text},
+                   {u"누가", LVCFMT_LEFT, CellKind::Text}};
     for (int c = 0; c < 11; ++c)
-        list->InsertColumn(c, QString::fromUtf16(columns[c].title), columns[c].format, widths[size_t(c)]);
+        list->InsertColumn(c, ListColumn{QString::fromUtf16(columns[c].title), widths[size_t(c)], columns[c].format,
+                                         columns[c].kind});
+}
+
+namespace {
+
+// The same text for the same note: a list's notes are a dozen texts, kept
+// once and shared by every row that shows one.
+void ShareNote(ListCells& cells, int column)
+{
+    static QHash<QString, QString> notes;
+    const QString text = cells[column];
+    if (text.isEmpty())
+        return;
+    auto it = notes.constFind(text);
+    if (it == notes.constEnd()) {
+        if (notes.size() > 256)
+            notes.clear();
+        it = notes.insert(text, text);
+    }
+    cells.set(column, *it);
+}
+
+} // namespace
+
+ListCells TransListCells(const TransListRow& row)
+{
+    ListCells cells = TransferDao::TransListCells(row);
+    ShareNote(cells, 6);
+    return cells;
+}
+
+ListCells AccountLedgerCells(const AccountLedgerRow& row)
+{
+    ListCells cells = TransferDao::AccountLedgerCells(row);
+    ShareNote(cells, 7);
+    return cells;
 }
 
 } // namespace sorami::translist

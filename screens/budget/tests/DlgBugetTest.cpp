@@ -554,6 +554,21 @@ TEST_F(DlgBugetTest, PrintAndExport)
     Budget(202403, kFood, 5000);
     CDlgBuget dlg;
     dlg.show();
+    // The row's amounts are values (the month's actual, the budget, the
+    // remainder); the share is a text.
+    const int food = dlg.RowMap().value(kFood, -1);
+    ASSERT_GE(food, 0);
+    const struct {
+        int column;
+        double value;
+    } amounts[] = {{4, 5000}, {5, 1234.5}, {6, 3765.5}};
+    for (const auto& a : amounts) {
+        double value = 0;
+        EXPECT_TRUE(dlg.List()->GetItemValue(food, a.column, value)) << a.column;
+        EXPECT_EQ(value, a.value) << a.column;
+    }
+    double share = 0;
+    EXPECT_FALSE(dlg.List()->GetItemValue(food, 7, share));
 
     struct Service : print::DefaultPrintService {
         QStringList titles;

@@ -18,6 +18,8 @@
 #include "print/tests/PrintTestUtil.h"
 #include "testsupport/ScreenCheck.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -205,6 +207,88 @@ for f in sys.argv[1:]:
             texts << QString::number(c);
         EXPECT_EQ(parts.value(1), texts.join(u','));
     }
+}
+
+// The statement by transaction holds its days and amounts as values: the
+// workbook (read by openpyxl) has real dates and numbers equal to the
+// screen's; and the sums sort on their amount column by amount, which the
+// amounts' texts would not ("1,234,500" < "1,250" < "12,000").
+TEST_F(ReportPanelTest, StatementDaysAndAmountsAreValuesInTheWorkbookAndTheSort)
+{
+    auto dlg = Open();
+    // The sums by low category, sorted by their amounts ascending, then
+    // descending (the sums row aside).
+    PickKind(*dlg, 1);
+    CDbListCtrl* list = dlg->List();
+    list->OnColumnClick(2);
+    if (!list->IsAscending(2))
+        list->OnColumnClick(2);
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending);
+        QList<double> shown;
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            if (double v = 0; list->GetItemData(r) != -1 && list->GetItemValue(r, 2, v))
+                shown.append(v);
+        ASSERT_EQ(shown.size(), 3);
+        QList<double> sorted = {1250, 12000, 1234500};
+        if (!ascending)
+            std::reverse(sorted.begin(), sorted.end());
+        EXPECT_EQ(shown, sorted);
+        list->OnColumnClick(2);
+    }
+
+    PickKind(*dlg, 6);
+    ASSERT_GT(list->GetItemCount(), 3);
+    test::TempFolder out;
+    const QString path = out.file(u"statement"_s);
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return path; });
+    shell.openUrl = [](const QUrl&) { return true; };
+    Click(*dlg, 1094);
+    ui::SetFilePicker(nullptr);
+    const QString script = uR"(
+import sys, json, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+rows = []
+for row in ws.iter_rows(min_row=4):
+    cells = []
+    for c in row:
+        v = c.value
+        if hasattr(v, 'isoformat'):
+            v = v.isoformat()[:10]
+        cells.append([c.data_type, v, c.number_format])
+    rows.append(cells)
+print(json.dumps(rows))
+)"_s;
+    QProcess p;
+    p.start(u"/usr/bin/python3"_s, {u"-c"_s, script, path + u".xlsx"_s});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), list->GetItemCount()) << p.readAllStandardError().toStdString();
+    int days = 0, amounts = 0;
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        const QJsonArray cells = rows[r].toArray();
+        for (int c = 0; c < list->GetColumnCount(); ++c) {
+            SCOPED_TRACE(testing::Message() << r << "," << c);
+            const QJsonArray cell = cells[c].toArray();
+            double value = 0;
+            if (!list->GetItemValue(r, c, value)) {
+                const QString text = list->GetItemText(r, c);
+                EXPECT_EQ(cell[1].isNull() ? QString() : cell[1].toVariant().toString(), text);
+            } else if (list->GetColumnKind(c) == CellKind::Date) {
+                EXPECT_EQ(cell[0].toString(), u"d"_s);
+                EXPECT_EQ(cell[1].toString(), QDate::fromJulianDay(qint64(value)).toString(Qt::ISODate));
+                EXPECT_EQ(cell[2].toString(), u"yyyy-mm-dd"_s);
+                ++days;
+            } else {
+                EXPECT_EQ(cell[0].toString(), u"n"_s);
+                EXPECT_EQ(cell[1].toDouble(), value);
+                ++amounts;
+            }
+        }
+    }
+    EXPECT_GT(days, 3);
+    EXPECT_GT(amounts, 3);
+
 }
 
 TEST_F(ReportPanelTest, ReversedPeriodStopsEveryKindWithItsMessageAndAnEmptyList)
