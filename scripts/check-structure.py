@@ -34,6 +34,64 @@ class Rule:
         self.regex = re.compile(self.pattern)
 
 
+# The files whose controls are still given or looked up by bare numbers; the
+# list only shrinks.
+CONTROL_IDS_TO_NAME = (
+    "app/tests/BudgetPanelShellTest.cpp",
+    "app/tests/DataChangeHooksTest.cpp",
+    "app/tests/LoginDialogsTest.cpp",
+    "app/tests/MainFrameMenuTest.cpp",
+    "app/tests/ShellTourTest.cpp",
+    "app/tests/UpdateFlowTest.cpp",
+    "screens/accounts/AccountDialogs.cpp",
+    "screens/accounts/DlgAccount.cpp",
+    "screens/accounts/DlgAccountKind.cpp",
+    "screens/accounts/tests/DlgAccountKindTest.cpp",
+    "screens/accounts/tests/DlgAccountTest.cpp",
+    "screens/budget/DlgBuget.cpp",
+    "screens/budget/tests/BudgetFixture.h",
+    "screens/budget/tests/DlgBugetTest.cpp",
+    "screens/budget/tests/MyListCtrlTest.cpp",
+    "screens/calendar/DlgDayInfo.cpp",
+    "screens/calendar/DlgMemo.cpp",
+    "screens/calendar/tests/CalendarCtrlTest.cpp",
+    "screens/calendar/tests/CalendarDialogsTest.cpp",
+    "screens/categories/DlgInput2.cpp",
+    "screens/categories/DlgItem.cpp",
+    "screens/categories/DlgItemEmb.cpp",
+    "screens/categories/tests/CategoryScreenTest.cpp",
+    "screens/console/DlgTest.cpp",
+    "screens/console/tests/DlgTestTest.cpp",
+    "screens/import/ExcelImportDlg.cpp",
+    "screens/import/tests/ExcelImportDlgTest.cpp",
+    "screens/login/DlgLogin.cpp",
+    "screens/login/DlgNewUser.cpp",
+    "screens/login/DlgUsers.cpp",
+    "screens/login/tests/DlgChangePassTest.cpp",
+    "screens/login/tests/DlgLoginTest.cpp",
+    "screens/login/tests/DlgNewUserTest.cpp",
+    "screens/login/tests/DlgUsersTest.cpp",
+    "screens/options/ChangeColorDlg.cpp",
+    "screens/options/DlgOption.cpp",
+    "screens/options/tests/ChangeColorDlgTest.cpp",
+    "screens/options/tests/DlgOptionTest.cpp",
+    "screens/reports/DlgChart.cpp",
+    "screens/reports/DlgReport.cpp",
+    "screens/reports/tests/ChartTest.cpp",
+    "screens/reports/tests/ReportFixture.h",
+    "screens/reports/tests/ReportPanelTest.cpp",
+    "screens/translist/DlgTracker.cpp",
+    "screens/translist/DlgTransDetail.cpp",
+    "screens/translist/DlgTransList.cpp",
+    "screens/translist/tests/DlgTrackerTest.cpp",
+    "screens/translist/tests/DlgTransDetailTest.cpp",
+    "screens/translist/tests/DlgTransListTest.cpp",
+    "screens/translist/tests/TransListActionsTest.cpp",
+    "screens/translist/tests/TransListFixture.h",
+    "screens/update/DlgUpdate.cpp",
+    "screens/update/tests/DlgUpdateTest.cpp",
+)
+
 RULES = [
     Rule(
         name="screens-no-sql",
@@ -109,6 +167,20 @@ RULES = [
         why="features offer each other services through the registry's table (screens/Services.h),"
             " not through process-wide hooks",
         sample="    static TransferEntryHook hook;",
+    ),
+    Rule(
+        name="named-control-ids",
+        folders=("screens", "app"),
+        pattern=(r"\b(?:SetId|MakeButton)\(\s*[^,()]+,\s*\d+\s*[,)]"
+                 r"|\b(?:GetDlgItem|AddAnchor|Item<[\w:]+>)\(\s*\d+\s*[,)]"
+                 r"|findChild<[\w:]+\s*\*>\(\s*(?:u\"|QStringLiteral\(\"|QString::number\(\s*)\d+"
+                 r"|\b(?:Click|Ctl|Button|Tick|FocusSettlesOn)(?:<[\w:]+>)?\([^,()]+(?:\(\))?,\s*\d+\s*[,)]"),
+        why="a control id is a name from its dialog's id enum (enum class ...Id : int beside the dialog),"
+            " whose number is the control's objectName",
+        skip_tests=False,
+        # Still to name: these files give or look up their controls by number.
+        allowed=CONTROL_IDS_TO_NAME,
+        sample="    Click(dlg, 1068); SetId(m_cbType, 1007);",
     ),
 ]
 

@@ -420,7 +420,7 @@ TEST_F(AutoTrans, AddEditDeleteAndReorder)
         auto* m = qobject_cast<CDlgAutoManager*>(w);
         ASSERT_NE(m, nullptr);
         QTest::mouseClick(m->findChild<QPushButton*>(IdName(AutoManagerId::Write)), Qt::LeftButton);
-        QTest::mouseClick(m->findChild<QPushButton*>(u"1"_s), Qt::LeftButton);
+        QTest::mouseClick(m->findChild<QPushButton*>(IdName(AutoManagerId::Save)), Qt::LeftButton);
     });
     Click(dlg, AutoTransId::Add);
     ASSERT_EQ(list->GetItemCount(), 4);
@@ -432,8 +432,8 @@ TEST_F(AutoTrans, AddEditDeleteAndReorder)
     OnNextModal([](QWidget* w) {
         auto* m = qobject_cast<CDlgAutoManager*>(w);
         ASSERT_NE(m, nullptr);
-        m->findChild<QLineEdit*>(u"1028"_s)->setText(u"20"_s);
-        QTest::mouseClick(m->findChild<QPushButton*>(u"1"_s), Qt::LeftButton);
+        m->findChild<QLineEdit*>(IdName(AutoManagerId::Day))->setText(u"20"_s);
+        QTest::mouseClick(m->findChild<QPushButton*>(IdName(AutoManagerId::Save)), Qt::LeftButton);
     });
     Click(dlg, AutoTransId::Edit);
     EXPECT_EQ(list->GetItemText(1, 4), u"1개월마다 20일"_s);
