@@ -37,14 +37,9 @@ class Rule:
 # The files whose controls are still given or looked up by bare numbers; the
 # list only shrinks.
 CONTROL_IDS_TO_NAME = (
-    "app/tests/BudgetPanelShellTest.cpp",
     "app/tests/DataChangeHooksTest.cpp",
     "app/tests/MainFrameMenuTest.cpp",
     "app/tests/ShellTourTest.cpp",
-    "app/tests/UpdateFlowTest.cpp",
-    "screens/budget/DlgBuget.cpp",
-    "screens/budget/tests/BudgetFixture.h",
-    "screens/budget/tests/DlgBugetTest.cpp",
     "screens/budget/tests/MyListCtrlTest.cpp",
     "screens/calendar/DlgDayInfo.cpp",
     "screens/calendar/DlgMemo.cpp",
@@ -54,8 +49,6 @@ CONTROL_IDS_TO_NAME = (
     "screens/categories/DlgItem.cpp",
     "screens/categories/DlgItemEmb.cpp",
     "screens/categories/tests/CategoryScreenTest.cpp",
-    "screens/console/DlgTest.cpp",
-    "screens/console/tests/DlgTestTest.cpp",
     "screens/import/ExcelImportDlg.cpp",
     "screens/import/tests/ExcelImportDlgTest.cpp",
     "screens/reports/DlgChart.cpp",
@@ -63,8 +56,6 @@ CONTROL_IDS_TO_NAME = (
     "screens/reports/tests/ChartTest.cpp",
     "screens/reports/tests/ReportFixture.h",
     "screens/reports/tests/ReportPanelTest.cpp",
-    "screens/update/DlgUpdate.cpp",
-    "screens/update/tests/DlgUpdateTest.cpp",
 )
 
 RULES = [
