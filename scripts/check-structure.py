@@ -40,7 +40,6 @@ CONTROL_IDS_TO_NAME = (
     "app/tests/DataChangeHooksTest.cpp",
     "app/tests/MainFrameMenuTest.cpp",
     "app/tests/ShellTourTest.cpp",
-    "screens/budget/tests/MyListCtrlTest.cpp",
     "screens/calendar/DlgDayInfo.cpp",
     "screens/calendar/DlgMemo.cpp",
     "screens/calendar/tests/CalendarCtrlTest.cpp",
@@ -49,8 +48,6 @@ CONTROL_IDS_TO_NAME = (
     "screens/categories/DlgItem.cpp",
     "screens/categories/DlgItemEmb.cpp",
     "screens/categories/tests/CategoryScreenTest.cpp",
-    "screens/import/ExcelImportDlg.cpp",
-    "screens/import/tests/ExcelImportDlgTest.cpp",
     "screens/reports/DlgChart.cpp",
     "screens/reports/DlgReport.cpp",
     "screens/reports/tests/ChartTest.cpp",
@@ -140,7 +137,7 @@ RULES = [
         pattern=(r"\b(?:SetId|MakeButton)\(\s*[^,()]+,\s*\d+\s*[,)]"
                  r"|\b(?:GetDlgItem|AddAnchor|Item<[\w:]+>)\(\s*\d+\s*[,)]"
                  r"|findChild<[\w:]+\s*\*>\(\s*(?:u\"|QStringLiteral\(\"|QString::number\(\s*)\d+"
-                 r"|\b(?:Click|Ctl|Button|Tick|FocusSettlesOn)(?:<[\w:]+>)?\([^,()]+(?:\(\))?,\s*\d+\s*[,)]"),
+                 r"|\b(?:Click|Ctl|Button|Tick|FocusSettlesOn)(?:<[\w:]+>)?\((?!\s*\d)[^,()]+(?:\(\))?,\s*\d+\s*[,)]"),
         why="a control id is a name from its dialog's id enum (enum class ...Id : int beside the dialog),"
             " whose number is the control's objectName",
         skip_tests=False,
