@@ -48,11 +48,6 @@ CONTROL_IDS_TO_NAME = (
     "screens/categories/DlgItem.cpp",
     "screens/categories/DlgItemEmb.cpp",
     "screens/categories/tests/CategoryScreenTest.cpp",
-    "screens/reports/DlgChart.cpp",
-    "screens/reports/DlgReport.cpp",
-    "screens/reports/tests/ChartTest.cpp",
-    "screens/reports/tests/ReportFixture.h",
-    "screens/reports/tests/ReportPanelTest.cpp",
 )
 
 RULES = [
