@@ -37,9 +37,6 @@ class Rule:
 # The files whose controls are still given or looked up by bare numbers; the
 # list only shrinks.
 CONTROL_IDS_TO_NAME = (
-    "app/tests/DataChangeHooksTest.cpp",
-    "app/tests/MainFrameMenuTest.cpp",
-    "app/tests/ShellTourTest.cpp",
     "screens/calendar/DlgDayInfo.cpp",
     "screens/calendar/DlgMemo.cpp",
     "screens/calendar/tests/CalendarCtrlTest.cpp",
