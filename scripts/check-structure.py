@@ -37,10 +37,6 @@ class Rule:
 # The files whose controls are still given or looked up by bare numbers; the
 # list only shrinks.
 CONTROL_IDS_TO_NAME = (
-    "screens/calendar/DlgDayInfo.cpp",
-    "screens/calendar/DlgMemo.cpp",
-    "screens/calendar/tests/CalendarCtrlTest.cpp",
-    "screens/calendar/tests/CalendarDialogsTest.cpp",
     "screens/categories/DlgInput2.cpp",
     "screens/categories/DlgItem.cpp",
     "screens/categories/DlgItemEmb.cpp",
