@@ -34,15 +34,6 @@ class Rule:
         self.regex = re.compile(self.pattern)
 
 
-# The files whose controls are still given or looked up by bare numbers; the
-# list only shrinks.
-CONTROL_IDS_TO_NAME = (
-    "screens/categories/DlgInput2.cpp",
-    "screens/categories/DlgItem.cpp",
-    "screens/categories/DlgItemEmb.cpp",
-    "screens/categories/tests/CategoryScreenTest.cpp",
-)
-
 RULES = [
     Rule(
         name="screens-no-sql",
@@ -129,8 +120,6 @@ RULES = [
         why="a control id is a name from its dialog's id enum (enum class ...Id : int beside the dialog),"
             " whose number is the control's objectName",
         skip_tests=False,
-        # Still to name: these files give or look up their controls by number.
-        allowed=CONTROL_IDS_TO_NAME,
         sample="    Click(dlg, 1068); SetId(m_cbType, 1007);",
     ),
 ]
