@@ -19,7 +19,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("소라미2 정보"));
     auto* layout = new QVBoxLayout(this);
     m_version = new QLabel(this);
-    m_version->setObjectName(QStringLiteral("1117"));
+    m_version->setObjectName(IdName(AboutId::Version));
     // The designed line, with " (Unicode)" appended, formats the version.
     const QString designed = QStringLiteral("PC용 가계부 소프트웨어 소라미2(Sorami) Version %s") + QStringLiteral(" (Unicode)");
     QString line = designed;
@@ -27,7 +27,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     m_version->setText(line);
     layout->addWidget(m_version);
     auto* credits = new QPlainTextEdit(this);
-    credits->setObjectName(QStringLiteral("1026"));
+    credits->setObjectName(IdName(AboutId::Credits));
     credits->setReadOnly(true);
     credits->setPlainText(QStringLiteral(
         "소라미2 - 개인용 가계부\n\n"
@@ -41,7 +41,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* ok = new QPushButton(QStringLiteral("확인"), this);
-    ok->setObjectName(QStringLiteral("1"));
+    ok->setObjectName(IdName(AboutId::Ok));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(ok);

@@ -1,11 +1,20 @@
 #pragma once
 // The about box: version line, credits and OK.
 
+#include "controls/ControlId.h"
+
 #include <QDialog>
 
 class QLabel;
 
 namespace sorami::app {
+
+// The controls of the about box.
+enum class AboutId : int {
+    Version = 1117,
+    Credits = 1026,
+    Ok = 1,
+};
 
 class CAboutDlg : public QDialog {
     Q_OBJECT

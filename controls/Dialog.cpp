@@ -19,15 +19,15 @@ int CDialog::DoModal()
 
 void CDialog::EndDialog(int result) { done(result); }
 
-QWidget* CDialog::GetDlgItem(int id) const { return findChild<QWidget*>(QString::number(id)); }
+QWidget* CDialog::GetDlgItem(ControlId id) const { return findChild<QWidget*>(id.Name()); }
 
-void CDialog::SetId(QWidget* w, int id)
+void CDialog::SetId(QWidget* w, ControlId id)
 {
     if (w)
-        w->setObjectName(QString::number(id));
+        w->setObjectName(id.Name());
 }
 
-QPushButton* CDialog::MakeButton(QWidget* parent, int id, const QString& text)
+QPushButton* CDialog::MakeButton(QWidget* parent, ControlId id, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     SetId(b, id);

@@ -6,6 +6,8 @@
 // Escape calls OnCancel, and controls are found by their control id, which
 // every control carries as its objectName.
 
+#include "controls/ControlId.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -21,12 +23,12 @@ public:
     int DoModal();
     void EndDialog(int result);
     // The child whose objectName is the control id.
-    QWidget* GetDlgItem(int id) const;
-    template <class T> T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
-    static void SetId(QWidget* w, int id);
+    QWidget* GetDlgItem(ControlId id) const;
+    template <class T> T* Item(ControlId id) const { return qobject_cast<T*>(GetDlgItem(id)); }
+    static void SetId(QWidget* w, ControlId id);
     // A push button with its control id. It is never an auto-default button:
     // Enter belongs to the dialog (OnOK), not to whichever button has focus.
-    static QPushButton* MakeButton(QWidget* parent, int id, const QString& text);
+    static QPushButton* MakeButton(QWidget* parent, ControlId id, const QString& text);
     // Lets a button of a short word become as narrow as its word and a
     // little room, below the style's least button width, so that a row of
     // them fits a small screen; where there is room it keeps its usual width.

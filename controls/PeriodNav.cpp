@@ -68,7 +68,7 @@ void SetDatePicker(DatePicker picker) { g_picker = picker; }
 
 bool PickDate(int& year, int& month, int& day) { return g_picker ? g_picker(year, month, day) : DefaultPicker(year, month, day); }
 
-void ShowAccountingPeriod(QWidget* dialog, int startId, int endId)
+void ShowAccountingPeriod(QWidget* dialog, ControlId startId, ControlId endId)
 {
     int sy, sm, sd, ey, em, ed;
     GetAccountingPeriod(sy, sm, sd, ey, em, ed);
@@ -78,7 +78,7 @@ void ShowAccountingPeriod(QWidget* dialog, int startId, int endId)
         e->setText(FormatDate(ey, em, ed));
 }
 
-bool ShiftPeriodBack(QWidget* dialog, int startId, int endId, bool extend)
+bool ShiftPeriodBack(QWidget* dialog, ControlId startId, ControlId endId, bool extend)
 {
     const QDate s = Parse(TextOf(dialog, startId));
     if (!s.isValid())
@@ -101,7 +101,7 @@ bool ShiftPeriodBack(QWidget* dialog, int startId, int endId, bool extend)
     return true;
 }
 
-bool ShiftPeriodForward(QWidget* dialog, int startId, int endId, bool extend)
+bool ShiftPeriodForward(QWidget* dialog, ControlId startId, ControlId endId, bool extend)
 {
     const int b = BasisDay();
     if (b >= 1 && b <= 28) {
@@ -142,7 +142,7 @@ bool ShiftPeriodForward(QWidget* dialog, int startId, int endId, bool extend)
     return true;
 }
 
-bool PickDateForEdit(QWidget* dialog, int editId)
+bool PickDateForEdit(QWidget* dialog, ControlId editId)
 {
     QLineEdit* e = EditOf(dialog, editId);
     if (!e)

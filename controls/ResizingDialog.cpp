@@ -60,11 +60,11 @@ CResizingDialog::~CResizingDialog()
         SaveSize(); // a modeless page destroyed with its owner
 }
 
-void CResizingDialog::AddAnchor(quint16 id, quint16 flags)
+void CResizingDialog::AddAnchor(ControlId id, quint16 flags)
 {
     if (flags == 0)
         return;
-    m_anchors.append((quint32(flags) << 16) | id);
+    m_anchors.append((quint32(flags) << 16) | quint16(id.Number()));
 }
 
 void CResizingDialog::SetShowGrip(bool on)

@@ -27,7 +27,7 @@ public:
     ~CResizingDialog() override;
 
     // Appends one anchor: control id and flags (0 adds nothing).
-    void AddAnchor(quint16 id, quint16 flags);
+    void AddAnchor(ControlId id, quint16 flags);
 
     int TemplateId() const { return m_nTemplateId; }
     QSize MinTrackSize() const { return m_sizeMinTrack; }

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 namespace {
-QPushButton* Button(QWidget* parent, const QString& text, int id)
+QPushButton* Button(QWidget* parent, const QString& text, ControlId id)
 {
     auto* b = new QPushButton(text, parent);
     CDialog::SetId(b, id);
@@ -34,9 +34,9 @@ CDlgInput::CDlgInput(const QString& title_, const QString& initialText, QWidget*
 {
     setWindowTitle(QStringLiteral("Dialog"));
     m_edit = new QLineEdit(this);
-    SetId(m_edit, 1026);
-    QPushButton* ok = Button(this, QStringLiteral("확인"), IDOK);
-    QPushButton* cancel = Button(this, QStringLiteral("취소"), IDCANCEL);
+    SetId(m_edit, InputId::Text);
+    QPushButton* ok = Button(this, QStringLiteral("확인"), InputId::Ok);
+    QPushButton* cancel = Button(this, QStringLiteral("취소"), InputId::Cancel);
     const int extra = 6;
     m_edit->setGeometry(MapDialogRect(7, 7, 200, 14).adjusted(0, 0, 0, extra));
     ok->setGeometry(MapDialogRect(103, 28, 50, 14).adjusted(0, extra, 0, 2 * extra));
@@ -136,11 +136,11 @@ CDlgHelp::CDlgHelp() : CDialog(nullptr)
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setModal(false);
     m_text = new QPlainTextEdit(this);
-    SetId(m_text, 1026);
+    SetId(m_text, HelpTextId::Text);
     m_text->setReadOnly(true);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QPushButton* close = Button(this, QStringLiteral("닫기"), IDCANCEL);
+    QPushButton* close = Button(this, QStringLiteral("닫기"), HelpTextId::Close);
     const QRect all = MapDialogRect(0, 0, 300, 200);
     resize(all.size());
     m_text->setGeometry(8, 8, width() - 16, height() - 50);

@@ -10,6 +10,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// The controls of the one-line input.
+enum class InputId : int {
+    Text = 1026,
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CDlgInput : public CDialog {
     Q_OBJECT
 public:
@@ -28,6 +35,12 @@ protected:
 
 private:
     QLineEdit* m_edit;
+};
+
+// The controls of the help text window.
+enum class HelpTextId : int {
+    Text = 1026,
+    Close = CDialog::IDCANCEL,
 };
 
 class CDlgHelp : public CDialog {

@@ -136,6 +136,18 @@ RULES = [
             " Number), never by parsing the text the list shows",
         sample="        total += ParseDouble(m_list->GetItemText(row, 4));",
     ),
+    Rule(
+        name="named-control-ids",
+        folders=("screens", "app"),
+        pattern=(r"\b(?:SetId|MakeButton)\(\s*[^,()]+,\s*\d+\s*[,)]"
+                 r"|\b(?:GetDlgItem|AddAnchor|Item<[\w:]+>)\(\s*\d+\s*[,)]"
+                 r"|findChild<[\w:]+\s*\*>\(\s*(?:u\"|QStringLiteral\(\"|QString::number\(\s*)\d+"
+                 r"|\b(?:Click|Ctl|Button|Tick|FocusSettlesOn)(?:<[\w:]+>)?\((?!\s*\d)[^,()]+(?:\(\))?,\s*\d+\s*[,)]"),
+        why="a control id is a name from its dialog's id enum (enum class ...Id : int beside the dialog),"
+            " whose number is the control's objectName",
+        skip_tests=False,
+        sample="    Click(dlg, 1068); SetId(m_cbType, 1007);",
+    ),
 ]
 
 

@@ -78,7 +78,7 @@ TEST_F(ShellTest, BudgetPanelSavesOnPanelSwitchLogoutAndClose)
     ASSERT_EQ(f->view()->currentPanelId(), PanelId::Budget);
     CDlgBuget* dlg = TypeFirstBudget(f, u"99"_s);
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->Item<QLineEdit>(1082)->text(), u"2024-03-01"_s);
+    EXPECT_EQ(dlg->Item<QLineEdit>(BugetId::StartDate)->text(), u"2024-03-01"_s);
     f->close();
     EXPECT_EQ(Sqlite(ledger, u"select yearmonth, item, bmoney from t_buget where item=9001"_s),
               u"202403|9001|99.0"_s);

@@ -152,12 +152,12 @@ TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
         if (!dlg)
             return;
         driver.stop();
-        auto* users = dlg->Item<QListWidget>(1027);
+        auto* users = dlg->Item<QListWidget>(app::UsersId::List);
         for (int r = 0; r < users->count(); ++r)
             if (users->item(r)->data(Qt::UserRole).toInt() == spouse)
                 users->setCurrentRow(r);
         boxes.answer(IDYES);
-        QTest::mouseClick(dlg->Item<QPushButton>(1126), Qt::LeftButton);
+        QTest::mouseClick(dlg->Item<QPushButton>(app::UsersId::Delete), Qt::LeftButton);
         (void)QTest::qWaitFor([&] { return userOfRow() == QStringLiteral("본인"); }, 5000);
         seenWhileOpen = userOfRow();
         dlg->reject();

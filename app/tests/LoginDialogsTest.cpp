@@ -48,7 +48,7 @@ TEST_F(LoginDialogsTest, StartUpLogsInThroughTheDialogAndCommandsOpenTheOthers)
         sawLogin = dlg != nullptr;
         if (!dlg)
             return;
-        dlg->Item<QLineEdit>(1001)->setText(QStringLiteral("pass1"));
+        dlg->Item<QLineEdit>(LoginId::Password)->setText(QStringLiteral("pass1"));
         QTest::mouseClick(dlg->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
     });
     ASSERT_TRUE(TheApp().InitInstance());

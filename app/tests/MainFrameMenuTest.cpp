@@ -112,7 +112,7 @@ TEST_F(ShellTest, SqlConsoleHasItsAccelerator)
 {
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
-    QAction* sql = f->findChild<QAction*>(QStringLiteral("32783"));
+    QAction* sql = f->findChild<QAction*>(QString::number(screens::cmd::SqlTest));
     ASSERT_NE(sql, nullptr);
     EXPECT_EQ(sql->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T));
 }

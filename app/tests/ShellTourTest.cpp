@@ -48,10 +48,10 @@ void Shot(QWidget* w, const QString& name)
     pix.save(ShotFolder() + u"/shell-"_s + name + u".png"_s);
 }
 
-void Type(QWidget* dialog, int id, const QString& text)
+void Type(QWidget* dialog, ControlId id, const QString& text)
 {
-    auto* edit = dialog->findChild<QLineEdit*>(QString::number(id));
-    ASSERT_NE(edit, nullptr) << id;
+    auto* edit = dialog->findChild<QLineEdit*>(id.Name());
+    ASSERT_NE(edit, nullptr) << id.Number();
     edit->setFocus();
     edit->clear();
     bool ascii = true;
@@ -63,10 +63,10 @@ void Type(QWidget* dialog, int id, const QString& text)
         edit->insert(text); // what an input method commits
 }
 
-void Click(QWidget* dialog, int id)
+void Click(QWidget* dialog, ControlId id)
 {
-    auto* button = dialog->findChild<QPushButton*>(QString::number(id));
-    ASSERT_NE(button, nullptr) << id;
+    auto* button = dialog->findChild<QPushButton*>(id.Name());
+    ASSERT_NE(button, nullptr) << id.Number();
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -88,21 +88,21 @@ TEST_F(ShellTest, TourAsAUser)
             return;
         if (qobject_cast<app::CDlgNewUser*>(modal) && !seen.contains(u"newuser"_s)) {
             seen << u"newuser"_s;
-            Type(modal, 1000, u"홍길동"_s);
-            Type(modal, 1003, u"secret1"_s);
-            Type(modal, 1002, u"secret1"_s);
+            Type(modal, app::NewUserId::Name, u"홍길동"_s);
+            Type(modal, app::NewUserId::Password, u"secret1"_s);
+            Type(modal, app::NewUserId::Confirm, u"secret1"_s);
             Shot(modal, u"1-new-user"_s);
-            Click(modal, 1);
+            Click(modal, app::NewUserId::Create);
         } else if (auto* login = qobject_cast<app::CDlgLogin*>(modal)) {
             if (seen.contains(u"newuser"_s) && !seen.contains(u"relogin"_s) && seen.contains(u"options"_s)) {
                 seen << u"relogin"_s;
-                Type(modal, 1001, u"secret1"_s);
+                Type(modal, app::LoginId::Password, u"secret1"_s);
                 Shot(modal, u"5-login-again"_s);
-                Click(modal, 1);
+                Click(modal, app::LoginId::Login);
             } else if (!seen.contains(u"newuser"_s) && !seen.contains(u"asked"_s)) {
                 seen << u"asked"_s;
                 Shot(login, u"0-login"_s);
-                Click(modal, 3); // 새 사용자
+                Click(modal, app::LoginId::NewUser); // 새 사용자
             }
         } else if (qobject_cast<app::CDlgOption*>(modal) && !seen.contains(u"options"_s)) {
             seen << u"options"_s;

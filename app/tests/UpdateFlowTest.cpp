@@ -58,9 +58,9 @@ protected:
                 return;
             m_driver.stop();
             ++dialogs;
-            versionLabel = dlg->Item<QWidget>(1033)->property("text").toString();
+            versionLabel = dlg->Item<QWidget>(screens::UpdateId::Message)->property("text").toString();
             if (install)
-                QTest::mouseClick(dlg->Item<QPushButton>(1067), Qt::LeftButton);
+                QTest::mouseClick(dlg->Item<QPushButton>(screens::UpdateId::Update), Qt::LeftButton);
             else
                 QTest::keyClick(dlg, Qt::Key_Escape);
         });

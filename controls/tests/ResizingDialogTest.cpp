@@ -40,6 +40,52 @@ public:
     QLabel* label;
 };
 
+// The same dialog with its ids named, as the program's dialogs give them:
+// the names carry the numbers, which stay the controls' objectNames.
+enum class NamedId : int { List = 1001, Ok = CDialog::IDOK, Label = 1003 };
+
+class NamedDialog : public CResizingDialog {
+public:
+    NamedDialog() : CResizingDialog(0)
+    {
+        resize(300, 200);
+        auto* list = new QListWidget(this);
+        SetId(list, NamedId::List);
+        list->setGeometry(10, 10, 200, 150);
+        QPushButton* ok = MakeButton(this, NamedId::Ok, QStringLiteral("확인"));
+        ok->setGeometry(220, 170, 70, 24);
+        auto* label = new QLabel(QStringLiteral("고정"), this);
+        SetId(label, NamedId::Label);
+        label->setGeometry(220, 10, 70, 20);
+        AddAnchor(NamedId::List, 4 | 1 | 8);
+        AddAnchor(NamedId::Ok, 3);
+    }
+};
+
+TEST(ResizingDialog, NamedIdsAreTheNumbers)
+{
+    NamedDialog named;
+    TestDialog numbered(0);
+    for (const auto& [id, name] : {std::pair{NamedId::List, "1001"}, {NamedId::Ok, "1"}, {NamedId::Label, "1003"}}) {
+        SCOPED_TRACE(name);
+        QWidget* w = named.GetDlgItem(id);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QString::fromLatin1(name));
+        EXPECT_EQ(named.GetDlgItem(int(id)), w);
+        EXPECT_EQ(named.Item<QWidget>(id), w);
+        EXPECT_EQ(named.findChild<QWidget*>(IdName(id)), w);
+    }
+    // Anchored by name, the controls follow a size change as by number.
+    for (CResizingDialog* d : {static_cast<CResizingDialog*>(&named), static_cast<CResizingDialog*>(&numbered)}) {
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        d->resize(350, 230);
+        QApplication::processEvents();
+    }
+    for (int id : {1001, 1, 1003})
+        EXPECT_EQ(named.GetDlgItem(id)->geometry(), numbered.GetDlgItem(id)->geometry()) << id;
+}
+
 TEST(ResizingDialog, AnchorsFollowTheSecondSizeChangeOn)
 {
     TestDialog dlg(0x96);

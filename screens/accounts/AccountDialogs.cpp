@@ -22,12 +22,12 @@ CAccountShowDlg::CAccountShowDlg(QWidget* parent) : CDialog(parent)
     setWindowTitle(QStringLiteral("계좌 다시 보이기"));
     auto* layout = new QVBoxLayout(this);
     m_list = new QListWidget(this);
-    SetId(m_list, 1027);
+    SetId(m_list, AccountShowId::List);
     layout->addWidget(m_list, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    QPushButton* ok = MakeButton(this, IDOK, QStringLiteral("보이기"));
-    QPushButton* cancel = MakeButton(this, IDCANCEL, QStringLiteral("취 소"));
+    QPushButton* ok = MakeButton(this, AccountShowId::Show, QStringLiteral("보이기"));
+    QPushButton* cancel = MakeButton(this, AccountShowId::Cancel, QStringLiteral("취 소"));
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row);
@@ -62,7 +62,7 @@ CDlgCheck::CDlgCheck(int cardKey, QWidget* parent) : CDialog(parent), m_card(car
     setWindowTitle(QStringLiteral("체크카드 연결계좌 설정"));
     auto* layout = new QVBoxLayout(this);
     m_combo = new QComboBox(this);
-    SetId(m_combo, 1006);
+    SetId(m_combo, CheckLinkId::Account);
     m_combo->setMinimumWidth(320);
     layout->addWidget(m_combo);
     auto* text = new QLabel(QStringLiteral("체크카드의 결제계좌는 \"통장\"타입의 계정이 있어야 합니다."), this);
@@ -70,8 +70,8 @@ CDlgCheck::CDlgCheck(int cardKey, QWidget* parent) : CDialog(parent), m_card(car
     layout->addWidget(text);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    QPushButton* ok = MakeButton(this, IDOK, QStringLiteral("확인"));
-    QPushButton* cancel = MakeButton(this, IDCANCEL, QStringLiteral("취소"));
+    QPushButton* ok = MakeButton(this, CheckLinkId::Ok, QStringLiteral("확인"));
+    QPushButton* cancel = MakeButton(this, CheckLinkId::Cancel, QStringLiteral("취소"));
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row);

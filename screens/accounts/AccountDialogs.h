@@ -8,6 +8,13 @@
 class QComboBox;
 class QListWidget;
 
+// The controls of the hidden accounts dialog.
+enum class AccountShowId : int {
+    List = 1027,
+    Show = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CAccountShowDlg : public CDialog {
     Q_OBJECT
 public:
@@ -21,6 +28,13 @@ protected:
 
 private:
     QListWidget* m_list;
+};
+
+// The controls of the check-card link dialog.
+enum class CheckLinkId : int {
+    Account = 1006,
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
 };
 
 class CDlgCheck : public CDialog {

@@ -53,17 +53,18 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
 
     m_head = new QBoxLayout(QBoxLayout::LeftToRight);
     m_totalsRow = new QHBoxLayout;
-    const int totalIds[5] = {1085, 1089, 1090, 1091, 1092};
+    const AccountId totalIds[5] = {AccountId::Capital, AccountId::Debt, AccountId::Valuation, AccountId::LongTerm,
+                                   AccountId::Net};
     for (int i = 0; i < 5; ++i) {
         m_totals[i] = new QLineEdit(this);
         SetId(m_totals[i], totalIds[i]);
         m_totals[i]->setReadOnly(true);
         m_totalsRow->addWidget(m_totals[i], 1);
     }
-    QPushButton* help = MakeButton(this, 1067, QStringLiteral("? (도움말)"));
-    QPushButton* hidden = MakeButton(this, 1069, QStringLiteral("숨긴 계좌"));
-    m_up = MakeButton(this, 1047, QStringLiteral("↑"));
-    m_down = MakeButton(this, 1048, QStringLiteral("↓"));
+    QPushButton* help = MakeButton(this, AccountId::Help, QStringLiteral("? (도움말)"));
+    QPushButton* hidden = MakeButton(this, AccountId::Hidden, QStringLiteral("숨긴 계좌"));
+    m_up = MakeButton(this, AccountId::Up, QStringLiteral("↑"));
+    m_down = MakeButton(this, AccountId::Down, QStringLiteral("↓"));
     m_up->setMaximumWidth(40);
     m_down->setMaximumWidth(40);
     m_headButtons = new QHBoxLayout;
@@ -78,64 +79,64 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
     FitTotals();
 
     m_list = new CDbListCtrl(this);
-    SetId(m_list, 1027);
+    SetId(m_list, AccountId::List);
     m_list->SetSingleSelection(true);
     outer->addWidget(m_list, 1);
 
     auto* form = new QGridLayout;
-    auto label = [&](int id, const QString& text, int row, int col) {
+    auto label = [&](AccountId id, const QString& text, int row, int col) {
         auto* l = new QLabel(text, this);
         SetId(l, id);
         form->addWidget(l, row, col);
     };
-    auto edit = [&](int id, int row, int col) {
+    auto edit = [&](AccountId id, int row, int col) {
         auto* e = new QLineEdit(this);
         SetId(e, id);
         form->addWidget(e, row, col);
         return e;
     };
-    auto amount = [&](int id, int row, int col) {
+    auto amount = [&](AccountId id, int row, int col) {
         auto* e = new CDbEdit(this);
         SetId(e, id);
         e->setAlignment(Qt::AlignRight);
         form->addWidget(e, row, col);
         return e;
     };
-    label(1033, QStringLiteral("자산종류"), 0, 0);
+    label(AccountId::KindLabel, QStringLiteral("자산종류"), 0, 0);
     m_kind = new QComboBox(this);
-    SetId(m_kind, 1006);
+    SetId(m_kind, AccountId::Kind);
     auto* kindRow = new QHBoxLayout;
     kindRow->addWidget(m_kind, 1);
-    QPushButton* kinds = MakeButton(this, 1063, QStringLiteral(".."));
+    QPushButton* kinds = MakeButton(this, AccountId::EditKinds, QStringLiteral(".."));
     kinds->setMaximumWidth(32);
     kindRow->addWidget(kinds);
     form->addLayout(kindRow, 0, 1);
-    label(1034, QStringLiteral("이름(간단설명)"), 1, 0);
-    m_name = edit(1044, 1, 1);
-    label(1035, QStringLiteral("계좌,카드번호"), 2, 0);
-    m_number = edit(1011, 2, 1);
-    m_check = MakeButton(this, 1113, QStringLiteral("체크연결계좌"));
+    label(AccountId::NameLabel, QStringLiteral("이름(간단설명)"), 1, 0);
+    m_name = edit(AccountId::Name, 1, 1);
+    label(AccountId::NumberLabel, QStringLiteral("계좌,카드번호"), 2, 0);
+    m_number = edit(AccountId::Number, 2, 1);
+    m_check = MakeButton(this, AccountId::CheckLink, QStringLiteral("체크연결계좌"));
     m_check->setEnabled(false);
     form->addWidget(m_check, 3, 1, Qt::AlignLeft);
-    label(1036, QStringLiteral("잔고"), 0, 2);
-    m_balance = amount(1012, 0, 3);
-    label(1037, QStringLiteral("이율(수익율)"), 1, 2);
-    m_rate = edit(1013, 1, 3);
-    label(1038, QStringLiteral("계약기간(개월)"), 2, 2);
-    m_term = edit(1014, 2, 3);
-    label(1039, QStringLiteral("만기일"), 3, 2);
-    m_maturity = edit(1015, 3, 3);
-    label(1040, QStringLiteral("월 납입액"), 0, 4);
-    m_monthly = amount(1016, 0, 5);
-    label(1041, QStringLiteral("이익금"), 1, 4);
-    m_profit = amount(1017, 1, 5);
-    label(1042, QStringLiteral("이체일"), 2, 4);
-    m_transDay = edit(1018, 2, 5);
-    label(1045, QStringLiteral("평가금"), 3, 4);
-    m_valuation = amount(1020, 3, 5);
-    label(1043, QStringLiteral("메모"), 0, 6);
+    label(AccountId::BalanceLabel, QStringLiteral("잔고"), 0, 2);
+    m_balance = amount(AccountId::Balance, 0, 3);
+    label(AccountId::RateLabel, QStringLiteral("이율(수익율)"), 1, 2);
+    m_rate = edit(AccountId::Rate, 1, 3);
+    label(AccountId::TermLabel, QStringLiteral("계약기간(개월)"), 2, 2);
+    m_term = edit(AccountId::Term, 2, 3);
+    label(AccountId::MaturityLabel, QStringLiteral("만기일"), 3, 2);
+    m_maturity = edit(AccountId::Maturity, 3, 3);
+    label(AccountId::MonthlyLabel, QStringLiteral("월 납입액"), 0, 4);
+    m_monthly = amount(AccountId::Monthly, 0, 5);
+    label(AccountId::ProfitLabel, QStringLiteral("이익금"), 1, 4);
+    m_profit = amount(AccountId::Profit, 1, 5);
+    label(AccountId::TransferDayLabel, QStringLiteral("이체일"), 2, 4);
+    m_transDay = edit(AccountId::TransferDay, 2, 5);
+    label(AccountId::ValuationAmountLabel, QStringLiteral("평가금"), 3, 4);
+    m_valuation = amount(AccountId::ValuationAmount, 3, 5);
+    label(AccountId::MemoLabel, QStringLiteral("메모"), 0, 6);
     m_memo = new QPlainTextEdit(this);
-    SetId(m_memo, 1019);
+    SetId(m_memo, AccountId::Memo);
     m_memo->setTabChangesFocus(true);
     m_memo->setMinimumWidth(100);
     m_memo->setMaximumHeight(4 * m_memo->fontMetrics().height() + 24);
@@ -147,31 +148,32 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
 
     auto* buttons = new QHBoxLayout;
     struct B {
-        int id;
+        AccountId id;
         const char16_t* text;
     };
-    const B specs[] = {{1029, u"추가(&A)"}, {1030, u"수정(&S)"}, {1031, u"삭제(&D)"}, {1032, u"인쇄"},
-                       {1046, u"내보내기"}, {1068, u"숨기기"},   {1139, u"잔고 추적하기"}};
-    QMap<int, QPushButton*> made;
+    using enum AccountId;
+    const B specs[] = {{Add, u"추가(&A)"},     {Modify, u"수정(&S)"}, {Delete, u"삭제(&D)"},     {Print, u"인쇄"},
+                       {Export, u"내보내기"}, {Hide, u"숨기기"},     {Track, u"잔고 추적하기"}};
+    QMap<AccountId, QPushButton*> made;
     for (const B& b : specs) {
         made[b.id] = MakeButton(this, b.id, QString::fromUtf16(b.text));
         buttons->addWidget(made[b.id]);
-        if (b.id == 1031)
+        if (b.id == Delete)
             buttons->addSpacing(16);
     }
     buttons->addStretch(1);
     outer->addLayout(buttons);
 
-    connect(made[1029], &QPushButton::clicked, this, [this] { OnAdd(); });
-    connect(made[1030], &QPushButton::clicked, this, [this] { OnModify(); });
-    connect(made[1031], &QPushButton::clicked, this, [this] { OnDelete(); });
-    connect(made[1032], &QPushButton::clicked, this,
+    connect(made[Add], &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(made[Modify], &QPushButton::clicked, this, [this] { OnModify(); });
+    connect(made[Delete], &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(made[Print], &QPushButton::clicked, this,
             [this] { PrintListCtrl(this, m_list, QStringLiteral("_DATE_  계좌현황")); });
-    connect(made[1046], &QPushButton::clicked, this, [this] {
+    connect(made[Export], &QPushButton::clicked, this, [this] {
         screens::ExportListCtrl(this, m_list, QStringLiteral("자산 현황"), {2, 3, 5, 7, screens::kExportWideNumeric});
     });
-    connect(made[1068], &QPushButton::clicked, this, [this] { OnHide(); });
-    connect(made[1139], &QPushButton::clicked, this, [this] {
+    connect(made[Hide], &QPushButton::clicked, this, [this] { OnHide(); });
+    connect(made[Track], &QPushButton::clicked, this, [this] {
         const int row = GetSelectedRow(m_list, false);
         if (row < 0)
             return;

@@ -18,6 +18,53 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// The controls of the account list.
+enum class AccountId : int {
+    Capital = 1085,
+    Debt = 1089,
+    Valuation = 1090,
+    LongTerm = 1091,
+    Net = 1092,
+    Help = 1067,
+    Hidden = 1069,
+    Up = 1047,
+    Down = 1048,
+    List = 1027,
+    KindLabel = 1033,
+    Kind = 1006,
+    EditKinds = 1063,
+    NameLabel = 1034,
+    Name = 1044,
+    NumberLabel = 1035,
+    Number = 1011,
+    CheckLink = 1113,
+    BalanceLabel = 1036,
+    Balance = 1012,
+    RateLabel = 1037,
+    Rate = 1013,
+    TermLabel = 1038,
+    Term = 1014,
+    MaturityLabel = 1039,
+    Maturity = 1015,
+    MonthlyLabel = 1040,
+    Monthly = 1016,
+    ProfitLabel = 1041,
+    Profit = 1017,
+    TransferDayLabel = 1042,
+    TransferDay = 1018,
+    ValuationAmountLabel = 1045,
+    ValuationAmount = 1020,
+    MemoLabel = 1043,
+    Memo = 1019,
+    Add = 1029,
+    Modify = 1030,
+    Delete = 1031,
+    Print = 1032,
+    Export = 1046,
+    Hide = 1068,
+    Track = 1139,
+};
+
 class CDlgAccount : public CResizingDialog {
     Q_OBJECT
 public:

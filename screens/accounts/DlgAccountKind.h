@@ -11,6 +11,19 @@ class CDbListCtrl;
 class QComboBox;
 class QLineEdit;
 
+// The controls of the account kinds page.
+enum class AccountKindId : int {
+    List = 1027,
+    Up = 1032,
+    Down = 1033,
+    Name = 1026,
+    Type = 1006,
+    Add = 1029,
+    Modify = 1030,
+    Delete = 1031,
+    Help = 1067,
+};
+
 class CDlgAccountKind : public CDialog {
     Q_OBJECT
 public:
@@ -40,6 +53,11 @@ private:
     QComboBox* m_type;
     QMap<int, int> m_types;
     bool m_setUp = false;
+};
+
+// The controls of the account kinds dialog.
+enum class AcctypeModalId : int {
+    Ok = CDialog::IDOK,
 };
 
 // "자산 종류 등록": the kinds page with one OK button.

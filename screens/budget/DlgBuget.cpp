@@ -51,7 +51,7 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
     auto* top = new QHBoxLayout;
     auto* period = new QGroupBox(u"기간설정"_s, this);
     auto* periodRow = new QHBoxLayout(period);
-    auto dateEdit = [&](int id, const QString& label) {
+    auto dateEdit = [&](BugetId id, const QString& label) {
         periodRow->addWidget(new QLabel(label, period));
         auto* e = new QLineEdit(period);
         SetId(e, id);
@@ -60,24 +60,24 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
         periodRow->addWidget(e);
         return e;
     };
-    m_start = dateEdit(1082, u"시작일"_s);
-    m_end = dateEdit(1028, u"끝일"_s);
-    QPushButton* prev = MakeButton(period, 1078, u"<< 이전달"_s);
-    QPushButton* next = MakeButton(period, 1079, u"다음달 >>"_s);
-    QPushButton* thisMonth = MakeButton(period, 1080, u"이번달"_s);
+    m_start = dateEdit(BugetId::StartDate, u"시작일"_s);
+    m_end = dateEdit(BugetId::EndDate, u"끝일"_s);
+    QPushButton* prev = MakeButton(period, BugetId::PrevMonth, u"<< 이전달"_s);
+    QPushButton* next = MakeButton(period, BugetId::NextMonth, u"다음달 >>"_s);
+    QPushButton* thisMonth = MakeButton(period, BugetId::ThisMonth, u"이번달"_s);
     periodRow->addWidget(prev);
     periodRow->addWidget(next);
     periodRow->addWidget(thisMonth);
     top->addWidget(period);
     top->addStretch(1);
-    QPushButton* copy = MakeButton(this, 1092, u"전 달 예산가져오기"_s);
-    QPushButton* print = MakeButton(this, 1090, u"인쇄"_s);
-    QPushButton* exportButton = MakeButton(this, 1091, u"내보내기"_s);
+    QPushButton* copy = MakeButton(this, BugetId::CopyLastMonth, u"전 달 예산가져오기"_s);
+    QPushButton* print = MakeButton(this, BugetId::Print, u"인쇄"_s);
+    QPushButton* exportButton = MakeButton(this, BugetId::Export, u"내보내기"_s);
     top->addWidget(copy, 0, Qt::AlignBottom);
     outer->addLayout(top);
 
     m_list = new CBudgetListCtrl(this);
-    SetId(m_list, 1027);
+    SetId(m_list, BugetId::List);
     // A budget is a number within the amount rule (an empty cell is none,
     // stored as 0); any other text is refused, naming the category when the
     // number breaks the rule, and the budget stays as it was.
@@ -98,7 +98,7 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
     auto* memoColumn = new QVBoxLayout;
     memoColumn->addWidget(new QLabel(u"예산 / 결산 메모 :"_s, this));
     m_memo = new QPlainTextEdit(this);
-    SetId(m_memo, 1093);
+    SetId(m_memo, BugetId::Memo);
     m_memo->setTabChangesFocus(true);
     m_memo->setFixedHeight(6 * m_memo->fontMetrics().lineSpacing() + 12);
     memoColumn->addWidget(m_memo);
@@ -115,7 +115,7 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
     output->addWidget(print);
     output->addWidget(exportButton);
     side->addLayout(output);
-    QPushButton* save = MakeButton(this, 1067, u"예산/메모  일괄 저장"_s);
+    QPushButton* save = MakeButton(this, BugetId::SaveAll, u"예산/메모  일괄 저장"_s);
     save->setMinimumHeight(save->sizeHint().height() * 3 / 2);
     side->addWidget(save);
     bottom->addLayout(side);
@@ -168,7 +168,7 @@ bool CDlgBuget::ReadPeriods(BudgetPeriods& out) const
     QDate end = ParseDate(m_end->text());
     if (!end.isValid() || end < start) {
         // The panel always writes both; should the end be unreadable, the
-        // accounting month that starts on 1082 ends where the next begins.
+        // accounting month that starts on the start date ends where the next begins.
         QDate s;
         GetAccountingPeriodFor(start, basisDay, s, end);
     }
@@ -266,7 +266,7 @@ void CDlgBuget::OnPrevMonth()
 {
     if (!LeaveMonth())
         return;
-    if (sorami::ui::ShiftPeriodBack(this, 1082, 1028, false))
+    if (sorami::ui::ShiftPeriodBack(this, BugetId::StartDate, BugetId::EndDate, false))
         Rebuild();
 }
 
@@ -274,7 +274,7 @@ void CDlgBuget::OnNextMonth()
 {
     if (!LeaveMonth())
         return;
-    if (sorami::ui::ShiftPeriodForward(this, 1082, 1028, false))
+    if (sorami::ui::ShiftPeriodForward(this, BugetId::StartDate, BugetId::EndDate, false))
         Rebuild();
 }
 
@@ -282,7 +282,7 @@ void CDlgBuget::OnThisMonth()
 {
     if (!LeaveMonth())
         return;
-    sorami::ui::ShowAccountingPeriod(this, 1082, 1028);
+    sorami::ui::ShowAccountingPeriod(this, BugetId::StartDate, BugetId::EndDate);
     Rebuild();
 }
 

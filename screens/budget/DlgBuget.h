@@ -32,13 +32,28 @@ public:
 
 } // namespace sorami::screens
 
+// The controls of the budget window.
+enum class BugetId : int {
+    StartDate = 1082,
+    EndDate = 1028,
+    PrevMonth = 1078,
+    NextMonth = 1079,
+    ThisMonth = 1080,
+    CopyLastMonth = 1092,
+    Print = 1090,
+    Export = 1091,
+    List = 1027,
+    Memo = 1093,
+    SaveAll = 1067,
+};
+
 class CDlgBuget : public CResizingDialog {
     Q_OBJECT
 public:
     enum { IDD = 160 };
     explicit CDlgBuget(QWidget* parent = nullptr);
 
-    // Rebuilds the table of the month in 1082 (what the panel host calls on
+    // Rebuilds the table of the month in the start date (what the panel host calls on
     // a reload and on a later show). Unsaved edits are saved first; when
     // that fails the table stays as it is.
     Q_INVOKABLE void Refresh();
@@ -77,7 +92,7 @@ private:
     // column no longer matches what the last build or save left.
     void CommitEdits();
     QStringList BudgetTexts() const;
-    // The periods of 1082 .. 1028; false when 1082 holds no date.
+    // The periods of the start .. end dates; false when the start holds no date.
     bool ReadPeriods(BudgetPeriods& out) const;
     void SetHeaderTitles();
     void Rebuild();

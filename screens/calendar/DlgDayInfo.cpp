@@ -33,17 +33,17 @@ CDlgDayInfoAdd::CDlgDayInfoAdd(QWidget* parent) : CDialog(parent)
 {
     setWindowTitle(u"기념일 입력"_s);
     m_month = new QLineEdit(this);
-    SetId(m_month, 1098);
+    SetId(m_month, DayInfoAddId::Month);
     m_day = new QLineEdit(this);
-    SetId(m_day, 1027);
+    SetId(m_day, DayInfoAddId::Day);
     m_blue = new QCheckBox(u"날짜 파란색으로 표시 그리고 붉은 동그라미"_s, this);
-    SetId(m_blue, 1096);
+    SetId(m_blue, DayInfoAddId::Blue);
     m_lunar = new QCheckBox(u"음력입니다."_s, this);
-    SetId(m_lunar, 1097);
+    SetId(m_lunar, DayInfoAddId::Lunar);
     m_name = new QLineEdit(this);
-    SetId(m_name, 1028);
-    QPushButton* ok = MakeButton(this, 1, u"확인"_s);
-    QPushButton* cancel = MakeButton(this, 2, u"취소"_s);
+    SetId(m_name, DayInfoAddId::Name);
+    QPushButton* ok = MakeButton(this, DayInfoAddId::Ok, u"확인"_s);
+    QPushButton* cancel = MakeButton(this, DayInfoAddId::Cancel, u"취소"_s);
     auto* g = new QGridLayout(this);
     g->addWidget(new QLabel(u"월 :"_s, this), 0, 0);
     g->addWidget(m_month, 0, 1);
@@ -108,11 +108,11 @@ CDlgDayInfo::CDlgDayInfo(QWidget* parent) : CResizingDialog(162, parent)
 {
     setWindowTitle(u"사용자 기념일 설정"_s);
     m_list = new CDbListCtrl(this);
-    SetId(m_list, 1027);
-    QPushButton* add = MakeButton(this, 1067, u"추가"_s);
-    QPushButton* edit = MakeButton(this, 1071, u"수정"_s);
-    QPushButton* del = MakeButton(this, 1074, u"삭제"_s);
-    QPushButton* close = MakeButton(this, 2, u"닫기"_s);
+    SetId(m_list, DayInfoId::List);
+    QPushButton* add = MakeButton(this, DayInfoId::Add, u"추가"_s);
+    QPushButton* edit = MakeButton(this, DayInfoId::Edit, u"수정"_s);
+    QPushButton* del = MakeButton(this, DayInfoId::Delete, u"삭제"_s);
+    QPushButton* close = MakeButton(this, DayInfoId::Close, u"닫기"_s);
     auto* v = new QVBoxLayout(this);
     v->addWidget(m_list);
     auto* buttons = new QHBoxLayout;

@@ -11,6 +11,17 @@ class QLineEdit;
 
 namespace sorami::screens::calendar {
 
+// The controls of the anniversary input.
+enum class DayInfoAddId : int {
+    Month = 1098,
+    Day = 1027,
+    Blue = 1096,
+    Lunar = 1097,
+    Name = 1028,
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CDlgDayInfoAdd : public CDialog {
     Q_OBJECT
 public:
@@ -36,6 +47,15 @@ private:
 // Whether the month and day can be an anniversary: month 1-12, a solar
 // day the month has in some year (February 29 at most), a lunar day up to 30.
 bool IsValidAnniversary(int month, int day, bool lunar);
+
+// The controls of the anniversary list.
+enum class DayInfoId : int {
+    List = 1027,
+    Add = 1067,
+    Edit = 1071,
+    Delete = 1074,
+    Close = CDialog::IDCANCEL,
+};
 
 class CDlgDayInfo : public CResizingDialog {
     Q_OBJECT

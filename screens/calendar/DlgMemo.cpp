@@ -94,15 +94,15 @@ CDlgMemo::CDlgMemo(QWidget* parent) : CResizingDialog(165, parent)
 {
     setWindowTitle(u"메모 입력"_s);
     m_heading = new QLabel(this);
-    SetId(m_heading, 1100);
+    SetId(m_heading, MemoId::Heading);
     m_title = new QLineEdit(this);
-    SetId(m_title, 1101);
+    SetId(m_title, MemoId::Title);
     m_text = new QPlainTextEdit(this);
-    SetId(m_text, 1093);
-    m_delete = MakeButton(this, 1074, u"삭제"_s);
+    SetId(m_text, MemoId::Text);
+    m_delete = MakeButton(this, MemoId::Delete, u"삭제"_s);
     m_delete->hide();
-    QPushButton* ok = MakeButton(this, 1, u"확인"_s);
-    QPushButton* cancel = MakeButton(this, 2, u"취소"_s);
+    QPushButton* ok = MakeButton(this, MemoId::Ok, u"확인"_s);
+    QPushButton* cancel = MakeButton(this, MemoId::Cancel, u"취소"_s);
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_heading, 0, 0, 1, 2);
     grid->addWidget(new QLabel(u"제 목:"_s, this), 1, 0);
@@ -165,42 +165,42 @@ CDlgMemoAdmin::CDlgMemoAdmin(QWidget* parent) : CResizingDialog(168, parent)
 {
     setWindowTitle(u"메모 관리"_s);
     m_start = new QLineEdit(this);
-    SetId(m_start, 1082);
+    SetId(m_start, MemoAdminId::StartDate);
     m_start->setReadOnly(true);
     m_end = new QLineEdit(this);
-    SetId(m_end, 1028);
+    SetId(m_end, MemoAdminId::EndDate);
     m_end->setReadOnly(true);
     for (QLineEdit* e : {m_start, m_end})
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 16);
-    QPushButton* pickStart = MakeButton(this, 1072, u".."_s);
-    QPushButton* pickEnd = MakeButton(this, 1073, u".."_s);
+    QPushButton* pickStart = MakeButton(this, MemoAdminId::PickStart, u".."_s);
+    QPushButton* pickEnd = MakeButton(this, MemoAdminId::PickEnd, u".."_s);
     for (QPushButton* b : {pickStart, pickEnd})
         b->setMaximumWidth(28);
     auto* period = new QGroupBox(u"기간설정"_s, this);
     auto* periodRow = new QHBoxLayout(period);
-    QPushButton* nav[5] = {MakeButton(period, 1081, u"<<"_s), MakeButton(period, 1078, u"이전달"_s),
-                           MakeButton(period, 1080, u"이번달"_s), MakeButton(period, 1079, u"다음달"_s),
-                           MakeButton(period, 1083, u">>"_s)};
+    QPushButton* nav[5] = {MakeButton(period, MemoAdminId::ExtendBack, u"<<"_s), MakeButton(period, MemoAdminId::PrevMonth, u"이전달"_s),
+                           MakeButton(period, MemoAdminId::ThisMonth, u"이번달"_s), MakeButton(period, MemoAdminId::NextMonth, u"다음달"_s),
+                           MakeButton(period, MemoAdminId::ExtendForward, u">>"_s)};
     for (QPushButton* b : nav)
         periodRow->addWidget(b);
-    QPushButton* del = MakeButton(this, 1074, u"삭   제"_s);
-    QPushButton* search = MakeButton(this, 1087, u"전체 검색(제목,내용)"_s);
+    QPushButton* del = MakeButton(this, MemoAdminId::Delete, u"삭   제"_s);
+    QPushButton* search = MakeButton(this, MemoAdminId::Search, u"전체 검색(제목,내용)"_s);
     m_oneFile = new QRadioButton(u"하나의 파일로"_s, this);
-    SetId(m_oneFile, 1124);
+    SetId(m_oneFile, MemoAdminId::OneFile);
     m_perDay = new QRadioButton(u"날자별로"_s, this);
-    SetId(m_perDay, 1123);
-    QPushButton* exportButton = MakeButton(this, 1091, u"메모 내보내기"_s);
+    SetId(m_perDay, MemoAdminId::PerDay);
+    QPushButton* exportButton = MakeButton(this, MemoAdminId::Export, u"메모 내보내기"_s);
     m_list = new CDbListCtrl(this);
-    SetId(m_list, 1027);
+    SetId(m_list, MemoAdminId::List);
     m_list->SetSingleSelection(true);
     m_title = new QLineEdit(this);
-    SetId(m_title, 1101);
+    SetId(m_title, MemoAdminId::Title);
     m_text = new QPlainTextEdit(this);
-    SetId(m_text, 1093);
-    m_update = MakeButton(this, 1075, u"수정"_s);
+    SetId(m_text, MemoAdminId::Text);
+    m_update = MakeButton(this, MemoAdminId::Update, u"수정"_s);
     auto* box = new QGroupBox(this);
-    SetId(box, 1033);
-    QPushButton* add = MakeButton(this, 1067, u"추    가"_s);
+    SetId(box, MemoAdminId::AddBox);
+    QPushButton* add = MakeButton(this, MemoAdminId::Add, u"추    가"_s);
     add->hide();
 
     auto* top = new QHBoxLayout;
@@ -297,43 +297,43 @@ void CDlgMemoAdmin::Reload(const QString& filter)
 
 void CDlgMemoAdmin::OnPickStart()
 {
-    if (ui::PickDateForEdit(this, 1082))
+    if (ui::PickDateForEdit(this, MemoAdminId::StartDate))
         Reload({});
 }
 
 void CDlgMemoAdmin::OnPickEnd()
 {
-    if (ui::PickDateForEdit(this, 1028))
+    if (ui::PickDateForEdit(this, MemoAdminId::EndDate))
         Reload({});
 }
 
 void CDlgMemoAdmin::OnPrevMonth()
 {
-    if (ui::ShiftPeriodBack(this, 1082, 1028, false))
+    if (ui::ShiftPeriodBack(this, MemoAdminId::StartDate, MemoAdminId::EndDate, false))
         Reload({});
 }
 
 void CDlgMemoAdmin::OnNextMonth()
 {
-    if (ui::ShiftPeriodForward(this, 1082, 1028, false))
+    if (ui::ShiftPeriodForward(this, MemoAdminId::StartDate, MemoAdminId::EndDate, false))
         Reload({});
 }
 
 void CDlgMemoAdmin::OnExtendBack()
 {
-    if (ui::ShiftPeriodBack(this, 1082, 1028, true))
+    if (ui::ShiftPeriodBack(this, MemoAdminId::StartDate, MemoAdminId::EndDate, true))
         Reload({});
 }
 
 void CDlgMemoAdmin::OnExtendForward()
 {
-    if (ui::ShiftPeriodForward(this, 1082, 1028, true))
+    if (ui::ShiftPeriodForward(this, MemoAdminId::StartDate, MemoAdminId::EndDate, true))
         Reload({});
 }
 
 void CDlgMemoAdmin::OnThisMonth()
 {
-    ui::ShowAccountingPeriod(this, 1082, 1028);
+    ui::ShowAccountingPeriod(this, MemoAdminId::StartDate, MemoAdminId::EndDate);
     Reload({});
 }
 

@@ -17,6 +17,16 @@ class QRadioButton;
 
 namespace sorami::screens::calendar {
 
+// The controls of the memo dialog.
+enum class MemoId : int {
+    Heading = 1100,
+    Title = 1101,
+    Text = 1093,
+    Delete = 1074,
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CDlgMemo : public CResizingDialog {
     Q_OBJECT
 public:
@@ -38,6 +48,30 @@ private:
     QLineEdit* m_title;
     QPlainTextEdit* m_text;
     QPushButton* m_delete;
+};
+
+// The controls of the memo list.
+enum class MemoAdminId : int {
+    StartDate = 1082,
+    EndDate = 1028,
+    PickStart = 1072,
+    PickEnd = 1073,
+    ExtendBack = 1081,
+    PrevMonth = 1078,
+    ThisMonth = 1080,
+    NextMonth = 1079,
+    ExtendForward = 1083,
+    Delete = 1074,
+    Search = 1087,
+    OneFile = 1124,
+    PerDay = 1123,
+    Export = 1091,
+    List = 1027,
+    Title = 1101,
+    Text = 1093,
+    Update = 1075,
+    AddBox = 1033,
+    Add = 1067,
 };
 
 class CDlgMemoAdmin : public CResizingDialog {

@@ -19,13 +19,13 @@ CDlgInput2::CDlgInput2(int kind, const QString& name_, int property_, const QStr
     auto* grid = new QGridLayout(this);
     auto* nameLabel = new QLabel(QStringLiteral("이름"), this);
     m_name = new QLineEdit(this);
-    SetId(m_name, 1026);
+    SetId(m_name, Input2Id::Name);
     auto* propLabel = new QLabel(QStringLiteral("속성"), this);
     m_property = new QComboBox(this);
-    SetId(m_property, 1006);
+    SetId(m_property, Input2Id::Property);
     auto* wordsLabel = new QLabel(QStringLiteral("항목 후보"), this);
     m_words = new QLineEdit(this);
-    SetId(m_words, 1093);
+    SetId(m_words, Input2Id::Words);
     auto* hint = new QLabel(QStringLiteral("예) \"라면, 커피\" 로 입력해 두면 라면 혹은 커피 입력시 항목 후보를 쉽게 찾을 수 "
                                            "있습니다. ,(콤머) 문자로 분리."),
                             this);
@@ -39,8 +39,8 @@ CDlgInput2::CDlgInput2(int kind, const QString& name_, int property_, const QStr
     grid->addWidget(hint, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* ok = MakeButton(this, IDOK, QStringLiteral("확인"));
-    QPushButton* cancel = MakeButton(this, IDCANCEL, QStringLiteral("취소"));
+    QPushButton* ok = MakeButton(this, Input2Id::Ok, QStringLiteral("확인"));
+    QPushButton* cancel = MakeButton(this, Input2Id::Cancel, QStringLiteral("취소"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 4, 0, 1, 2);

@@ -9,6 +9,15 @@
 class QComboBox;
 class QLineEdit;
 
+// The controls of the category name dialog.
+enum class Input2Id : int {
+    Name = 1026,
+    Property = 1006,
+    Words = 1093,
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CDlgInput2 : public CDialog {
     Q_OBJECT
 public:

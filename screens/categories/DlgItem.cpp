@@ -13,7 +13,7 @@ CDlgItem::CDlgItem(QWidget* parent, bool flag) : CResizingDialog(IDD, parent), m
         setWindowFlags(Qt::Widget);
     SetRememberSize(false);
     m_tabs = new CTabCtrlBar(this);
-    SetId(m_tabs, 1103);
+    SetId(m_tabs, ItemId::Tabs);
     for (int kind = 0; kind < 3; ++kind)
         m_pages[kind] = new CDlgItemEmb(kind, false, nullptr);
     resize(640, 420);

@@ -7,6 +7,11 @@
 class CTabCtrlBar;
 class CDlgItemEmb;
 
+// The controls of the category window.
+enum class ItemId : int {
+    Tabs = 1103,
+};
+
 class CDlgItem : public CResizingDialog {
     Q_OBJECT
 public:

@@ -75,12 +75,12 @@ CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     auto* group = new QGroupBox(this);
-    SetId(group, 1008);
+    SetId(group, ItemEmbId::Group);
     outer->addWidget(group);
     auto* grid = new QGridLayout(group);
 
-    auto makeSide = [&](int column, int labelId, const QString& labelText, int listId, QListWidget*& list,
-                        const int addIds[3], const int moveIds[4], bool high) {
+    auto makeSide = [&](int column, ItemEmbId labelId, const QString& labelText, ItemEmbId listId, QListWidget*& list,
+                        const ItemEmbId addIds[3], const ItemEmbId moveIds[4], bool high) {
         auto* label = new QLabel(labelText, group);
         SetId(label, labelId);
         grid->addWidget(label, 0, column);
@@ -126,16 +126,17 @@ CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
         }
         grid->addLayout(adds, 2, column);
     };
-    const int highAdds[3] = {1002, 1003, 1004};
-    const int highMoves[4] = {1013, 1009, 1010, 1014};
-    const int lowAdds[3] = {1005, 1006, 1007};
-    const int lowMoves[4] = {1015, 1011, 1012, 1016};
-    makeSide(0, 1033, QStringLiteral("대분류 :"), 1000, m_high, highAdds, highMoves, true);
-    makeSide(2, 1034, QStringLiteral("소분류 :"), 1001, m_low, lowAdds, lowMoves, false);
+    using Id = ItemEmbId;
+    const Id highAdds[3] = {Id::AddHigh, Id::ModifyHigh, Id::DeleteHigh};
+    const Id highMoves[4] = {Id::HighTop, Id::HighUp, Id::HighDown, Id::HighBottom};
+    const Id lowAdds[3] = {Id::AddLow, Id::ModifyLow, Id::DeleteLow};
+    const Id lowMoves[4] = {Id::LowTop, Id::LowUp, Id::LowDown, Id::LowBottom};
+    makeSide(0, Id::HighLabel, QStringLiteral("대분류 :"), Id::HighList, m_high, highAdds, highMoves, true);
+    makeSide(2, Id::LowLabel, QStringLiteral("소분류 :"), Id::LowList, m_low, lowAdds, lowMoves, false);
 
     auto* extra = new QVBoxLayout;
-    QPushButton* move = MakeButton(group, 1026, QStringLiteral("대분류 변경"));
-    QPushButton* sort = MakeButton(group, 1067, QStringLiteral("모든 소분류\n이름순으로\n소트"));
+    QPushButton* move = MakeButton(group, ItemEmbId::MoveToHigh, QStringLiteral("대분류 변경"));
+    QPushButton* sort = MakeButton(group, ItemEmbId::SortLows, QStringLiteral("모든 소분류\n이름순으로\n소트"));
     sort->setMinimumHeight(sort->fontMetrics().height() * 3 + 12);
     extra->addWidget(move);
     extra->addWidget(sort);

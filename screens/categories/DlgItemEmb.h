@@ -15,6 +15,31 @@ class QListWidget;
 // categories of an ItemKind: 0 expense -> 1, 1 income -> 0, 2 -> 2, else -1.
 int ItemKindToTransferType(int kind);
 
+// The controls of the category page.
+enum class ItemEmbId : int {
+    Group = 1008,
+    HighLabel = 1033,
+    LowLabel = 1034,
+    HighList = 1000,
+    LowList = 1001,
+    AddHigh = 1002,
+    ModifyHigh = 1003,
+    DeleteHigh = 1004,
+    AddLow = 1005,
+    ModifyLow = 1006,
+    DeleteLow = 1007,
+    HighTop = 1013,
+    HighUp = 1009,
+    HighDown = 1010,
+    HighBottom = 1014,
+    LowTop = 1015,
+    LowUp = 1011,
+    LowDown = 1012,
+    LowBottom = 1016,
+    MoveToHigh = 1026,
+    SortLows = 1067,
+};
+
 class CDlgItemEmb : public CDialog {
     Q_OBJECT
 public:

@@ -26,8 +26,8 @@ CDlgItemModal::CDlgItemModal(int kind, QWidget* parent) : CDialog(parent), m_kin
     layout->addWidget(m_page, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* ok = MakeButton(this, IDOK, QStringLiteral("확인"));
-    QPushButton* cancel = MakeButton(this, IDCANCEL, QStringLiteral("취소"));
+    QPushButton* ok = MakeButton(this, ItemModalId::Ok, QStringLiteral("확인"));
+    QPushButton* cancel = MakeButton(this, ItemModalId::Cancel, QStringLiteral("취소"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

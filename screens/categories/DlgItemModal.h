@@ -10,6 +10,12 @@
 
 class CDlgItemEmb;
 
+// The controls of the category picker.
+enum class ItemModalId : int {
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CDlgItemModal : public CDialog {
     Q_OBJECT
 public:

@@ -32,13 +32,13 @@ CDlgTest::CDlgTest(QWidget* parent) : CDialog(parent)
 {
     setWindowTitle(QStringLiteral("Test sql"));
     m_sql = new QPlainTextEdit(this);
-    SetId(m_sql, 1026);
+    SetId(m_sql, ConsoleId::Sql);
     m_sql->setTabChangesFocus(true);
     m_list = new CListCtrl(this);
-    SetId(m_list, 1027);
-    QPushButton* run = MakeButton(this, IDOK, QStringLiteral("실행"));
-    QPushButton* select = MakeButton(this, 3, QStringLiteral("Select"));
-    QPushButton* cancel = MakeButton(this, IDCANCEL, QStringLiteral("취소"));
+    SetId(m_list, ConsoleId::Results);
+    QPushButton* run = MakeButton(this, ConsoleId::Run, QStringLiteral("실행"));
+    QPushButton* select = MakeButton(this, ConsoleId::Select, QStringLiteral("Select"));
+    QPushButton* cancel = MakeButton(this, ConsoleId::Cancel, QStringLiteral("취소"));
     resize(640, 440);
     m_sql->setGeometry(8, 8, 520, 110);
     run->setGeometry(540, 8, 92, 28);
@@ -80,7 +80,7 @@ void CDlgTest::OnSelect()
     const QRect where = m_list->geometry();
     delete m_list;
     m_list = new CListCtrl(this);
-    SetId(m_list, 1027);
+    SetId(m_list, ConsoleId::Results);
     m_list->setGeometry(where);
     m_list->SetGridLines(false);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -9,6 +9,15 @@
 class CListCtrl;
 class QPlainTextEdit;
 
+// The controls of the SQL console.
+enum class ConsoleId : int {
+    Sql = 1026,
+    Results = 1027,
+    Run = CDialog::IDOK,
+    Select = 3,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CDlgTest : public CDialog {
     Q_OBJECT
 public:

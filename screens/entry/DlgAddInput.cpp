@@ -48,33 +48,33 @@ CDlgAddInput::CDlgAddInput(int type, const _tagTransfer& transfer, bool fromEntr
     setWindowTitle(u"자주쓰는 거래 저장"_s);
 
     m_title = new QLineEdit(this);
-    SetId(m_title, 1077);
+    SetId(m_title, AddInputId::Title);
     m_keepItem = new QCheckBox(u"대/소분류를 저장 합니다:"_s, this);
-    SetId(m_keepItem, 1072);
+    SetId(m_keepItem, AddInputId::KeepItem);
     m_itemText = new QLineEdit(this);
-    SetId(m_itemText, 1105);
+    SetId(m_itemText, AddInputId::ItemText);
     m_itemText->setReadOnly(true);
-    QPushButton* pick = MakeButton(this, 1067, u".."_s);
+    QPushButton* pick = MakeButton(this, AddInputId::PickItem, u".."_s);
     pick->setFixedWidth(pick->fontMetrics().horizontalAdvance(u"<<"_s) + 18);
     m_memo = new QLineEdit(this);
-    SetId(m_memo, 1027);
+    SetId(m_memo, AddInputId::Memo);
     m_keepAmount = new QCheckBox(u"금액을 저장합니다."_s, this);
-    SetId(m_keepAmount, 1073);
+    SetId(m_keepAmount, AddInputId::KeepAmount);
     m_amount = new CDbEdit(this);
-    SetId(m_amount, 1106);
+    SetId(m_amount, AddInputId::Amount);
     m_amount->setAlignment(Qt::AlignRight);
     m_keepFrom = new QCheckBox(u"출금 계좌를 저장합니다."_s, this);
-    SetId(m_keepFrom, 1075);
+    SetId(m_keepFrom, AddInputId::KeepFrom);
     m_from = new QComboBox(this);
-    SetId(m_from, 1054);
+    SetId(m_from, AddInputId::From);
     m_keepTo = new QCheckBox(u"입금 계좌를 저장합니다."_s, this);
-    SetId(m_keepTo, 1074);
+    SetId(m_keepTo, AddInputId::KeepTo);
     m_to = new QComboBox(this);
-    SetId(m_to, 1055);
+    SetId(m_to, AddInputId::To);
     m_keepProperty = new QCheckBox(u"속성을 저장합니다."_s, this);
-    SetId(m_keepProperty, 1076);
+    SetId(m_keepProperty, AddInputId::KeepProperty);
     m_property = new QComboBox(this);
-    SetId(m_property, 1058);
+    SetId(m_property, AddInputId::Property);
 
     auto* outer = new QVBoxLayout(this);
     auto* top = new QGridLayout;
@@ -103,8 +103,8 @@ CDlgAddInput::CDlgAddInput(int type, const _tagTransfer& transfer, bool fromEntr
     grid->setColumnStretch(1, 1);
     outer->addWidget(box);
 
-    QPushButton* ok = MakeButton(this, IDOK, u"확인"_s);
-    QPushButton* cancel = MakeButton(this, IDCANCEL, u"취소"_s);
+    QPushButton* ok = MakeButton(this, AddInputId::Ok, u"확인"_s);
+    QPushButton* cancel = MakeButton(this, AddInputId::Cancel, u"취소"_s);
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -17,6 +17,25 @@ class QComboBox;
 class QLineEdit;
 class QTimer;
 
+// The controls of the template dialog.
+enum class AddInputId : int {
+    Title = 1077,
+    KeepItem = 1072,
+    ItemText = 1105,
+    PickItem = 1067,
+    Memo = 1027,
+    KeepAmount = 1073,
+    Amount = 1106,
+    KeepFrom = 1075,
+    From = 1054,
+    KeepTo = 1074,
+    To = 1055,
+    KeepProperty = 1076,
+    Property = 1058,
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CDlgAddInput : public CDialog {
     Q_OBJECT
 public:

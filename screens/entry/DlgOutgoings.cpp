@@ -85,7 +85,7 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
     // The date, the row buttons, the total and the help.
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(u"날짜 :"_s, this));
-    const auto dateEdit = [this](int id, int width) {
+    const auto dateEdit = [this](OutgoingsId id, int width) {
         auto* e = new QLineEdit(this);
         SetId(e, id);
         e->setReadOnly(true);
@@ -93,31 +93,31 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return e;
     };
-    m_year = dateEdit(1056, 52);
-    m_month = dateEdit(1027, 32);
-    m_day = dateEdit(1028, 32);
+    m_year = dateEdit(OutgoingsId::Year, 52);
+    m_month = dateEdit(OutgoingsId::Month, 32);
+    m_day = dateEdit(OutgoingsId::Day, 32);
     top->addWidget(m_year);
     top->addWidget(new QLabel(u"년"_s, this));
     top->addWidget(m_month);
     top->addWidget(new QLabel(u"월"_s, this));
     top->addWidget(m_day);
     top->addWidget(new QLabel(u"일"_s, this));
-    QPushButton* pick = MakeButton(this, 1068, u".."_s);
-    QPushButton* back = MakeButton(this, 1076, u"<"_s);
-    QPushButton* forward = MakeButton(this, 1069, u">"_s);
+    QPushButton* pick = MakeButton(this, OutgoingsId::PickDate, u".."_s);
+    QPushButton* back = MakeButton(this, OutgoingsId::PrevDay, u"<"_s);
+    QPushButton* forward = MakeButton(this, OutgoingsId::NextDay, u">"_s);
     for (QPushButton* b : {pick, back, forward}) {
         b->setFixedWidth(28);
         top->addWidget(b);
     }
     top->addSpacing(12);
-    QPushButton* add = MakeButton(this, 1067, u"지출 추가"_s);
-    QPushButton* remove = MakeButton(this, 1071, u"지출 삭제"_s);
+    QPushButton* add = MakeButton(this, OutgoingsId::Add, u"지출 추가"_s);
+    QPushButton* remove = MakeButton(this, OutgoingsId::Remove, u"지출 삭제"_s);
     top->addWidget(add);
     top->addWidget(remove);
     top->addStretch(1);
     top->addWidget(new QLabel(u"총지출액 :"_s, this));
     m_total = new CDbEdit(this);
-    SetId(m_total, 1051);
+    SetId(m_total, OutgoingsId::Total);
     m_total->setReadOnly(true);
     m_total->setEnabled(false);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -128,7 +128,7 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
     // The grid and the templates beside it.
     auto* middle = new QHBoxLayout;
     m_grid = new CEditList(this);
-    SetId(m_grid, 1117);
+    SetId(m_grid, OutgoingsId::Grid);
     // The memo cell proposes categories through the suggestion popup.
     ConnectGridAutoComplete(m_grid);
     // Three quarters of the width for the grid, whose columns take 780
@@ -139,23 +139,23 @@ CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImport
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(u"자주 쓰는 거래 내역 :"_s, this));
     m_templates = new QListWidget(this);
-    SetId(m_templates, 1070);
+    SetId(m_templates, OutgoingsId::Templates);
     side->addWidget(m_templates, 1);
     middle->addLayout(side, 1);
     outer->addLayout(middle, 1);
 
     auto* bottom = new QHBoxLayout;
-    m_deleteZero = MakeButton(this, 1142, u"금액이 0, 마이너스 거래 삭제"_s);
-    m_uncheckAll = MakeButton(this, 1139, u"모두 언체크"_s);
+    m_deleteZero = MakeButton(this, OutgoingsId::DeleteZero, u"금액이 0, 마이너스 거래 삭제"_s);
+    m_uncheckAll = MakeButton(this, OutgoingsId::UncheckAll, u"모두 언체크"_s);
     bottom->addWidget(m_deleteZero);
     bottom->addWidget(m_uncheckAll);
     bottom->addStretch(1);
     // Help sits here rather than beside the total: the top row then fits
     // a screen 800 pixels wide.
-    QPushButton* help = MakeButton(this, 1093, u"도움말.."_s);
+    QPushButton* help = MakeButton(this, OutgoingsId::Help, u"도움말.."_s);
     bottom->addWidget(help);
-    m_save = MakeButton(this, 1, u"지출 입력"_s);
-    QPushButton* close = MakeButton(this, 2, u"닫기"_s);
+    m_save = MakeButton(this, OutgoingsId::Save, u"지출 입력"_s);
+    QPushButton* close = MakeButton(this, OutgoingsId::Close, u"닫기"_s);
     bottom->addWidget(m_save);
     bottom->addWidget(close);
     outer->addLayout(bottom);

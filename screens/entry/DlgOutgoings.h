@@ -29,6 +29,26 @@ class QPushButton;
 
 namespace sorami::screens {
 
+// The controls of the several-expenses dialog.
+enum class OutgoingsId : int {
+    Year = 1056,
+    Month = 1027,
+    Day = 1028,
+    PickDate = 1068,
+    PrevDay = 1076,
+    NextDay = 1069,
+    Add = 1067,
+    Remove = 1071,
+    Total = 1051,
+    Grid = 1117,
+    Templates = 1070,
+    DeleteZero = 1142,
+    UncheckAll = 1139,
+    Help = 1093,
+    Save = CDialog::IDOK,
+    Close = CDialog::IDCANCEL,
+};
+
 class CDlgOutgoings : public CResizingDialog, public IEditListOwner {
     Q_OBJECT
 public:

@@ -73,7 +73,7 @@ int ComboData(const QComboBox* combo)
     return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int id = -1)
+QLabel* MakeLabel(QWidget* parent, const QString& text, ControlId id = -1)
 {
     auto* l = new QLabel(text, parent);
     if (id >= 0)
@@ -145,9 +145,9 @@ void CDlgTransfer::BuildControls()
     m_year = new QLineEdit(this);
     m_month = new QLineEdit(this);
     m_day = new QLineEdit(this);
-    SetId(m_year, 1056);
-    SetId(m_month, 1027);
-    SetId(m_day, 1028);
+    SetId(m_year, TransferId::Year);
+    SetId(m_month, TransferId::Month);
+    SetId(m_day, TransferId::Day);
     for (QLineEdit* e : {m_year, m_month, m_day}) {
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
@@ -156,9 +156,9 @@ void CDlgTransfer::BuildControls()
     m_year->setFixedWidth(m_year->fontMetrics().horizontalAdvance(u"00000"_s) + 12);
     m_month->setFixedWidth(m_month->fontMetrics().horizontalAdvance(u"000"_s) + 12);
     m_day->setFixedWidth(m_day->fontMetrics().horizontalAdvance(u"000"_s) + 12);
-    QPushButton* pickDate = MakeButton(this, 1067, u".."_s);
-    QPushButton* back = MakeButton(this, 1076, u"<"_s);
-    QPushButton* forward = MakeButton(this, 1069, u">"_s);
+    QPushButton* pickDate = MakeButton(this, TransferId::PickDate, u".."_s);
+    QPushButton* back = MakeButton(this, TransferId::PrevDay, u"<"_s);
+    QPushButton* forward = MakeButton(this, TransferId::NextDay, u">"_s);
     for (QPushButton* b : {pickDate, back, forward})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(u"<<"_s) + 18);
     auto* dateRow = new QHBoxLayout;
@@ -178,15 +178,15 @@ void CDlgTransfer::BuildControls()
     // Category.
     m_highName = new QLineEdit(this);
     m_lowName = new QLineEdit(this);
-    SetId(m_highName, 1059);
-    SetId(m_lowName, 1046);
+    SetId(m_highName, TransferId::HighItem);
+    SetId(m_lowName, TransferId::LowItem);
     for (QLineEdit* e : {m_highName, m_lowName}) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::ClickFocus);
     }
-    QPushButton* pickItem = MakeButton(this, 1047, u".."_s);
+    QPushButton* pickItem = MakeButton(this, TransferId::PickItem, u".."_s);
     pickItem->setFixedWidth(pickItem->fontMetrics().horizontalAdvance(u"<<"_s) + 18);
-    m_quick = MakeButton(this, 1068, u"빠른"_s);
+    m_quick = MakeButton(this, TransferId::Quick, u"빠른"_s);
     auto* itemRow = new QHBoxLayout;
     itemRow->addWidget(m_highName, 1);
     itemRow->addWidget(MakeLabel(this, u">"_s));
@@ -198,15 +198,15 @@ void CDlgTransfer::BuildControls()
 
     // Memo.
     m_memo = new CEdit_Auto(this);
-    SetId(m_memo, 1048);
-    QPushButton* memoButton = MakeButton(this, 1139, u"메모"_s);
+    SetId(m_memo, TransferId::Memo);
+    QPushButton* memoButton = MakeButton(this, TransferId::MemoButton, u"메모"_s);
     grid->addWidget(MakeLabel(this, u"간단메모"_s), row, 0);
     grid->addWidget(m_memo, row, 1);
     grid->addWidget(memoButton, row++, 2);
 
     // Amount.
     m_amount = new CDbEdit(this);
-    SetId(m_amount, 1051);
+    SetId(m_amount, TransferId::Amount);
     m_amount->setAlignment(Qt::AlignRight);
     grid->addWidget(MakeLabel(this, u"얼마나"_s), row, 0);
     grid->addWidget(m_amount, row++, 1);
@@ -214,16 +214,16 @@ void CDlgTransfer::BuildControls()
     // Accounts.
     m_from = new QComboBox(this);
     m_to = new QComboBox(this);
-    SetId(m_from, 1054);
-    SetId(m_to, 1055);
+    SetId(m_from, TransferId::From);
+    SetId(m_to, TransferId::To);
     // Long account names widen the lists that drop down, not the dialog.
     for (QComboBox* c : {m_from, m_to}) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(12);
     }
-    m_fromLabel = MakeLabel(this, u"어디서"_s, 1061);
-    m_toLabel = MakeLabel(this, u"어디로"_s, 1062);
-    QPushButton* switchButton = MakeButton(this, 1034, u"창 전환"_s);
+    m_fromLabel = MakeLabel(this, u"어디서"_s, TransferId::FromLabel);
+    m_toLabel = MakeLabel(this, u"어디로"_s, TransferId::ToLabel);
+    QPushButton* switchButton = MakeButton(this, TransferId::SwitchWindow, u"창 전환"_s);
     grid->addWidget(m_fromLabel, row, 0);
     grid->addWidget(m_from, row++, 1);
     grid->addWidget(m_toLabel, row, 0);
@@ -232,20 +232,20 @@ void CDlgTransfer::BuildControls()
 
     // Property.
     m_property = new QComboBox(this);
-    SetId(m_property, 1058);
+    SetId(m_property, TransferId::Property);
     grid->addWidget(MakeLabel(this, u"속성"_s), row, 0);
     grid->addWidget(m_property, row++, 1);
 
     // Card installments.
     m_installment = new QComboBox(this);
-    SetId(m_installment, 1057);
+    SetId(m_installment, TransferId::Installment);
     m_rate = new QLineEdit(this);
-    SetId(m_rate, 1053);
+    SetId(m_rate, TransferId::Rate);
     m_rate->setAlignment(Qt::AlignRight);
     m_rate->setFixedWidth(m_rate->fontMetrics().horizontalAdvance(u"00.00"_s) + 16);
-    m_installmentLabel = MakeLabel(this, u"카드할부"_s, 1064);
-    m_rateLabel = MakeLabel(this, u"할부수수료"_s, 1060);
-    m_rateUnit = MakeLabel(this, u"%"_s, 1063);
+    m_installmentLabel = MakeLabel(this, u"카드할부"_s, TransferId::InstallmentLabel);
+    m_rateLabel = MakeLabel(this, u"할부수수료"_s, TransferId::RateLabel);
+    m_rateUnit = MakeLabel(this, u"%"_s, TransferId::RateUnit);
     auto* instRow = new QHBoxLayout;
     instRow->addWidget(m_installment, 1);
     instRow->addWidget(m_rateLabel);
@@ -256,9 +256,9 @@ void CDlgTransfer::BuildControls()
 
     // Fee.
     m_fee = new CDbEdit(this);
-    SetId(m_fee, 1065);
+    SetId(m_fee, TransferId::Fee);
     m_fee->setAlignment(Qt::AlignRight);
-    m_feeLabel = MakeLabel(this, u"수수료"_s, 1066);
+    m_feeLabel = MakeLabel(this, u"수수료"_s, TransferId::FeeLabel);
     grid->addWidget(m_feeLabel, row, 0);
     grid->addWidget(m_fee, row++, 1);
     grid->setColumnStretch(1, 1);
@@ -266,19 +266,19 @@ void CDlgTransfer::BuildControls()
 
     // Frequent entries.
     auto* right = new QVBoxLayout;
-    right->addWidget(MakeLabel(this, u"자주 쓰는 거래 내역 (F1, F2~F10으로 선택가능) :"_s, 1072));
+    right->addWidget(MakeLabel(this, u"자주 쓰는 거래 내역 (F1, F2~F10으로 선택가능) :"_s, TransferId::TemplatesLabel));
     m_templates = new QListWidget(this);
-    SetId(m_templates, 1070);
+    SetId(m_templates, TransferId::Templates);
     m_templates->setMinimumWidth(260);
     right->addWidget(m_templates, 1);
     auto* tplButtons = new QHBoxLayout;
-    QPushButton* up = MakeButton(this, 1032, u"↑"_s);
-    QPushButton* down = MakeButton(this, 1033, u"↓"_s);
+    QPushButton* up = MakeButton(this, TransferId::TemplateUp, u"↑"_s);
+    QPushButton* down = MakeButton(this, TransferId::TemplateDown, u"↓"_s);
     for (QPushButton* b : {up, down})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(u"↑"_s) + 24);
-    QPushButton* saveTpl = MakeButton(this, 4, u"자주쓰는 거래 저장"_s);
-    QPushButton* editTpl = MakeButton(this, 7, u"수정"_s);
-    QPushButton* deleteTpl = MakeButton(this, 5, u"삭제"_s);
+    QPushButton* saveTpl = MakeButton(this, TransferId::SaveTemplate, u"자주쓰는 거래 저장"_s);
+    QPushButton* editTpl = MakeButton(this, TransferId::EditTemplate, u"수정"_s);
+    QPushButton* deleteTpl = MakeButton(this, TransferId::DeleteTemplate, u"삭제"_s);
     for (QPushButton* b : {saveTpl, editTpl, deleteTpl})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
     tplButtons->addWidget(up);
@@ -295,10 +295,10 @@ void CDlgTransfer::BuildControls()
     columns->addLayout(right, 2);
 
     // Bottom buttons.
-    QPushButton* help = MakeButton(this, 6, u"? (도움말)"_s);
-    QPushButton* saveAgain = MakeButton(this, 1, u"저장후 다시 입력"_s);
-    QPushButton* save = MakeButton(this, 1071, u"저 장"_s);
-    QPushButton* close = MakeButton(this, 2, u"닫기"_s);
+    QPushButton* help = MakeButton(this, TransferId::Help, u"? (도움말)"_s);
+    QPushButton* saveAgain = MakeButton(this, TransferId::SaveAgain, u"저장후 다시 입력"_s);
+    QPushButton* save = MakeButton(this, TransferId::Save, u"저 장"_s);
+    QPushButton* close = MakeButton(this, TransferId::Close, u"닫기"_s);
     saveAgain->setDefault(true);
     saveAgain->setMinimumWidth(saveAgain->fontMetrics().horizontalAdvance(saveAgain->text()) + 24);
     auto* bottom = new QHBoxLayout;
@@ -1071,10 +1071,10 @@ CTRMemoDlg::CTRMemoDlg(QString* memo, QWidget* parent) : CResizingDialog(IDD, pa
 {
     setWindowTitle(u"거래 상세 메모"_s);
     m_edit = new QPlainTextEdit(this);
-    SetId(m_edit, 1026);
+    SetId(m_edit, TRMemoId::Text);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPushButton* ok = MakeButton(this, 1, u"확 인"_s);
-    QPushButton* cancel = MakeButton(this, 2, u"취 소"_s);
+    QPushButton* ok = MakeButton(this, TRMemoId::Ok, u"확 인"_s);
+    QPushButton* cancel = MakeButton(this, TRMemoId::Cancel, u"취 소"_s);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edit, 1);
     auto* row = new QHBoxLayout;
@@ -1089,9 +1089,9 @@ CTRMemoDlg::CTRMemoDlg(QString* memo, QWidget* parent) : CResizingDialog(IDD, pa
 
 void CTRMemoDlg::SetupAnchors()
 {
-    AddAnchor(1026, 14);
-    AddAnchor(1, 3);
-    AddAnchor(2, 3);
+    AddAnchor(TRMemoId::Text, 14);
+    AddAnchor(TRMemoId::Ok, 3);
+    AddAnchor(TRMemoId::Cancel, 3);
 }
 
 bool CTRMemoDlg::OnInitDialog()

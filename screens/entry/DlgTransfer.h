@@ -36,6 +36,47 @@ class QTimer;
 // nothing.
 int FillPropertyCombo(QComboBox* combo, int type);
 
+// The controls of the entry dialog.
+enum class TransferId : int {
+    Year = 1056,
+    Month = 1027,
+    Day = 1028,
+    PickDate = 1067,
+    PrevDay = 1076,
+    NextDay = 1069,
+    HighItem = 1059,
+    LowItem = 1046,
+    PickItem = 1047,
+    Quick = 1068,
+    Memo = 1048,
+    MemoButton = 1139,
+    Amount = 1051,
+    From = 1054,
+    To = 1055,
+    FromLabel = 1061,
+    ToLabel = 1062,
+    SwitchWindow = 1034,
+    Property = 1058,
+    Installment = 1057,
+    Rate = 1053,
+    InstallmentLabel = 1064,
+    RateLabel = 1060,
+    RateUnit = 1063,
+    Fee = 1065,
+    FeeLabel = 1066,
+    TemplatesLabel = 1072,
+    Templates = 1070,
+    TemplateUp = 1032,
+    TemplateDown = 1033,
+    SaveTemplate = 4,
+    EditTemplate = 7,
+    DeleteTemplate = 5,
+    Help = 6,
+    SaveAgain = CDialog::IDOK,
+    Save = 1071,
+    Close = CDialog::IDCANCEL,
+};
+
 class CDlgTransfer : public CDialog {
     Q_OBJECT
 public:
@@ -146,6 +187,13 @@ private:
     QPushButton* m_quick;
     QTimer* m_timer100;
     QTimer* m_timer101;
+};
+
+// The controls of the detail memo dialog.
+enum class TRMemoId : int {
+    Text = 1026,
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
 };
 
 // The memo editor: several lines; line breaks are kept as "\r\n", as the

@@ -36,7 +36,8 @@ namespace sorami::screens {
 namespace {
 
 const QString kSection = u"import"_s;
-constexpr int kFieldComboIds[5] = {1134, 1135, 1136, 1138, 1139};
+constexpr ExcelImportId kFieldComboIds[5] = {ExcelImportId::DateField, ExcelImportId::ShopField, ExcelImportId::ExpenseField,
+                                             ExcelImportId::IncomeField, ExcelImportId::KindField};
 
 // The amount normalisation of the preview: a trimmed text that starts with
 // "-" or a digit is shown as a money amount (one too large for a double as
@@ -50,7 +51,7 @@ QString AmountText(const QString& cell)
     return cell;
 }
 
-QComboBox* MakeCombo(QWidget* parent, int id)
+QComboBox* MakeCombo(QWidget* parent, ExcelImportId id)
 {
     auto* c = new QComboBox(parent);
     CDialog::SetId(c, id);
@@ -59,7 +60,7 @@ QComboBox* MakeCombo(QWidget* parent, int id)
     return c;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int id = -1)
+QLabel* MakeLabel(QWidget* parent, const QString& text, ControlId id = -1)
 {
     auto* l = new QLabel(text, parent);
     if (id > 0)
@@ -77,27 +78,27 @@ CExcelImportDlg::CExcelImportDlg(const CListImport& table, CExcelImportData& dat
     // would: the preview grows both ways, the totals and the buttons follow
     // the bottom edge, everything else stays.
 
-    m_presetCombo = MakeCombo(this, 1009);
-    QPushButton* del = MakeButton(this, 1126, u"삭제"_s);
-    QPushButton* add = MakeButton(this, 1067, u"추가"_s);
-    QPushButton* help = MakeButton(this, 1145, u"도움말"_s);
+    m_presetCombo = MakeCombo(this, ExcelImportId::Preset);
+    QPushButton* del = MakeButton(this, ExcelImportId::DeletePreset, u"삭제"_s);
+    QPushButton* add = MakeButton(this, ExcelImportId::AddPreset, u"추가"_s);
+    QPushButton* help = MakeButton(this, ExcelImportId::Help, u"도움말"_s);
     m_reverseCheck = new QCheckBox(u"이용일시 역순으로"_s, this);
-    SetId(m_reverseCheck, 1137);
-    m_account = MakeCombo(this, 1132);
+    SetId(m_reverseCheck, ExcelImportId::Reverse);
+    m_account = MakeCombo(this, ExcelImportId::Account);
     m_account->setMinimumContentsLength(22);
-    m_user = MakeCombo(this, 1133);
+    m_user = MakeCombo(this, ExcelImportId::User);
     for (int f = 0; f < 5; ++f)
         m_fieldCombos[f] = MakeCombo(this, kFieldComboIds[f]);
     m_list = new CDbListCtrl(this);
-    SetId(m_list, 1027);
+    SetId(m_list, ExcelImportId::List);
     m_list->SetSingleSelection(true);
     m_list->SetGridLines(true);
     m_list->EnableSort(false);
-    m_expenseSum = MakeLabel(this, u"지출합계: "_s, 1140);
-    m_incomeSum = MakeLabel(this, u"수입합계: "_s, 1141);
-    QPushButton* ok = MakeButton(this, IDOK, u"가져오기"_s);
+    m_expenseSum = MakeLabel(this, u"지출합계: "_s, ExcelImportId::ExpenseSum);
+    m_incomeSum = MakeLabel(this, u"수입합계: "_s, ExcelImportId::IncomeSum);
+    QPushButton* ok = MakeButton(this, ExcelImportId::Import, u"가져오기"_s);
     ok->setDefault(true);
-    QPushButton* cancel = MakeButton(this, IDCANCEL, u"취소"_s);
+    QPushButton* cancel = MakeButton(this, ExcelImportId::Cancel, u"취소"_s);
 
     // Layout: presets and the options on top, the five columns in three rows,
     // the hint, the preview, the totals and the buttons.
@@ -111,10 +112,10 @@ CExcelImportDlg::CExcelImportDlg(const CListImport& table, CExcelImportData& dat
     top->addWidget(help);
 
     auto* who = new QHBoxLayout;
-    who->addWidget(MakeLabel(this, u"계정 선택  :"_s, 1033));
+    who->addWidget(MakeLabel(this, u"계정 선택  :"_s, ExcelImportId::AccountLabel));
     who->addWidget(m_account, 2);
     who->addSpacing(12);
-    who->addWidget(MakeLabel(this, u"사람 선택  :"_s, 1034));
+    who->addWidget(MakeLabel(this, u"사람 선택  :"_s, ExcelImportId::UserLabel));
     who->addWidget(m_user, 1);
     who->addStretch();
 

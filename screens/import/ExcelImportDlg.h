@@ -25,6 +25,29 @@ class CExcelImportData;
 
 namespace sorami::screens {
 
+// The controls of the card-statement import dialog.
+enum class ExcelImportId : int {
+    Preset = 1009,
+    DeletePreset = 1126,
+    AddPreset = 1067,
+    Help = 1145,
+    Reverse = 1137,
+    Account = 1132,
+    User = 1133,
+    DateField = 1134,
+    ShopField = 1135,
+    ExpenseField = 1136,
+    IncomeField = 1138,
+    KindField = 1139,
+    List = 1027,
+    ExpenseSum = 1140,
+    IncomeSum = 1141,
+    AccountLabel = 1033,
+    UserLabel = 1034,
+    Import = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CExcelImportDlg : public CResizingDialog {
     Q_OBJECT
 public:

@@ -18,21 +18,21 @@ namespace sorami::app {
 CDlgChangePass::CDlgChangePass(QWidget* parent) : CDialog(parent)
 {
     setWindowTitle(QStringLiteral("비밀번호 변경.."));
-    auto makeEdit = [this](int id) {
+    auto makeEdit = [this](ChangePassId id) {
         auto* e = new QLineEdit(this);
         SetId(e, id);
         e->setEchoMode(QLineEdit::Password);
         return e;
     };
-    m_current = makeEdit(1004);
-    m_new = makeEdit(1003);
-    m_again = makeEdit(1002);
+    m_current = makeEdit(ChangePassId::Current);
+    m_new = makeEdit(ChangePassId::New);
+    m_again = makeEdit(ChangePassId::Again);
 
     auto* change = new QPushButton(QStringLiteral("변경하기"), this);
-    SetId(change, IDOK);
+    SetId(change, ChangePassId::Change);
     change->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    SetId(cancel, IDCANCEL);
+    SetId(cancel, ChangePassId::Cancel);
     cancel->setAutoDefault(false);
     connect(change, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });

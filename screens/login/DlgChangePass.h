@@ -8,6 +8,15 @@ class QLineEdit;
 
 namespace sorami::app {
 
+// The controls of the password dialog.
+enum class ChangePassId : int {
+    Current = 1004,
+    New = 1003,
+    Again = 1002,
+    Change = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CDlgChangePass : public CDialog {
     Q_OBJECT
 public:

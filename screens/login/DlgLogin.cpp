@@ -36,26 +36,26 @@ namespace sorami::app {
 CDlgLogin::CDlgLogin(int fillIn, QWidget* parent) : CDialog(parent), m_fillIn(fillIn)
 {
     m_combo = new QComboBox(this);
-    SetId(m_combo, 1006);
+    SetId(m_combo, LoginId::User);
     m_combo->setMinimumWidth(180);
     m_password = new QLineEdit(this);
-    SetId(m_password, 1001);
+    SetId(m_password, LoginId::Password);
     m_password->setEchoMode(QLineEdit::Password);
     m_remember = new QCheckBox(QStringLiteral("비밀번호 기억하기"), this);
-    SetId(m_remember, 1102);
+    SetId(m_remember, LoginId::Remember);
     m_folderLabel = new QLabel(this);
-    SetId(m_folderLabel, 1129);
+    SetId(m_folderLabel, LoginId::FolderLabel);
     m_folderLabel->setWordWrap(true);
     m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QPushButton* ok = CDialog::MakeButton(this, IDOK, QStringLiteral("로그인"));
+    QPushButton* ok = CDialog::MakeButton(this, LoginId::Login, QStringLiteral("로그인"));
     ok->setDefault(true);
-    QPushButton* quit = CDialog::MakeButton(this, IDCANCEL, QStringLiteral("종료"));
-    QPushButton* newUser = CDialog::MakeButton(this, 3, QStringLiteral("새 사용자"));
-    QPushButton* oldDb = CDialog::MakeButton(this, 1067, QStringLiteral("소라미1 DB이전"));
-    QPushButton* folder = CDialog::MakeButton(this, 1068, QStringLiteral("데이타폴더 변경"));
-    QPushButton* usb = CDialog::MakeButton(this, 1139, QStringLiteral("소라미를 USB에 담아쓰기 안내"));
-    QPushButton* open = CDialog::MakeButton(this, 1142, QStringLiteral(".."));
+    QPushButton* quit = CDialog::MakeButton(this, LoginId::Quit, QStringLiteral("종료"));
+    QPushButton* newUser = CDialog::MakeButton(this, LoginId::NewUser, QStringLiteral("새 사용자"));
+    QPushButton* oldDb = CDialog::MakeButton(this, LoginId::MoveOldDb, QStringLiteral("소라미1 DB이전"));
+    QPushButton* folder = CDialog::MakeButton(this, LoginId::ChangeFolder, QStringLiteral("데이타폴더 변경"));
+    QPushButton* usb = CDialog::MakeButton(this, LoginId::UsbGuide, QStringLiteral("소라미를 USB에 담아쓰기 안내"));
+    QPushButton* open = CDialog::MakeButton(this, LoginId::OpenFolder, QStringLiteral(".."));
     open->setToolTip(QStringLiteral("데이타 폴더 열기"));
     open->setMaximumWidth(40);
 
@@ -184,7 +184,7 @@ bool CDlgLogin::OnInitDialog()
 
     QString usbFolder;
     if (GetUsbModeFolder(usbFolder))
-        GetDlgItem(1068)->setEnabled(false);
+        GetDlgItem(LoginId::ChangeFolder)->setEnabled(false);
     UpdateFolderLabel(writable);
     GetFontManager().ApplyFont(this);
     m_password->setFocus();

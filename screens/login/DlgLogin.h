@@ -20,6 +20,21 @@ class QTimer;
 
 namespace sorami::app {
 
+// The controls of the login dialog.
+enum class LoginId : int {
+    User = 1006,
+    Password = 1001,
+    Remember = 1102,
+    FolderLabel = 1129,
+    Login = CDialog::IDOK,
+    Quit = CDialog::IDCANCEL,
+    NewUser = 3,
+    MoveOldDb = 1067,
+    ChangeFolder = 1068,
+    UsbGuide = 1139,
+    OpenFolder = 1142,
+};
+
 class CDlgLogin : public CDialog {
     Q_OBJECT
 public:

@@ -19,19 +19,19 @@ CDlgNewUser::CDlgNewUser(QWidget* parent) : CDialog(parent)
 {
     setWindowTitle(QStringLiteral("소라미 새 사용자 생성.."));
     m_id = new QLineEdit(this);
-    SetId(m_id, 1000);
+    SetId(m_id, NewUserId::Name);
     m_password = new QLineEdit(this);
-    SetId(m_password, 1003);
+    SetId(m_password, NewUserId::Password);
     m_password->setEchoMode(QLineEdit::Password);
     m_confirm = new QLineEdit(this);
-    SetId(m_confirm, 1002);
+    SetId(m_confirm, NewUserId::Confirm);
     m_confirm->setEchoMode(QLineEdit::Password);
 
     auto* create = new QPushButton(QStringLiteral("생성"), this);
-    SetId(create, IDOK);
+    SetId(create, NewUserId::Create);
     create->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    SetId(cancel, IDCANCEL);
+    SetId(cancel, NewUserId::Cancel);
     cancel->setAutoDefault(false);
     connect(create, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });

@@ -8,6 +8,15 @@ class QLineEdit;
 
 namespace sorami::app {
 
+// The controls of the new-user dialog.
+enum class NewUserId : int {
+    Name = 1000,
+    Password = 1003,
+    Confirm = 1002,
+    Create = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+};
+
 class CDlgNewUser : public CDialog {
     Q_OBJECT
 public:

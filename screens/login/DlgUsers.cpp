@@ -44,19 +44,19 @@ CDlgUsers::CDlgUsers(QWidget* parent) : CDialog(parent)
 {
     setWindowTitle(QStringLiteral("함께쓰기 관리"));
     m_list = new QListWidget(this);
-    SetId(m_list, 1027);
+    SetId(m_list, UsersId::List);
     m_keyLabel = new QLabel(QStringLiteral("님의 모바일 키 :"), this);
-    SetId(m_keyLabel, 1129);
+    SetId(m_keyLabel, UsersId::KeyLabel);
     m_keyEdit = new QLineEdit(this);
-    SetId(m_keyEdit, 1130);
+    SetId(m_keyEdit, UsersId::Key);
     m_keyEdit->setMinimumWidth(m_keyEdit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 38);
 
-    QPushButton* add = CDialog::MakeButton(this, 1067, QStringLiteral("추 가"));
-    QPushButton* rename = CDialog::MakeButton(this, 1068, QStringLiteral("수 정"));
-    QPushButton* del = CDialog::MakeButton(this, 1126, QStringLiteral("삭 제"));
-    QPushButton* make = CDialog::MakeButton(this, 1127, QStringLiteral("생성"));
-    QPushButton* check = CDialog::MakeButton(this, 1128, QStringLiteral("유효성 체크"));
-    QPushButton* close = CDialog::MakeButton(this, IDOK, QStringLiteral("닫 기"));
+    QPushButton* add = CDialog::MakeButton(this, UsersId::Add, QStringLiteral("추 가"));
+    QPushButton* rename = CDialog::MakeButton(this, UsersId::Rename, QStringLiteral("수 정"));
+    QPushButton* del = CDialog::MakeButton(this, UsersId::Delete, QStringLiteral("삭 제"));
+    QPushButton* make = CDialog::MakeButton(this, UsersId::MakeKey, QStringLiteral("생성"));
+    QPushButton* check = CDialog::MakeButton(this, UsersId::CheckKey, QStringLiteral("유효성 체크"));
+    QPushButton* close = CDialog::MakeButton(this, UsersId::Close, QStringLiteral("닫 기"));
 
     auto* side = new QVBoxLayout;
     side->addWidget(add);
@@ -117,8 +117,8 @@ int CDlgUsers::SelectedKey() const
 void CDlgUsers::SetKeyReadOnly(bool readOnly)
 {
     m_keyEdit->setReadOnly(readOnly);
-    GetDlgItem(1127)->setEnabled(!readOnly);
-    GetDlgItem(1128)->setEnabled(readOnly);
+    GetDlgItem(UsersId::MakeKey)->setEnabled(!readOnly);
+    GetDlgItem(UsersId::CheckKey)->setEnabled(readOnly);
 }
 
 void CDlgUsers::OnSelChange()
@@ -128,7 +128,7 @@ void CDlgUsers::OnSelChange()
     if (!item) {
         m_keyLabel->clear();
         m_keyEdit->clear();
-        GetDlgItem(1126)->setEnabled(false);
+        GetDlgItem(UsersId::Delete)->setEnabled(false);
         return;
     }
     m_keyLabel->setText(item->text() + QStringLiteral(" 님의 모바일 키:"));
@@ -137,7 +137,7 @@ void CDlgUsers::OnSelChange()
         m_keyEdit->setText(key);
         SetKeyReadOnly(!key.isEmpty());
     }
-    GetDlgItem(1126)->setEnabled(row > 0);
+    GetDlgItem(UsersId::Delete)->setEnabled(row > 0);
 }
 
 void CDlgUsers::OnAdd()

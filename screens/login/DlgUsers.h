@@ -12,6 +12,19 @@ class QListWidget;
 
 namespace sorami::app {
 
+// The controls of the co-user dialog.
+enum class UsersId : int {
+    List = 1027,
+    KeyLabel = 1129,
+    Key = 1130,
+    Add = 1067,
+    Rename = 1068,
+    Delete = 1126,
+    MakeKey = 1127,
+    CheckKey = 1128,
+    Close = CDialog::IDOK,
+};
+
 class CDlgUsers : public CDialog {
     Q_OBJECT
 public:

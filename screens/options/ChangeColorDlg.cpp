@@ -12,16 +12,16 @@ CChangeColorDlg::CChangeColorDlg(QWidget* parent) : CDialog(parent)
 {
     setWindowTitle(QStringLiteral("색/설명 변경"));
     m_list = new CColorListBox(this);
-    SetId(m_list, 1027);
-    auto button = [this](int id, const QString& text) {
+    SetId(m_list, ChangeColorId::List);
+    auto button = [this](ChangeColorId id, const QString& text) {
         auto* b = new QPushButton(text, this);
         SetId(b, id);
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton* colour = button(1067, QStringLiteral("색 변경"));
-    QPushButton* text = button(1068, QStringLiteral("설명 변경"));
-    QPushButton* ok = button(IDOK, QStringLiteral("확 인"));
+    QPushButton* colour = button(ChangeColorId::ChangeColour, QStringLiteral("색 변경"));
+    QPushButton* text = button(ChangeColorId::ChangeText, QStringLiteral("설명 변경"));
+    QPushButton* ok = button(ChangeColorId::Ok, QStringLiteral("확 인"));
     ok->setDefault(true);
 
     auto* side = new QVBoxLayout;

@@ -7,6 +7,14 @@
 
 class CColorListBox;
 
+// The controls of the grid colour dialog.
+enum class ChangeColorId : int {
+    List = 1027,
+    ChangeColour = 1067,
+    ChangeText = 1068,
+    Ok = CDialog::IDOK,
+};
+
 class CChangeColorDlg : public CDialog {
     Q_OBJECT
 public:

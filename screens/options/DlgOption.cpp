@@ -33,7 +33,7 @@ namespace sorami::app {
 
 namespace {
 
-QCheckBox* MakeCheck(QWidget* parent, int id, const QString& text)
+QCheckBox* MakeCheck(QWidget* parent, OptionId id, const QString& text)
 {
     auto* c = new QCheckBox(text, parent);
     CDialog::SetId(c, id);
@@ -81,31 +81,31 @@ void CDlgVariableWrapper::Fill(const Item& item)
     }
 }
 
-void CDlgVariableWrapper::BindIntEdit(int controlId, CIntVariable& variable)
+void CDlgVariableWrapper::BindIntEdit(ControlId controlId, CIntVariable& variable)
 {
     m_items.append({0, controlId, &variable});
     Fill(m_items.last());
 }
 
-void CDlgVariableWrapper::BindText(int controlId, CStringVariable& variable)
+void CDlgVariableWrapper::BindText(ControlId controlId, CStringVariable& variable)
 {
     m_items.append({2, controlId, &variable});
     Fill(m_items.last());
 }
 
-void CDlgVariableWrapper::BindComboByData(int controlId, CIntVariable& variable)
+void CDlgVariableWrapper::BindComboByData(ControlId controlId, CIntVariable& variable)
 {
     m_items.append({3, controlId, &variable});
     Fill(m_items.last());
 }
 
-void CDlgVariableWrapper::BindComboByIndex(int controlId, CIntVariable& variable)
+void CDlgVariableWrapper::BindComboByIndex(ControlId controlId, CIntVariable& variable)
 {
     m_items.append({4, controlId, &variable});
     Fill(m_items.last());
 }
 
-void CDlgVariableWrapper::BindCheck(int controlId, CIntVariable& variable)
+void CDlgVariableWrapper::BindCheck(ControlId controlId, CIntVariable& variable)
 {
     m_items.append({5, controlId, &variable});
     Fill(m_items.last());
@@ -155,51 +155,51 @@ CDlgOption::CDlgOption(QWidget* parent) : CDialog(parent), CDlgVariableWrapper(t
 {
     setWindowTitle(QStringLiteral("옵션"));
 
-    auto* oneInstance = MakeCheck(this, 1085, QStringLiteral("소라미를 하나만 실행합니다."));
-    auto* money4 = MakeCheck(this, 1083, QStringLiteral("금액은 4자리마다 , (쉼표)문자를 추가합니다."));
+    auto* oneInstance = MakeCheck(this, OptionId::OneInstance, QStringLiteral("소라미를 하나만 실행합니다."));
+    auto* money4 = MakeCheck(this, OptionId::Money4Digit, QStringLiteral("금액은 4자리마다 , (쉼표)문자를 추가합니다."));
     auto* basisDay = new QLineEdit(this);
-    SetId(basisDay, 1091);
+    SetId(basisDay, OptionId::BasisDay);
     basisDay->setMaximumWidth(basisDay->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
-    auto* autoUpdate = MakeCheck(this, 1084, QStringLiteral("소라미 실행시에 버전 확인을 합니다."));
+    auto* autoUpdate = MakeCheck(this, OptionId::AutoUpdate, QStringLiteral("소라미 실행시에 버전 확인을 합니다."));
 
     m_calMode = new QComboBox(this);
-    SetId(m_calMode, 1006);
+    SetId(m_calMode, OptionId::CalMode);
     m_jango1 = new QComboBox(this);
-    SetId(m_jango1, 1007);
+    SetId(m_jango1, OptionId::Balance1);
     m_jango2 = new QComboBox(this);
-    SetId(m_jango2, 1008);
+    SetId(m_jango2, OptionId::Balance2);
     m_focus = new QComboBox(this);
-    SetId(m_focus, 1009);
+    SetId(m_focus, OptionId::AmountFocus);
     for (QComboBox* c : {m_jango1, m_jango2})
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon), c->setMinimumContentsLength(12);
     m_calMode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_calMode->setMinimumContentsLength(30);
 
-    auto* autoComp = MakeCheck(this, 1116, QStringLiteral("항목 후보기능을 사용합니다."));
-    auto* fillIn = MakeCheck(this, 1117, QStringLiteral("자동로그인 켜 놓으면, 비밀번호를 채워넣기만 합니다."));
-    auto* dollar = MakeCheck(this, 1118, QStringLiteral("금액을 소수점 2자리까지 표시합니다. (화폐단위가 달러일 경우)"));
-    auto* zero = MakeCheck(this, 1119, QStringLiteral("금액이 0인 거래를 허용합니다."));
-    auto* feeButton = CDialog::MakeButton(this, 1067, QStringLiteral("수수료발생시 항목 설정"));
+    auto* autoComp = MakeCheck(this, OptionId::AutoComplete, QStringLiteral("항목 후보기능을 사용합니다."));
+    auto* fillIn = MakeCheck(this, OptionId::LoginFillIn, QStringLiteral("자동로그인 켜 놓으면, 비밀번호를 채워넣기만 합니다."));
+    auto* dollar = MakeCheck(this, OptionId::DollarCents, QStringLiteral("금액을 소수점 2자리까지 표시합니다. (화폐단위가 달러일 경우)"));
+    auto* zero = MakeCheck(this, OptionId::AllowZero, QStringLiteral("금액이 0인 거래를 허용합니다."));
+    auto* feeButton = CDialog::MakeButton(this, OptionId::FeeCategory, QStringLiteral("수수료발생시 항목 설정"));
     m_feeLabel = new QLabel(QStringLiteral("설정안됨"), this);
-    SetId(m_feeLabel, 1125);
+    SetId(m_feeLabel, OptionId::FeeLabel);
     m_feeLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_feeLabel->setAlignment(Qt::AlignCenter);
-    auto* backup = MakeCheck(this, 1086, QStringLiteral("종료시에 DB파일을 백업합니다."));
+    auto* backup = MakeCheck(this, OptionId::Backup, QStringLiteral("종료시에 DB파일을 백업합니다."));
     m_backupLabel = new QLabel(this);
-    SetId(m_backupLabel, 1131);
+    SetId(m_backupLabel, OptionId::BackupFolder);
     m_backupLabel->setWordWrap(true);
     // Room for a path that wraps once (the label is in a row of buttons, so
     // the layout does not grow it by itself).
     m_backupLabel->setMinimumHeight(m_backupLabel->fontMetrics().lineSpacing() * 2 + 8);
     m_backupLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* backupButton = CDialog::MakeButton(this, 1068, QStringLiteral("백업폴더 설정"));
-    auto* openButton = CDialog::MakeButton(this, 1069, QStringLiteral("열기"));
-    auto* paletteButton = CDialog::MakeButton(this, 1138, QStringLiteral("그리드 쓰기 색 관리"));
-    m_customFont = MakeCheck(this, 1147, QStringLiteral("사용자 지정 폰트를 사용하기"));
-    auto* fontButton = CDialog::MakeButton(this, 1139, QStringLiteral("폰트 변경"));
-    auto* ok = CDialog::MakeButton(this, IDOK, QStringLiteral("확인"));
+    auto* backupButton = CDialog::MakeButton(this, OptionId::ChooseBackupFolder, QStringLiteral("백업폴더 설정"));
+    auto* openButton = CDialog::MakeButton(this, OptionId::OpenBackupFolder, QStringLiteral("열기"));
+    auto* paletteButton = CDialog::MakeButton(this, OptionId::Palette, QStringLiteral("그리드 쓰기 색 관리"));
+    m_customFont = MakeCheck(this, OptionId::CustomFont, QStringLiteral("사용자 지정 폰트를 사용하기"));
+    auto* fontButton = CDialog::MakeButton(this, OptionId::ChooseFont, QStringLiteral("폰트 변경"));
+    auto* ok = CDialog::MakeButton(this, OptionId::Ok, QStringLiteral("확인"));
     ok->setDefault(true);
-    auto* cancel = CDialog::MakeButton(this, IDCANCEL, QStringLiteral("취소"));
+    auto* cancel = CDialog::MakeButton(this, OptionId::Cancel, QStringLiteral("취소"));
 
     auto* grid = new QGridLayout;
     int r = 0;
@@ -292,22 +292,22 @@ bool CDlgOption::OnInitDialog()
         c->insertItem(0, QStringLiteral("잔고 표시하지 않음"), -1);
     }
 
-    BindCheck(1083, Money4Digit);
+    BindCheck(OptionId::Money4Digit, Money4Digit);
     // (The check of a Windows version too old for the update check has no
     // counterpart here: the check box is always bound.)
-    BindCheck(1084, bRunAutoupdate);
-    BindIntEdit(1091, bBasisDay);
-    BindComboByIndex(1006, iCalMode);
-    BindComboByData(1007, iJango1);
-    BindComboByData(1008, iJango2);
-    BindCheck(1085, bOneInstance);
-    BindCheck(1086, bBackupMDB);
-    BindCheck(1116, bUseItemAutocomp);
-    BindComboByIndex(1009, bTransMoneyFocus);
-    BindCheck(1117, bLoginFillin);
-    BindCheck(1118, bDollorDot);
-    BindCheck(1119, bAllowZero);
-    BindText(1131, backupFolder);
+    BindCheck(OptionId::AutoUpdate, bRunAutoupdate);
+    BindIntEdit(OptionId::BasisDay, bBasisDay);
+    BindComboByIndex(OptionId::CalMode, iCalMode);
+    BindComboByData(OptionId::Balance1, iJango1);
+    BindComboByData(OptionId::Balance2, iJango2);
+    BindCheck(OptionId::OneInstance, bOneInstance);
+    BindCheck(OptionId::Backup, bBackupMDB);
+    BindCheck(OptionId::AutoComplete, bUseItemAutocomp);
+    BindComboByIndex(OptionId::AmountFocus, bTransMoneyFocus);
+    BindCheck(OptionId::LoginFillIn, bLoginFillin);
+    BindCheck(OptionId::DollarCents, bDollorDot);
+    BindCheck(OptionId::AllowZero, bAllowZero);
+    BindText(OptionId::BackupFolder, backupFolder);
 
     ShowFeeItem();
 
@@ -317,7 +317,7 @@ bool CDlgOption::OnInitDialog()
         const QSignalBlocker block(m_customFont);
         m_customFont->setChecked(custom);
     }
-    GetDlgItem(1139)->setEnabled(custom);
+    GetDlgItem(OptionId::ChooseFont)->setEnabled(custom);
     adjustSize(); // the texts filled in above
     return true;
 }
@@ -341,7 +341,7 @@ void CDlgOption::OnOK()
 {
     // The first day is a whole number from 0 to 31, as its label says; any
     // other text keeps the dialog open and the stored day as it was.
-    const std::optional<double> day = ParseWholeNumber(qobject_cast<QLineEdit*>(GetDlgItem(1091))->text());
+    const std::optional<double> day = ParseWholeNumber(qobject_cast<QLineEdit*>(GetDlgItem(OptionId::BasisDay))->text());
     if (!day || *day != std::floor(*day) || *day < 0 || *day > 31) {
         AppMessageBox(QStringLiteral("기준일은 0에서 31사이의 숫자입니다."));
         return;
@@ -405,6 +405,6 @@ void CDlgOption::OnChangeFont()
     CFontManager::SetWindowFont(this, true, preview);
 }
 
-void CDlgOption::OnCustomFont() { GetDlgItem(1139)->setEnabled(m_customFont->isChecked()); }
+void CDlgOption::OnCustomFont() { GetDlgItem(OptionId::ChooseFont)->setEnabled(m_customFont->isChecked()); }
 
 } // namespace sorami::app

@@ -33,11 +33,11 @@ public:
 
     // Each appends an item and fills the control from the variable at once
     // (a combo must be filled before it is bound).
-    void BindIntEdit(int controlId, CIntVariable& variable);
-    void BindText(int controlId, CStringVariable& variable);
-    void BindComboByData(int controlId, CIntVariable& variable);
-    void BindComboByIndex(int controlId, CIntVariable& variable);
-    void BindCheck(int controlId, CIntVariable& variable);
+    void BindIntEdit(ControlId controlId, CIntVariable& variable);
+    void BindText(ControlId controlId, CStringVariable& variable);
+    void BindComboByData(ControlId controlId, CIntVariable& variable);
+    void BindComboByIndex(ControlId controlId, CIntVariable& variable);
+    void BindCheck(ControlId controlId, CIntVariable& variable);
 
     // Writes every bound control into its variable, in the order of binding
     // (changed or not, so every bound key is in Sorami.ini afterwards).
@@ -49,6 +49,33 @@ private:
     void Fill(const Item& item);
     CDialog* m_dialog;
     QList<Item> m_items;
+};
+
+// The controls of the options dialog.
+enum class OptionId : int {
+    OneInstance = 1085,
+    Money4Digit = 1083,
+    BasisDay = 1091,
+    AutoUpdate = 1084,
+    CalMode = 1006,
+    Balance1 = 1007,
+    Balance2 = 1008,
+    AmountFocus = 1009,
+    AutoComplete = 1116,
+    LoginFillIn = 1117,
+    DollarCents = 1118,
+    AllowZero = 1119,
+    FeeCategory = 1067,
+    FeeLabel = 1125,
+    Backup = 1086,
+    BackupFolder = 1131,
+    ChooseBackupFolder = 1068,
+    OpenBackupFolder = 1069,
+    Palette = 1138,
+    CustomFont = 1147,
+    ChooseFont = 1139,
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
 };
 
 class CDlgOption : public CDialog, public CDlgVariableWrapper {

@@ -1,6 +1,7 @@
 #include "screens/reports/ChartEngine.h"
 
 #include "screens/reports/ChartData.h"
+#include "screens/reports/DlgChart.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -287,7 +288,7 @@ public:
         m_chart = new QChart;
         m_chart->setAnimationOptions(QChart::NoAnimation);
         m_view = new QChartView(m_chart, parent);
-        m_view->setObjectName(QStringLiteral("1095"));
+        m_view->setObjectName(IdName(ChartId::View));
         m_view->setRenderHint(QPainter::Antialiasing);
     }
 

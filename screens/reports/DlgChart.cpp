@@ -31,9 +31,9 @@ CDlgChart::CDlgChart(CChartData* data, QWidget* parent) : CDialog(parent), m_dat
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    QPushButton* preview = MakeButton(this, 1067, QStringLiteral("인쇄 미리보기"));
-    QPushButton* print = MakeButton(this, 1090, QStringLiteral("인 쇄"));
-    QPushButton* change = MakeButton(this, 1091, QStringLiteral("차트변경"));
+    QPushButton* preview = MakeButton(this, ChartId::Preview, QStringLiteral("인쇄 미리보기"));
+    QPushButton* print = MakeButton(this, ChartId::Print, QStringLiteral("인 쇄"));
+    QPushButton* change = MakeButton(this, ChartId::Change, QStringLiteral("차트변경"));
     int x = 8;
     for (QPushButton* b : {preview, print, change}) {
         const int w = std::max(90, b->sizeHint().width());

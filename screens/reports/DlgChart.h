@@ -16,6 +16,14 @@ namespace sorami::reports {
 class IChartEngine;
 }
 
+// The controls of the chart window (View: the chart itself).
+enum class ChartId : int {
+    Preview = 1067,
+    Print = 1090,
+    Change = 1091,
+    View = 1095,
+};
+
 class CDlgChart : public CDialog {
     Q_OBJECT
 public:

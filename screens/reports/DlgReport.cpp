@@ -48,8 +48,8 @@ const KindRow kKinds[10] = {
     {u"손익계산서(지출속성/요약)", 9},
 };
 
-constexpr int kStartEdit = 1082;
-constexpr int kEndEdit = 1028;
+constexpr ReportId kStartEdit = ReportId::StartDate;
+constexpr ReportId kEndEdit = ReportId::EndDate;
 
 QSet<int> ExportColumns(int position)
 {
@@ -90,7 +90,7 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
         auto* l = new QLabel(text, period);
         pl->addWidget(l);
     };
-    auto dateEdit = [&](int id) {
+    auto dateEdit = [&](ReportId id) {
         auto* e = new QLineEdit(period);
         SetId(e, id);
         e->setReadOnly(true);
@@ -99,22 +99,22 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
         pl->addWidget(e);
         return e;
     };
-    auto small = [&](int id, const QString& text) {
+    auto small = [&](ReportId id, const QString& text) {
         QPushButton* b = MakeButton(period, id, text);
         pl->addWidget(b);
         return b;
     };
     label(QStringLiteral("시작일"));
     m_start = dateEdit(kStartEdit);
-    QPushButton* pickStart = small(1072, QStringLiteral(".."));
+    QPushButton* pickStart = small(ReportId::PickStart, QStringLiteral(".."));
     label(QStringLiteral("끝일"));
     m_end = dateEdit(kEndEdit);
-    QPushButton* pickEnd = small(1073, QStringLiteral(".."));
+    QPushButton* pickEnd = small(ReportId::PickEnd, QStringLiteral(".."));
     for (QPushButton* b : {pickStart, pickEnd})
         b->setMaximumWidth(28);
-    QPushButton* prev = small(1078, QStringLiteral("<< 이전달"));
-    QPushButton* next = small(1079, QStringLiteral("다음달 >>"));
-    QPushButton* current = small(1080, QStringLiteral("이번달"));
+    QPushButton* prev = small(ReportId::PrevMonth, QStringLiteral("<< 이전달"));
+    QPushButton* next = small(ReportId::NextMonth, QStringLiteral("다음달 >>"));
+    QPushButton* current = small(ReportId::ThisMonth, QStringLiteral("이번달"));
     top->addWidget(period);
     top->addStretch(1);
     outer->addLayout(top);
@@ -122,7 +122,7 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
     // The type, then the buttons.
     auto* second = new QHBoxLayout;
     auto* typeBox = new QHBoxLayout;
-    const int typeIds[3] = {1084, 1085, 1086};
+    const ReportId typeIds[3] = {ReportId::Income, ReportId::Expense, ReportId::Transfer};
     const char16_t* typeTexts[3] = {u"수입", u"지출", u"이체"};
     auto* types = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
@@ -133,11 +133,11 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
     }
     second->addLayout(typeBox);
     second->addStretch(1);
-    QPushButton* print = MakeButton(this, 1090, QStringLiteral("인 쇄"));
-    m_chart = MakeButton(this, 1091, QStringLiteral("차 트"));
-    m_extras = MakeButton(this, 1092, QStringLiteral("부가기능 ▼"));
-    QPushButton* help = MakeButton(this, 1093, QStringLiteral("? (도움말)"));
-    QPushButton* exportButton = MakeButton(this, 1094, QStringLiteral("내보내기"));
+    QPushButton* print = MakeButton(this, ReportId::Print, QStringLiteral("인 쇄"));
+    m_chart = MakeButton(this, ReportId::Chart, QStringLiteral("차 트"));
+    m_extras = MakeButton(this, ReportId::Extras, QStringLiteral("부가기능 ▼"));
+    QPushButton* help = MakeButton(this, ReportId::Help, QStringLiteral("? (도움말)"));
+    QPushButton* exportButton = MakeButton(this, ReportId::Export, QStringLiteral("내보내기"));
     for (QPushButton* b : {print, m_chart, m_extras, help, exportButton})
         second->addWidget(b);
     outer->addLayout(second);
@@ -146,18 +146,18 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     m_kinds = new QListWidget(this);
-    SetId(m_kinds, 1070);
+    SetId(m_kinds, ReportId::Kinds);
     m_kinds->setFixedWidth(m_kinds->fontMetrics().horizontalAdvance(QStringLiteral("손익계산서(지출속성/요약)")) + 28);
     left->addWidget(m_kinds, 1);
     m_years = new QListWidget(this);
-    SetId(m_years, 1104);
+    SetId(m_years, ReportId::Years);
     m_years->setFixedWidth(m_kinds->width());
     m_years->setMaximumHeight(10 * m_years->fontMetrics().height() + 12);
     m_years->hide();
     left->addWidget(m_years);
     body->addLayout(left);
     m_list = new CDbListCtrl(this);
-    SetId(m_list, 1027);
+    SetId(m_list, ReportId::List);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);

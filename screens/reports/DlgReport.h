@@ -18,6 +18,28 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
+// The controls of the report window.
+enum class ReportId : int {
+    StartDate = 1082,
+    EndDate = 1028,
+    PickStart = 1072,
+    PickEnd = 1073,
+    PrevMonth = 1078,
+    NextMonth = 1079,
+    ThisMonth = 1080,
+    Income = 1084,
+    Expense = 1085,
+    Transfer = 1086,
+    Print = 1090,
+    Chart = 1091,
+    Extras = 1092,
+    Help = 1093,
+    Export = 1094,
+    Kinds = 1070,
+    Years = 1104,
+    List = 1027,
+};
+
 class CDlgReport : public CResizingDialog {
     Q_OBJECT
 public:

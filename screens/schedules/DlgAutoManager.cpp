@@ -53,29 +53,29 @@ CDlgAutoManager::CDlgAutoManager(int key, QWidget* parent) : CDialog(parent), m_
     setWindowTitle(u"예약 거래 관리"_s);
 
     m_cbType = new QComboBox(this);
-    SetId(m_cbType, 1007);
+    SetId(m_cbType, AutoManagerId::Type);
     m_rbMonthly = new QRadioButton(this);
-    SetId(m_rbMonthly, 1084);
+    SetId(m_rbMonthly, AutoManagerId::Monthly);
     m_editMonths = new QLineEdit(this);
-    SetId(m_editMonths, 1109);
+    SetId(m_editMonths, AutoManagerId::Months);
     m_editDay = new QLineEdit(this);
-    SetId(m_editDay, 1028);
+    SetId(m_editDay, AutoManagerId::Day);
     m_rbWeekly = new QRadioButton(this);
-    SetId(m_rbWeekly, 1085);
+    SetId(m_rbWeekly, AutoManagerId::Weekly);
     m_editWeeks = new QLineEdit(this);
-    SetId(m_editWeeks, 1029);
+    SetId(m_editWeeks, AutoManagerId::Weeks);
     m_cbWeekday = new QComboBox(this);
-    SetId(m_cbWeekday, 1006);
+    SetId(m_cbWeekday, AutoManagerId::Weekday);
     m_cbHoliday = new QComboBox(this);
-    SetId(m_cbHoliday, 1119);
+    SetId(m_cbHoliday, AutoManagerId::Holiday);
     m_editNext = new QLineEdit(this);
-    SetId(m_editNext, 1111);
+    SetId(m_editNext, AutoManagerId::NextDate);
     m_editNext->setReadOnly(true);
-    QPushButton* pick = MakeButton(this, 1112, u".."_s);
+    QPushButton* pick = MakeButton(this, AutoManagerId::PickNextDate, u".."_s);
     m_chkPause = new QCheckBox(u"예약 거래를 일시 중지합니다."_s, this);
-    SetId(m_chkPause, 1113);
-    QPushButton* write = MakeButton(this, 1068, u"거래 입력"_s);
-    QPushButton* save = MakeButton(this, 1, u"저 장"_s);
+    SetId(m_chkPause, AutoManagerId::Pause);
+    QPushButton* write = MakeButton(this, AutoManagerId::Write, u"거래 입력"_s);
+    QPushButton* save = MakeButton(this, AutoManagerId::Save, u"저 장"_s);
 
     for (QLineEdit* e : {m_editMonths, m_editDay, m_editWeeks}) {
         e->setAlignment(Qt::AlignRight);

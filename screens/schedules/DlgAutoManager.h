@@ -23,6 +23,23 @@ class QRadioButton;
 
 namespace sorami::screens::schedules {
 
+// The controls of the schedule editor.
+enum class AutoManagerId : int {
+    Type = 1007,
+    Monthly = 1084,
+    Months = 1109,
+    Day = 1028,
+    Weekly = 1085,
+    Weeks = 1029,
+    Weekday = 1006,
+    Holiday = 1119,
+    NextDate = 1111,
+    PickNextDate = 1112,
+    Pause = 1113,
+    Write = 1068,
+    Save = CDialog::IDOK,
+};
+
 class CDlgAutoManager : public CDialog {
     Q_OBJECT
 public:

@@ -58,16 +58,16 @@ CDlgAutoTrans::CDlgAutoTrans(bool due, bool instalments, QWidget* parent)
 {
     setWindowTitle(u"예약 거래 관리"_s);
     m_list = new CDbListCtrl(this);
-    SetId(m_list, 1027);
+    SetId(m_list, AutoTransId::List);
     m_list->SetSingleSelection(true);
-    m_btnAdd = MakeButton(this, 1067, u"추 가"_s);
-    m_btnEdit = MakeButton(this, 1071, u"수 정"_s);
-    m_btnDelete = MakeButton(this, 1069, u"삭 제"_s);
-    m_btnEnter = MakeButton(this, 1068, u"일괄 거래 입력"_s);
+    m_btnAdd = MakeButton(this, AutoTransId::Add, u"추 가"_s);
+    m_btnEdit = MakeButton(this, AutoTransId::Edit, u"수 정"_s);
+    m_btnDelete = MakeButton(this, AutoTransId::Delete, u"삭 제"_s);
+    m_btnEnter = MakeButton(this, AutoTransId::EnterAll, u"일괄 거래 입력"_s);
     m_btnEnter->hide();
-    m_btnUp = MakeButton(this, 1115, u"↑"_s);
-    m_btnDown = MakeButton(this, 1116, u"↓"_s);
-    QPushButton* close = MakeButton(this, 2, u"닫 기"_s);
+    m_btnUp = MakeButton(this, AutoTransId::Up, u"↑"_s);
+    m_btnDown = MakeButton(this, AutoTransId::Down, u"↓"_s);
+    QPushButton* close = MakeButton(this, AutoTransId::Close, u"닫 기"_s);
     m_btnUp->setMaximumWidth(36);
     m_btnDown->setMaximumWidth(36);
 

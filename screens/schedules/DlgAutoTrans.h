@@ -20,6 +20,18 @@ class QPushButton;
 
 namespace sorami::screens::schedules {
 
+// The controls of the schedule list.
+enum class AutoTransId : int {
+    List = 1027,
+    Add = 1067,
+    Edit = 1071,
+    Delete = 1069,
+    EnterAll = 1068,
+    Up = 1115,
+    Down = 1116,
+    Close = CDialog::IDCANCEL,
+};
+
 class CDlgAutoTrans : public CResizingDialog {
     Q_OBJECT
 public:

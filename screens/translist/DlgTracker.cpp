@@ -33,7 +33,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-enum { kStartEdit = 1082, kEndEdit = 1028 };
+constexpr TrackerId kStartEdit = TrackerId::StartDate;
+constexpr TrackerId kEndEdit = TrackerId::EndDate;
 // Row menu commands.
 enum { cmdModify = 3, cmdDelete = 4, cmdAddExpense = 5, cmdAddIncome = 6, cmdAddTransfer = 7, cmdNoColour = 100,
        cmdColour = 101, cmdPalette = 200 };
@@ -61,13 +62,13 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
 
     auto* outer = new QVBoxLayout(this);
     auto* period = new QHBoxLayout;
-    auto edit = [this](int id) {
+    auto edit = [this](TrackerId id) {
         auto* e = new QLineEdit(this);
         SetId(e, id);
         e->setMaximumWidth(e->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 24);
         return e;
     };
-    auto button = [this](int id, const QString& text) {
+    auto button = [this](TrackerId id, const QString& text) {
         QPushButton* b = MakeButton(this, id, text);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         if (text == u".."_s)
@@ -77,17 +78,21 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
     period->addWidget(new QLabel(u"시작일"_s, this));
     m_start = edit(kStartEdit);
     period->addWidget(m_start);
-    period->addWidget(button(1072, u".."_s));
+    period->addWidget(button(TrackerId::PickStart, u".."_s));
     period->addSpacing(8);
     period->addWidget(new QLabel(u"끝일"_s, this));
     m_end = edit(kEndEdit);
     period->addWidget(m_end);
-    period->addWidget(button(1073, u".."_s));
+    period->addWidget(button(TrackerId::PickEnd, u".."_s));
     period->addSpacing(8);
     const struct {
-        int id;
+        TrackerId id;
         const char16_t* text;
-    } moves[] = {{1086, u"<<"}, {1078, u"이전달"}, {1080, u"이번달"}, {1079, u"다음달"}, {1089, u">>"}};
+    } moves[] = {{TrackerId::ExtendBack, u"<<"},
+                 {TrackerId::PrevMonth, u"이전달"},
+                 {TrackerId::ThisMonth, u"이번달"},
+                 {TrackerId::NextMonth, u"다음달"},
+                 {TrackerId::ExtendForward, u">>"}};
     for (const auto& m : moves) {
         QPushButton* b = button(m.id, QString::fromUtf16(m.text));
         // Five of them beside the dates: at the style's least button width
@@ -101,25 +106,25 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
     auto* accountRow = new QHBoxLayout;
     accountRow->addWidget(new QLabel(u"계정:"_s, this));
     m_combo = new QComboBox(this);
-    SetId(m_combo, 1006);
+    SetId(m_combo, TrackerId::Account);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(24);
     accountRow->addWidget(m_combo, 1);
     accountRow->addSpacing(8);
     accountRow->addWidget(new QLabel(u"잔고 금액:"_s, this));
     m_balance = new CDbEdit(this);
-    SetId(m_balance, 1051);
+    SetId(m_balance, TrackerId::Balance);
     m_balance->setAlignment(Qt::AlignRight);
     m_balance->setMinimumWidth(m_balance->fontMetrics().horizontalAdvance(u"-000,000,000,000"_s) + 16);
     accountRow->addWidget(m_balance);
-    QPushButton* track = button(1067, u"잔고 역 추적하기"_s);
-    QPushButton* exportButton = button(1141, u"내보내기"_s);
+    QPushButton* track = button(TrackerId::Track, u"잔고 역 추적하기"_s);
+    QPushButton* exportButton = button(TrackerId::Export, u"내보내기"_s);
     accountRow->addWidget(track);
     accountRow->addWidget(exportButton);
     outer->addLayout(accountRow);
 
     m_list = new TrackerList(this);
-    SetId(m_list, 1027);
+    SetId(m_list, TrackerId::List);
     outer->addWidget(m_list, 1);
 
     // The designed size, as far as an 800x600 screen leaves room for it
@@ -129,7 +134,8 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
     connect(track, &QPushButton::clicked, this, [this] { OnTrack(); });
     connect(exportButton, &QPushButton::clicked, this,
             [this] { screens::ExportListCtrl(this, m_list, windowTitle(), {4, 5, 6}); });
-    for (int id : {1072, 1073, 1086, 1078, 1080, 1079, 1089})
+    using enum TrackerId;
+    for (TrackerId id : {PickStart, PickEnd, ExtendBack, PrevMonth, ThisMonth, NextMonth, ExtendForward})
         connect(Item<QPushButton>(id), &QPushButton::clicked, this, [this, id] { OnPeriodButton(id); });
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
@@ -252,17 +258,17 @@ bool CDlgTracker::Trace(bool tell)
     return ok;
 }
 
-void CDlgTracker::OnPeriodButton(int id)
+void CDlgTracker::OnPeriodButton(TrackerId id)
 {
     bool moved = false;
     switch (id) {
-    case 1072: moved = ui::PickDateForEdit(this, kStartEdit); break;
-    case 1073: moved = ui::PickDateForEdit(this, kEndEdit); break;
-    case 1086: moved = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, true); break;
-    case 1078: moved = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, false); break;
-    case 1079: moved = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, false); break;
-    case 1089: moved = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, true); break;
-    case 1080:
+    case TrackerId::PickStart: moved = ui::PickDateForEdit(this, kStartEdit); break;
+    case TrackerId::PickEnd: moved = ui::PickDateForEdit(this, kEndEdit); break;
+    case TrackerId::ExtendBack: moved = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, true); break;
+    case TrackerId::PrevMonth: moved = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, false); break;
+    case TrackerId::NextMonth: moved = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, false); break;
+    case TrackerId::ExtendForward: moved = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, true); break;
+    case TrackerId::ThisMonth:
         ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
         moved = true;
         break;

@@ -13,6 +13,24 @@ class CDbListCtrl;
 class QComboBox;
 class QLineEdit;
 
+// The controls of the balance tracker.
+enum class TrackerId : int {
+    StartDate = 1082,
+    EndDate = 1028,
+    PickStart = 1072,
+    PickEnd = 1073,
+    ExtendBack = 1086,
+    PrevMonth = 1078,
+    ThisMonth = 1080,
+    NextMonth = 1079,
+    ExtendForward = 1089,
+    Account = 1006,
+    Balance = 1051,
+    Track = 1067,
+    Export = 1141,
+    List = 1027,
+};
+
 class CDlgTracker : public CResizingDialog {
     Q_OBJECT
 public:
@@ -43,7 +61,7 @@ protected:
 private:
     bool Trace(bool tell);
     void OnAccountChosen(int key);
-    void OnPeriodButton(int id);
+    void OnPeriodButton(TrackerId id);
     void RowsChanged();
 
     int m_account;

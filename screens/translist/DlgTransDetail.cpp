@@ -31,23 +31,23 @@ CDlgTransDetail::CDlgTransDetail(int startYear, int startMonth, int startDay, in
     setWindowTitle(u"상세 보기"_s);
     auto* outer = new QVBoxLayout(this);
     m_list = new CDbListCtrl(this);
-    SetId(m_list, 1027);
+    SetId(m_list, TransDetailId::List);
     outer->addWidget(m_list, 1);
 
     auto* bottom = new QHBoxLayout;
     m_tickAll = new QCheckBox(this);
-    SetId(m_tickAll, 1143);
+    SetId(m_tickAll, TransDetailId::TickAll);
     bottom->addWidget(m_tickAll);
-    QPushButton* remove = MakeButton(this, 1067, u"삭 제"_s);
-    QPushButton* modify = MakeButton(this, 1071, u"수 정"_s);
+    QPushButton* remove = MakeButton(this, TransDetailId::Delete, u"삭 제"_s);
+    QPushButton* modify = MakeButton(this, TransDetailId::Modify, u"수 정"_s);
     bottom->addWidget(remove);
     bottom->addWidget(modify);
     bottom->addSpacing(12);
     m_sums = new QLabel(this);
-    SetId(m_sums, 1140);
+    SetId(m_sums, TransDetailId::Sums);
     m_sums->setTextFormat(Qt::PlainText);
     bottom->addWidget(m_sums, 1);
-    QPushButton* ok = MakeButton(this, IDOK, u"확인"_s);
+    QPushButton* ok = MakeButton(this, TransDetailId::Ok, u"확인"_s);
     bottom->addWidget(ok);
     outer->addLayout(bottom);
 

@@ -11,6 +11,16 @@ class CDbListCtrl;
 class QCheckBox;
 class QLabel;
 
+// The controls of the transaction detail dialog.
+enum class TransDetailId : int {
+    List = 1027,
+    TickAll = 1143,
+    Delete = 1067,
+    Modify = 1071,
+    Sums = 1140,
+    Ok = CDialog::IDOK,
+};
+
 class CDlgTransDetail : public CResizingDialog {
     Q_OBJECT
 public:

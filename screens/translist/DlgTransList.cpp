@@ -38,8 +38,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kStartEdit = 1082;
-constexpr int kEndEdit = 1028;
+constexpr TransListId kStartEdit = TransListId::StartDate;
+constexpr TransListId kEndEdit = TransListId::EndDate;
 
 // Filter kinds of list 1081: text and code.
 struct FilterKind {
@@ -75,7 +75,7 @@ const FilterKind kPropertyFilters[] = {
 
 int g_screenHeightForTesting = 0;
 
-QListWidget* MakeListBox(QWidget* parent, int id)
+QListWidget* MakeListBox(QWidget* parent, TransListId id)
 {
     auto* l = new QListWidget(parent);
     CDialog::SetId(l, id);
@@ -206,12 +206,13 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
     // The buttons, the period and the filters.
     auto* buttons = new QGridLayout;
     const struct {
-        int id;
+        TransListId id;
         const char16_t* text;
         int row, col;
-    } specs[] = {{1070, u"지출추가", 0, 0}, {1075, u"멀티지출", 0, 1}, {1067, u"수입추가", 1, 0},
-                 {1068, u"이체추가", 1, 1}, {1071, u"수정", 2, 0},     {1074, u"삭제", 2, 1}};
-    QMap<int, QPushButton*> made;
+    } specs[] = {{TransListId::AddExpense, u"지출추가", 0, 0}, {TransListId::SeveralExpenses, u"멀티지출", 0, 1},
+                 {TransListId::AddIncome, u"수입추가", 1, 0},  {TransListId::AddTransfer, u"이체추가", 1, 1},
+                 {TransListId::Modify, u"수정", 2, 0},         {TransListId::Delete, u"삭제", 2, 1}};
+    QMap<TransListId, QPushButton*> made;
     for (const auto& s : specs) {
         made[s.id] = MakeButton(this, s.id, QString::fromUtf16(s.text));
         buttons->addWidget(made[s.id], s.row, s.col);
@@ -219,7 +220,7 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
     left->addLayout(buttons);
 
     auto* period = new QGridLayout;
-    auto addDate = [&](const QString& caption, int editId, int pickId, int row) {
+    auto addDate = [&](const QString& caption, TransListId editId, TransListId pickId, int row) {
         period->addWidget(new QLabel(caption, this), row, 0);
         auto* e = new QLineEdit(this);
         SetId(e, editId);
@@ -233,29 +234,33 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
         });
         return e;
     };
-    m_start = addDate(u"시작일"_s, kStartEdit, 1072, 0);
-    m_end = addDate(u"끝일"_s, kEndEdit, 1073, 1);
+    m_start = addDate(u"시작일"_s, kStartEdit, TransListId::PickStart, 0);
+    m_end = addDate(u"끝일"_s, kEndEdit, TransListId::PickEnd, 1);
     left->addLayout(period);
 
     auto* months = new QHBoxLayout;
     months->setSpacing(2);
     const struct {
-        int id;
+        TransListId id;
         const char16_t* text;
-    } monthSpecs[] = {{1086, u"<<"}, {1078, u"이전달"}, {1080, u"이번달"}, {1079, u"다음달"}, {1089, u">>"}};
+    } monthSpecs[] = {{TransListId::ExtendBack, u"<<"},
+                      {TransListId::PrevMonth, u"이전달"},
+                      {TransListId::ThisMonth, u"이번달"},
+                      {TransListId::NextMonth, u"다음달"},
+                      {TransListId::ExtendForward, u">>"}};
     for (const auto& s : monthSpecs) {
         QPushButton* b = MakeButton(this, s.id, QString::fromUtf16(s.text));
         b->setMinimumWidth(10);
-        if (s.id == 1086 || s.id == 1089)
+        if (s.id == TransListId::ExtendBack || s.id == TransListId::ExtendForward)
             b->setMaximumWidth(30);
         months->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, id = s.id] {
             bool changed = false;
             switch (id) {
-            case 1086: changed = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, true); break;
-            case 1078: changed = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, false); break;
-            case 1079: changed = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, false); break;
-            case 1089: changed = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, true); break;
+            case TransListId::ExtendBack: changed = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, true); break;
+            case TransListId::PrevMonth: changed = ui::ShiftPeriodBack(this, kStartEdit, kEndEdit, false); break;
+            case TransListId::NextMonth: changed = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, false); break;
+            case TransListId::ExtendForward: changed = ui::ShiftPeriodForward(this, kStartEdit, kEndEdit, true); break;
             default:
                 ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
                 changed = true;
@@ -269,29 +274,29 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
 
     auto* memoRow = new QHBoxLayout;
     m_memo = new QLineEdit(this);
-    SetId(m_memo, 1088);
+    SetId(m_memo, TransListId::Memo);
     memoRow->addWidget(m_memo, 1);
-    QPushButton* search = MakeButton(this, 1087, u"메모 검색"_s);
+    QPushButton* search = MakeButton(this, TransListId::SearchMemo, u"메모 검색"_s);
     memoRow->addWidget(search);
     left->addLayout(memoRow);
 
     auto* printRow = new QHBoxLayout;
-    QPushButton* print = MakeButton(this, 1090, u"인 쇄"_s);
-    QPushButton* exportButton = MakeButton(this, 1091, u"내보내기"_s);
+    QPushButton* print = MakeButton(this, TransListId::Print, u"인 쇄"_s);
+    QPushButton* exportButton = MakeButton(this, TransListId::Export, u"내보내기"_s);
     printRow->addWidget(print);
     printRow->addWidget(exportButton);
     left->addLayout(printRow);
 
     m_appendSum = new QCheckBox(u"합계 넣기"_s, this);
-    SetId(m_appendSum, 1092);
+    SetId(m_appendSum, TransListId::AppendSum);
     left->addWidget(m_appendSum);
 
-    m_kind = MakeListBox(this, 1081);
+    m_kind = MakeListBox(this, TransListId::Kinds);
     left->addWidget(m_kind, 0);
-    m_accounts = MakeListBox(this, 1083);
-    m_high = MakeListBox(this, 1084);
-    m_low = MakeListBox(this, 1093);
-    m_props = MakeListBox(this, 1085);
+    m_accounts = MakeListBox(this, TransListId::Accounts);
+    m_high = MakeListBox(this, TransListId::HighItems);
+    m_low = MakeListBox(this, TransListId::LowItems);
+    m_props = MakeListBox(this, TransListId::Properties);
     for (QListWidget* l : {m_accounts, m_high, m_low, m_props}) {
         l->setMinimumHeight(40);
         left->addWidget(l, 1);
@@ -301,14 +306,14 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
 
     // The totals grid, the tick-all box, "▼" and the list.
     m_grid = new CDbListCtrl(this);
-    SetId(m_grid, 1029);
+    SetId(m_grid, TransListId::Grid);
     right->addWidget(m_grid, 0);
     auto* tickRow = new QHBoxLayout;
     m_tickAll = new QCheckBox(this);
-    SetId(m_tickAll, 1144);
+    SetId(m_tickAll, TransListId::TickAll);
     m_tickAll->setToolTip(u"모든 거래 체크/해제"_s);
     tickRow->addWidget(m_tickAll);
-    m_changeTicked = MakeButton(this, 1139, u"▼"_s);
+    m_changeTicked = MakeButton(this, TransListId::ChangeTicked, u"▼"_s);
     m_changeTicked->setToolTip(u"체크된 지출거래의 분류를 한 번에 수정"_s);
     m_changeTicked->setFixedWidth(32);
     m_changeTicked->hide();
@@ -316,21 +321,21 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
     tickRow->addStretch(1);
     right->addLayout(tickRow);
     m_list = new CDbListCtrl(this);
-    SetId(m_list, 1027);
+    SetId(m_list, TransListId::List);
     right->addWidget(m_list, 1);
 
     // Anchors as the page was designed (the layouts do the moving here).
-    AddAnchor(1027, 12);
-    AddAnchor(1029, 4);
-    for (int id : {1083, 1093, 1084, 1085})
-        AddAnchor(quint16(id), 10);
+    AddAnchor(TransListId::List, 12);
+    AddAnchor(TransListId::Grid, 4);
+    for (TransListId id : {TransListId::Accounts, TransListId::LowItems, TransListId::HighItems, TransListId::Properties})
+        AddAnchor(id, 10);
 
-    connect(made[1070], &QPushButton::clicked, this, [this] { AddTransactions(1); });
-    connect(made[1067], &QPushButton::clicked, this, [this] { AddTransactions(0); });
-    connect(made[1068], &QPushButton::clicked, this, [this] { AddTransactions(2); });
-    connect(made[1075], &QPushButton::clicked, this, [this] { OnSeveralExpenses(); });
-    connect(made[1071], &QPushButton::clicked, this, [this] { OnModify(); });
-    connect(made[1074], &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(made[TransListId::AddExpense], &QPushButton::clicked, this, [this] { AddTransactions(1); });
+    connect(made[TransListId::AddIncome], &QPushButton::clicked, this, [this] { AddTransactions(0); });
+    connect(made[TransListId::AddTransfer], &QPushButton::clicked, this, [this] { AddTransactions(2); });
+    connect(made[TransListId::SeveralExpenses], &QPushButton::clicked, this, [this] { OnSeveralExpenses(); });
+    connect(made[TransListId::Modify], &QPushButton::clicked, this, [this] { OnModify(); });
+    connect(made[TransListId::Delete], &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(search, &QPushButton::clicked, this, [this] { OnMemoSearch(); });
     connect(m_memo, &QLineEdit::returnPressed, this, [this] { OnMemoSearch(); });
     connect(print, &QPushButton::clicked, this, [this] { OnPrint(); });

@@ -19,6 +19,39 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+// The controls of the transaction list window.
+enum class TransListId : int {
+    StartDate = 1082,
+    EndDate = 1028,
+    PickStart = 1072,
+    PickEnd = 1073,
+    AddExpense = 1070,
+    SeveralExpenses = 1075,
+    AddIncome = 1067,
+    AddTransfer = 1068,
+    Modify = 1071,
+    Delete = 1074,
+    ExtendBack = 1086,
+    PrevMonth = 1078,
+    ThisMonth = 1080,
+    NextMonth = 1079,
+    ExtendForward = 1089,
+    Memo = 1088,
+    SearchMemo = 1087,
+    Print = 1090,
+    Export = 1091,
+    AppendSum = 1092,
+    Kinds = 1081,
+    Accounts = 1083,
+    HighItems = 1084,
+    LowItems = 1093,
+    Properties = 1085,
+    Grid = 1029,
+    TickAll = 1144,
+    ChangeTicked = 1139,
+    List = 1027,
+};
+
 class CDlgTransList : public CResizingDialog {
     Q_OBJECT
 public:

@@ -75,23 +75,23 @@ CDlgUpdate::CDlgUpdate(const QString& versionText, QWidget* parent) : CDialog(pa
     setWindowTitle(QStringLiteral("소라미2 업데이트"));
 
     m_label = new QLabel(QStringLiteral("소라미 새 버전이 나왔습니다. 업데이트하세요~"), this);
-    SetId(m_label, 1033);
+    SetId(m_label, UpdateId::Message);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
 
     m_notes = new QPlainTextEdit(this);
-    SetId(m_notes, 1026);
+    SetId(m_notes, UpdateId::Notes);
     m_notes->setReadOnly(true);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     m_progress = new QProgressBar(this);
-    SetId(m_progress, 1009);
+    SetId(m_progress, UpdateId::Progress);
     m_progress->setRange(0, kProgressSteps);
     m_progress->setValue(0);
 
-    m_details = MakeButton(this, 1068, QStringLiteral("자세히 보기"));
-    m_update = MakeButton(this, 1067, QStringLiteral("업데이트 하기"));
+    m_details = MakeButton(this, UpdateId::Details, QStringLiteral("자세히 보기"));
+    m_update = MakeButton(this, UpdateId::Update, QStringLiteral("업데이트 하기"));
     m_cancelDownload = new QPushButton(QStringLiteral("내려받기 취소"), this);
     m_cancelDownload->setObjectName(QStringLiteral("cancelDownload"));
     m_cancelDownload->setAutoDefault(false);

@@ -23,6 +23,15 @@ class QPushButton;
 
 namespace sorami::screens {
 
+// The controls of the update dialog.
+enum class UpdateId : int {
+    Message = 1033,
+    Notes = 1026,
+    Progress = 1009,
+    Details = 1068,
+    Update = 1067,
+};
+
 class CDlgUpdate : public CDialog {
     Q_OBJECT
 public:

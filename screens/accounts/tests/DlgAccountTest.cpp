@@ -33,7 +33,7 @@ using sorami::test::AccountScreenTest;
 
 namespace {
 
-void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+void Click(CDialog& d, ControlId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
 QStringList RowTexts(CDbListCtrl* list, int row)
 {
@@ -56,30 +56,30 @@ TEST_F(DlgAccountTest, AddPutsTheAccountAtTheBottomSelectedWithAllColumns)
     CDbListCtrl* list = dlg.List();
     ASSERT_EQ(list->GetItemCount(), 1);
 
-    SelectComboByData(dlg.Item<QComboBox>(1006), check);
-    dlg.Item<QLineEdit>(1044)->setText(QStringLiteral("체크'카드"));
-    dlg.Item<QLineEdit>(1011)->setText(QStringLiteral("1234-5678"));
-    dlg.Item<CDbEdit>(1012)->setText(QStringLiteral("-12,500"));
-    dlg.Item<QLineEdit>(1013)->setText(QStringLiteral("3.5%"));
-    dlg.Item<CDbEdit>(1016)->setText(QStringLiteral("10,000"));
-    dlg.Item<CDbEdit>(1017)->setText(QStringLiteral("700"));
-    dlg.Item<CDbEdit>(1020)->setText(QStringLiteral("0"));
-    dlg.Item<QPlainTextEdit>(1019)->setPlainText(QStringLiteral("첫줄\n둘째줄"));
-    Click(dlg, 1029);
+    SelectComboByData(dlg.Item<QComboBox>(AccountId::Kind), check);
+    dlg.Item<QLineEdit>(AccountId::Name)->setText(QStringLiteral("체크'카드"));
+    dlg.Item<QLineEdit>(AccountId::Number)->setText(QStringLiteral("1234-5678"));
+    dlg.Item<CDbEdit>(AccountId::Balance)->setText(QStringLiteral("-12,500"));
+    dlg.Item<QLineEdit>(AccountId::Rate)->setText(QStringLiteral("3.5%"));
+    dlg.Item<CDbEdit>(AccountId::Monthly)->setText(QStringLiteral("10,000"));
+    dlg.Item<CDbEdit>(AccountId::Profit)->setText(QStringLiteral("700"));
+    dlg.Item<CDbEdit>(AccountId::ValuationAmount)->setText(QStringLiteral("0"));
+    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(QStringLiteral("첫줄\n둘째줄"));
+    Click(dlg, AccountId::Add);
 
     ASSERT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(RowTexts(list, 1), (QStringList{u"체크"_s, u"체크'카드"_s, u"-12,500"_s, u"0"_s, u"3.5%"_s, u"700"_s,
                                               u"1234-5678"_s, u"10,000"_s, u"첫줄/둘째줄"_s}));
     EXPECT_EQ(list->GetSelectedRows(), QList<int>{1});
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1085)->text(), QStringLiteral("자본: 100,000"));
-    EXPECT_EQ(dlg.Item<QLineEdit>(1089)->text(), QStringLiteral("부채: -12,500"));
-    EXPECT_EQ(dlg.Item<QLineEdit>(1092)->text(), QStringLiteral("실질: 87,500"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Capital)->text(), QStringLiteral("자본: 100,000"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Debt)->text(), QStringLiteral("부채: -12,500"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Net)->text(), QStringLiteral("실질: 87,500"));
     // Selecting the check card enables the link button; the bank does not.
-    EXPECT_TRUE(dlg.GetDlgItem(1113)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(AccountId::CheckLink)->isEnabled());
     SelectListRow(list, 0, true);
-    EXPECT_FALSE(dlg.GetDlgItem(1113)->isEnabled());
-    EXPECT_EQ(dlg.Item<QLineEdit>(1044)->text(), QStringLiteral("월급통장"));
+    EXPECT_FALSE(dlg.GetDlgItem(AccountId::CheckLink)->isEnabled());
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Name)->text(), QStringLiteral("월급통장"));
     Shot(&dlg, QStringLiteral("DlgAccount"));
     {
         // As a page of a small main window.
@@ -140,11 +140,11 @@ TEST_F(DlgAccountTest, ModifyKeepsUntouchedAmountsExactAndAsksOnlyForABalanceCha
     CDlgAccount dlg;
     dlg.show();
     SelectListRow(dlg.List(), 0, true);
-    EXPECT_EQ(dlg.Item<CDbEdit>(1012)->text(), QStringLiteral("1,234.57"));
+    EXPECT_EQ(dlg.Item<CDbEdit>(AccountId::Balance)->text(), QStringLiteral("1,234.57"));
 
     // Only the memo: no question, every amount stays exactly as stored.
-    dlg.Item<QPlainTextEdit>(1019)->setPlainText(QStringLiteral("메모"));
-    Click(dlg, 1030);
+    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(QStringLiteral("메모"));
+    Click(dlg, AccountId::Modify);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(Cli(QStringLiteral("select a_money || '|' || a_valuemoney || '|' || a_money_plus || '|' || a_memo "
                                  "from t_account")),
@@ -152,16 +152,16 @@ TEST_F(DlgAccountTest, ModifyKeepsUntouchedAmountsExactAndAsksOnlyForABalanceCha
     EXPECT_EQ(refreshes, 1);
 
     // The balance: asked; No writes nothing and leaves the row.
-    dlg.Item<CDbEdit>(1012)->setText(QStringLiteral("5,000"));
-    dlg.Item<QLineEdit>(1044)->setText(QStringLiteral("새이름"));
+    dlg.Item<CDbEdit>(AccountId::Balance)->setText(QStringLiteral("5,000"));
+    dlg.Item<QLineEdit>(AccountId::Name)->setText(QStringLiteral("새이름"));
     boxes.answer(IDNO);
-    Click(dlg, 1030);
+    Click(dlg, AccountId::Modify);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("잔고(원금)을 변경하려고 합니다. 계속 진행하겠습니까?"));
     EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("적금"));
     EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money from t_account")), QStringLiteral("적금|1234.5678"));
     boxes.answer(IDYES);
-    Click(dlg, 1030);
+    Click(dlg, AccountId::Modify);
     EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("새이름"));
     EXPECT_EQ(dlg.List()->GetItemText(0, 2), QStringLiteral("5,000.00"));
     EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money || '|' || a_valuemoney from t_account where a_key=%1")
@@ -178,18 +178,21 @@ TEST_F(DlgAccountTest, ATypedAmountBeyondTheRuleIsRefusedNamingItsField)
 {
     const int key = Add(bank, QStringLiteral("적금"), 1000);
     const struct {
-        int id;
+        AccountId id;
         const char* field;
-    } fields[] = {{1012, "잔고"}, {1016, "월 납입액"}, {1017, "이익금"}, {1020, "평가금"}};
+    } fields[] = {{AccountId::Balance, "잔고"},
+                  {AccountId::Monthly, "월 납입액"},
+                  {AccountId::Profit, "이익금"},
+                  {AccountId::ValuationAmount, "평가금"}};
     const QString before = Cli(QStringLiteral("select group_concat(a_name || '|' || a_money, ';') from t_account"));
     for (const auto& f : fields) {
-        for (int button : {1029, 1030}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(f.field)).arg(button).toStdString());
+        for (AccountId button : {AccountId::Add, AccountId::Modify}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(f.field)).arg(int(button)).toStdString());
             boxes.clear();
             CDlgAccount dlg;
             dlg.show();
             SelectListRow(dlg.List(), 0, true);
-            dlg.Item<QLineEdit>(1044)->setText(QStringLiteral("새 계좌"));
+            dlg.Item<QLineEdit>(AccountId::Name)->setText(QStringLiteral("새 계좌"));
             dlg.Item<CDbEdit>(f.id)->setText(QStringLiteral("1,000,000,000,000,001"));
             boxes.answer(IDYES);
             Click(dlg, button);
@@ -209,13 +212,13 @@ TEST_F(DlgAccountTest, ATypedAmountBeyondTheRuleIsRefusedNamingItsField)
         CDlgAccount dlg;
         dlg.show();
         SelectListRow(dlg.List(), 0, true);
-        dlg.Item<QLineEdit>(1044)->setText(QStringLiteral("새 계좌"));
+        dlg.Item<QLineEdit>(AccountId::Name)->setText(QStringLiteral("새 계좌"));
         auto* edit = dlg.Item<CDbEdit>(f.id);
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, huge.typed);
         EXPECT_EQ(edit->text(), huge.grouped);
-        QTest::mouseClick(dlg.Item<QPushButton>(1029), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(AccountId::Add), Qt::LeftButton);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(QString::fromUtf8(f.field)));
         EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_name || '|' || a_money, ';') from t_account")), before);
@@ -226,8 +229,8 @@ TEST_F(DlgAccountTest, ATypedAmountBeyondTheRuleIsRefusedNamingItsField)
     dlg.show();
     SelectListRow(dlg.List(), 0, true);
     boxes.clear();
-    dlg.Item<QPlainTextEdit>(1019)->setPlainText(QStringLiteral("메모"));
-    Click(dlg, 1030);
+    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(QStringLiteral("메모"));
+    Click(dlg, AccountId::Modify);
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     EXPECT_EQ(Cli(QStringLiteral("select a_memo || '|' || a_valuemoney from t_account")), QStringLiteral("메모|5.0e+15"));
 }
@@ -248,7 +251,7 @@ TEST_F(DlgAccountTest, DeleteSelectsByTheRuleAndNeedsASelection)
         SelectListRow(dlg.List(), c.deleted, true);
         boxes.clear();
         boxes.answer(IDYES);
-        Click(dlg, 1031);
+        Click(dlg, AccountId::Delete);
         EXPECT_EQ(boxes.lastText(), QStringLiteral("계좌%1\n\n정말로 삭제하겠습니까?").arg(c.deleted));
         ASSERT_EQ(dlg.List()->GetItemCount(), c.rows - 1);
         const QList<int> sel = dlg.List()->GetSelectedRows();
@@ -262,8 +265,8 @@ TEST_F(DlgAccountTest, DeleteSelectsByTheRuleAndNeedsASelection)
     dlg.show();
     dlg.List()->ClearSelection();
     boxes.clear();
-    Click(dlg, 1031);
-    Click(dlg, 1030);
+    Click(dlg, AccountId::Delete);
+    Click(dlg, AccountId::Modify);
     dlg.OnCheckLink();
     EXPECT_EQ(boxes.count(), 3);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("항목이 선택되지 않았습니다.."));
@@ -297,8 +300,8 @@ TEST_F(DlgAccountTest, BlankAndTakenNamesAreRefusedAndStoredTwinsKeepWorking)
     for (const auto& r : refused) {
         SCOPED_TRACE(QString::fromUtf16(r.name).toStdString());
         boxes.clear();
-        dlg.Item<QLineEdit>(1044)->setText(QString::fromUtf16(r.name));
-        Click(dlg, 1029);
+        dlg.Item<QLineEdit>(AccountId::Name)->setText(QString::fromUtf16(r.name));
+        Click(dlg, AccountId::Add);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.lastText(), r.message);
         EXPECT_EQ(dlg.List()->GetItemCount(), 3);
@@ -306,22 +309,22 @@ TEST_F(DlgAccountTest, BlankAndTakenNamesAreRefusedAndStoredTwinsKeepWorking)
     }
     // Renaming the first account to a twin's name: refused.
     SelectListRow(dlg.List(), 0, true);
-    dlg.Item<QLineEdit>(1044)->setText(u"지갑"_s);
+    dlg.Item<QLineEdit>(AccountId::Name)->setText(u"지갑"_s);
     boxes.clear();
-    Click(dlg, 1030);
+    Click(dlg, AccountId::Modify);
     EXPECT_EQ(boxes.lastText(), u"같은 이름이 이미 있습니다: 지갑\n\n다른 이름을 입력하세요."_s);
     EXPECT_EQ(names(), stored);
     // A twin keeps its name while its memo changes.
     SelectListRow(dlg.List(), 1, true);
-    ASSERT_EQ(dlg.Item<QLineEdit>(1044)->text(), u"지갑"_s);
-    dlg.Item<QPlainTextEdit>(1019)->setPlainText(u"동전"_s);
+    ASSERT_EQ(dlg.Item<QLineEdit>(AccountId::Name)->text(), u"지갑"_s);
+    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(u"동전"_s);
     boxes.clear();
-    Click(dlg, 1030);
+    Click(dlg, AccountId::Modify);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(Cli(u"select a_name || '|' || a_memo from t_account where a_key=%1"_s.arg(twin)), u"지갑|동전"_s);
     // A new name is taken.
-    dlg.Item<QLineEdit>(1044)->setText(u"지갑2"_s);
-    Click(dlg, 1029);
+    dlg.Item<QLineEdit>(AccountId::Name)->setText(u"지갑2"_s);
+    Click(dlg, AccountId::Add);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(dlg.List()->GetItemCount(), 4);
 }
@@ -342,7 +345,7 @@ TEST_F(DlgAccountTest, DeletingAnAccountInUseSaysHowManyTransactionsAndDefaultsT
     dlg.show();
     SelectListRow(dlg.List(), 2, true);
     boxes.answer(IDYES);
-    Click(dlg, 1031);
+    Click(dlg, AccountId::Delete);
     EXPECT_EQ(boxes.lastText(), u"안 쓰는 통장\n\n정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(Cli(u"select count(*) from t_account"_s), u"2"_s);
@@ -350,13 +353,13 @@ TEST_F(DlgAccountTest, DeletingAnAccountInUseSaysHowManyTransactionsAndDefaultsT
     SelectListRow(dlg.List(), 0, true);
     boxes.clear();
     boxes.answer(IDNO);
-    Click(dlg, 1031);
+    Click(dlg, AccountId::Delete);
     EXPECT_EQ(boxes.lastText(), u"월급통장\n\n이 계좌로 입력한 거래가 3건 있습니다. 삭제하면 이 거래들의 계좌가 보이지 않게 "
                                 "됩니다.\n\n정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     EXPECT_EQ(Cli(u"select count(*) from t_account where a_key=%1"_s.arg(used)), u"1"_s);
     boxes.answer(IDYES);
-    Click(dlg, 1031);
+    Click(dlg, AccountId::Delete);
     EXPECT_EQ(Cli(u"select count(*) from t_account where a_key=%1"_s.arg(used)), u"0"_s);
     // The transactions stay as they were.
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"4"_s);
@@ -370,22 +373,22 @@ TEST_F(DlgAccountTest, ArrowsReorderUntilAHeaderSortAndRefreshEnablesThemAgain)
     CDlgAccount dlg;
     dlg.show();
     SelectListRow(dlg.List(), 2, true);
-    Click(dlg, 1047);
+    Click(dlg, AccountId::Up);
     EXPECT_EQ(dlg.List()->GetItemText(1, 1), QStringLiteral("다"));
     EXPECT_EQ(dlg.List()->GetSelectedRows(), QList<int>{1});
     EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_key, ',') from (select a_key from t_account order by a_order)")),
               QStringLiteral("%1,%2,%3").arg(a).arg(c).arg(b));
     SelectListRow(dlg.List(), 0, true);
-    Click(dlg, 1047); // the first row cannot go up: nothing written
+    Click(dlg, AccountId::Up); // the first row cannot go up: nothing written
     EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("가"));
 
     dlg.List()->OnColumnClick(2);
     EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("나"));
-    EXPECT_FALSE(dlg.GetDlgItem(1047)->isEnabled());
-    EXPECT_FALSE(dlg.GetDlgItem(1048)->isEnabled());
+    EXPECT_FALSE(dlg.GetDlgItem(AccountId::Up)->isEnabled());
+    EXPECT_FALSE(dlg.GetDlgItem(AccountId::Down)->isEnabled());
     dlg.Refresh();
-    EXPECT_TRUE(dlg.GetDlgItem(1047)->isEnabled());
-    EXPECT_TRUE(dlg.GetDlgItem(1048)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(AccountId::Up)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(AccountId::Down)->isEnabled());
     EXPECT_FALSE(dlg.List()->horizontalHeader()->isSortIndicatorShown());
     EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("가"));
 }
@@ -399,11 +402,11 @@ TEST_F(DlgAccountTest, HideAndShowAgainThroughTheHiddenAccounts)
     for (int i = 0; i < 3; ++i) {
         SelectListRow(dlg.List(), dlg.List()->GetItemCount() - 1, true);
         boxes.answer(IDYES);
-        Click(dlg, 1068);
+        Click(dlg, AccountId::Hide);
     }
     EXPECT_EQ(boxes.lastText(), QStringLiteral("둘\n\n숨기겠습니까?"));
     EXPECT_EQ(dlg.List()->GetItemCount(), 1);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1085)->text(), QStringLiteral("자본: 10"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Capital)->text(), QStringLiteral("자본: 10"));
     EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_visible, '') from (select a_visible from t_account order by a_key)")),
               QStringLiteral("1000"));
 
@@ -417,10 +420,10 @@ TEST_F(DlgAccountTest, HideAndShowAgainThroughTheHiddenAccounts)
         d->List()->item(0)->setCheckState(Qt::Checked);
         d->List()->item(2)->setCheckState(Qt::Checked);
         Shot(d, QStringLiteral("AccountShowDlg"));
-        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+        QTest::mouseClick(d->Item<QPushButton>(AccountShowId::Show), Qt::LeftButton);
     }, &dlg);
     const int before = refreshes;
-    Click(dlg, 1069);
+    Click(dlg, AccountId::Hidden);
     EXPECT_EQ(dlg.List()->GetItemCount(), 3);
     EXPECT_GT(refreshes, before);
     EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_visible, '') from (select a_visible from t_account order by a_key)")),
@@ -451,7 +454,7 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
         EXPECT_EQ(d.Combo()->count(), 2);
         EXPECT_EQ(d.Combo()->currentText(), QStringLiteral("은행 > A통장 (700)"));
         Shot(&d, QStringLiteral("DlgCheck"));
-        Click(d, CDialog::IDOK); // the same link again: no question
+        Click(d, CheckLinkId::Ok); // the same link again: no question
         EXPECT_EQ(boxes.count(), 0);
     }
     // A new link asks with the number of rows and the sum; No changes nothing.
@@ -460,14 +463,14 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
         d.show();
         SelectComboByData(d.Combo(), b);
         boxes.answer(IDNO);
-        Click(d, CDialog::IDOK);
+        Click(d, CheckLinkId::Ok);
         EXPECT_EQ(boxes.lastText(), QStringLiteral("이 체크카드로 입력한 거래 1건(합계 -300)의 잔고 반영이 새 연결계좌로 "
                                                    "옮겨집니다.\n\n계속 진행하겠습니까?"));
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_money || '@' || a_check, ' ') from t_account")),
                   QStringLiteral("700.0@-1 500.0@-1 0.0@%1 50.0@-1").arg(a));
         boxes.answer(IDYES);
-        Click(d, CDialog::IDOK);
+        Click(d, CheckLinkId::Ok);
         EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_money || '@' || a_check, ' ') from t_account")),
                   QStringLiteral("1000.0@-1 200.0@-1 0.0@%1 50.0@-1").arg(b));
     }
@@ -477,7 +480,7 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
         CDlgCheck d(card);
         d.show();
         EXPECT_EQ(d.Combo()->currentIndex(), -1);
-        Click(d, CDialog::IDOK);
+        Click(d, CheckLinkId::Ok);
         EXPECT_EQ(AccountDao::GetCheckAccount(card), b);
     }
     // A failing write keeps the dialog open.
@@ -488,7 +491,7 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
         d.show();
         SelectComboByData(d.Combo(), a);
         boxes.setDefaultAnswer(IDYES);
-        Click(d, CDialog::IDOK);
+        Click(d, CheckLinkId::Ok);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(AccountDao::GetCheckAccount(card), b);
         ASSERT_TRUE(ExecDML(QStringLiteral("drop trigger nolink")));
@@ -505,7 +508,7 @@ TEST_F(DlgAccountTest, AReloadKeepsTheEditorsKind)
     CDlgAccount dlg;
     dlg.resize(1000, 600);
     dlg.show();
-    auto* kind = dlg.Item<QComboBox>(1006);
+    auto* kind = dlg.Item<QComboBox>(AccountId::Kind);
     SelectListRow(dlg.List(), 1, true);
     ASSERT_EQ(kind->currentData().toInt(), check);
     OnNextModal([&](QWidget* w) {
@@ -513,11 +516,11 @@ TEST_F(DlgAccountTest, AReloadKeepsTheEditorsKind)
         SelectComboByData(link->Combo(), a);
         Click(*link, CDialog::IDOK);
     });
-    Click(dlg, 1113);
+    Click(dlg, AccountId::CheckLink);
     ASSERT_EQ(AccountDao::GetCheckAccount(card), a);
     dlg.Refresh(); // as the panel's host does on the link's change notice
     EXPECT_EQ(kind->currentData().toInt(), check);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1044)->text(), u"체크카드"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Name)->text(), u"체크카드"_s);
     // A kind deleted meanwhile: the first kind, as before.
     ASSERT_TRUE(ExecDML(u"delete from t_acctype where at_key=%1"_s.arg(check)));
     dlg.Refresh();
@@ -543,13 +546,13 @@ TEST_F(DlgAccountTest, DeletingABankAccountUnlinksItsCardsAndKeepsBalancesTrue)
     SelectListRow(dlg.List(), 0, true);
     boxes.answer(IDYES); // delete?
     boxes.answer(IDNO);  // the card's rows move?
-    Click(dlg, 1031);
+    Click(dlg, AccountId::Delete);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("이 계좌에 연결된 체크카드의 거래 1건(합계 -300)은 앞으로 체크카드 자신의 잔고에 "
                                                "반영됩니다.\n\n계속 진행하겠습니까?"));
     EXPECT_EQ(dlg.List()->GetItemCount(), 2);
     boxes.answer(IDYES);
     boxes.answer(IDYES);
-    Click(dlg, 1031);
+    Click(dlg, AccountId::Delete);
     EXPECT_EQ(dlg.List()->GetItemCount(), 1);
     EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money || '|' || a_check from t_account")),
               QStringLiteral("체크카드|-300.0|-1"));
@@ -564,21 +567,21 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
     dlg.show();
     SelectListRow(dlg.List(), 0, true);
     EXPECT_EQ(dlg.List()->GetItemText(0, 0), QString());
-    auto* kind = dlg.Item<QComboBox>(1006);
+    auto* kind = dlg.Item<QComboBox>(AccountId::Kind);
     EXPECT_EQ(kind->currentIndex(), kind->count() - 1);
     EXPECT_EQ(kind->currentText(), QStringLiteral(" "));
-    EXPECT_FALSE(dlg.GetDlgItem(1113)->isEnabled());
+    EXPECT_FALSE(dlg.GetDlgItem(AccountId::CheckLink)->isEnabled());
 
     // The ".." button: add a kind in the modal, then the combo offers it.
     OnNextModal([](QWidget* w) {
         auto* m = qobject_cast<CDlgAcctypeModal*>(w);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->windowTitle(), QStringLiteral("자산 종류 등록"));
-        m->Page()->Item<QLineEdit>(1026)->setText(QStringLiteral("증권"));
-        QTest::mouseClick(m->Page()->Item<QPushButton>(1029), Qt::LeftButton);
+        m->Page()->Item<QLineEdit>(AccountKindId::Name)->setText(QStringLiteral("증권"));
+        QTest::mouseClick(m->Page()->Item<QPushButton>(AccountKindId::Add), Qt::LeftButton);
         QTest::mouseClick(m->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
     }, &dlg);
-    Click(dlg, 1063);
+    Click(dlg, AccountId::EditKinds);
     EXPECT_GE(kind->findText(QStringLiteral("증권")), 0);
     EXPECT_EQ(kind->currentText(), QStringLiteral(" ")); // the account was shown again
 
@@ -593,7 +596,7 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
         seen = t->Account();
         QTest::keyClick(w, Qt::Key_Escape);
     }, &dlg);
-    Click(dlg, 1139);
+    Click(dlg, AccountId::Track);
     EXPECT_EQ(seen, tracked);
     EXPECT_EQ(dlg.List()->GetSelectedRows(), QList<int>{0});
 
@@ -613,7 +616,7 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
         }
     } service;
     print::SetPrintService(&service);
-    Click(dlg, 1032);
+    Click(dlg, AccountId::Print);
     EXPECT_EQ(service.setups, 1);
     QMetaObject::invokeMethod(&dlg, "OnFilePrint");
     EXPECT_EQ(service.choices, 1);
@@ -638,7 +641,7 @@ TEST_F(DlgAccountTest, ExportWritesTheListAsAWorkbook)
     };
     CDlgAccount dlg;
     dlg.show();
-    dlg.Item<QPushButton>(1046)->click();
+    dlg.Item<QPushButton>(AccountId::Export)->click();
     ui::SetFilePicker(nullptr);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), path + QStringLiteral(".xlsx"));

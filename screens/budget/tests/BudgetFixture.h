@@ -72,7 +72,7 @@ protected:
             out << Cell(dlg, key, c);
         return out;
     }
-    static void Click(CDlgBuget& dlg, int id) { QTest::mouseClick(dlg.Item<QPushButton>(id), Qt::LeftButton); }
+    static void Click(CDlgBuget& dlg, BugetId id) { QTest::mouseClick(dlg.Item<QPushButton>(id), Qt::LeftButton); }
     // Clicks the budget cell of a row and types, without pressing Enter.
     static void TypeBudget(CDlgBuget& dlg, int key, const QString& text)
     {
@@ -96,9 +96,9 @@ protected:
         QTest::keyClick(dlg.List()->Editor(), Qt::Key_Return);
         QApplication::processEvents();
     }
-    static QString Start(const CDlgBuget& dlg) { return dlg.Item<QLineEdit>(1082)->text(); }
+    static QString Start(const CDlgBuget& dlg) { return dlg.Item<QLineEdit>(BugetId::StartDate)->text(); }
     static QString Header(const CDlgBuget& dlg, int col) { return dlg.List()->GetColumnTitle(col); }
-    static QPlainTextEdit* Memo(const CDlgBuget& dlg) { return dlg.Item<QPlainTextEdit>(1093); }
+    static QPlainTextEdit* Memo(const CDlgBuget& dlg) { return dlg.Item<QPlainTextEdit>(BugetId::Memo); }
 
     PinnedClock clock{QDate(2024, 3, 15)};
 };

@@ -54,7 +54,7 @@ TEST_F(DlgBugetTest, TheMonthTableAsGiven)
     dlg.resize(1100, 600);
     dlg.show();
     EXPECT_EQ(Start(dlg), u"2024-03-01"_s);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1028)->text(), u"2024-03-31"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(BugetId::EndDate)->text(), u"2024-03-31"_s);
     CMyListCtrl* list = dlg.List();
     ASSERT_EQ(list->GetItemCount(), 9);
     QStringList labels;
@@ -169,7 +169,7 @@ TEST_F(DlgBugetTest, ExpensesWithoutACategoryCountInTheExpenseTotal)
     Shot(&dlg, u"budget_no_item"_s);
 
     // Saving stores no budget for it, and the month is shown again alike.
-    Click(dlg, 1067);
+    Click(dlg, BugetId::SaveAll);
     EXPECT_EQ(Cli(u"select count(*) from t_buget where item=%1"_s.arg(BudgetRow::NoItem)), u"0"_s);
     EXPECT_EQ(list->GetItemCount(), 10);
     EXPECT_EQ(Row(dlg, BudgetRow::NoItem).value(5), u"175,650"_s);
@@ -196,22 +196,24 @@ TEST_F(DlgBugetTest, FitsTheMainWindowSmallAndLarge)
         CDlgBuget& dlg = *panel.dialog();
         EXPECT_EQ(dlg.geometry(), view.rect());
         // Every control lies inside the page, none over another.
-        const int ids[] = {1078, 1079, 1080, 1067, 1090, 1091, 1092, 1093, 1082, 1028, 1027};
+        using enum BugetId;
+        const BugetId ids[] = {PrevMonth, NextMonth, ThisMonth, SaveAll, Print,    Export,
+                               CopyLastMonth, Memo, StartDate, EndDate, List};
         QList<QRect> placed;
-        for (int id : ids) {
+        for (BugetId id : ids) {
             QWidget* w = dlg.GetDlgItem(id);
-            ASSERT_NE(w, nullptr) << id;
+            ASSERT_NE(w, nullptr) << int(id);
             const QRect r(w->mapTo(&dlg, QPoint(0, 0)), w->size());
-            EXPECT_TRUE(dlg.rect().contains(r)) << id << " at " << size.width();
+            EXPECT_TRUE(dlg.rect().contains(r)) << int(id) << " at " << size.width();
             for (qsizetype i = 0; i < placed.size(); ++i)
-                EXPECT_FALSE(placed[i].intersects(r)) << id << " meets " << ids[i] << " at " << size.width();
+                EXPECT_FALSE(placed[i].intersects(r)) << int(id) << " meets " << int(ids[i]) << " at " << size.width();
             placed << r;
         }
         // The date labels sit beside their edits, not under them.
         for (QLabel* label : dlg.findChildren<QLabel*>()) {
             const QRect r(label->mapTo(&dlg, QPoint(0, 0)), label->size());
-            for (int id : {1082, 1028})
-                EXPECT_FALSE(placed[id == 1082 ? 8 : 9].intersects(r)) << label->text().toStdString();
+            for (BugetId id : {BugetId::StartDate, BugetId::EndDate})
+                EXPECT_FALSE(placed[id == BugetId::StartDate ? 8 : 9].intersects(r)) << label->text().toStdString();
         }
         Shot(&view, u"budget_panel_%1"_s.arg(size.width()));
     }
@@ -222,7 +224,7 @@ TEST_F(DlgBugetTest, BrowsingSavesNothing)
     Budget(202402, kFood, 1000);
     CDlgBuget dlg;
     dlg.show();
-    Click(dlg, 1078);
+    Click(dlg, BugetId::PrevMonth);
     EXPECT_EQ(Start(dlg), u"2024-02-01"_s);
     EXPECT_EQ(Cell(dlg, kFood, 4), u"1,000"_s);
     // An editor opened and left without typing, another cell clicked.
@@ -232,9 +234,9 @@ TEST_F(DlgBugetTest, BrowsingSavesNothing)
     QTest::keyClick(dlg.List()->Editor(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_FALSE(dlg.IsModified());
-    Click(dlg, 1079);
-    Click(dlg, 1079);
-    Click(dlg, 1080);
+    Click(dlg, BugetId::NextMonth);
+    Click(dlg, BugetId::NextMonth);
+    Click(dlg, BugetId::ThisMonth);
     dlg.Refresh();
     EXPECT_TRUE(dlg.SaveIfModified());
     EXPECT_EQ(Start(dlg), u"2024-03-01"_s);
@@ -252,7 +254,7 @@ TEST_F(DlgBugetTest, MonthButtonsSaveTheMonthThatIsLeft)
     EnterBudget(dlg, kFood, u"300000"_s);
     EXPECT_TRUE(dlg.IsModified());
     EXPECT_EQ(Cell(dlg, kFood, 4), u"300,000"_s);
-    Click(dlg, 1079); // "다음달 >>"
+    Click(dlg, BugetId::NextMonth); // "다음달 >>"
     EXPECT_EQ(Start(dlg), u"2024-04-01"_s);
     EXPECT_EQ(Header(dlg, 4), u"2024년 4월 예산"_s);
     // Every stored row of the month has a budget (an empty cell is 0).
@@ -266,7 +268,7 @@ TEST_F(DlgBugetTest, MonthButtonsSaveTheMonthThatIsLeft)
 
     // An open edit (no Enter) goes with the month too: "<< 이전달".
     TypeBudget(dlg, kHouse, u"777"_s);
-    Click(dlg, 1078);
+    Click(dlg, BugetId::PrevMonth);
     EXPECT_EQ(Start(dlg), u"2024-03-01"_s);
     EXPECT_EQ(Stored(202404), u"-6=0.0 -2=0.0 -1=0.0 10=0.0 20=777.0 40=0.0"_s);
     EXPECT_EQ(Cell(dlg, kFood, 4), u"300,000"_s);
@@ -274,9 +276,9 @@ TEST_F(DlgBugetTest, MonthButtonsSaveTheMonthThatIsLeft)
     EXPECT_EQ(Cell(dlg, kFood, 7), u"13 %"_s);
 
     // "이번달" from another month saves too.
-    Click(dlg, 1079);
+    Click(dlg, BugetId::NextMonth);
     Memo(dlg)->setPlainText(u"4월"_s);
-    Click(dlg, 1080);
+    Click(dlg, BugetId::ThisMonth);
     EXPECT_EQ(Start(dlg), u"2024-03-01"_s);
     EXPECT_EQ(Cli(u"select bmemo from t_buget_memo where yearmonth=202404"_s), u"4월"_s);
     EXPECT_EQ(boxes.count(), 0);
@@ -290,7 +292,7 @@ TEST_F(DlgBugetTest, SaveButtonStoresAndRecomputesAndTheMemoComesBackAsTyped)
     TypeBudget(dlg, kFood, u"4,000"_s);
     QTest::keyClicks(Memo(dlg), u"1.50"_s);
     EXPECT_TRUE(dlg.IsModified());
-    Click(dlg, 1067);
+    Click(dlg, BugetId::SaveAll);
     EXPECT_FALSE(dlg.IsModified());
     EXPECT_EQ(Stored(202403), u"-6=0.0 -2=0.0 -1=0.0 10=4000.0 20=0.0 40=0.0"_s);
     // The memo is kept as its own bytes, not as the number 1.5.
@@ -303,7 +305,7 @@ TEST_F(DlgBugetTest, SaveButtonStoresAndRecomputesAndTheMemoComesBackAsTyped)
 
     // A memo of several lines with apostrophes, saved with the button.
     Memo(dlg)->setPlainText(u"첫 줄 'a'\n둘째 줄\n"_s);
-    Click(dlg, 1067);
+    Click(dlg, BugetId::SaveAll);
     EXPECT_EQ(Memo(dlg)->toPlainText(), u"첫 줄 'a'\n둘째 줄\n"_s);
     EXPECT_EQ(Cli(u"select count(*) from t_buget_memo"_s), u"1"_s);
     CDlgBuget again;
@@ -331,7 +333,7 @@ TEST_F(DlgBugetTest, ABudgetThatIsNoNumberOrBeyondTheRuleIsRefusedAndTheOldOneSt
             const int house = dlg.RowMap().value(kHouse);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetSubItemRect(house, 4).center());
         },
-        [&] { Click(dlg, 1067); },
+        [&] { Click(dlg, BugetId::SaveAll); },
     };
     const auto noNumber = [](const QString& text) {
         return u"예산은 500,000처럼 숫자로 입력하세요.\n\n\"%1\"은(는) 숫자가 아니어서 예산을 바꾸지 않았습니다."_s.arg(text);
@@ -370,7 +372,7 @@ TEST_F(DlgBugetTest, ABudgetThatIsNoNumberOrBeyondTheRuleIsRefusedAndTheOldOneSt
                 list->CancelEdit();
             }
             EXPECT_EQ(Cell(dlg, kFood, 4), u"300,000"_s);
-            Click(dlg, 1067);
+            Click(dlg, BugetId::SaveAll);
             EXPECT_EQ(Cli(u"select bmoney from t_buget where yearmonth=202403 and item=%1"_s.arg(kFood)), u"300000.0"_s);
         }
     }
@@ -379,11 +381,11 @@ TEST_F(DlgBugetTest, ABudgetThatIsNoNumberOrBeyondTheRuleIsRefusedAndTheOldOneSt
     boxes.clear();
     EnterBudget(dlg, kFood, u"450000"_s);
     EXPECT_EQ(Cell(dlg, kFood, 4), u"450,000"_s);
-    Click(dlg, 1067);
+    Click(dlg, BugetId::SaveAll);
     EXPECT_EQ(Cli(u"select bmoney from t_buget where yearmonth=202403 and item=%1"_s.arg(kFood)), u"450000.0"_s);
     EnterBudget(dlg, kHouse, u"-1000000000000000"_s);
     EXPECT_EQ(Cell(dlg, kHouse, 4), u"-1,000,000,000,000,000"_s);
-    Click(dlg, 1067);
+    Click(dlg, BugetId::SaveAll);
     EXPECT_EQ(Cli(u"select bmoney from t_buget where yearmonth=202403 and item=%1"_s.arg(kHouse)), u"-1.0e+15"_s);
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -430,7 +432,7 @@ TEST_F(DlgBugetTest, CopyOfLastMonthIsSavedWithTheMonth)
     CDlgBuget dlg;
     dlg.show();
     EnterBudget(dlg, kBus, u"10"_s);
-    Click(dlg, 1092); // "전 달 예산가져오기"
+    Click(dlg, BugetId::CopyLastMonth); // "전 달 예산가져오기"
     EXPECT_EQ(Cell(dlg, kFood, 4), u"200,000"_s);
     EXPECT_EQ(Cell(dlg, kFood, 6), u"150,000"_s);
     EXPECT_EQ(Cell(dlg, kFood, 7), u"25 %"_s);
@@ -440,14 +442,14 @@ TEST_F(DlgBugetTest, CopyOfLastMonthIsSavedWithTheMonth)
     EXPECT_EQ(Cell(dlg, kNet, 4), u"700,000"_s);
     EXPECT_TRUE(dlg.IsModified());
     // Leaving the month keeps the copy for March.
-    Click(dlg, 1078);
+    Click(dlg, BugetId::PrevMonth);
     EXPECT_EQ(Stored(202403), u"-6=0.0 -2=0.0 -1=900000.0 10=200000.0 20=0.0 40=10.0"_s);
     EXPECT_EQ(Stored(202402), u"-1=900000.0 10=200000.0 20=0.0"_s);
 
     // A copy from a month without budgets leaves the cells, the total 0.
-    Click(dlg, 1078); // January, nothing stored in December
+    Click(dlg, BugetId::PrevMonth); // January, nothing stored in December
     EnterBudget(dlg, kFood, u"5"_s);
-    Click(dlg, 1092);
+    Click(dlg, BugetId::CopyLastMonth);
     EXPECT_EQ(Cell(dlg, kFood, 4), u"5"_s);
     EXPECT_EQ(Cell(dlg, kExpenses, 4), u"0"_s);
     EXPECT_EQ(boxes.count(), 0);
@@ -463,7 +465,7 @@ TEST_F(DlgBugetTest, ARefusedSaveKeepsWhatWasTypedAndTheMonth)
     EnterBudget(dlg, kHouse, u"100"_s);
     Memo(dlg)->setPlainText(u"메모"_s);
     boxes.clear();
-    Click(dlg, 1067);
+    Click(dlg, BugetId::SaveAll);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.shown()[0].caption, u"개발팀 확인"_s);
     EXPECT_TRUE(boxes.lastText().contains(u"refused by test"_s));
@@ -473,7 +475,7 @@ TEST_F(DlgBugetTest, ARefusedSaveKeepsWhatWasTypedAndTheMonth)
     EXPECT_TRUE(dlg.IsModified());
     EXPECT_EQ(Cell(dlg, kFood, 4), u"300,000"_s);
     // Leaving the month tries again, fails again, and stays.
-    Click(dlg, 1079);
+    Click(dlg, BugetId::NextMonth);
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_EQ(Start(dlg), u"2024-03-01"_s);
     EXPECT_EQ(Cell(dlg, kFood, 4), u"300,000"_s);
@@ -483,7 +485,7 @@ TEST_F(DlgBugetTest, ARefusedSaveKeepsWhatWasTypedAndTheMonth)
     EXPECT_TRUE(dlg.IsModified());
 
     ASSERT_TRUE(ExecDML(u"drop trigger refuse_food"_s));
-    Click(dlg, 1079);
+    Click(dlg, BugetId::NextMonth);
     EXPECT_EQ(Start(dlg), u"2024-04-01"_s);
     EXPECT_EQ(Stored(202403), u"-6=0.0 -2=0.0 -1=0.0 10=300000.0 20=100.0 40=0.0"_s);
     EXPECT_EQ(boxes.count(), 3);
@@ -501,37 +503,37 @@ TEST_F(DlgBugetTest, MonthsOfDay30And31AreNamedByTheirMonth)
     CDlgBuget dlg;
     dlg.show();
     EXPECT_EQ(Start(dlg), u"2023-03-30"_s);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1028)->text(), u"2023-04-29"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(BugetId::EndDate)->text(), u"2023-04-29"_s);
     EXPECT_EQ(Header(dlg, 4), u"2023년 3월 예산"_s);
     EXPECT_EQ(Header(dlg, 3), u"2023년 2월 결산"_s);
     EXPECT_EQ(Header(dlg, 2), u"2023년 1월 결산"_s);
     EXPECT_EQ(Header(dlg, 1), u"2022년 12월 결산"_s);
     EXPECT_EQ(Row(dlg, kFood).mid(1, 5), (QStringList{u""_s, u"333"_s, u"111"_s, QString(), u"222"_s}));
-    Click(dlg, 1078);
+    Click(dlg, BugetId::PrevMonth);
     EXPECT_EQ(Start(dlg), u"2023-03-01"_s);
     EXPECT_EQ(Header(dlg, 4), u"2023년 2월 예산"_s);
     EXPECT_EQ(Header(dlg, 3), u"2023년 1월 결산"_s);
     EXPECT_EQ(Cell(dlg, kFood, 5), u"111"_s);
     EnterBudget(dlg, kFood, u"1"_s);
-    Click(dlg, 1079);
+    Click(dlg, BugetId::NextMonth);
     EXPECT_EQ(Stored(202302), u"-6=0.0 -2=0.0 -1=0.0 10=1.0 20=0.0 40=0.0"_s);
     EXPECT_EQ(Stored(202303), QString());
 
     // Day 31 in 2012: May 1st .. 30th is April's month, May 31st .. June 30th May's.
     bBasisDay.Set(31);
     clock.set(QDateTime(QDate(2012, 5, 15), QTime(12, 0)));
-    Click(dlg, 1080);
+    Click(dlg, BugetId::ThisMonth);
     EXPECT_EQ(Start(dlg), u"2012-05-01"_s);
     EXPECT_EQ(Header(dlg, 4), u"2012년 4월 예산"_s);
     EXPECT_EQ(Header(dlg, 3), u"2012년 3월 결산"_s);
     EnterBudget(dlg, kFood, u"4"_s);
-    Click(dlg, 1079);
+    Click(dlg, BugetId::NextMonth);
     EXPECT_EQ(Start(dlg), u"2012-05-31"_s);
     EXPECT_EQ(Header(dlg, 4), u"2012년 5월 예산"_s);
     EXPECT_EQ(Header(dlg, 3), u"2012년 4월 결산"_s);
     EXPECT_EQ(Cell(dlg, kFood, 4), QString()); // May has a budget of its own
     EnterBudget(dlg, kFood, u"5"_s);
-    Click(dlg, 1078);
+    Click(dlg, BugetId::PrevMonth);
     EXPECT_EQ(Cell(dlg, kFood, 4), u"4"_s);
     EXPECT_EQ(Cli(u"select yearmonth || ':' || bmoney from t_buget where item=10 and yearmonth<202300 "
                   "order by yearmonth"_s)
@@ -541,9 +543,9 @@ TEST_F(DlgBugetTest, MonthsOfDay30And31AreNamedByTheirMonth)
     // Day 0: March's month is March 31st .. April 29th.
     bBasisDay.Set(0);
     clock.set(QDateTime(QDate(2012, 4, 10), QTime(12, 0)));
-    Click(dlg, 1080);
+    Click(dlg, BugetId::ThisMonth);
     EXPECT_EQ(Start(dlg), u"2012-03-31"_s);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1028)->text(), u"2012-04-29"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(BugetId::EndDate)->text(), u"2012-04-29"_s);
     EXPECT_EQ(Header(dlg, 4), u"2012년 3월 예산"_s);
     EXPECT_EQ(Header(dlg, 3), u"2012년 2월 결산"_s);
 }
@@ -585,7 +587,7 @@ TEST_F(DlgBugetTest, PrintAndExport)
         }
     } service;
     print::SetPrintService(&service);
-    Click(dlg, 1090);
+    Click(dlg, BugetId::Print);
     EXPECT_EQ(service.titles, (QStringList{u"2024년 3월 예산/결산"_s}));
     QMetaObject::invokeMethod(&dlg, "OnFilePrint");
     EXPECT_EQ(service.choices, 1);
@@ -599,7 +601,7 @@ TEST_F(DlgBugetTest, PrintAndExport)
         opened.append(url);
         return true;
     };
-    Click(dlg, 1091);
+    Click(dlg, BugetId::Export);
     ui::SetFilePicker(nullptr);
     ASSERT_EQ(opened.size(), 1);
     const QString file = path + u".xlsx"_s;

@@ -372,11 +372,11 @@ TEST_F(CalendarPanel, MemoMenuAddsAMemoAndTheCalendarShowsIt)
     OnNextModal([](QWidget* w) {
         auto* dlg = qobject_cast<CDlgMemo*>(w);
         ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(dlg->findChild<QWidget*>(u"1100"_s)->property("text").toString(), u"2025년 3월 12일 메모 추가"_s);
-        dlg->findChild<QLineEdit*>(u"1101"_s)->setText(u"a&b <b>"_s);
-        dlg->findChild<QPlainTextEdit*>(u"1093"_s)->setPlainText(u"첫줄\n둘째줄"_s);
+        EXPECT_EQ(dlg->findChild<QWidget*>(IdName(MemoId::Heading))->property("text").toString(), u"2025년 3월 12일 메모 추가"_s);
+        dlg->findChild<QLineEdit*>(IdName(MemoId::Title))->setText(u"a&b <b>"_s);
+        dlg->findChild<QPlainTextEdit*>(IdName(MemoId::Text))->setPlainText(u"첫줄\n둘째줄"_s);
         test::CalendarTest::Shot(dlg, u"memo-dialog"_s);
-        QTest::mouseClick(dlg->findChild<QWidget*>(u"1"_s), Qt::LeftButton);
+        QTest::mouseClick(dlg->findChild<QWidget*>(IdName(MemoId::Ok)), Qt::LeftButton);
     });
     const QPoint c = CellCentre(2, 3); // 12 March
     QTest::mouseClick(cal(), Qt::RightButton, {}, c);
@@ -428,7 +428,7 @@ TEST_F(CalendarPanel, OneTimeTipOnTheFirstDoubleClickOfADayWithOneMemo)
             auto* dlg = qobject_cast<CDlgMemo*>(w);
             ASSERT_NE(dlg, nullptr);
             EXPECT_EQ(dlg->windowTitle(), u"메모 수정"_s);
-            EXPECT_EQ(dlg->findChild<QPlainTextEdit*>(u"1093"_s)->toPlainText(), u"본문"_s);
+            EXPECT_EQ(dlg->findChild<QPlainTextEdit*>(IdName(MemoId::Text))->toPlainText(), u"본문"_s);
             dlg->reject();
         });
     };

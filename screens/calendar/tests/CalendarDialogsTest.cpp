@@ -62,11 +62,11 @@ TEST_F(CalendarDialogs, AnniversaryInputRefusesDaysNoYearHas)
         boxes.clear();
         CDlgDayInfoAdd dlg;
         dlg.show();
-        dlg.findChild<QLineEdit*>(u"1098"_s)->setText(c.month);
-        dlg.findChild<QLineEdit*>(u"1027"_s)->setText(c.day);
-        dlg.findChild<QCheckBox*>(u"1097"_s)->setChecked(c.lunar);
-        dlg.findChild<QLineEdit*>(u"1028"_s)->setText(u"생일"_s);
-        EXPECT_TRUE(dlg.findChild<QCheckBox*>(u"1096"_s)->isChecked()); // new rows are blue days
+        dlg.findChild<QLineEdit*>(IdName(DayInfoAddId::Month))->setText(c.month);
+        dlg.findChild<QLineEdit*>(IdName(DayInfoAddId::Day))->setText(c.day);
+        dlg.findChild<QCheckBox*>(IdName(DayInfoAddId::Lunar))->setChecked(c.lunar);
+        dlg.findChild<QLineEdit*>(IdName(DayInfoAddId::Name))->setText(u"생일"_s);
+        EXPECT_TRUE(dlg.findChild<QCheckBox*>(IdName(DayInfoAddId::Blue))->isChecked()); // new rows are blue days
         dlg.OnSave();
         EXPECT_EQ(dlg.result() == CDialog::IDOK, c.ok);
         EXPECT_EQ(boxes.count(), c.ok ? 0 : 1);
@@ -85,10 +85,10 @@ TEST_F(CalendarDialogs, AnniversaryInputRefusesABlankName)
         boxes.clear();
         CDlgDayInfoAdd dlg;
         dlg.show();
-        dlg.findChild<QLineEdit*>(u"1098"_s)->setText(u"5"_s);
-        dlg.findChild<QLineEdit*>(u"1027"_s)->setText(u"5"_s);
-        dlg.findChild<QLineEdit*>(u"1028"_s)->setText(name);
-        QTest::mouseClick(dlg.findChild<QPushButton*>(u"1"_s), Qt::LeftButton);
+        dlg.findChild<QLineEdit*>(IdName(DayInfoAddId::Month))->setText(u"5"_s);
+        dlg.findChild<QLineEdit*>(IdName(DayInfoAddId::Day))->setText(u"5"_s);
+        dlg.findChild<QLineEdit*>(IdName(DayInfoAddId::Name))->setText(name);
+        QTest::mouseClick(dlg.findChild<QPushButton*>(IdName(DayInfoAddId::Ok)), Qt::LeftButton);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_NE(dlg.result(), int(CDialog::IDOK));
         EXPECT_EQ(boxes.lastText(), u"이름이 비어 있습니다. 이름을 입력하세요."_s);
@@ -100,8 +100,8 @@ TEST_F(CalendarDialogs, AnniversaryInputRefusesABlankName)
     stored.row.day = 5;
     stored.row.name = u""_s;
     stored.show();
-    stored.findChild<QLineEdit*>(u"1027"_s)->setText(u"6"_s);
-    QTest::mouseClick(stored.findChild<QPushButton*>(u"1"_s), Qt::LeftButton);
+    stored.findChild<QLineEdit*>(IdName(DayInfoAddId::Day))->setText(u"6"_s);
+    QTest::mouseClick(stored.findChild<QPushButton*>(IdName(DayInfoAddId::Ok)), Qt::LeftButton);
     EXPECT_EQ(stored.result(), int(CDialog::IDOK));
     EXPECT_EQ(stored.row.day, 6);
     EXPECT_EQ(boxes.count(), 0);
@@ -122,13 +122,13 @@ TEST_F(CalendarDialogs, AnniversaryListAddsEditsAndDeletes)
     OnNextModal([](QWidget* w) {
         auto* add = qobject_cast<CDlgDayInfoAdd*>(w);
         ASSERT_NE(add, nullptr);
-        add->findChild<QLineEdit*>(u"1098"_s)->setText(u"12"_s);
-        add->findChild<QLineEdit*>(u"1027"_s)->setText(u"25"_s);
-        add->findChild<QLineEdit*>(u"1028"_s)->setText(u"it's <b>"_s);
+        add->findChild<QLineEdit*>(IdName(DayInfoAddId::Month))->setText(u"12"_s);
+        add->findChild<QLineEdit*>(IdName(DayInfoAddId::Day))->setText(u"25"_s);
+        add->findChild<QLineEdit*>(IdName(DayInfoAddId::Name))->setText(u"it's <b>"_s);
         test::CalendarTest::Shot(add, u"dayinfo-add"_s);
-        QTest::mouseClick(add->findChild<QPushButton*>(u"1"_s), Qt::LeftButton);
+        QTest::mouseClick(add->findChild<QPushButton*>(IdName(DayInfoAddId::Ok)), Qt::LeftButton);
     });
-    QTest::mouseClick(dlg.findChild<QPushButton*>(u"1067"_s), Qt::LeftButton);
+    QTest::mouseClick(dlg.findChild<QPushButton*>(IdName(DayInfoId::Add)), Qt::LeftButton);
     ASSERT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(list->GetItemText(2, 4), u"it's <b>"_s); // appended at the end
     EXPECT_EQ(Sqlite(m_path, u"select name from t_dayinfo where tmonth = 12"_s), u"it's <b>"_s);
@@ -136,7 +136,7 @@ TEST_F(CalendarDialogs, AnniversaryListAddsEditsAndDeletes)
 
     list->SelectRow(2, true);
     boxes.answer(IDYES);
-    QTest::mouseClick(dlg.findChild<QPushButton*>(u"1074"_s), Qt::LeftButton);
+    QTest::mouseClick(dlg.findChild<QPushButton*>(IdName(DayInfoId::Delete)), Qt::LeftButton);
     EXPECT_EQ(boxes.lastText(), u"it's <b>\n\n정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(Sqlite(m_path, u"select count(*) from t_dayinfo"_s), u"2"_s);
@@ -149,13 +149,13 @@ TEST_F(CalendarDialogs, MemoDialogSavesDeletesAndKeepsTheTextWhenTheSaveFails)
     dlg.month = 3;
     dlg.day = 12;
     dlg.show();
-    EXPECT_FALSE(dlg.findChild<QPushButton*>(u"1074"_s)->isVisible());
-    dlg.findChild<QLineEdit*>(u"1101"_s)->setText(u"제목"_s);
-    dlg.findChild<QPlainTextEdit*>(u"1093"_s)->setPlainText(u"본문"_s);
+    EXPECT_FALSE(dlg.findChild<QPushButton*>(IdName(MemoId::Delete))->isVisible());
+    dlg.findChild<QLineEdit*>(IdName(MemoId::Title))->setText(u"제목"_s);
+    dlg.findChild<QPlainTextEdit*>(IdName(MemoId::Text))->setPlainText(u"본문"_s);
     Exec(u"create trigger nomemo before insert on t_memo begin select raise(abort, 'no'); end"_s);
     dlg.OnSave();
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(dlg.findChild<QPlainTextEdit*>(u"1093"_s)->toPlainText(), u"본문"_s);
+    EXPECT_EQ(dlg.findChild<QPlainTextEdit*>(IdName(MemoId::Text))->toPlainText(), u"본문"_s);
     Exec(u"drop trigger nomemo"_s);
     dlg.OnSave();
     EXPECT_EQ(dlg.result(), CDialog::IDOK);
@@ -168,7 +168,7 @@ TEST_F(CalendarDialogs, MemoDialogSavesDeletesAndKeepsTheTextWhenTheSaveFails)
     edit.key = key;
     edit.show();
     EXPECT_EQ(edit.windowTitle(), u"메모 수정"_s);
-    EXPECT_TRUE(edit.findChild<QPushButton*>(u"1074"_s)->isVisible());
+    EXPECT_TRUE(edit.findChild<QPushButton*>(IdName(MemoId::Delete))->isVisible());
     boxes.answer(IDYES);
     edit.OnDelete();
     EXPECT_EQ(edit.result(), CDialog::IDOK);
@@ -184,17 +184,17 @@ TEST_F(CalendarDialogs, MemoManagerListsSearchesEditsAndDeletes)
     {
         CDlgMemoAdmin dlg;
         dlg.show();
-        EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1082"_s)->text(), u"2025-03-01"_s);
-        EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1028"_s)->text(), u"2025-03-31"_s);
+        EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(MemoAdminId::StartDate))->text(), u"2025-03-01"_s);
+        EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(MemoAdminId::EndDate))->text(), u"2025-03-31"_s);
         ASSERT_EQ(dlg.list()->GetItemCount(), 2);
-        EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1101"_s)->text(), u"삼월"_s); // first row shown
-        EXPECT_FALSE(dlg.findChild<QPushButton*>(u"1075"_s)->isEnabled());
+        EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(MemoAdminId::Title))->text(), u"삼월"_s); // first row shown
+        EXPECT_FALSE(dlg.findChild<QPushButton*>(IdName(MemoAdminId::Update))->isEnabled());
         test::CalendarTest::Shot(&dlg, u"memo-admin"_s);
-        QTest::mouseClick(dlg.findChild<QPushButton*>(u"1078"_s), Qt::LeftButton);
-        EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1082"_s)->text(), u"2025-02-01"_s);
+        QTest::mouseClick(dlg.findChild<QPushButton*>(IdName(MemoAdminId::PrevMonth)), Qt::LeftButton);
+        EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(MemoAdminId::StartDate))->text(), u"2025-02-01"_s);
         ASSERT_EQ(dlg.list()->GetItemCount(), 1);
-        QTest::mouseClick(dlg.findChild<QPushButton*>(u"1083"_s), Qt::LeftButton);
-        EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1028"_s)->text(), u"2025-03-31"_s);
+        QTest::mouseClick(dlg.findChild<QPushButton*>(IdName(MemoAdminId::ExtendForward)), Qt::LeftButton);
+        EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(MemoAdminId::EndDate))->text(), u"2025-03-31"_s);
         EXPECT_EQ(dlg.list()->GetItemCount(), 3);
 
         // Search: any year, case-sensitive.
@@ -206,10 +206,10 @@ TEST_F(CalendarDialogs, MemoManagerListsSearchesEditsAndDeletes)
 
         // Edit the selected memo.
         dlg.list()->SelectRow(2, true);
-        auto* title = dlg.findChild<QLineEdit*>(u"1101"_s);
+        auto* title = dlg.findChild<QLineEdit*>(IdName(MemoAdminId::Title));
         EXPECT_EQ(title->text(), u"오늘"_s);
         title->setText(u"고친 제목"_s);
-        EXPECT_TRUE(dlg.findChild<QPushButton*>(u"1075"_s)->isEnabled());
+        EXPECT_TRUE(dlg.findChild<QPushButton*>(IdName(MemoAdminId::Update))->isEnabled());
         dlg.OnUpdate();
         EXPECT_EQ(dlg.list()->GetItemText(2, 1), u"고친 제목"_s);
         EXPECT_EQ(Sqlite(m_path, u"select title from t_memo where tdate like '2025-03-12%'"_s), u"고친 제목"_s);
@@ -228,7 +228,7 @@ TEST_F(CalendarDialogs, MemoManagerListsSearchesEditsAndDeletes)
     CDlgMemoAdmin dlg;
     dlg.show();
     EXPECT_EQ(dlg.list()->GetItemCount(), 1);
-    EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1082"_s)->text(), u"2025-03-01"_s);
+    EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(MemoAdminId::StartDate))->text(), u"2025-03-01"_s);
 }
 
 // A memo file as python3 reads it: its first two bytes in hex, a line
@@ -277,7 +277,7 @@ TEST_F(CalendarDialogs, MemoExportWritesUtf16FilesAndCountsFailures)
         return true;
     };
     // One file.
-    dlg.findChild<QRadioButton*>(u"1124"_s)->setChecked(true);
+    dlg.findChild<QRadioButton*>(IdName(MemoAdminId::OneFile))->setChecked(true);
     ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return dir + u"/all.txt"_s; });
     dlg.OnExport();
     ui::SetFilePicker({});
@@ -289,7 +289,7 @@ TEST_F(CalendarDialogs, MemoExportWritesUtf16FilesAndCountsFailures)
         << all.toStdString();
 
     // One file a memo: the duplicate gets " (2)"; a file that cannot be made is counted.
-    dlg.findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
+    dlg.findChild<QRadioButton*>(IdName(MemoAdminId::PerDay))->setChecked(true);
     QDir().mkpath(dir + u"/[2025-03-03] a_b.txt"_s); // a folder in the way
     shell.pickFolder = [&](QWidget*, const QString& caption, QString& folder) {
         EXPECT_EQ(caption, u"저장할 폴더를 선택하세요"_s);
@@ -324,15 +324,15 @@ protected:
         };
     }
     // The manager listing the memos (date in March 2025, title, text),
-    // with one way of exporting ticked: 1124 one file, 1123 one a memo.
-    std::unique_ptr<CDlgMemoAdmin> Manager(const QList<std::tuple<int, QString, QString>>& memos, int way)
+    // with one way of exporting ticked: one file, or one a memo (per day).
+    std::unique_ptr<CDlgMemoAdmin> Manager(const QList<std::tuple<int, QString, QString>>& memos, MemoAdminId way)
     {
         for (const auto& [day, title, text] : memos)
             MemoDao::InsertMemo(2025, 3, day, title, text);
         auto dlg = std::make_unique<CDlgMemoAdmin>();
         dlg->show();
         EXPECT_EQ(dlg->list()->GetItemCount(), memos.size());
-        dlg->findChild<QRadioButton*>(QString::number(way))->setChecked(true);
+        dlg->findChild<QRadioButton*>(IdName(way))->setChecked(true);
         return dlg;
     }
 
@@ -345,7 +345,7 @@ protected:
 // link, and what it points to is never written.
 TEST_F(MemoExportFiles, AsksBeforeReplacingAndNeverWritesThroughALink)
 {
-    auto dlg = Manager({{2, u"같음"_s, u"첫째"_s}, {2, u"링크"_s, u"둘째"_s}, {3, u"새"_s, u"셋째"_s}}, 1123);
+    auto dlg = Manager({{2, u"같음"_s, u"첫째"_s}, {2, u"링크"_s, u"둘째"_s}, {3, u"새"_s, u"셋째"_s}}, MemoAdminId::PerDay);
     folder = m_folder->path() + u"/out"_s;
     QDir().mkpath(folder);
     const QString outside = m_folder->file(u"outside.txt"_s);
@@ -408,7 +408,7 @@ TEST_F(MemoExportFiles, NamesAreNotCutByControlCharacters)
         memos.append({2 + int(memos.size()), c.title, u"본문"_s});
         expected << c.file;
     }
-    auto dlg = Manager(memos, 1123);
+    auto dlg = Manager(memos, MemoAdminId::PerDay);
     folder = m_folder->path() + u"/names"_s;
     QDir().mkpath(folder);
     dlg->OnExport();
@@ -424,7 +424,7 @@ TEST_F(MemoExportFiles, FullDiskKeepsOldFilesAndOpensNothing)
     test::SmallDisk disk(64);
     if (!disk.available())
         GTEST_SKIP() << disk.why().toStdString();
-    auto dlg = Manager({{2, u"같음"_s, u"첫째"_s}, {3, u"새"_s, u"셋째"_s}}, 1124);
+    auto dlg = Manager({{2, u"같음"_s, u"첫째"_s}, {3, u"새"_s, u"셋째"_s}}, MemoAdminId::OneFile);
     const QString all = disk.file(u"all.txt"_s);
     const QString one = disk.file(u"[2025-03-02] 같음.txt"_s);
     test::PutFileBytes(all, "all of last year");
@@ -438,7 +438,7 @@ TEST_F(MemoExportFiles, FullDiskKeepsOldFilesAndOpensNothing)
     ui::SetFilePicker({});
     EXPECT_EQ(boxes.lastText(), DiskFullMessage() + u"\n\n"_s + all);
 
-    dlg->findChild<QRadioButton*>(u"1123"_s)->setChecked(true);
+    dlg->findChild<QRadioButton*>(IdName(MemoAdminId::PerDay))->setChecked(true);
     folder = disk.path();
     boxes.clear();
     boxes.answer(IDYES); // replace the old file

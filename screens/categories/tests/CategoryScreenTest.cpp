@@ -37,10 +37,10 @@ using sorami::test::LoginDialogTest;
 
 namespace {
 
-void Click(QWidget& d, int id)
+void Click(QWidget& d, ControlId id)
 {
-    auto* b = d.findChild<QPushButton*>(QString::number(id));
-    ASSERT_NE(b, nullptr) << id;
+    auto* b = d.findChild<QPushButton*>(id.Name());
+    ASSERT_NE(b, nullptr) << id.Number();
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
@@ -95,12 +95,12 @@ protected:
         OnNextModal([=](QWidget* w) {
             auto* d = qobject_cast<CDlgInput2*>(w);
             ASSERT_NE(d, nullptr);
-            d->Item<QLineEdit>(1026)->setText(name);
-            d->Item<QLineEdit>(1093)->setText(words);
-            d->Item<QComboBox>(1006)->setCurrentIndex(choice);
+            d->Item<QLineEdit>(Input2Id::Name)->setText(name);
+            d->Item<QLineEdit>(Input2Id::Words)->setText(words);
+            d->Item<QComboBox>(Input2Id::Property)->setCurrentIndex(choice);
             QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
         });
-        Click(page, 1005);
+        Click(page, ItemEmbId::AddLow);
     }
 
     // The categories panel filling a host of a small main window's size.
@@ -124,12 +124,12 @@ TEST_F(CategoryScreenTest, AddChangeAndDeleteKeepListsLedgerAndSuggestionsInStep
     CDlgItemEmb page(0, false);
     page.show();
     // A low category needs a high one first.
-    Click(page, 1005);
+    Click(page, ItemEmbId::AddLow);
     EXPECT_EQ(boxes.lastText(), u"지출 대분류를 먼저 선택하세요.."_s);
 
     names << u"식비"_s << u"교통"_s;
-    Click(page, 1002);
-    Click(page, 1002);
+    Click(page, ItemEmbId::AddHigh);
+    Click(page, ItemEmbId::AddHigh);
     EXPECT_EQ(asked.first(), u"지출 대분류 이름을 입력하세요."_s);
     EXPECT_EQ(Texts(page.HighList()), (QStringList{u"식비"_s, u"교통"_s}));
     EXPECT_EQ(page.HighList()->currentRow(), 1);
@@ -151,13 +151,13 @@ TEST_F(CategoryScreenTest, AddChangeAndDeleteKeepListsLedgerAndSuggestionsInStep
     OnNextModal([](QWidget* w) {
         auto* d = qobject_cast<CDlgInput2*>(w);
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->Item<QLineEdit>(1026)->text(), u"외식"_s);
-        EXPECT_EQ(d->Item<QComboBox>(1006)->currentText(), u"고정 지출"_s);
-        d->Item<QLineEdit>(1026)->setText(u"바깥밥"_s);
-        d->Item<QLineEdit>(1093)->setText(u"짜장"_s);
+        EXPECT_EQ(d->Item<QLineEdit>(Input2Id::Name)->text(), u"외식"_s);
+        EXPECT_EQ(d->Item<QComboBox>(Input2Id::Property)->currentText(), u"고정 지출"_s);
+        d->Item<QLineEdit>(Input2Id::Name)->setText(u"바깥밥"_s);
+        d->Item<QLineEdit>(Input2Id::Words)->setText(u"짜장"_s);
         QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
     });
-    Click(page, 1006);
+    Click(page, ItemEmbId::ModifyLow);
     EXPECT_EQ(Texts(page.LowList()).first(), u"바깥밥"_s);
     EXPECT_EQ(Suggested(u"짜장"_s, 1), QStringList{u"식비 > 바깥밥"_s});
     EXPECT_TRUE(Suggested(u"커피"_s, 1).isEmpty());
@@ -165,20 +165,20 @@ TEST_F(CategoryScreenTest, AddChangeAndDeleteKeepListsLedgerAndSuggestionsInStep
     // Renaming the high category: its children are shown under the new name.
     page.HighList()->setCurrentRow(0);
     names << u"먹거리"_s;
-    Click(page, 1003);
+    Click(page, ItemEmbId::ModifyHigh);
     EXPECT_EQ(asked.last(), u"수정.."_s);
     EXPECT_EQ(Suggested(u"짜장"_s, 1), QStringList{u"먹거리 > 바깥밥"_s});
 
     // Deleting the last of three low categories selects the new last one.
     page.LowList()->setCurrentRow(2);
     boxes.answer(IDYES);
-    Click(page, 1007);
+    Click(page, ItemEmbId::DeleteLow);
     EXPECT_EQ(boxes.lastText(), u"간식\n\n이 소분류로 입력했던 거래는 분류가 보이지 않게됩니다.\n\n정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(page.LowList()->currentRow(), 1);
     // Deleting the high category takes its children, also out of the index.
     page.HighList()->setCurrentRow(0);
     boxes.answer(IDYES);
-    Click(page, 1004);
+    Click(page, ItemEmbId::DeleteHigh);
     EXPECT_EQ(boxes.lastText(), u"먹거리\n\n정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(Texts(page.HighList()), QStringList{u"교통"_s});
     EXPECT_EQ(page.LowList()->count(), 0);
@@ -188,8 +188,8 @@ TEST_F(CategoryScreenTest, AddChangeAndDeleteKeepListsLedgerAndSuggestionsInStep
     // Nothing selected: the message.
     page.LowList()->setCurrentRow(-1);
     boxes.clear();
-    Click(page, 1006);
-    Click(page, 1007);
+    Click(page, ItemEmbId::ModifyLow);
+    Click(page, ItemEmbId::DeleteLow);
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.lastText(), u"항목이 선택되지 않았습니다."_s);
 }
@@ -200,29 +200,29 @@ TEST_F(CategoryScreenTest, NamesTheCategoryFileCannotCarryAreRefusedWhenTyped)
     page.show();
     // The high name box asks again after the message; then the user gives up.
     names << u"#주석"_s << u"탭\t이름"_s;
-    Click(page, 1002);
+    Click(page, ItemEmbId::AddHigh);
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.shown()[0].text.contains(u"# 이나 [ 로 시작할 수 없습니다"_s));
     EXPECT_EQ(page.HighList()->count(), 0);
     names << u"급여"_s;
-    Click(page, 1002);
+    Click(page, ItemEmbId::AddHigh);
     // The property box stays open on a bad name.
     OnNextModal([this](QWidget* w) {
         auto* d = qobject_cast<CDlgInput2*>(w);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), u"수입 소분류 입력"_s);
         QStringList choices;
-        for (int i = 0; i < d->Item<QComboBox>(1006)->count(); ++i)
-            choices << d->Item<QComboBox>(1006)->itemText(i);
+        for (int i = 0; i < d->Item<QComboBox>(Input2Id::Property)->count(); ++i)
+            choices << d->Item<QComboBox>(Input2Id::Property)->itemText(i);
         EXPECT_EQ(choices, (QStringList{u"단순 수입"_s, u"투자 수입"_s, u"수입 제외"_s}));
-        d->Item<QLineEdit>(1026)->setText(u" 앞공백"_s);
+        d->Item<QLineEdit>(Input2Id::Name)->setText(u" 앞공백"_s);
         QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(boxes.lastText().contains(u"공백"_s));
         Shot(d, u"DlgInput2"_s);
         QTest::mouseClick(d->Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton);
     });
-    Click(page, 1005);
+    Click(page, ItemEmbId::AddLow);
     EXPECT_EQ(page.LowList()->count(), 0);
 }
 
@@ -243,14 +243,14 @@ TEST_F(CategoryScreenTest, AHighCategoryNameTakenInItsKindIsAskedAgain)
     const QString taken = u"같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요."_s;
 
     names << u"식비"_s << u" 교통"_s; // then the user gives up
-    Click(page, 1002);
+    Click(page, ItemEmbId::AddHigh);
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.shown()[0].text, taken.arg(u"식비"_s));
     EXPECT_TRUE(boxes.shown()[1].text.contains(u"공백"_s)); // a blank at the start: the file's rule
     EXPECT_EQ(highs(), u"식비,교통,기타,기타"_s);
     boxes.clear();
     names << u"교통"_s << u"급여"_s; // 급여 is an income name
-    Click(page, 1002);
+    Click(page, ItemEmbId::AddHigh);
     EXPECT_EQ(boxes.lastText(), taken.arg(u"교통"_s));
     EXPECT_EQ(highs(), u"식비,교통,기타,기타,급여"_s);
 
@@ -258,15 +258,15 @@ TEST_F(CategoryScreenTest, AHighCategoryNameTakenInItsKindIsAskedAgain)
     boxes.clear();
     page.HighList()->setCurrentRow(1);
     names << u"식비"_s;
-    Click(page, 1003);
+    Click(page, ItemEmbId::ModifyHigh);
     EXPECT_EQ(boxes.lastText(), taken.arg(u"식비"_s));
     // A stored twin keeps its name, or takes a new one.
     boxes.clear();
     page.HighList()->setCurrentRow(3);
     names << u"기타"_s;
-    Click(page, 1003);
+    Click(page, ItemEmbId::ModifyHigh);
     names << u"기타2"_s;
-    Click(page, 1003);
+    Click(page, ItemEmbId::ModifyHigh);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(highs(), u"식비,교통,기타,기타2,급여"_s);
 }
@@ -290,7 +290,7 @@ TEST_F(CategoryScreenTest, PropertyChoicesByKindAndTheDefaultChoice)
         CDlgInput2 d(c.kind, u"이름"_s, c.property, QString());
         d.show();
         EXPECT_EQ(d.windowTitle(), QString::fromUtf16(c.caption));
-        auto* combo = d.Item<QComboBox>(1006);
+        auto* combo = d.Item<QComboBox>(Input2Id::Property);
         QList<int> codes;
         for (int i = 0; i < combo->count(); ++i)
             codes << combo->itemData(i).toInt();
@@ -310,24 +310,24 @@ TEST_F(CategoryScreenTest, MovesSortAndTheMoveMenu)
     const QStringList before = Texts(page.LowList());
     // Top on the first and bottom on the last entry: nothing written.
     page.LowList()->setCurrentRow(0);
-    Click(page, 1015);
+    Click(page, ItemEmbId::LowTop);
     page.LowList()->setCurrentRow(3);
-    Click(page, 1016);
+    Click(page, ItemEmbId::LowBottom);
     EXPECT_EQ(Texts(page.LowList()), before);
     EXPECT_EQ(Cli(u"select group_concat(it_order, '') from t_item where it_highkey>=0"_s), u"0000"_s);
     // Up and down move one place and store the whole list's order.
     page.LowList()->setCurrentRow(1);
-    Click(page, 1011);
+    Click(page, ItemEmbId::LowUp);
     EXPECT_EQ(Texts(page.LowList()), (QStringList{u"가"_s, u"다"_s, u"나"_s, u"가"_s}));
     EXPECT_EQ(page.LowList()->currentRow(), 0);
 
     // The sort: ordinal, stable (the two 가 keep their order).
     const int firstGa = ListWidgetData(page.LowList(), 0);
     boxes.answer(IDCANCEL);
-    Click(page, 1067);
+    Click(page, ItemEmbId::SortLows);
     EXPECT_EQ(Texts(page.LowList()), (QStringList{u"가"_s, u"다"_s, u"나"_s, u"가"_s}));
     boxes.answer(IDOK);
-    Click(page, 1067);
+    Click(page, ItemEmbId::SortLows);
     EXPECT_EQ(boxes.lastText(), u"모든 소분류를 이름 순으로 한번에 소트하겠니까?"_s);
     EXPECT_EQ(Texts(page.LowList()), (QStringList{u"가"_s, u"가"_s, u"나"_s, u"다"_s}));
     EXPECT_EQ(ListWidgetData(page.LowList(), 0), firstGa);
@@ -337,7 +337,7 @@ TEST_F(CategoryScreenTest, MovesSortAndTheMoveMenu)
 
     // One high category: the move only tells.
     page.LowList()->setCurrentRow(3);
-    Click(page, 1026);
+    Click(page, ItemEmbId::MoveToHigh);
     EXPECT_EQ(boxes.lastText(), u"대분류가 두개이상이어야 다른 대분류로 이동이 될걸요.."_s);
     ASSERT_TRUE(ItemDao::InsertItem(0, u"취미"_s, &other, 1, -1, -1, QString()));
     page.Refresh();
@@ -347,7 +347,7 @@ TEST_F(CategoryScreenTest, MovesSortAndTheMoveMenu)
         offered = entries;
         return entries.first().id;
     };
-    Click(page, 1026);
+    Click(page, ItemEmbId::MoveToHigh);
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered.first().text, u"취미 (의 하위분류로 이동하기)"_s);
     EXPECT_EQ(Texts(page.LowList()), (QStringList{u"가"_s, u"가"_s, u"나"_s}));
@@ -388,7 +388,7 @@ TEST_F(CategoryScreenTest, PickerRemembersTheHighCategoryPerKindAndKeepsEditsAft
         EXPECT_EQ(picker.windowTitle(), u"수입 소분류를 더블클릭하거나, 선택후 확인을 누르세요."_s);
         // A high category but no low one: the message, the picker stays.
         picker.Page()->HighList()->setCurrentRow(0);
-        Click(picker, CDialog::IDOK);
+        Click(picker, ItemModalId::Ok);
         EXPECT_EQ(boxes.lastText(), u"수입 소분류가 선택되지 않았습니다."_s);
         EXPECT_TRUE(picker.isVisible());
         picker.Page()->HighList()->setCurrentRow(1);
@@ -412,8 +412,8 @@ TEST_F(CategoryScreenTest, PickerRemembersTheHighCategoryPerKindAndKeepsEditsAft
         EXPECT_EQ(expense.Page()->HighList()->currentRow(), 0);
         // Adding a category in the picker and cancelling keeps it.
         names << u"교통"_s;
-        Click(*expense.Page(), 1002);
-        Click(expense, CDialog::IDCANCEL);
+        Click(*expense.Page(), ItemEmbId::AddHigh);
+        Click(expense, ItemModalId::Cancel);
         EXPECT_EQ(expense.result(), int(CDialog::IDCANCEL));
     }
     EXPECT_EQ(Cli(u"select count(*) from t_item where it_name='교통' and it_highkey=-1"_s), u"1"_s);
@@ -543,22 +543,22 @@ TEST_F(CategoryScreenTest, AClickOnAHighCategoryListsItsLowCategoriesInEveryList
         CDlgTransfer entry(1, -1);
         entry.show();
         pickByMouse(u"거래 입력"_s);
-        Click(entry, 1047);
-        EXPECT_EQ(entry.Item<QLineEdit>(1059)->text() + u'>' + entry.Item<QLineEdit>(1046)->text(), u"교통>택시"_s);
+        Click(entry, TransferId::PickItem);
+        EXPECT_EQ(entry.Item<QLineEdit>(TransferId::HighItem)->text() + u'>' + entry.Item<QLineEdit>(TransferId::LowItem)->text(), u"교통>택시"_s);
     }
     {
         CDlgAddInput tpl(1, _tagTransfer(), false);
         tpl.show();
         pickByMouse(u"자주쓰는 거래"_s);
-        Click(tpl, 1067);
-        EXPECT_EQ(tpl.Item<QLineEdit>(1105)->text(), u"교통>택시"_s);
+        Click(tpl, AddInputId::PickItem);
+        EXPECT_EQ(tpl.Item<QLineEdit>(AddInputId::ItemText)->text(), u"교통>택시"_s);
     }
     {
         app::CDlgOption options;
         options.show();
         pickByMouse(u"수수료 항목"_s);
-        Click(options, 1067);
-        EXPECT_EQ(options.Item<QLabel>(1125)->text(), u"교통-택시"_s);
+        Click(options, app::OptionId::FeeCategory);
+        EXPECT_EQ(options.Item<QLabel>(app::OptionId::FeeLabel)->text(), u"교통-택시"_s);
     }
 }
 
@@ -589,7 +589,7 @@ TEST_F(CategoryScreenTest, NameBoxesOpenCentredOnThePageThatAsked)
         d->Edit()->setText(u"식비"_s);
         QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
     });
-    Click(*page, 1002);
+    Click(*page, ItemEmbId::AddHigh);
     ASSERT_EQ(Texts(page->HighList()), QStringList{u"식비"_s});
 
     // 소분류 입력.
@@ -599,5 +599,5 @@ TEST_F(CategoryScreenTest, NameBoxesOpenCentredOnThePageThatAsked)
         centredOnPage(d);
         QTest::mouseClick(d->Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton);
     });
-    Click(*page, 1005);
+    Click(*page, ItemEmbId::AddLow);
 }

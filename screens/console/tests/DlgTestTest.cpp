@@ -37,20 +37,20 @@ TEST(SqlConsole, RunsWhatIsTypedAndShowsSqliteErrors)
     EXPECT_EQ(CDlgTest::Flatten(QStringLiteral("select 1\r\nfrom\nx")), QStringLiteral("select 1 from x"));
 
     dlg.SqlEdit()->setPlainText(QStringLiteral("create table t_note\n(n integer, memo text)"));
-    QTest::mouseClick(dlg.Item<QWidget>(CDialog::IDOK), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Run), Qt::LeftButton);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Success!!"));
     dlg.SqlEdit()->setPlainText(QStringLiteral("insert into t_note values (1, '점심'), (2, NULL)"));
-    QTest::mouseClick(dlg.Item<QWidget>(CDialog::IDOK), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Run), Qt::LeftButton);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Success!!"));
 
     // A failing statement: SQLite's own message is shown.
     dlg.SqlEdit()->setPlainText(QStringLiteral("insert into no_such_table values (1)"));
-    QTest::mouseClick(dlg.Item<QWidget>(CDialog::IDOK), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Run), Qt::LeftButton);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("no such table: no_such_table"))) << boxes.lastText().toStdString();
     EXPECT_TRUE(dlg.isVisible());
 
     dlg.SqlEdit()->setPlainText(QStringLiteral("select n, memo\nfrom t_note order by n"));
-    QTest::mouseClick(dlg.Item<QWidget>(3), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Select), Qt::LeftButton);
     CListCtrl* list = dlg.List();
     ASSERT_EQ(list->GetColumnCount(), 2);
     EXPECT_EQ(list->GetColumnTitle(1), QStringLiteral("memo"));
@@ -61,9 +61,9 @@ TEST(SqlConsole, RunsWhatIsTypedAndShowsSqliteErrors)
     SaveShot(&dlg, QStringLiteral("CDlgTest"));
     // No rows: nothing shown.
     dlg.SqlEdit()->setPlainText(QStringLiteral("select * from t_note where n > 5"));
-    QTest::mouseClick(dlg.Item<QWidget>(3), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Select), Qt::LeftButton);
     EXPECT_EQ(dlg.List()->GetColumnCount(), 0);
-    QTest::mouseClick(dlg.Item<QWidget>(CDialog::IDCANCEL), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Cancel), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
     GetDB()->Close();
 

@@ -38,7 +38,7 @@ void Settle(CEditList* grid)
     grid->CommitPendingEdit();
 }
 
-QPushButton* Button(QWidget* dlg, int id) { return dlg->findChild<QPushButton*>(QString::number(id)); }
+QPushButton* Button(QWidget* dlg, OutgoingsId id) { return dlg->findChild<QPushButton*>(IdName(id)); }
 
 // Types text into a cell's editor as a user would and leaves it with Enter.
 void TypeInto(CEditList* grid, int row, int col, const QString& text)
@@ -92,7 +92,7 @@ TEST_F(OutgoingsTest, ManualModeTypesRowsAndSavesThemAll)
     CEditList* grid = dlg.Grid();
     EXPECT_EQ(dlg.windowTitle(), u"여러 지출을 한 번에 입력하기"_s);
     EXPECT_FALSE(grid->HasCheckBoxes());
-    EXPECT_FALSE(Button(&dlg, 1139)->isVisible());
+    EXPECT_FALSE(Button(&dlg, OutgoingsId::UncheckAll)->isVisible());
     // The header shows the titles; its columns cannot be dragged wider.
     auto* header = qobject_cast<CNoDragHeaderCtrl*>(grid->horizontalHeader());
     ASSERT_NE(header, nullptr);
@@ -110,14 +110,14 @@ TEST_F(OutgoingsTest, ManualModeTypesRowsAndSavesThemAll)
     EXPECT_EQ(grid->m_choiceData[3], (QList<uint>{2, 7, 8, 3, 4}));
 
     // The date buttons move the dialog's date, which only new rows take.
-    Button(&dlg, 1076)->click();
-    Button(&dlg, 1076)->click();
-    EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1028"_s)->text(), u"15"_s);
+    Button(&dlg, OutgoingsId::PrevDay)->click();
+    Button(&dlg, OutgoingsId::PrevDay)->click();
+    EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(OutgoingsId::Day))->text(), u"15"_s);
     PickedDate::y = 2026, PickedDate::m = 11, PickedDate::d = 30;
-    Button(&dlg, 1068)->click();
-    Button(&dlg, 1069)->click();
-    EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1027"_s)->text(), u"12"_s);
-    EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1028"_s)->text(), u"1"_s);
+    Button(&dlg, OutgoingsId::PickDate)->click();
+    Button(&dlg, OutgoingsId::NextDay)->click();
+    EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(OutgoingsId::Month))->text(), u"12"_s);
+    EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(OutgoingsId::Day))->text(), u"1"_s);
 
     // Row 0: a high category picked, then a low one, an account, a memo, an amount.
     const QString high = u"식비"_s, low = u"점심"_s, account = u"지갑 (현금, 100,000)"_s;
@@ -136,7 +136,7 @@ TEST_F(OutgoingsTest, ManualModeTypesRowsAndSavesThemAll)
     EXPECT_EQ(grid->m_choiceTexts[2].value(0), u"지갑 (현금, 93,000)"_s);
 
     // "지출 추가" copies the account of the row above; the new date is the dialog's.
-    Button(&dlg, 1067)->click();
+    Button(&dlg, OutgoingsId::Add)->click();
     ASSERT_EQ(grid->GetItemCount(), 2);
     EXPECT_EQ(grid->GetItemText(1, 4), account);
     EXPECT_EQ(grid->GetItemText(1, 5), u"10"_s);
@@ -144,14 +144,14 @@ TEST_F(OutgoingsTest, ManualModeTypesRowsAndSavesThemAll)
     TypeInto(grid, 1, 9, u"1,500"_s);
     EXPECT_EQ(dlg.Total()->text(), u"8,500"_s);
     // A third row deleted again (the last row when none is selected).
-    Button(&dlg, 1067)->click();
+    Button(&dlg, OutgoingsId::Add)->click();
     grid->ClearSelection();
-    Button(&dlg, 1071)->click();
+    Button(&dlg, OutgoingsId::Remove)->click();
     EXPECT_EQ(grid->GetItemCount(), 2);
     EXPECT_EQ(dlg.Total()->text(), u"8,500"_s);
     Shot(&dlg, u"manual"_s);
 
-    Button(&dlg, 1)->click();
+    Button(&dlg, OutgoingsId::Save)->click();
     EXPECT_EQ(dlg.result(), CDialog::IDOK);
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     EXPECT_EQ(Cli(u"select t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype, t_user from t_transfer order by t_key"_s),
@@ -183,7 +183,7 @@ TEST_F(OutgoingsTest, FromADateAndOnImportedRowsThroughTheSeams)
         rows = dlg->Grid()->GetItemCount();
         dlg->UncheckAll();
         dlg->Grid()->SetCheck(0, true);
-        Button(dlg, 1)->click();
+        Button(dlg, OutgoingsId::Save)->click();
     });
     EXPECT_TRUE(RunOutgoingsOnImport(nullptr, data));
     EXPECT_EQ(rows, 5);
@@ -199,7 +199,7 @@ TEST_F(OutgoingsTest, StatementReviewJudgesAmountsByValueAndSavesTickedRowsOnly)
     CEditList* grid = dlg.Grid();
     ASSERT_EQ(grid->GetItemCount(), 5);
     EXPECT_TRUE(grid->HasCheckBoxes());
-    EXPECT_TRUE(Button(&dlg, 1139)->isVisible());
+    EXPECT_TRUE(Button(&dlg, OutgoingsId::UncheckAll)->isVisible());
     EXPECT_EQ(dlg.User(), 2);
     EXPECT_EQ(Row(grid, 0), (QStringList{u"식비"_s, u"1"_s, u"점심"_s, u"2"_s, u"신한카드"_s, u"11"_s, u"단순 지출"_s,
                                          u"2"_s, u"점심 김밥"_s, u"5,000"_s, u"2026-12-01"_s}));
@@ -221,7 +221,7 @@ TEST_F(OutgoingsTest, StatementReviewJudgesAmountsByValueAndSavesTickedRowsOnly)
 
     // Negative rows become income on Yes.
     boxes.answer(IDYES);
-    Button(&dlg, 1)->click();
+    Button(&dlg, OutgoingsId::Save)->click();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().startsWith(u"금액이 -(마이너스)인 거래가 있습니다."_s));
     EXPECT_EQ(dlg.result(), CDialog::IDOK);
@@ -459,25 +459,25 @@ TEST_F(OutgoingsTest, ButtonsTemplatesAndTheQuickMenu)
         offered = e;
         return pick;
     };
-    Button(&dlg, 1142)->click(); // nothing picked
+    Button(&dlg, OutgoingsId::DeleteZero)->click(); // nothing picked
     ASSERT_EQ(offered.size(), 2);
     EXPECT_EQ(offered[0].text, u"금액이 0인 거래 삭제"_s);
     EXPECT_EQ(offered[1].text, u"금액이 -(마이너스)인 거래 삭제"_s);
     EXPECT_EQ(grid->GetItemCount(), 3);
     pick = 2;
     boxes.answer(IDCANCEL);
-    Button(&dlg, 1142)->click();
+    Button(&dlg, OutgoingsId::DeleteZero)->click();
     EXPECT_EQ(boxes.lastText(), u"금액이 -(마이너스)인 거래를 삭제하겠습니까?"_s);
     EXPECT_EQ(grid->GetItemCount(), 3);
-    Button(&dlg, 1142)->click();
+    Button(&dlg, OutgoingsId::DeleteZero)->click();
     EXPECT_EQ(grid->GetItemCount(), 2);
     pick = 1;
-    Button(&dlg, 1142)->click();
+    Button(&dlg, OutgoingsId::DeleteZero)->click();
     EXPECT_EQ(boxes.lastText(), u"금액이 0이 모든 거래를 삭제하겠습니까?"_s);
     ASSERT_EQ(grid->GetItemCount(), 1);
     EXPECT_EQ(grid->GetItemText(0, 8), u"c"_s);
     EXPECT_EQ(dlg.Total()->text(), u"700"_s);
-    Button(&dlg, 1139)->click();
+    Button(&dlg, OutgoingsId::UncheckAll)->click();
     EXPECT_FALSE(grid->GetCheck(0));
 
     // A template fills a new row (the last one has a category... not yet: it

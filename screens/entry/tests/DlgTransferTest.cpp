@@ -29,6 +29,10 @@ using namespace sorami::test;
 
 namespace {
 
+// The due-entry list's button that enters the due rows (a dialog of the
+// schedules feature, which this feature's tests do not include).
+constexpr int kDueEnterAll = 1068;
+
 QStringList ComboTexts(QComboBox* c)
 {
     QStringList out;
@@ -72,28 +76,31 @@ TEST_F(EntryTest, CaptionsLabelsAndPropertiesFollowTheType)
         SCOPED_TRACE(c.type);
         auto dlg = Open(c.type);
         EXPECT_EQ(dlg->windowTitle(), c.caption);
-        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->isEnabled(), c.fromEnabled);
-        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1055)->isEnabled(), c.toEnabled);
-        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1057)->isEnabled(), c.instEnabled);
-        EXPECT_EQ(Ctl(dlg.get(), 1065)->isEnabled(), c.feeEnabled);
-        EXPECT_EQ(Ctl<QLabel>(dlg.get(), 1061)->text(), c.fromLabel);
-        EXPECT_EQ(Ctl<QLabel>(dlg.get(), 1062)->text(), c.toLabel);
-        EXPECT_EQ(ComboTexts(Ctl<QComboBox>(dlg.get(), 1058)), c.properties);
-        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1058)->currentIndex(), 0);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::From)->isEnabled(), c.fromEnabled);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::To)->isEnabled(), c.toEnabled);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::Installment)->isEnabled(), c.instEnabled);
+        EXPECT_EQ(Ctl(dlg.get(), TransferId::Fee)->isEnabled(), c.feeEnabled);
+        EXPECT_EQ(Ctl<QLabel>(dlg.get(), TransferId::FromLabel)->text(), c.fromLabel);
+        EXPECT_EQ(Ctl<QLabel>(dlg.get(), TransferId::ToLabel)->text(), c.toLabel);
+        EXPECT_EQ(ComboTexts(Ctl<QComboBox>(dlg.get(), TransferId::Property)), c.properties);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::Property)->currentIndex(), 0);
         // No account is chosen for the user when there are several.
-        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentIndex(), -1);
-        QComboBox* inst = Ctl<QComboBox>(dlg.get(), 1057);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::From)->currentIndex(), -1);
+        QComboBox* inst = Ctl<QComboBox>(dlg.get(), TransferId::Installment);
         ASSERT_EQ(inst->count(), 49);
         EXPECT_EQ(inst->itemText(0), u"일시불"_s);
         EXPECT_EQ(inst->itemText(1), u"02 개월 할부"_s);
         EXPECT_EQ(inst->itemData(48).toInt(), 49);
         // Today's date from the program's clock.
-        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1056)->text(), u"2026"_s);
-        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1027)->text(), u"3"_s);
-        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1028)->text(), u"14"_s);
-        EXPECT_EQ(Ctl<QLabel>(dlg.get(), 1072)->text(), u"자주 쓰는 거래 내역 (F1, F2~F10으로 선택가능) :"_s);
-        for (int id : {1067, 1076, 1069, 1047, 1068, 1139, 1034, 1032, 1033, 4, 7, 5, 6, 1, 1071, 2, 1070, 1053})
-            EXPECT_NE(Ctl(dlg.get(), id), nullptr) << id;
+        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Year)->text(), u"2026"_s);
+        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Month)->text(), u"3"_s);
+        EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Day)->text(), u"14"_s);
+        EXPECT_EQ(Ctl<QLabel>(dlg.get(), TransferId::TemplatesLabel)->text(), u"자주 쓰는 거래 내역 (F1, F2~F10으로 선택가능) :"_s);
+        using enum TransferId;
+        for (TransferId id : {PickDate, PrevDay, NextDay, PickItem, Quick, MemoButton, SwitchWindow, TemplateUp,
+                              TemplateDown, SaveTemplate, EditTemplate, DeleteTemplate, Help, SaveAgain, Save, Close,
+                              Templates, Rate})
+            EXPECT_NE(Ctl(dlg.get(), id), nullptr) << int(id);
         Shot(dlg.get(), u"DlgTransfer_type%1"_s.arg(c.type));
         if (c.type == 1) {
             dlg->resize(dlg->minimumSizeHint());
@@ -115,18 +122,18 @@ TEST_F(EntryTest, ExpenseSavedWithItsRowUseCountAndRememberedAccount)
         d.m_nDay = 28;
         d.m_nLowKey = lunch;
     });
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1059)->text(), u"식비"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::HighItem)->text(), u"식비"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::LowItem)->text(), u"점심"_s);
     // The focus goes to the memo shortly after opening.
-    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1048));
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1058), 7);
-    Ctl<QLineEdit>(dlg.get(), 1048)->setText(u"김밥 'x'"_s);
-    QTest::keyClicks(Ctl(dlg.get(), 1051), u"12000"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"12,000"_s);
-    QTest::keyClicks(Ctl(dlg.get(), 1065), u"500"_s);
-    Ctl(dlg.get(), 1051)->setFocus();
-    QTest::keyClick(Ctl(dlg.get(), 1051), Qt::Key_Return);
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), TransferId::Memo));
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), cash);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::Property), 7);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->setText(u"김밥 'x'"_s);
+    QTest::keyClicks(Ctl(dlg.get(), TransferId::Amount), u"12000"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->text(), u"12,000"_s);
+    QTest::keyClicks(Ctl(dlg.get(), TransferId::Fee), u"500"_s);
+    Ctl(dlg.get(), TransferId::Amount)->setFocus();
+    QTest::keyClick(Ctl(dlg.get(), TransferId::Amount), Qt::Key_Return);
     EXPECT_EQ(dlg->result(), CDialog::IDOK);
     EXPECT_TRUE(dlg->m_bWriteAgain);
     EXPECT_EQ(boxes.count(), 0);
@@ -151,20 +158,20 @@ TEST_F(EntryTest, ExpenseSavedWithItsRowUseCountAndRememberedAccount)
 
     // The next expense preselects the account through the category's use.
     auto next = Open(1, -1, [&](CDlgTransfer& d) { d.m_nLowKey = lunch; });
-    EXPECT_EQ(Ctl<QComboBox>(next.get(), 1054)->currentData().toInt(), cash);
-    EXPECT_EQ(Ctl<QComboBox>(next.get(), 1058)->currentData().toInt(), 7);
+    EXPECT_EQ(Ctl<QComboBox>(next.get(), TransferId::From)->currentData().toInt(), cash);
+    EXPECT_EQ(Ctl<QComboBox>(next.get(), TransferId::Property)->currentData().toInt(), 7);
     // Without a category: the last account paid from.
     auto plain = Open(1);
-    EXPECT_EQ(Ctl<QComboBox>(plain.get(), 1054)->currentData().toInt(), cash);
+    EXPECT_EQ(Ctl<QComboBox>(plain.get(), TransferId::From)->currentData().toInt(), cash);
 }
 
 TEST_F(EntryTest, SaveAndCloseClearsTheWriteAgainFlagAndIncomeRemembersItsAccount)
 {
     AddStandardLedger();
     auto dlg = Open(0);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1055), bank);
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"3,000,000"_s);
-    Click(dlg.get(), 1071);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::To), bank);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"3,000,000"_s);
+    Click(dlg.get(), TransferId::Save);
     EXPECT_EQ(dlg->result(), CDialog::IDOK);
     EXPECT_FALSE(dlg->m_bWriteAgain);
     lastIncomeAccount.SetSection(u"tester"_s);
@@ -173,26 +180,26 @@ TEST_F(EntryTest, SaveAndCloseClearsTheWriteAgainFlagAndIncomeRemembersItsAccoun
               u"-1|%1|3000000.0|0|-1"_s.arg(bank));
     ExpectBalancesFollowRows();
     auto again = Open(0);
-    EXPECT_EQ(Ctl<QComboBox>(again.get(), 1055)->currentData().toInt(), bank);
+    EXPECT_EQ(Ctl<QComboBox>(again.get(), TransferId::To)->currentData().toInt(), bank);
 }
 
 TEST_F(EntryTest, ZeroAmountAsksOnceAndYesIsKept)
 {
     AddStandardLedger();
     auto dlg = Open(1);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), cash);
     boxes.answer(IDNO);
-    Click(dlg.get(), 1);
+    Click(dlg.get(), TransferId::SaveAgain);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), u"금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"_s);
     // No, which keeps the zero amount out, is the default answer.
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1051));
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), TransferId::Amount));
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
 
     boxes.answer(IDYES);
-    Click(dlg.get(), 1);
+    Click(dlg.get(), TransferId::SaveAgain);
     EXPECT_EQ(dlg->result(), CDialog::IDOK);
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"1"_s);
     // Kept in Sorami.ini: read again as after a restart, no second question.
@@ -200,8 +207,8 @@ TEST_F(EntryTest, ZeroAmountAsksOnceAndYesIsKept)
     EXPECT_EQ(bAllowZero.Get(), 1);
     boxes.clear();
     auto second = Open(1);
-    SelectCombo(Ctl<QComboBox>(second.get(), 1054), cash);
-    Click(second.get(), 1);
+    SelectCombo(Ctl<QComboBox>(second.get(), TransferId::From), cash);
+    Click(second.get(), TransferId::SaveAgain);
     EXPECT_EQ(second->result(), CDialog::IDOK);
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -233,10 +240,10 @@ TEST_F(EntryTest, AmountsBeyondTheRuleAreRefusedNamingTheField)
                  .arg(bank)
                  .arg(card));
         auto dlg = Open(c.type);
-        SelectCombo(Ctl<QComboBox>(dlg.get(), c.type == 0 ? 1055 : 1054), cash);
-        Ctl<QLineEdit>(dlg.get(), 1051)->setText(c.amount);
-        Ctl<QLineEdit>(dlg.get(), 1065)->setText(c.fee);
-        Click(dlg.get(), 1);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), c.type == 0 ? TransferId::To : TransferId::From), cash);
+        Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(c.amount);
+        Ctl<QLineEdit>(dlg.get(), TransferId::Fee)->setText(c.fee);
+        Click(dlg.get(), TransferId::SaveAgain);
         if (c.field.isEmpty()) {
             EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
             EXPECT_EQ(dlg->result(), CDialog::IDOK);
@@ -247,7 +254,7 @@ TEST_F(EntryTest, AmountsBeyondTheRuleAreRefusedNamingTheField)
         EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(c.field));
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_NE(dlg->result(), CDialog::IDOK);
-        EXPECT_EQ(QApplication::focusWidget(), Ctl(dlg.get(), c.field == u"금액"_s ? 1051 : 1065));
+        EXPECT_EQ(QApplication::focusWidget(), Ctl(dlg.get(), c.field == u"금액"_s ? TransferId::Amount : TransferId::Fee));
         EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
         EXPECT_EQ(Cli(u"select a_money from t_account where a_key=%1"_s.arg(cash)), u"30000.0"_s);
     }
@@ -255,24 +262,24 @@ TEST_F(EntryTest, AmountsBeyondTheRuleAreRefusedNamingTheField)
     // does not turn into 0) and is refused the same way, by Enter in the
     // amount and by the save button after the fee.
     const TypedAmount huge = TooLongForADouble();
-    for (const int id : {1051, 1065}) {
-        SCOPED_TRACE(id);
+    for (const TransferId id : {TransferId::Amount, TransferId::Fee}) {
+        SCOPED_TRACE(int(id));
         boxes.clear();
         auto dlg = Open(1);
-        SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), cash);
         ASSERT_TRUE(WaitForFocusTimers(dlg.get()));
-        for (const int field : {1065, 1051}) {
+        for (const TransferId field : {TransferId::Fee, TransferId::Amount}) {
             Ctl(dlg.get(), field)->setFocus();
             Ctl<QLineEdit>(dlg.get(), field)->selectAll();
-            QTest::keyClicks(Ctl(dlg.get(), field), field == id ? huge.typed : field == 1051 ? u"12000"_s : u"0"_s);
+            QTest::keyClicks(Ctl(dlg.get(), field), field == id ? huge.typed : field == TransferId::Amount ? u"12000"_s : u"0"_s);
         }
         EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), id)->text(), huge.grouped);
-        if (id == 1051)
-            QTest::keyClick(Ctl(dlg.get(), 1051), Qt::Key_Return);
+        if (id == TransferId::Amount)
+            QTest::keyClick(Ctl(dlg.get(), TransferId::Amount), Qt::Key_Return);
         else
-            QTest::mouseClick(Ctl(dlg.get(), 1), Qt::LeftButton);
+            QTest::mouseClick(Ctl(dlg.get(), TransferId::SaveAgain), Qt::LeftButton);
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(id == 1051 ? u"금액"_s : u"수수료"_s));
+        EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(id == TransferId::Amount ? u"금액"_s : u"수수료"_s));
         EXPECT_NE(dlg->result(), CDialog::IDOK);
         EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
     }
@@ -283,14 +290,14 @@ TEST_F(EntryTest, TransferMessagesAndASingleAccountOnBothSides)
     AddAccount(bankKind, u"유일"_s, 1000);
     auto dlg = Open(2);
     // The one account is preselected on both sides.
-    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentIndex(), 0);
-    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1055)->currentIndex(), 0);
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"100"_s);
-    Click(dlg.get(), 1);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::From)->currentIndex(), 0);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::To)->currentIndex(), 0);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"100"_s);
+    Click(dlg.get(), TransferId::SaveAgain);
     EXPECT_EQ(boxes.lastText(), u"같은 계정끼리 이체는 불가능합니다.."_s);
     EXPECT_TRUE(dlg->isVisible());
-    Ctl<QComboBox>(dlg.get(), 1055)->setCurrentIndex(-1);
-    Click(dlg.get(), 1);
+    Ctl<QComboBox>(dlg.get(), TransferId::To)->setCurrentIndex(-1);
+    Click(dlg.get(), TransferId::SaveAgain);
     EXPECT_EQ(boxes.lastText(), u"계정을 지정하지 않았습니다."_s);
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
 }
@@ -314,12 +321,12 @@ TEST_F(EntryTest, CardFlagAndMonthsBelongToCardExpensesOnly)
         ASSERT_TRUE(ExecDML(u"delete from t_transfer"_s));
         auto dlg = Open(c.type);
         if (c.from >= 0)
-            SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), c.from);
+            SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), c.from);
         if (c.to >= 0)
-            SelectCombo(Ctl<QComboBox>(dlg.get(), 1055), c.to);
-        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1057)->isEnabled(), c.type == 1 && c.from == card);
-        Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"1000"_s);
-        Click(dlg.get(), 1);
+            SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::To), c.to);
+        EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::Installment)->isEnabled(), c.type == 1 && c.from == card);
+        Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"1000"_s);
+        Click(dlg.get(), TransferId::SaveAgain);
         ASSERT_EQ(dlg->result(), CDialog::IDOK);
         EXPECT_EQ(Cli(u"select t_card, t_halbu from t_transfer"_s), c.expected);
     }
@@ -411,7 +418,7 @@ TEST_F(EntryTest, InstallmentPaymentsAreWholeAndAddUpToThePurchaseWithItsInteres
         // Years later: each opening of the due entry enters the next month.
         clock.set(QDateTime(QDate(2030, 1, 1), QTime(9, 0)));
         for (int month = 2; month <= c.months; ++month) {
-            OnNextModal([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(u"1068"_s), Qt::LeftButton); });
+            OnNextModal([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(IdName(kDueEnterAll)), Qt::LeftButton); });
             ASSERT_TRUE(registry.dueEntry(nullptr)) << "month " << month;
         }
         EXPECT_EQ(Cli(u"select count(*) from t_auto"_s), u"0"_s);
@@ -428,15 +435,15 @@ TEST_F(EntryTest, InstallmentAnsweredNoWritesNothing)
 {
     AddStandardLedger();
     auto dlg = Open(1);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), 3);
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"90000"_s);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), card);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::Installment), 3);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"90000"_s);
     boxes.answer(IDNO);
-    Click(dlg.get(), 1);
+    Click(dlg.get(), TransferId::SaveAgain);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
     EXPECT_EQ(Cli(u"select count(*) from t_auto"_s), u"0"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"90,000"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->text(), u"90,000"_s);
 }
 
 TEST_F(EntryTest, AFailingScheduleInsertLeavesTheLedgerAsItWas)
@@ -446,25 +453,25 @@ TEST_F(EntryTest, AFailingScheduleInsertLeavesTheLedgerAsItWas)
     ASSERT_TRUE(ExecDML(u"create trigger no_auto before insert on t_auto begin select raise(abort, 'refused'); end"_s));
     const QString before = Cli(u".dump"_s);
     auto dlg = Open(1);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), 3);
-    Ctl<QLineEdit>(dlg.get(), 1048)->setText(u"냉장고"_s);
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"300000"_s);
-    Ctl<QLineEdit>(dlg.get(), 1065)->setText(u"1000"_s);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), card);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::Installment), 3);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->setText(u"냉장고"_s);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"300000"_s);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Fee)->setText(u"1000"_s);
     boxes.setDefaultAnswer(IDYES);
-    Click(dlg.get(), 1);
+    Click(dlg.get(), TransferId::SaveAgain);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(boxes.lastText(), u"거래입력에 실패하였습니다."_s);
     // The database's own box came first, after the rollback.
     ASSERT_GE(boxes.count(), 3);
     EXPECT_EQ(Cli(u".dump"_s), before);
     // The input stays as typed.
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"냉장고"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"300,000"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->text(), u"냉장고"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->text(), u"300,000"_s);
 
     // Saving again once the schedule can be written stores one purchase.
     ASSERT_TRUE(ExecDML(u"drop trigger no_auto"_s));
-    Click(dlg.get(), 1);
+    Click(dlg.get(), TransferId::SaveAgain);
     EXPECT_EQ(dlg->result(), CDialog::IDOK);
     // The purchase and its fee row, both with the installment memo.
     EXPECT_EQ(Cli(u"select t_money, t_memo from t_transfer order by t_key"_s),
@@ -494,14 +501,14 @@ TEST_F(EntryTest, EditModeKeepsMonthsRateAndCategory)
 
     auto dlg = Open(1, t.key);
     EXPECT_EQ(dlg->windowTitle(), u"지출 입력 수정"_s);
-    EXPECT_FALSE(Ctl(dlg.get(), 1065)->isEnabled());
-    EXPECT_FALSE(Ctl(dlg.get(), 1057)->isEnabled());
-    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1057)->currentData().toInt(), 3);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"30,000"_s);
+    EXPECT_FALSE(Ctl(dlg.get(), TransferId::Fee)->isEnabled());
+    EXPECT_FALSE(Ctl(dlg.get(), TransferId::Installment)->isEnabled());
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::Installment)->currentData().toInt(), 3);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::LowItem)->text(), u"점심"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->text(), u"30,000"_s);
     Shot(dlg.get(), u"DlgTransfer_edit"_s);
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"31000"_s);
-    Click(dlg.get(), 1);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"31000"_s);
+    Click(dlg.get(), TransferId::SaveAgain);
     ASSERT_EQ(dlg->result(), CDialog::IDOK);
     EXPECT_EQ(Cli(u"select t_low, t_money, t_halbu, t_card, t_from from t_transfer"_s),
               u"%1|31000.0|3|1|%2"_s.arg(lunch).arg(card));
@@ -509,8 +516,8 @@ TEST_F(EntryTest, EditModeKeepsMonthsRateAndCategory)
 
     // Moved to cash, the expense is no longer a card expense.
     auto cashEdit = Open(1, t.key);
-    SelectCombo(Ctl<QComboBox>(cashEdit.get(), 1054), cash);
-    Click(cashEdit.get(), 1);
+    SelectCombo(Ctl<QComboBox>(cashEdit.get(), TransferId::From), cash);
+    Click(cashEdit.get(), TransferId::SaveAgain);
     EXPECT_EQ(Cli(u"select t_card, t_from from t_transfer"_s), u"0|%1"_s.arg(cash));
     ExpectBalancesFollowRows();
 }
@@ -529,11 +536,11 @@ TEST_F(EntryTest, AnEditedTransferNeedsTwoDifferentAccounts)
     t.property = 5;
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
     auto dlg = Open(2, t.key);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1055), bank);
-    Click(dlg.get(), 1);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::To), bank);
+    Click(dlg.get(), TransferId::SaveAgain);
     EXPECT_EQ(boxes.lastText(), u"같은 계정끼리 이체는 불가능합니다.."_s);
-    Ctl<QComboBox>(dlg.get(), 1055)->setCurrentIndex(-1);
-    Click(dlg.get(), 1);
+    Ctl<QComboBox>(dlg.get(), TransferId::To)->setCurrentIndex(-1);
+    Click(dlg.get(), TransferId::SaveAgain);
     EXPECT_EQ(boxes.lastText(), u"계정을 지정하지 않았습니다."_s);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(Cli(u"select t_to from t_transfer"_s), QString::number(cash));
@@ -543,8 +550,8 @@ TEST_F(EntryTest, KeysActOnReleaseOnlyAndNeverOnAutoRepeat)
 {
     AddStandardLedger();
     auto dlg = Open(1);
-    QWidget* amount = Ctl(dlg.get(), 1051);
-    QLineEdit* day = Ctl<QLineEdit>(dlg.get(), 1028);
+    QWidget* amount = Ctl(dlg.get(), TransferId::Amount);
+    QLineEdit* day = Ctl<QLineEdit>(dlg.get(), TransferId::Day);
     QTest::keyPress(amount, Qt::Key_F12);
     QCoreApplication::processEvents();
     EXPECT_EQ(day->text(), u"14"_s); // a press does nothing
@@ -558,21 +565,21 @@ TEST_F(EntryTest, KeysActOnReleaseOnlyAndNeverOnAutoRepeat)
     Release(amount, Qt::Key_F12, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(day->text(), u"14"_s);
-    Click(dlg.get(), 1076);
+    Click(dlg.get(), TransferId::PrevDay);
     EXPECT_EQ(day->text(), u"13"_s);
-    Click(dlg.get(), 1069);
+    Click(dlg.get(), TransferId::NextDay);
     EXPECT_EQ(day->text(), u"14"_s);
 
     ASSERT_TRUE(WaitForFocusTimers(dlg.get()));
-    Ctl(dlg.get(), 1048)->setFocus();
-    Release(Ctl(dlg.get(), 1048), Qt::Key_PageDown);
-    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1051));
+    Ctl(dlg.get(), TransferId::Memo)->setFocus();
+    Release(Ctl(dlg.get(), TransferId::Memo), Qt::Key_PageDown);
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), TransferId::Amount));
     Release(amount, Qt::Key_PageUp);
-    EXPECT_TRUE(Ctl(dlg.get(), 1048)->hasFocus());
+    EXPECT_TRUE(Ctl(dlg.get(), TransferId::Memo)->hasFocus());
 
     // A held Enter saves nothing; the first Enter does.
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"10"_s);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"10"_s);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), cash);
     QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
     QCoreApplication::sendEvent(amount, &held);
     EXPECT_TRUE(dlg->isVisible());
@@ -587,20 +594,20 @@ TEST_F(EntryTest, DatesStayWithinTheCalendar)
         d.m_nMonth = 12;
         d.m_nDay = 31;
     });
-    Release(Ctl(last.get(), 1051), Qt::Key_F12);
+    Release(Ctl(last.get(), TransferId::Amount), Qt::Key_F12);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Ctl<QLineEdit>(last.get(), 1056)->text(), u"9999"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(last.get(), 1028)->text(), u"31"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(last.get(), TransferId::Year)->text(), u"9999"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(last.get(), TransferId::Day)->text(), u"31"_s);
     auto first = Open(1, -1, [](CDlgTransfer& d) {
         d.m_nYear = 1;
         d.m_nMonth = 1;
         d.m_nDay = 1;
     });
-    Click(first.get(), 1076);
-    EXPECT_EQ(Ctl<QLineEdit>(first.get(), 1056)->text(), u"1"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(first.get(), 1028)->text(), u"1"_s);
-    Click(first.get(), 1069);
-    EXPECT_EQ(Ctl<QLineEdit>(first.get(), 1028)->text(), u"2"_s);
+    Click(first.get(), TransferId::PrevDay);
+    EXPECT_EQ(Ctl<QLineEdit>(first.get(), TransferId::Year)->text(), u"1"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(first.get(), TransferId::Day)->text(), u"1"_s);
+    Click(first.get(), TransferId::NextDay);
+    EXPECT_EQ(Ctl<QLineEdit>(first.get(), TransferId::Day)->text(), u"2"_s);
 }
 
 TEST_F(EntryTest, ASaveRightAfterAnEnterPickIsIgnored)
@@ -614,7 +621,7 @@ TEST_F(EntryTest, ASaveRightAfterAnEnterPickIsIgnored)
     clock.set(QDateTime(QDate(2026, 3, 14), QTime(8, 0)));
     auto dlg = Open(1);
     ASSERT_TRUE(WaitForFocusTimers(dlg.get()));
-    auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
+    auto* memo = Ctl<QLineEdit>(dlg.get(), TransferId::Memo);
     memo->setFocus();
     for (QChar c : u"김밥"_s) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -627,9 +634,9 @@ TEST_F(EntryTest, ASaveRightAfterAnEnterPickIsIgnored)
     QTest::keyClick(memo, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg->m_nLowKey, lunch);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
-    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentData().toInt(), cash);
-    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1058)->currentData().toInt(), 4);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::LowItem)->text(), u"점심"_s);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::From)->currentData().toInt(), cash);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::Property)->currentData().toInt(), 4);
     EXPECT_EQ(memo->text(), u"김밥"_s);
 
     // 150 ms later by the program's clock: ignored.
@@ -662,8 +669,8 @@ TEST_F(EntryTest, SuggestionsInTheModalDialogEscapeAndTheMouse)
         QObject::connect(&d, &QDialog::rejected, [&] { ++rejected; });
     });
     ASSERT_TRUE(WaitForFocusTimers(dlg.get()));
-    auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
-    auto* amount = Ctl<QLineEdit>(dlg.get(), 1051);
+    auto* memo = Ctl<QLineEdit>(dlg.get(), TransferId::Memo);
+    auto* amount = Ctl<QLineEdit>(dlg.get(), TransferId::Amount);
     amount->setFocus();
     QTest::keyClicks(amount, u"5000"_s);
     auto popup = [] { return CNacWnd::Existing(); };
@@ -693,8 +700,8 @@ TEST_F(EntryTest, SuggestionsInTheModalDialogEscapeAndTheMouse)
     EXPECT_EQ(amount->text(), u"5,000"_s);
     EXPECT_EQ(memo->text(), u"김"_s);
 
-    for (int id : {1051, 1054, 1058}) {
-        SCOPED_TRACE(id);
+    for (TransferId id : {TransferId::Amount, TransferId::From, TransferId::Property}) {
+        SCOPED_TRACE(int(id));
         suggest();
         ASSERT_TRUE(shown());
         QWidget* field = Ctl(dlg.get(), id);
@@ -719,7 +726,7 @@ TEST_F(EntryTest, SuggestionsInTheModalDialogEscapeAndTheMouse)
     EXPECT_FALSE(shown());
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg->m_nLowKey, snack);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"분식"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::LowItem)->text(), u"분식"_s);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(amount->text(), u"5,000"_s);
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
@@ -730,11 +737,11 @@ TEST_F(EntryTest, TheMemoEditorKeepsLinesAndDisablesTheMemoField)
     AddStandardLedger();
     bAllowZero.Set(1);
     auto dlg = Open(1);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
-    Ctl<QLineEdit>(dlg.get(), 1048)->setText(u"장보기"_s);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), cash);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->setText(u"장보기"_s);
     OnNextModal([](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), u"거래 상세 메모"_s);
-        auto* edit = w->findChild<QPlainTextEdit*>(u"1026"_s);
+        auto* edit = w->findChild<QPlainTextEdit*>(IdName(TRMemoId::Text));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->toPlainText(), u"장보기"_s);
         edit->moveCursor(QTextCursor::End);
@@ -745,25 +752,25 @@ TEST_F(EntryTest, TheMemoEditorKeepsLinesAndDisablesTheMemoField)
         w->resize(900, 600);
         QCoreApplication::processEvents();
         Shot(w, u"CTRMemoDlg_large"_s);
-        w->findChild<QPushButton*>(u"1"_s)->click();
+        w->findChild<QPushButton*>(IdName(TRMemoId::Ok))->click();
     });
-    Click(dlg.get(), 1139);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"장보기\r\nmilk"_s);
-    EXPECT_FALSE(Ctl(dlg.get(), 1048)->isEnabled());
-    Click(dlg.get(), 1);
+    Click(dlg.get(), TransferId::MemoButton);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->text(), u"장보기\r\nmilk"_s);
+    EXPECT_FALSE(Ctl(dlg.get(), TransferId::Memo)->isEnabled());
+    Click(dlg.get(), TransferId::SaveAgain);
     ASSERT_EQ(dlg->result(), CDialog::IDOK);
     EXPECT_EQ(Cli(u"select hex(t_memo) from t_transfer"_s), Utf16Hex(u"장보기\r\nmilk"_s));
     EXPECT_EQ(dlg->m_savedEntry.memo, u"장보기\r\nmilk"_s);
 
     // Cancel leaves the memo; a stored several-line memo opens disabled.
     auto edit = Open(1, dlg->m_savedEntry.key);
-    EXPECT_FALSE(Ctl(edit.get(), 1048)->isEnabled());
+    EXPECT_FALSE(Ctl(edit.get(), TransferId::Memo)->isEnabled());
     OnNextModal([](QWidget* w) {
-        EXPECT_EQ(w->findChild<QPlainTextEdit*>(u"1026"_s)->toPlainText(), u"장보기\nmilk"_s);
-        w->findChild<QPushButton*>(u"2"_s)->click();
+        EXPECT_EQ(w->findChild<QPlainTextEdit*>(IdName(TRMemoId::Text))->toPlainText(), u"장보기\nmilk"_s);
+        w->findChild<QPushButton*>(IdName(TRMemoId::Cancel))->click();
     });
-    Click(edit.get(), 1139);
-    EXPECT_EQ(Ctl<QLineEdit>(edit.get(), 1048)->text(), u"장보기\r\nmilk"_s);
+    Click(edit.get(), TransferId::MemoButton);
+    EXPECT_EQ(Ctl<QLineEdit>(edit.get(), TransferId::Memo)->text(), u"장보기\r\nmilk"_s);
 }
 
 TEST_F(EntryTest, NoAccountSendsTheUserToTheAccountsPanel)
@@ -780,7 +787,7 @@ TEST_F(EntryTest, SwitchingWindowsCancelsAndShowsTheAccounts)
 {
     AddStandardLedger();
     auto dlg = Open(2);
-    Click(dlg.get(), 1034);
+    Click(dlg.get(), TransferId::SwitchWindow);
     EXPECT_EQ(dlg->result(), CDialog::IDCANCEL);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(shell.posted, QList<int>{screens::cmd::PanelAccounts});
@@ -804,9 +811,9 @@ TEST_F(EntryTest, TheHookRunsTheDialogAndCarriesDateAndCategory)
     bAllowZero.Set(1);
     ASSERT_TRUE(ExecDML(u"update t_item set it_flag=?1 where it_key=?2"_s, {cash, lunch}));
     OnNextModal([](QWidget* w) {
-        w->findChild<QPushButton*>(u"1069"_s)->click();
-        w->findChild<QLineEdit*>(u"1051"_s)->setText(u"700"_s);
-        w->findChild<QPushButton*>(u"1"_s)->click();
+        w->findChild<QPushButton*>(IdName(TransferId::NextDay))->click();
+        w->findChild<QLineEdit*>(IdName(TransferId::Amount))->setText(u"700"_s);
+        w->findChild<QPushButton*>(IdName(TransferId::SaveAgain))->click();
     });
     screens::TransferEntryRequest r;
     r.type = TransferType::Expense;
@@ -825,7 +832,7 @@ TEST_F(EntryTest, TheHookRunsTheDialogAndCarriesDateAndCategory)
     EXPECT_EQ(QString::number(r.key), Cli(u"select t_key from t_transfer"_s));
 
     r.key = -1;
-    OnNextModal([](QWidget* w) { w->findChild<QPushButton*>(u"2"_s)->click(); });
+    OnNextModal([](QWidget* w) { w->findChild<QPushButton*>(IdName(TransferId::Close))->click(); });
     EXPECT_FALSE(screens::RunTransferEntry(nullptr, r));
     EXPECT_FALSE(r.goOn);
 }
@@ -844,15 +851,15 @@ TEST_F(EntryTest, QuickMenuAndDatePickerFillTheDialog)
         return 0;
     };
     // F11 (on its release) opens the quick menu at the button's top right.
-    Release(Ctl(dlg.get(), 1051), Qt::Key_F11);
+    Release(Ctl(dlg.get(), TransferId::Amount), Qt::Key_F11);
     QCoreApplication::processEvents();
-    QWidget* quick = Ctl(dlg.get(), 1068);
+    QWidget* quick = Ctl(dlg.get(), TransferId::Quick);
     EXPECT_EQ(shownAt, quick->mapToGlobal(QPoint(quick->width(), 0)));
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1059)->text(), u"식비"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
-    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentData().toInt(), card);
-    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1058)->currentData().toInt(), 8);
-    EXPECT_TRUE(Ctl(dlg.get(), 1057)->isEnabled());
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::HighItem)->text(), u"식비"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::LowItem)->text(), u"점심"_s);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::From)->currentData().toInt(), card);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::Property)->currentData().toInt(), 8);
+    EXPECT_TRUE(Ctl(dlg.get(), TransferId::Installment)->isEnabled());
 
     OnNextModal([](QWidget* w) {
         auto* cal = qobject_cast<CDlgCal*>(w);
@@ -860,10 +867,10 @@ TEST_F(EntryTest, QuickMenuAndDatePickerFillTheDialog)
         EXPECT_EQ(cal->SelectedDate(), QDate(2026, 3, 14));
         Q_EMIT cal->Calendar()->clicked(QDate(2024, 2, 29));
     });
-    Click(dlg.get(), 1067);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1056)->text(), u"2024"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1027)->text(), u"2"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1028)->text(), u"29"_s);
+    Click(dlg.get(), TransferId::PickDate);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Year)->text(), u"2024"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Month)->text(), u"2"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Day)->text(), u"29"_s);
 }
 
 TEST_F(EntryTest, FocusAndAutoCompletionSettings)
@@ -877,14 +884,14 @@ TEST_F(EntryTest, FocusAndAutoCompletionSettings)
     ASSERT_TRUE(InputDao::UpdateOrder({first, second}));
     auto dlg = Open(1);
     // The amount first; and the memo's Up/Down choose frequent entries.
-    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1051));
-    Release(Ctl(dlg.get(), 1048), Qt::Key_Up);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"둘째"_s);
-    Release(Ctl(dlg.get(), 1048), Qt::Key_Down);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"첫째"_s);
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), TransferId::Amount));
+    Release(Ctl(dlg.get(), TransferId::Memo), Qt::Key_Up);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->text(), u"둘째"_s);
+    Release(Ctl(dlg.get(), TransferId::Memo), Qt::Key_Down);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->text(), u"첫째"_s);
     // Typing proposes nothing while auto-completion is off.
     AddItemAutoComp(lunch, u"첫째"_s, u"식비"_s, u"점심"_s, 1, true, 3);
-    auto* memo = Ctl<QLineEdit>(dlg.get(), 1048);
+    auto* memo = Ctl<QLineEdit>(dlg.get(), TransferId::Memo);
     memo->setFocus();
     QTest::keyClicks(memo, u"a"_s);
     EXPECT_FALSE(CNacWnd::Existing() && CNacWnd::Existing()->isVisible());
@@ -904,7 +911,7 @@ TEST_F(EntryTest, WritingAgainOpensTheNextDialogWhereTheLastOneWas)
     first->setGeometry(QRect(target, first->size()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return first->geometry().topLeft() == target; }));
     const QRect client = first->geometry();
-    Click(first.get(), 1);
+    Click(first.get(), TransferId::SaveAgain);
     ASSERT_EQ(first->result(), CDialog::IDOK);
     for (int save = 1; save <= 3; ++save) {
         SCOPED_TRACE(save);
@@ -914,7 +921,7 @@ TEST_F(EntryTest, WritingAgainOpensTheNextDialogWhereTheLastOneWas)
         const bool there = QTest::qWaitFor([&] { return next->geometry().topLeft() == client.topLeft(); }, 3000);
         EXPECT_TRUE(there) << "at " << next->geometry().x() << "," << next->geometry().y() << ", was at " << client.x()
                            << "," << client.y();
-        Click(next.get(), 1);
+        Click(next.get(), TransferId::SaveAgain);
         ASSERT_EQ(next->result(), CDialog::IDOK);
     }
 }

@@ -145,13 +145,13 @@ protected:
             d.m_nDay = day;
             d.m_nLowKey = lunch;
         });
-        SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), card);
-        SelectCombo(Ctl<QComboBox>(dlg.get(), 1057), months);
-        Ctl<QLineEdit>(dlg.get(), 1053)->setText(rate);
-        Ctl<QLineEdit>(dlg.get(), 1048)->setText(memo);
-        Ctl<QLineEdit>(dlg.get(), 1051)->setText(amount);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), card);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::Installment), months);
+        Ctl<QLineEdit>(dlg.get(), TransferId::Rate)->setText(rate);
+        Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->setText(memo);
+        Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(amount);
         boxes.answer(IDYES);
-        Click(dlg.get(), 1);
+        Click(dlg.get(), TransferId::SaveAgain);
         ASSERT_EQ(dlg->result(), CDialog::IDOK);
     }
 
@@ -171,7 +171,7 @@ protected:
     // Waits, however late a loaded machine runs them, until the dialog's
     // delayed focus has landed (no focus timer pending); then whether the
     // field id has the focus.
-    static bool FocusSettlesOn(CDlgTransfer* dlg, int id)
+    static bool FocusSettlesOn(CDlgTransfer* dlg, ControlId id)
     {
         return WaitForFocusTimers(dlg) && Ctl(dlg, id)->hasFocus();
     }
@@ -182,9 +182,9 @@ protected:
     }
 
     template <class T = QWidget>
-    static T* Ctl(QWidget* dlg, int id)
+    static T* Ctl(QWidget* dlg, ControlId id)
     {
-        return dlg->findChild<T*>(QString::number(id));
+        return dlg->findChild<T*>(id.Name());
     }
 
     static void Release(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false)
@@ -201,10 +201,10 @@ protected:
         Q_EMIT c->activated(i);
     }
 
-    static void Click(QWidget* dlg, int id)
+    static void Click(QWidget* dlg, ControlId id)
     {
         auto* b = Ctl<QPushButton>(dlg, id);
-        ASSERT_NE(b, nullptr) << id;
+        ASSERT_NE(b, nullptr) << id.Number();
         b->click();
     }
 

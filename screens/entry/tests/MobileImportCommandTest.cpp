@@ -126,7 +126,7 @@ TEST_F(MobileImportTest, FetchesReviewsAndStoresTheLastIndexWithTheRows)
         for (int r = 0; r < dlg->Grid()->GetItemCount(); ++r)
             shown << dlg->Grid()->GetItemText(r, 8);
         dlg->Grid()->SetCheck(2, false); // not saved, not fetched again
-        dlg->findChild<QPushButton*>(u"1"_s)->click();
+        dlg->findChild<QPushButton*>(IdName(OutgoingsId::Save))->click();
     });
     Run();
     EXPECT_EQ(shown, (QStringList{u"분식"_s, u"택시"_s, u"껌"_s}));
@@ -262,7 +262,7 @@ TEST_F(MobileImportTest, AStoredIndexAheadOfTheServiceDoesNotStopLaterFetches)
         ASSERT_NE(dlg, nullptr);
         for (int r = 0; r < dlg->Grid()->GetItemCount(); ++r)
             shown << dlg->Grid()->GetItemText(r, 8);
-        dlg->findChild<QPushButton*>(u"1"_s)->click();
+        dlg->findChild<QPushButton*>(IdName(OutgoingsId::Save))->click();
     });
     Run();
     EXPECT_EQ(shown, (QStringList{u"e6"_s, u"e7"_s}));

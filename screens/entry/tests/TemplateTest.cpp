@@ -30,10 +30,10 @@ QStringList ListTexts(QListWidget* l)
     return out;
 }
 
-void Tick(QWidget* w, int id, bool on)
+void Tick(QWidget* w, AddInputId id, bool on)
 {
-    auto* box = w->findChild<QCheckBox*>(QString::number(id));
-    ASSERT_NE(box, nullptr) << id;
+    auto* box = w->findChild<QCheckBox*>(IdName(id));
+    ASSERT_NE(box, nullptr) << int(id);
     box->setChecked(on);
 }
 
@@ -58,24 +58,25 @@ protected:
 TEST_F(TemplateTest, NewFrequentEntryFromTheEntryOffersItsTitleAndIsStored)
 {
     auto dlg = Open(1, -1, [&](CDlgTransfer& d) { d.m_nLowKey = lunch; });
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
-    Ctl<QLineEdit>(dlg.get(), 1048)->setText(u"김밥"_s);
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"5000"_s);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), cash);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->setText(u"김밥"_s);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"5000"_s);
     QString offered;
     OnNextModal([&](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), u"자주쓰는 거래 저장"_s);
-        offered = w->findChild<QLineEdit*>(u"1077"_s)->text();
-        for (int id : {1072, 1073, 1074, 1075, 1076})
-            EXPECT_TRUE(w->findChild<QCheckBox*>(QString::number(id))->isChecked()) << id;
+        offered = w->findChild<QLineEdit*>(IdName(AddInputId::Title))->text();
+        using enum AddInputId;
+        for (AddInputId id : {KeepItem, KeepAmount, KeepTo, KeepFrom, KeepProperty})
+            EXPECT_TRUE(w->findChild<QCheckBox*>(IdName(id))->isChecked()) << int(id);
         // An expense keeps no to-account.
-        EXPECT_FALSE(w->findChild<QComboBox*>(u"1055"_s)->isEnabled());
-        EXPECT_EQ(w->findChild<QLineEdit*>(u"1105"_s)->text(), u"식비>점심"_s);
+        EXPECT_FALSE(w->findChild<QComboBox*>(IdName(AddInputId::To))->isEnabled());
+        EXPECT_EQ(w->findChild<QLineEdit*>(IdName(AddInputId::ItemText))->text(), u"식비>점심"_s);
         Shot(w, u"DlgAddInput_new"_s);
-        w->findChild<QPushButton*>(u"1"_s)->click();
+        w->findChild<QPushButton*>(IdName(AddInputId::Ok))->click();
     });
-    Click(dlg.get(), 4);
+    Click(dlg.get(), TransferId::SaveTemplate);
     EXPECT_EQ(offered, u"점심 > 김밥> 5,000 원"_s);
-    QListWidget* list = Ctl<QListWidget>(dlg.get(), 1070);
+    QListWidget* list = Ctl<QListWidget>(dlg.get(), TransferId::Templates);
     EXPECT_EQ(ListTexts(list), QStringList{u"01 점심 > 김밥> 5,000 원"_s});
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(Cli(u"select i_type, i_order, i_datas from t_inputs"_s),
@@ -102,8 +103,8 @@ TEST_F(TemplateTest, TitlesOfferedFromAnEntry)
         CDlgAddInput dlg(1, t, true);
         dlg.m_strCategory = c.category;
         dlg.show();
-        EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1077"_s)->text(), c.title);
-        EXPECT_EQ(dlg.findChild<QCheckBox*>(u"1073"_s)->isChecked(), c.amount > 0);
+        EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(AddInputId::Title))->text(), c.title);
+        EXPECT_EQ(dlg.findChild<QCheckBox*>(IdName(AddInputId::KeepAmount))->isChecked(), c.amount > 0);
     }
 }
 
@@ -126,11 +127,11 @@ TEST_F(TemplateTest, UntickedFieldsAreMinusOneAndTypesDropTheirOtherAccount)
         t.property = c.type == 1 ? 2 : 0;
         CDlgAddInput dlg(c.type, t, true);
         dlg.show();
-        Tick(&dlg, 1072, false);
-        Tick(&dlg, 1073, false);
-        Tick(&dlg, 1076, false);
-        Tick(&dlg, 1074, true);
-        Tick(&dlg, 1075, true);
+        Tick(&dlg, AddInputId::KeepItem, false);
+        Tick(&dlg, AddInputId::KeepAmount, false);
+        Tick(&dlg, AddInputId::KeepProperty, false);
+        Tick(&dlg, AddInputId::KeepTo, true);
+        Tick(&dlg, AddInputId::KeepFrom, true);
         dlg.OnSave();
         ASSERT_EQ(dlg.result(), CDialog::IDOK);
         const QString tail = dlg.m_strResult.section(u'\n', 2);
@@ -154,8 +155,8 @@ TEST_F(TemplateTest, EditorRefusalsKeepItOpen)
     transfer.show();
     transfer.OnSave();
     EXPECT_EQ(boxes.lastText(), u"이체는 같은 계좌끼리는 불가능합니다."_s);
-    Tick(&transfer, 1074, false);
-    Tick(&transfer, 1075, false);
+    Tick(&transfer, AddInputId::KeepTo, false);
+    Tick(&transfer, AddInputId::KeepFrom, false);
     transfer.OnSave();
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.lastText(), u"이체는 같은 계좌끼리는 불가능합니다."_s);
@@ -164,11 +165,11 @@ TEST_F(TemplateTest, EditorRefusalsKeepItOpen)
     // Title and memo empty.
     CDlgAddInput empty(1, _tagTransfer(), true);
     empty.show();
-    empty.findChild<QLineEdit*>(u"1077"_s)->clear();
+    empty.findChild<QLineEdit*>(IdName(AddInputId::Title))->clear();
     empty.OnSave();
     EXPECT_EQ(boxes.lastText(), u"제목을 입력해 주세요.."_s);
     // The title becomes the memo when only the memo is given.
-    empty.findChild<QLineEdit*>(u"1027"_s)->setText(u"버스"_s);
+    empty.findChild<QLineEdit*>(IdName(AddInputId::Memo))->setText(u"버스"_s);
     empty.OnSave();
     ASSERT_EQ(empty.result(), CDialog::IDOK);
     EXPECT_TRUE(empty.m_strResult.startsWith(u"버스\n버스\n"_s));
@@ -220,15 +221,15 @@ TEST_F(TemplateTest, AKeptAmountBeyondTheRuleIsRefused)
         CDlgAddInput dlg(1, t, true);
         dlg.m_bScheduled = c.scheduled;
         dlg.show();
-        Tick(&dlg, 1073, c.keep);
-        dlg.findChild<QLineEdit*>(u"1106"_s)->setText(QString::fromLatin1(c.amount));
+        Tick(&dlg, AddInputId::KeepAmount, c.keep);
+        dlg.findChild<QLineEdit*>(IdName(AddInputId::Amount))->setText(QString::fromLatin1(c.amount));
         const QString before = Cli(u"select count(*) from t_inputs"_s);
         dlg.OnSave();
         if (c.refused) {
             ASSERT_EQ(boxes.count(), 1);
             EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"금액"_s));
             EXPECT_TRUE(dlg.isVisible());
-            EXPECT_EQ(dlg.focusWidget(), dlg.findChild<QLineEdit*>(u"1106"_s));
+            EXPECT_EQ(dlg.focusWidget(), dlg.findChild<QLineEdit*>(IdName(AddInputId::Amount)));
             EXPECT_EQ(Cli(u"select count(*) from t_inputs"_s), before);
         } else {
             EXPECT_EQ(dlg.result(), CDialog::IDOK) << boxes.lastText().toStdString();
@@ -238,13 +239,13 @@ TEST_F(TemplateTest, AKeptAmountBeyondTheRuleIsRefused)
     // A damaged template: its amount line too large for a double.
     AddTemplate(1, u"손상\n\n-1\n1e400\n-1\n-1\n-1"_s);
     auto entry = Open(1);
-    SelectCombo(Ctl<QComboBox>(entry.get(), 1054), cash);
-    QListWidget* templates = Ctl<QListWidget>(entry.get(), 1070);
+    SelectCombo(Ctl<QComboBox>(entry.get(), TransferId::From), cash);
+    QListWidget* templates = Ctl<QListWidget>(entry.get(), TransferId::Templates);
     ASSERT_EQ(templates->item(templates->count() - 1)->text(), u"%1 손상"_s.arg(templates->count(), 2, 10, QChar(u'0')));
     templates->setCurrentRow(templates->count() - 1);
-    EXPECT_EQ(ParseDouble(Ctl<QLineEdit>(entry.get(), 1051)->text()), std::numeric_limits<double>::max());
+    EXPECT_EQ(ParseDouble(Ctl<QLineEdit>(entry.get(), TransferId::Amount)->text()), std::numeric_limits<double>::max());
     boxes.clear();
-    Click(entry.get(), 1);
+    Click(entry.get(), TransferId::SaveAgain);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"금액"_s));
     EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
@@ -262,7 +263,8 @@ TEST_F(TemplateTest, LengthCountsQuotesTwiceAndLineBreaksBecomeBlanks)
         dlg->m_nInputKey = AddTemplate(1, u"x\n\n-1\n-1\n-1\n-1\n-1"_s);
         dlg->m_strTitle = title;
         dlg->show();
-        for (int id : {1072, 1073, 1074, 1075, 1076})
+        for (AddInputId id : {AddInputId::KeepItem, AddInputId::KeepAmount, AddInputId::KeepTo, AddInputId::KeepFrom,
+                              AddInputId::KeepProperty})
             Tick(dlg.get(), id, false);
         dlg->OnSave();
         return dlg;
@@ -291,11 +293,11 @@ TEST_F(TemplateTest, ScheduledModeKeepsTheAmountAndAsksAboutZero)
     t.item = lunch;
     OnNextModal([](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), u"예약거래 입력"_s);
-        EXPECT_EQ(w->findChild<QLineEdit*>(u"1077"_s)->text(), u"통신비"_s);
-        EXPECT_TRUE(w->findChild<QCheckBox*>(u"1073"_s)->isChecked());
+        EXPECT_EQ(w->findChild<QLineEdit*>(IdName(AddInputId::Title))->text(), u"통신비"_s);
+        EXPECT_TRUE(w->findChild<QCheckBox*>(IdName(AddInputId::KeepAmount))->isChecked());
         Shot(w, u"DlgAddInput_scheduled"_s);
-        w->findChild<QCheckBox*>(u"1073"_s)->setChecked(false);
-        w->findChild<QPushButton*>(u"1"_s)->click();
+        w->findChild<QCheckBox*>(IdName(AddInputId::KeepAmount))->setChecked(false);
+        w->findChild<QPushButton*>(IdName(AddInputId::Ok))->click();
     });
     screens::ScheduledTemplateRequest r;
     r.type = 1;
@@ -309,7 +311,7 @@ TEST_F(TemplateTest, ScheduledModeKeepsTheAmountAndAsksAboutZero)
     CDlgAddInput zero(1, _tagTransfer(), true);
     zero.m_bScheduled = true;
     zero.show();
-    zero.findChild<QLineEdit*>(u"1077"_s)->setText(u"무료"_s);
+    zero.findChild<QLineEdit*>(IdName(AddInputId::Title))->setText(u"무료"_s);
     boxes.answer(IDNO);
     zero.OnSave();
     EXPECT_EQ(boxes.lastText(), u"금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"_s);
@@ -333,49 +335,49 @@ TEST_F(TemplateTest, ApplyingKeepsTheDateAndTheFieldsATemplateLeaves)
         d.m_nMonth = 12;
         d.m_nDay = 25;
     });
-    QListWidget* list = Ctl<QListWidget>(dlg.get(), 1070);
+    QListWidget* list = Ctl<QListWidget>(dlg.get(), TransferId::Templates);
     EXPECT_EQ(ListTexts(list), (QStringList{u"01 점심값"_s, u"02 택시"_s}));
-    Ctl<QLineEdit>(dlg.get(), 1048)->setText(u"내 메모"_s);
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"4500"_s);
-    SelectCombo(Ctl<QComboBox>(dlg.get(), 1054), cash);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->setText(u"내 메모"_s);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"4500"_s);
+    SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), cash);
 
-    Release(Ctl(dlg.get(), 1051), Qt::Key_F1);
+    Release(Ctl(dlg.get(), TransferId::Amount), Qt::Key_F1);
     EXPECT_EQ(list->currentRow(), 0);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"내 메모"_s); // empty memo line
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"4,500"_s);  // amount -1
-    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1054)->currentData().toInt(), card);
-    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), 1058)->currentData().toInt(), 3);
-    EXPECT_TRUE(Ctl(dlg.get(), 1057)->isEnabled()); // now a card
-    EXPECT_TRUE(FocusSettlesOn(dlg.get(), 1051));
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1056)->text(), u"2025"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1028)->text(), u"25"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::LowItem)->text(), u"점심"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->text(), u"내 메모"_s); // empty memo line
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->text(), u"4,500"_s);  // amount -1
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::From)->currentData().toInt(), card);
+    EXPECT_EQ(Ctl<QComboBox>(dlg.get(), TransferId::Property)->currentData().toInt(), 3);
+    EXPECT_TRUE(Ctl(dlg.get(), TransferId::Installment)->isEnabled()); // now a card
+    EXPECT_TRUE(FocusSettlesOn(dlg.get(), TransferId::Amount));
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Year)->text(), u"2025"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Day)->text(), u"25"_s);
 
-    Release(Ctl(dlg.get(), 1051), Qt::Key_F2);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1048)->text(), u"택시비"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"8,000"_s);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1046)->text(), u"점심"_s); // category -1: kept
+    Release(Ctl(dlg.get(), TransferId::Amount), Qt::Key_F2);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->text(), u"택시비"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->text(), u"8,000"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::LowItem)->text(), u"점심"_s); // category -1: kept
     // F3 with two entries, and a held F1, do nothing.
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"1"_s);
-    Release(Ctl(dlg.get(), 1051), Qt::Key_F3);
-    Release(Ctl(dlg.get(), 1051), Qt::Key_F1, Qt::NoModifier, true);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"1"_s);
+    Release(Ctl(dlg.get(), TransferId::Amount), Qt::Key_F3);
+    Release(Ctl(dlg.get(), TransferId::Amount), Qt::Key_F1, Qt::NoModifier, true);
     EXPECT_EQ(list->currentRow(), 1);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"1"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->text(), u"1"_s);
 
     // Up and Down in the amount field wrap around.
-    Release(Ctl(dlg.get(), 1051), Qt::Key_Down);
+    Release(Ctl(dlg.get(), TransferId::Amount), Qt::Key_Down);
     EXPECT_EQ(list->currentRow(), 0);
-    Release(Ctl(dlg.get(), 1051), Qt::Key_Up);
+    Release(Ctl(dlg.get(), TransferId::Amount), Qt::Key_Up);
     EXPECT_EQ(list->currentRow(), 1);
-    Release(Ctl(dlg.get(), 1051), Qt::Key_Down);
+    Release(Ctl(dlg.get(), TransferId::Amount), Qt::Key_Down);
     EXPECT_EQ(list->currentRow(), 0);
     // In the memo field they belong to auto-completion while it is on.
-    Release(Ctl(dlg.get(), 1048), Qt::Key_Down);
+    Release(Ctl(dlg.get(), TransferId::Memo), Qt::Key_Down);
     EXPECT_EQ(list->currentRow(), 0);
     // A click on an entry applies it.
-    Ctl<QLineEdit>(dlg.get(), 1051)->setText(u"2"_s);
+    Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(u"2"_s);
     list->setCurrentRow(1);
-    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), 1051)->text(), u"8,000"_s);
+    EXPECT_EQ(Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->text(), u"8,000"_s);
     Shot(dlg.get(), u"DlgTransfer_templates"_s);
 }
 
@@ -386,33 +388,33 @@ TEST_F(TemplateTest, EditMoveAndDeleteRenumberTheList)
     const int c = AddTemplate(1, u"다\n\n-1\n-1\n-1\n-1\n-1"_s);
     ASSERT_TRUE(InputDao::UpdateOrder({a, b, c}));
     auto dlg = Open(1);
-    QListWidget* list = Ctl<QListWidget>(dlg.get(), 1070);
+    QListWidget* list = Ctl<QListWidget>(dlg.get(), TransferId::Templates);
 
     // Without a selection.
-    Click(dlg.get(), 7);
+    Click(dlg.get(), TransferId::EditTemplate);
     EXPECT_EQ(boxes.lastText(), u"수정할 자주쓰는 거래를 먼저 선택하세요."_s);
-    Click(dlg.get(), 5);
+    Click(dlg.get(), TransferId::DeleteTemplate);
     EXPECT_EQ(boxes.lastText(), u"항목을 선택하세요.."_s);
 
     list->setCurrentRow(2);
-    Click(dlg.get(), 1032);
+    Click(dlg.get(), TransferId::TemplateUp);
     EXPECT_EQ(ListTexts(list), (QStringList{u"01 가"_s, u"02 다"_s, u"03 나"_s}));
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(Cli(u"select i_key from t_inputs order by i_order"_s), u"%1\n%2\n%3"_s.arg(a).arg(c).arg(b));
-    Click(dlg.get(), 1032);
-    Click(dlg.get(), 1032); // already first: nothing
+    Click(dlg.get(), TransferId::TemplateUp);
+    Click(dlg.get(), TransferId::TemplateUp); // already first: nothing
     EXPECT_EQ(ListTexts(list), (QStringList{u"01 다"_s, u"02 가"_s, u"03 나"_s}));
-    Click(dlg.get(), 1033);
+    Click(dlg.get(), TransferId::TemplateDown);
     EXPECT_EQ(ListTexts(list), (QStringList{u"01 가"_s, u"02 다"_s, u"03 나"_s}));
 
     // Editing renames the entry in place.
     list->setCurrentRow(1);
     OnNextModal([](QWidget* w) {
-        EXPECT_EQ(w->findChild<QLineEdit*>(u"1077"_s)->text(), u"다"_s);
-        w->findChild<QLineEdit*>(u"1077"_s)->setText(u"다시"_s);
-        w->findChild<QPushButton*>(u"1"_s)->click();
+        EXPECT_EQ(w->findChild<QLineEdit*>(IdName(AddInputId::Title))->text(), u"다"_s);
+        w->findChild<QLineEdit*>(IdName(AddInputId::Title))->setText(u"다시"_s);
+        w->findChild<QPushButton*>(IdName(AddInputId::Ok))->click();
     });
-    Click(dlg.get(), 7);
+    Click(dlg.get(), TransferId::EditTemplate);
     EXPECT_EQ(ListTexts(list), (QStringList{u"01 가"_s, u"02 다시"_s, u"03 나"_s}));
     EXPECT_TRUE(Stored(c).startsWith(u"다시\n"_s));
 
@@ -420,22 +422,22 @@ TEST_F(TemplateTest, EditMoveAndDeleteRenumberTheList)
     ASSERT_TRUE(ExecDML(u"create trigger no_order before update of i_order on t_inputs when new.i_key=%1 "
                         "begin select raise(abort, 'x'); end"_s.arg(b)));
     list->setCurrentRow(2);
-    Click(dlg.get(), 1032);
+    Click(dlg.get(), TransferId::TemplateUp);
     EXPECT_EQ(boxes.lastText(), u"자주쓰는 거래정보 입력에 오류가 발생했습니다."_s);
     EXPECT_EQ(Cli(u"select i_key from t_inputs order by i_order"_s), u"%1\n%2\n%3"_s.arg(a).arg(c).arg(b));
     ASSERT_TRUE(ExecDML(u"drop trigger no_order"_s));
     dlg.reset();
     dlg = Open(1);
-    list = Ctl<QListWidget>(dlg.get(), 1070);
+    list = Ctl<QListWidget>(dlg.get(), TransferId::Templates);
 
     // Deleting asks with the entry's text; the first entry leaves nothing selected.
     list->setCurrentRow(0);
     boxes.answer(IDNO);
-    Click(dlg.get(), 5);
+    Click(dlg.get(), TransferId::DeleteTemplate);
     EXPECT_EQ(boxes.lastText(), u"01 가\n을 정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(list->count(), 3);
     boxes.answer(IDYES);
-    Click(dlg.get(), 5);
+    Click(dlg.get(), TransferId::DeleteTemplate);
     EXPECT_EQ(ListTexts(list), (QStringList{u"01 다시"_s, u"02 나"_s}));
     EXPECT_EQ(list->currentRow(), -1);
     EXPECT_EQ(Cli(u"select count(*) from t_inputs where i_key=%1"_s.arg(a)), u"0"_s);

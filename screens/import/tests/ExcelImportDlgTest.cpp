@@ -93,8 +93,8 @@ wb.save(sys.argv[1]))"_s;
 
     static QJsonArray Heads() { return {u"일시"_s, u"가맹점"_s, u"지출"_s, u"입금"_s, u"분류"_s}; }
 
-    static QComboBox* Combo(CExcelImportDlg& d, int id) { return d.Item<QComboBox>(id); }
-    static void Choose(CExcelImportDlg& d, int id, int index)
+    static QComboBox* Combo(CExcelImportDlg& d, ExcelImportId id) { return d.Item<QComboBox>(id); }
+    static void Choose(CExcelImportDlg& d, ExcelImportId id, int index)
     {
         QComboBox* c = Combo(d, id);
         c->setCurrentIndex(index);
@@ -103,11 +103,11 @@ wb.save(sys.argv[1]))"_s;
     // Columns A to E for date, memo, expense, income and item.
     static void MapAtoE(CExcelImportDlg& d)
     {
-        Choose(d, 1134, 0);
-        Choose(d, 1135, 1);
-        Choose(d, 1136, 2);
-        Choose(d, 1138, 3);
-        Choose(d, 1139, 4);
+        Choose(d, ExcelImportId::DateField, 0);
+        Choose(d, ExcelImportId::ShopField, 1);
+        Choose(d, ExcelImportId::ExpenseField, 2);
+        Choose(d, ExcelImportId::IncomeField, 3);
+        Choose(d, ExcelImportId::KindField, 4);
     }
     static QStringList Column(CExcelImportDlg& d, int column)
     {
@@ -116,8 +116,8 @@ wb.save(sys.argv[1]))"_s;
             out << d.Preview()->GetItemText(r, column);
         return out;
     }
-    static QString Label(CExcelImportDlg& d, int id) { return d.Item<QLabel>(id)->text(); }
-    static void Click(CExcelImportDlg& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+    static QString Label(CExcelImportDlg& d, ExcelImportId id) { return d.Item<QLabel>(id)->text(); }
+    static void Click(CExcelImportDlg& d, ExcelImportId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
     static QList<Row> Rows(const CExcelImportData& data)
     {
         QList<Row> out;
@@ -147,12 +147,13 @@ TEST_F(ExcelImportTest, WithoutPresetsThePreviewUsesTheDefaultColumns)
     CExcelImportData data;
     CExcelImportDlg d(table, data);
     d.show();
-    for (int id : {1134, 1135, 1136, 1138, 1139})
-        EXPECT_EQ(Combo(d, id)->currentIndex(), -1) << id;
-    EXPECT_EQ(Combo(d, 1134)->count(), 8);
-    EXPECT_EQ(Combo(d, 1138)->count(), 9);
-    EXPECT_EQ(Combo(d, 1138)->itemText(8), u"<없음>"_s);
-    EXPECT_EQ(Combo(d, 1009)->count(), 0);
+    using enum ExcelImportId;
+    for (ExcelImportId id : {DateField, ShopField, ExpenseField, IncomeField, KindField})
+        EXPECT_EQ(Combo(d, id)->currentIndex(), -1) << int(id);
+    EXPECT_EQ(Combo(d, ExcelImportId::DateField)->count(), 8);
+    EXPECT_EQ(Combo(d, ExcelImportId::IncomeField)->count(), 9);
+    EXPECT_EQ(Combo(d, ExcelImportId::IncomeField)->itemText(8), u"<없음>"_s);
+    EXPECT_EQ(Combo(d, ExcelImportId::Preset)->count(), 0);
     EXPECT_EQ(d.windowTitle(), u"엑셀파일에서 가져오기"_s);
     // A, F and G; the header row never shows.
     EXPECT_EQ(Column(d, 0), (QStringList{u"2024-07-01"_s, u"2024-07-02"_s, u"2024-07-03"_s}));
@@ -166,28 +167,28 @@ TEST_F(ExcelImportTest, WithoutPresetsThePreviewUsesTheDefaultColumns)
     EXPECT_EQ(Column(d, 4), (QStringList{QString(), QString(), QString()}));
     // The income combo shows no selection: the income total is the negative
     // expenses; the negative row is left out of the expense total.
-    EXPECT_EQ(Label(d, 1140), u"지출합계(음수제외): 1,236,067"_s);
-    EXPECT_EQ(Label(d, 1141), u"수입합계: -700"_s);
+    EXPECT_EQ(Label(d, ExcelImportId::ExpenseSum), u"지출합계(음수제외): 1,236,067"_s);
+    EXPECT_EQ(Label(d, ExcelImportId::IncomeSum), u"수입합계: -700"_s);
     // The account and member lists: every account, every co-user, first selected.
-    EXPECT_EQ(Combo(d, 1132)->count(), 2);
-    EXPECT_EQ(Combo(d, 1132)->currentIndex(), 0);
-    EXPECT_GE(Combo(d, 1133)->findData(mom), 0);
+    EXPECT_EQ(Combo(d, ExcelImportId::Account)->count(), 2);
+    EXPECT_EQ(Combo(d, ExcelImportId::Account)->currentIndex(), 0);
+    EXPECT_GE(Combo(d, ExcelImportId::User)->findData(mom), 0);
     EXPECT_EQ(d.Preview()->GetColumnTitle(2), u"이용금액(지출)"_s);
     EXPECT_EQ(d.Preview()->GetColumnFormat(2), LVCFMT_RIGHT);
 
     // Reversal: the last table row first, still no header row.
-    QTest::mouseClick(d.Item<QCheckBox>(1137), Qt::LeftButton);
+    QTest::mouseClick(d.Item<QCheckBox>(ExcelImportId::Reverse), Qt::LeftButton);
     EXPECT_TRUE(d.Reversed());
     EXPECT_EQ(Column(d, 1), (QStringList{u"서점"_s, u"환불"_s, u"편의점"_s}));
 
     // An income column: its values, any sign, make the income total.
-    Choose(d, 1138, 3);
+    Choose(d, ExcelImportId::IncomeField, 3);
     EXPECT_EQ(Column(d, 3), (QStringList{u"5"_s, u"4"_s, u"3"_s}));
-    EXPECT_EQ(Label(d, 1141), u"수입합계: 12"_s);
-    Choose(d, 1138, 8); // <없음>
+    EXPECT_EQ(Label(d, ExcelImportId::IncomeSum), u"수입합계: 12"_s);
+    Choose(d, ExcelImportId::IncomeField, 8); // <없음>
     EXPECT_EQ(d.Column(CExcelImportDlg::IncomeField), -1);
     EXPECT_EQ(Column(d, 3), (QStringList{QString(), QString(), QString()}));
-    EXPECT_EQ(Label(d, 1141), u"수입합계: -700"_s);
+    EXPECT_EQ(Label(d, ExcelImportId::IncomeSum), u"수입합계: -700"_s);
     // No preset selected: nothing is stored.
     EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, 0), 0);
     EXPECT_EQ(GetIniString(u"import"_s, u"0"_s), QString());
@@ -214,7 +215,7 @@ TEST_F(ExcelImportTest, AmountsBeyondTheRuleStayBeyondItOnTheirWayToTheReview)
     for (int r = 0; r < 3; ++r)
         EXPECT_FALSE(IsAmountTextInRange(shown[r])) << r << " " << shown[r].left(40).toStdString();
     EXPECT_EQ(shown[3], u"1,500"_s);
-    Click(d, 1);
+    Click(d, ExcelImportId::Import);
     ASSERT_EQ(data.GetRowCount(), 4);
     const QList<Row> handed = Rows(data);
     for (int r = 0; r < 3; ++r)
@@ -233,8 +234,8 @@ TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)
         CExcelImportDlg d(table, data);
         d.show();
         MapAtoE(d);
-        Choose(d, 1132, Combo(d, 1132)->findData(card));
-        Choose(d, 1133, Combo(d, 1133)->findData(mom));
+        Choose(d, ExcelImportId::Account, Combo(d, ExcelImportId::Account)->findData(card));
+        Choose(d, ExcelImportId::User, Combo(d, ExcelImportId::User)->findData(mom));
 
         // A name with "|" is refused (it would split the stored line).
         OnNextModal([](QWidget* w) {
@@ -244,9 +245,9 @@ TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)
             in->Edit()->setText(u"신한|체크"_s);
             QTest::keyClick(in->Edit(), Qt::Key_Return);
         });
-        Click(d, 1067);
+        Click(d, ExcelImportId::AddPreset);
         EXPECT_EQ(boxes.count(), 1);
-        EXPECT_EQ(Combo(d, 1009)->count(), 0);
+        EXPECT_EQ(Combo(d, ExcelImportId::Preset)->count(), 0);
         EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, 0), 0);
 
         OnNextModal([](QWidget* w) {
@@ -255,19 +256,19 @@ TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)
             in->Edit()->setText(u"신한카드"_s);
             QTest::keyClick(in->Edit(), Qt::Key_Return);
         });
-        Click(d, 1067);
-        EXPECT_EQ(Combo(d, 1009)->count(), 1);
-        EXPECT_EQ(Combo(d, 1009)->currentText(), u"신한카드"_s);
+        Click(d, ExcelImportId::AddPreset);
+        EXPECT_EQ(Combo(d, ExcelImportId::Preset)->count(), 1);
+        EXPECT_EQ(Combo(d, ExcelImportId::Preset)->currentText(), u"신한카드"_s);
         EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, 0), 1);
         EXPECT_EQ(GetIniString(u"import"_s, u"0"_s), u"신한카드|0|1|2|0|%1|%2|3|4"_s.arg(card).arg(mom));
         EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), -1); // adding does not write "last"
 
         // With a preset selected every change is stored at once.
-        Choose(d, 1138, Combo(d, 1138)->count() - 1);
+        Choose(d, ExcelImportId::IncomeField, Combo(d, ExcelImportId::IncomeField)->count() - 1);
         EXPECT_EQ(GetIniString(u"import"_s, u"0"_s), u"신한카드|0|1|2|0|%1|%2|-1|4"_s.arg(card).arg(mom));
-        QTest::mouseClick(d.Item<QCheckBox>(1137), Qt::LeftButton);
+        QTest::mouseClick(d.Item<QCheckBox>(ExcelImportId::Reverse), Qt::LeftButton);
         EXPECT_EQ(GetIniString(u"import"_s, u"0"_s), u"신한카드|0|1|2|1|%1|%2|-1|4"_s.arg(card).arg(mom));
-        Click(d, CDialog::IDCANCEL);
+        Click(d, ExcelImportId::Cancel);
     }
     // Two more presets written as another card's mapping; "last" out of range.
     WriteIniString(u"import"_s, u"1"_s, u"국민|4|3|2|0|%1|1|-1|-1"_s.arg(wallet));
@@ -280,46 +281,46 @@ TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)
         d.show();
         // Preset 0 applied at start: the income combo blank, the income
         // total from the negative expenses, the account and member restored.
-        EXPECT_EQ(Combo(d, 1009)->currentIndex(), 0);
+        EXPECT_EQ(Combo(d, ExcelImportId::Preset)->currentIndex(), 0);
         EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), 0);
-        EXPECT_EQ(Combo(d, 1138)->currentIndex(), -1);
-        EXPECT_EQ(Combo(d, 1136)->currentIndex(), 2);
-        EXPECT_TRUE(d.Item<QCheckBox>(1137)->isChecked());
-        EXPECT_EQ(Combo(d, 1132)->currentData().toInt(), card);
-        EXPECT_EQ(Combo(d, 1133)->currentData().toInt(), mom);
-        EXPECT_EQ(Label(d, 1141), u"수입합계: 0"_s);
-        EXPECT_EQ(Combo(d, 1009)->itemText(2), QString()); // a line without "|": an empty name
+        EXPECT_EQ(Combo(d, ExcelImportId::IncomeField)->currentIndex(), -1);
+        EXPECT_EQ(Combo(d, ExcelImportId::ExpenseField)->currentIndex(), 2);
+        EXPECT_TRUE(d.Item<QCheckBox>(ExcelImportId::Reverse)->isChecked());
+        EXPECT_EQ(Combo(d, ExcelImportId::Account)->currentData().toInt(), card);
+        EXPECT_EQ(Combo(d, ExcelImportId::User)->currentData().toInt(), mom);
+        EXPECT_EQ(Label(d, ExcelImportId::IncomeSum), u"수입합계: 0"_s);
+        EXPECT_EQ(Combo(d, ExcelImportId::Preset)->itemText(2), QString()); // a line without "|": an empty name
 
         // Another preset: a column the table lacks shows no selection.
-        Choose(d, 1009, 1);
+        Choose(d, ExcelImportId::Preset, 1);
         EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), 1);
-        EXPECT_EQ(Combo(d, 1134)->currentIndex(), 4);
-        EXPECT_EQ(Combo(d, 1135)->currentIndex(), 3);
-        EXPECT_EQ(Combo(d, 1132)->currentData().toInt(), wallet);
+        EXPECT_EQ(Combo(d, ExcelImportId::DateField)->currentIndex(), 4);
+        EXPECT_EQ(Combo(d, ExcelImportId::ShopField)->currentIndex(), 3);
+        EXPECT_EQ(Combo(d, ExcelImportId::Account)->currentData().toInt(), wallet);
         EXPECT_EQ(Column(d, 1), QStringList{u"0"_s});
 
         // Delete: asks, rewrites the keys, selects the one before and applies it.
         boxes.answer(IDNO);
-        Click(d, 1126);
+        Click(d, ExcelImportId::DeletePreset);
         EXPECT_EQ(boxes.lastText(), u"국민\n\n삭제하겠습니까?"_s);
-        EXPECT_EQ(Combo(d, 1009)->count(), 3);
+        EXPECT_EQ(Combo(d, ExcelImportId::Preset)->count(), 3);
         boxes.answer(IDYES);
-        Click(d, 1126);
-        EXPECT_EQ(Combo(d, 1009)->count(), 2);
-        EXPECT_EQ(Combo(d, 1009)->currentIndex(), 0);
+        Click(d, ExcelImportId::DeletePreset);
+        EXPECT_EQ(Combo(d, ExcelImportId::Preset)->count(), 2);
+        EXPECT_EQ(Combo(d, ExcelImportId::Preset)->currentIndex(), 0);
         EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, 0), 2);
         EXPECT_EQ(GetIniString(u"import"_s, u"1"_s), u"빈 이름 없음"_s);
         EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), 0);
-        Choose(d, 1009, 1);
+        Choose(d, ExcelImportId::Preset, 1);
         boxes.answer(IDYES);
-        Click(d, 1126);
+        Click(d, ExcelImportId::DeletePreset);
         boxes.answer(IDYES);
-        Click(d, 1126);
+        Click(d, ExcelImportId::DeletePreset);
         // The only preset deleted: the combo is empty, "size" 0, "last" kept.
-        EXPECT_EQ(Combo(d, 1009)->count(), 0);
+        EXPECT_EQ(Combo(d, ExcelImportId::Preset)->count(), 0);
         EXPECT_EQ(GetIniInt(u"import"_s, u"size"_s, -1), 0);
         EXPECT_EQ(GetIniInt(u"import"_s, u"last"_s, -1), 0);
-        Click(d, CDialog::IDCANCEL);
+        Click(d, ExcelImportId::Cancel);
     }
 }
 
@@ -394,12 +395,12 @@ TEST_F(ExcelImportTest, DatesAreCheckedAndAcceptedRowsHandedOverOnce)
     CExcelImportDlg d(table, data);
     d.show();
     MapAtoE(d);
-    Choose(d, 1132, Combo(d, 1132)->findData(card));
-    Choose(d, 1133, Combo(d, 1133)->findData(mom));
+    Choose(d, ExcelImportId::Account, Combo(d, ExcelImportId::Account)->findData(card));
+    Choose(d, ExcelImportId::User, Combo(d, ExcelImportId::User)->findData(mom));
 
     // Twelve bad rows: the count and the first ten lines. No: the dialog stays.
     boxes.answer(IDNO);
-    Click(d, CDialog::IDOK);
+    Click(d, ExcelImportId::Import);
     ASSERT_EQ(boxes.count(), 1);
     const QString q = boxes.lastText();
     EXPECT_TRUE(q.startsWith(u"12 건, 날짜를 제대로 인식하지 못했습니다.\n날짜는 2014-07-10 과 같은 형식이어야 합니다.\n"
@@ -413,7 +414,7 @@ TEST_F(ExcelImportTest, DatesAreCheckedAndAcceptedRowsHandedOverOnce)
     // Yes on the second try: each accepted row once, dates as "YYYY-MM-DD",
     // texts trimmed (the category as it stands), amounts as shown.
     boxes.answer(IDYES);
-    Click(d, CDialog::IDOK);
+    Click(d, ExcelImportId::Import);
     EXPECT_EQ(d.result(), CDialog::IDOK);
     EXPECT_EQ(data.accountKey, card);
     EXPECT_EQ(data.userKey, mom);
@@ -466,7 +467,7 @@ wb.save(sys.argv[1]))"_s, path});
         // No: the list of bad rows alone; the dialog stays.
         boxes.clear();
         boxes.answer(IDNO);
-        Click(d, CDialog::IDOK);
+        Click(d, ExcelImportId::Import);
         ASSERT_EQ(boxes.count(), 1);
         const QString q = boxes.lastText();
         EXPECT_TRUE(q.startsWith(u"%1 건, 날짜를 제대로 인식하지 못했습니다.\n"_s.arg(c.bad))) << q.toStdString();
@@ -476,7 +477,7 @@ wb.save(sys.argv[1]))"_s, path});
         EXPECT_TRUE(d.isVisible());
         // Yes: then nothing is left to import; the dialog stays.
         boxes.answer(IDYES);
-        Click(d, CDialog::IDOK);
+        Click(d, ExcelImportId::Import);
         ASSERT_EQ(boxes.count(), 3);
         EXPECT_EQ(boxes.shown()[1].text, q);
         EXPECT_TRUE(boxes.lastText().startsWith(u"가져올 수 있는 행이 없습니다."_s));
@@ -493,11 +494,11 @@ TEST_F(ExcelImportTest, HelpOpensAtTheConfiguredServer)
     CExcelImportDlg d(table, data);
     d.show();
     EXPECT_EQ(d.Preview()->GetItemCount(), 0); // an empty table: no rows, no crash
-    Click(d, 1145);
+    Click(d, ExcelImportId::Help);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(boxes.lastText(), u"웹 서버 주소가 설정되어 있지 않습니다."_s);
     qpx::SetServerBaseAddress(u"http://127.0.0.1:8123/"_s);
-    Click(d, 1145);
+    Click(d, ExcelImportId::Help);
     EXPECT_EQ(opened, QStringList{u"http://127.0.0.1:8123/sorami/help/import.htm"_s});
 }
 
@@ -574,8 +575,8 @@ TEST_F(ExcelImportTest, TheCommandRunsPickerReaderDialogAndReviewThenReloads)
         auto* d = qobject_cast<CExcelImportDlg*>(w);
         ASSERT_NE(d, nullptr);
         MapAtoE(*d);
-        Choose(*d, 1132, Combo(*d, 1132)->findData(card));
-        QTest::mouseClick(d->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+        Choose(*d, ExcelImportId::Account, Combo(*d, ExcelImportId::Account)->findData(card));
+        QTest::mouseClick(d->Item<QPushButton>(ExcelImportId::Import), Qt::LeftButton);
     };
     reviewSaves = false;
     boxes.setDefaultAnswer(IDYES); // the bad-row question (the number date and the Korean words)

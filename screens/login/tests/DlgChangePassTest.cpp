@@ -23,9 +23,9 @@ protected:
 
     int Change(CDlgChangePass& dlg, const QString& current, const QString& next, const QString& again)
     {
-        dlg.Item<QLineEdit>(1004)->setText(current);
-        dlg.Item<QLineEdit>(1003)->setText(next);
-        dlg.Item<QLineEdit>(1002)->setText(again);
+        dlg.Item<QLineEdit>(ChangePassId::Current)->setText(current);
+        dlg.Item<QLineEdit>(ChangePassId::New)->setText(next);
+        dlg.Item<QLineEdit>(ChangePassId::Again)->setText(again);
         QTest::mouseClick(dlg.Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
         return dlg.isVisible() ? -1 : dlg.result();
     }
@@ -80,9 +80,9 @@ TEST_F(DlgChangePassTest, CancelChangesNothing)
 {
     CDlgChangePass dlg;
     dlg.show();
-    dlg.Item<QLineEdit>(1004)->setText(QStringLiteral("old-pw"));
-    dlg.Item<QLineEdit>(1003)->setText(QStringLiteral("new-pw"));
-    dlg.Item<QLineEdit>(1002)->setText(QStringLiteral("new-pw"));
+    dlg.Item<QLineEdit>(ChangePassId::Current)->setText(QStringLiteral("old-pw"));
+    dlg.Item<QLineEdit>(ChangePassId::New)->setText(QStringLiteral("new-pw"));
+    dlg.Item<QLineEdit>(ChangePassId::Again)->setText(QStringLiteral("new-pw"));
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_EQ(dlg.result(), int(CDialog::IDCANCEL));
     GetDB()->Close();

@@ -25,10 +25,10 @@ using sorami::test::LoginDialogTest;
 
 namespace {
 
-QComboBox* Combo(CDialog& d) { return d.Item<QComboBox>(1006); }
-QLineEdit* Password(CDialog& d) { return d.Item<QLineEdit>(1001); }
-QCheckBox* Remember(CDialog& d) { return d.Item<QCheckBox>(1102); }
-void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+QComboBox* Combo(CDialog& d) { return d.Item<QComboBox>(LoginId::User); }
+QLineEdit* Password(CDialog& d) { return d.Item<QLineEdit>(LoginId::Password); }
+QCheckBox* Remember(CDialog& d) { return d.Item<QCheckBox>(LoginId::Remember); }
+void Click(CDialog& d, LoginId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
 QString IniText() { return IniReadString(GetSettingsFilePath(), QStringLiteral("User"), QStringLiteral("alice"), QString()); }
 
@@ -58,7 +58,7 @@ TEST_F(DlgLoginTest, ListsUsersOfBothGenerationsAndSelectsTheLastOne)
     EXPECT_EQ(dlg.entries()[ids.indexOf(QStringLiteral("carol"))].flag, 1);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(dlg.windowTitle().startsWith(QStringLiteral("소라미2 로그인 - ")));
-    EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().startsWith(QStringLiteral("데이타폴더: ") + GetDataFilePath()));
+    EXPECT_TRUE(dlg.Item<QLabel>(LoginId::FolderLabel)->text().startsWith(QStringLiteral("데이타폴더: ") + GetDataFilePath()));
 
     // The prefix search ignores letter case.
     dlg.FillUserList(QStringLiteral("CA"));
@@ -72,7 +72,7 @@ TEST_F(DlgLoginTest, WrongPasswordIsRefusedAndTheFieldEmptied)
     CDlgLogin dlg(1);
     dlg.show();
     QTest::keyClicks(Password(dlg), QStringLiteral("wrong"));
-    Click(dlg, CDialog::IDOK);
+    Click(dlg, LoginId::Login);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("비밀번호가 틀립니다.!!!"));
     EXPECT_TRUE(Password(dlg)->text().isEmpty());
     EXPECT_TRUE(dlg.isVisible());
@@ -80,7 +80,7 @@ TEST_F(DlgLoginTest, WrongPasswordIsRefusedAndTheFieldEmptied)
 
     // An empty password is asked for, not silently ignored.
     boxes.clear();
-    Click(dlg, CDialog::IDOK);
+    Click(dlg, LoginId::Login);
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("비밀번호를 입력하세요."));
     EXPECT_TRUE(dlg.isVisible());
@@ -96,7 +96,7 @@ TEST_F(DlgLoginTest, ALedgerInUseIsNotCalledAWrongPassword)
     CDlgLogin dlg(1);
     dlg.show();
     QTest::keyClicks(Password(dlg), QStringLiteral("secret"));
-    Click(dlg, CDialog::IDOK);
+    Click(dlg, LoginId::Login);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("이미 열려 있습니다"))) << boxes.lastText().toStdString();
     EXPECT_EQ(Password(dlg)->text(), QStringLiteral("secret"));
@@ -106,7 +106,7 @@ TEST_F(DlgLoginTest, ALedgerInUseIsNotCalledAWrongPassword)
     // Once the other copy lets go, the same input logs in.
     other.Release();
     boxes.clear();
-    Click(dlg, CDialog::IDOK);
+    Click(dlg, LoginId::Login);
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     EXPECT_TRUE(GetDB()->IsOpen());
     GetDB()->Close();
@@ -124,7 +124,7 @@ TEST_F(DlgLoginTest, ADamagedLedgerIsNamedNotCalledAWrongPassword)
     CDlgLogin dlg(1);
     dlg.show();
     QTest::keyClicks(Password(dlg), QStringLiteral("secret"));
-    Click(dlg, CDialog::IDOK);
+    Click(dlg, LoginId::Login);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("가계부 파일이 손상되어 열지 않았습니다.")))
         << boxes.lastText().toStdString();
@@ -160,7 +160,7 @@ TEST_F(DlgLoginTest, MissingIdOrPasswordIsNamed)
         Combo(dlg)->setCurrentIndex(c.idChosen ? 0 : -1);
         Password(dlg)->setText(c.password);
         boxes.clear();
-        Click(dlg, CDialog::IDOK);
+        Click(dlg, LoginId::Login);
         EXPECT_EQ(boxes.count(), 1) << c.message.toStdString();
         EXPECT_EQ(boxes.lastText(), c.message);
         EXPECT_TRUE(dlg.isVisible());
@@ -173,7 +173,7 @@ TEST_F(DlgLoginTest, MissingIdOrPasswordIsNamed)
     Combo(dlg)->setCurrentIndex(0);
     Password(dlg)->setText(QStringLiteral("pass1"));
     boxes.clear();
-    Click(dlg, CDialog::IDOK);
+    Click(dlg, LoginId::Login);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
     EXPECT_TRUE(GetDB()->IsOpen());
@@ -187,7 +187,7 @@ TEST_F(DlgLoginTest, RememberedPasswordIsStoredEncryptedAndRemovedWhenNotTicked)
         dlg.show();
         QTest::keyClicks(Password(dlg), QStringLiteral("s3cret-pw"));
         Remember(dlg)->setChecked(true);
-        Click(dlg, CDialog::IDOK);
+        Click(dlg, LoginId::Login);
         ASSERT_EQ(dlg.result(), int(CDialog::IDOK));
         EXPECT_TRUE(GetDB()->IsOpen());
         EXPECT_EQ(g_CurrentUserId, QStringLiteral("alice"));
@@ -209,7 +209,7 @@ TEST_F(DlgLoginTest, RememberedPasswordIsStoredEncryptedAndRemovedWhenNotTicked)
         EXPECT_TRUE(Password(dlg)->text().isEmpty()); // after a logout nothing is filled in
         EXPECT_FALSE(Remember(dlg)->isChecked());
         QTest::keyClicks(Password(dlg), QStringLiteral("s3cret-pw"));
-        Click(dlg, CDialog::IDOK);
+        Click(dlg, LoginId::Login);
         ASSERT_EQ(dlg.result(), int(CDialog::IDOK));
     }
     EXPECT_TRUE(IniText().isEmpty());
@@ -227,7 +227,7 @@ TEST_F(DlgLoginTest, WithoutTheUserSecretThePasswordIsNotRememberedAndTheUserIsT
         dlg.show();
         QTest::keyClicks(Password(dlg), QStringLiteral("s3cret-pw"));
         Remember(dlg)->setChecked(true);
-        Click(dlg, CDialog::IDOK);
+        Click(dlg, LoginId::Login);
         ASSERT_EQ(dlg.result(), int(CDialog::IDOK)); // the login itself goes on
     }
     EXPECT_TRUE(IniText().isEmpty());
@@ -301,7 +301,7 @@ TEST_F(DlgLoginTest, EarlierGenerationFileIsCopiedAndKeptOnlyWhenConfirmed)
         dlg.show();
         QTest::keyClicks(Password(dlg), QStringLiteral("pass3"));
         boxes.answer(IDNO); // "에러 메시지가 없었다면 [예]를 누르세요"
-        Click(dlg, CDialog::IDOK);
+        Click(dlg, LoginId::Login);
         EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("DB구조가 변경되어 업그레이드 작업을 수행하였습니다.")));
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_FALSE(GetDB()->IsOpen());
@@ -313,7 +313,7 @@ TEST_F(DlgLoginTest, EarlierGenerationFileIsCopiedAndKeptOnlyWhenConfirmed)
         dlg.show();
         QTest::keyClicks(Password(dlg), QStringLiteral("pass3"));
         boxes.answer(IDYES);
-        Click(dlg, CDialog::IDOK);
+        Click(dlg, LoginId::Login);
         EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
         EXPECT_TRUE(GetDB()->IsOpen());
         EXPECT_TRUE(QFileInfo::exists(LedgerPath(QStringLiteral("carol"))));
@@ -330,10 +330,10 @@ TEST_F(DlgLoginTest, NoUserOpensTheNewUserDialogAndCreatingOneLogsIn)
             auto* nu = qobject_cast<CDlgNewUser*>(w);
             ASSERT_NE(nu, nullptr);
             Shot(nu, QStringLiteral("DlgNewUser"));
-            nu->Item<QLineEdit>(1000)->setText(QStringLiteral("dave"));
-            nu->Item<QLineEdit>(1003)->setText(QStringLiteral("pw-dave"));
-            nu->Item<QLineEdit>(1002)->setText(QStringLiteral("pw-dave"));
-            QTest::mouseClick(nu->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+            nu->Item<QLineEdit>(NewUserId::Name)->setText(QStringLiteral("dave"));
+            nu->Item<QLineEdit>(NewUserId::Password)->setText(QStringLiteral("pw-dave"));
+            nu->Item<QLineEdit>(NewUserId::Confirm)->setText(QStringLiteral("pw-dave"));
+            QTest::mouseClick(nu->Item<QPushButton>(NewUserId::Create), Qt::LeftButton);
         },
         &dlg);
     const int r = dlg.DoModal();
@@ -351,7 +351,7 @@ TEST_F(DlgLoginTest, CancelLeavesNothingOpen)
     CDlgLogin dlg(1);
     dlg.show();
     QTest::keyClicks(Password(dlg), QStringLiteral("pass1"));
-    Click(dlg, CDialog::IDCANCEL);
+    Click(dlg, LoginId::Quit);
     EXPECT_EQ(dlg.result(), int(CDialog::IDCANCEL));
     EXPECT_FALSE(GetDB()->IsOpen());
     EXPECT_TRUE(GetIniString(QStringLiteral("LastPos"), QStringLiteral("sLastUser")).isEmpty());
@@ -361,7 +361,7 @@ TEST_F(DlgLoginTest, CancelLeavesNothingOpen)
     again.show();
     OnNextModal([](QWidget* w) { QTest::mouseClick(static_cast<CDialog*>(w)->Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton); },
                 &again);
-    Click(again, 3);
+    Click(again, LoginId::NewUser);
     EXPECT_TRUE(again.isVisible());
 }
 
@@ -375,7 +375,7 @@ TEST_F(DlgLoginTest, UnwritableDataFolderIsReported)
     EXPECT_EQ(boxes.shown().first().text,
               QStringLiteral("/proc\n\n폴더는 소라미2의 데이타폴더로 지정되어 있으나 데이타저장 권한이 없습니다.\n\n"
                              "[데이타 폴더 변경]을 눌러서 파일쓰기가 가능한 폴더로 변경하시기 바랍니다."));
-    EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().contains(QStringLiteral("데이타폴더에 데이타저장권한이 없습니다. 폴더를 변경하세요!")));
+    EXPECT_TRUE(dlg.Item<QLabel>(LoginId::FolderLabel)->text().contains(QStringLiteral("데이타폴더에 데이타저장권한이 없습니다. 폴더를 변경하세요!")));
     Shot(&dlg, QStringLiteral("DlgLogin_unwritable"));
     dlg.hide();
 }
@@ -397,21 +397,21 @@ TEST_F(DlgLoginTest, DataFolderChangeMovesTheFilesAndRefusesBadChoices)
     };
     CDlgLogin dlg(1);
     dlg.show();
-    Click(dlg, 1068);
+    Click(dlg, LoginId::ChangeFolder);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("현재 지정된 폴더와 같습니다."));
-    Click(dlg, 1068);
+    Click(dlg, LoginId::ChangeFolder);
     EXPECT_EQ(boxes.lastText(),
               QStringLiteral("/proc\n\n폴더는 데이타저장이 되지 않는 폴더이므로 파일 쓰기가 가능한 폴더로 다시 지정하세요."));
     EXPECT_EQ(GetDataFilePath(), before);
 
-    Click(dlg, 1068);
+    Click(dlg, LoginId::ChangeFolder);
     EXPECT_EQ(GetDataFilePath(), target.path());
     EXPECT_TRUE(QFileInfo::exists(target.path() + QStringLiteral("/UserDb_6/alice.db")));
     ASSERT_EQ(Combo(dlg)->count(), 1);
     EXPECT_EQ(Combo(dlg)->currentText(), QStringLiteral("alice"));
-    EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().contains(target.path()));
+    EXPECT_TRUE(dlg.Item<QLabel>(LoginId::FolderLabel)->text().contains(target.path()));
     // The cancelled picker changes nothing.
-    Click(dlg, 1068);
+    Click(dlg, LoginId::ChangeFolder);
     EXPECT_EQ(GetDataFilePath(), target.path());
 }
 
@@ -425,8 +425,8 @@ TEST_F(DlgLoginTest, UsbModeDisablesTheFolderButtonAndShowsIt)
     SetProgramFolderForTesting(program.path());
     CDlgLogin dlg(1);
     dlg.show();
-    EXPECT_FALSE(dlg.GetDlgItem(1068)->isEnabled());
-    EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().contains(QStringLiteral("USB모드로 사용중")));
+    EXPECT_FALSE(dlg.GetDlgItem(LoginId::ChangeFolder)->isEnabled());
+    EXPECT_TRUE(dlg.Item<QLabel>(LoginId::FolderLabel)->text().contains(QStringLiteral("USB모드로 사용중")));
 }
 
 TEST_F(DlgLoginTest, InformingButtons)
@@ -445,7 +445,7 @@ TEST_F(DlgLoginTest, InformingButtons)
     // folders.
     test::TempFolder program;
     SetProgramFolderForTesting(program.path());
-    Click(dlg, 1139);
+    Click(dlg, LoginId::UsbGuide);
     const QString guide = boxes.lastText();
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_ICONINFORMATION));
     EXPECT_TRUE(guide.contains(program.path())) << guide.toStdString();
@@ -456,13 +456,13 @@ TEST_F(DlgLoginTest, InformingButtons)
         EXPECT_FALSE(guide.contains(QString::fromUtf8(windows), Qt::CaseInsensitive)) << windows;
     SetProgramFolderForTesting(QString());
     const int shown = boxes.count();
-    Click(dlg, 1142);
+    Click(dlg, LoginId::OpenFolder);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), SMDao::GetUserDbFolder(true));
     EXPECT_EQ(boxes.count(), shown);
     // No program opens folders: the user is told which folder to open.
     openerWorks = false;
-    Click(dlg, 1142);
+    Click(dlg, LoginId::OpenFolder);
     ASSERT_EQ(boxes.count(), shown + 1);
     EXPECT_EQ(boxes.lastText(),
               QStringLiteral("데이타 폴더를 열 수 없습니다.\n\n") + SMDao::GetUserDbFolder(true)
@@ -507,28 +507,28 @@ TEST_F(DlgLoginTest, OldLedgerButtonMigratesAndSelectsTheNewUser)
     const int boxesBefore = boxes.count();
 
     // Cancel at the picker, then at the password: nothing.
-    Click(dlg, 1067);
+    Click(dlg, LoginId::MoveOldDb);
     ASSERT_EQ(pickerCalls.size(), 1);
     EXPECT_EQ(pickerCalls[0], QDir::homePath() + u'|'
                                   + ui::QtFilterFromWindows(QStringLiteral("MS Access Database (*.mdb) |*.mdb| All Files(*.*)|*.*||")));
     EXPECT_TRUE(pickerCalls[0].contains(QStringLiteral("*.mdb")));
     picked = mdb;
     answer = false;
-    Click(dlg, 1067);
+    Click(dlg, LoginId::MoveOldDb);
     EXPECT_EQ(asked, QStringList{QStringLiteral("이전할 소라미1의 비밀번호:|masked")});
     EXPECT_EQ(boxes.count(), boxesBefore);
     EXPECT_FALSE(QFileInfo::exists(LedgerPath(QStringLiteral("bob.2008"))));
 
     // A file that has gone.
     picked = old.path() + QStringLiteral("/gone.mdb");
-    Click(dlg, 1067);
+    Click(dlg, LoginId::MoveOldDb);
     EXPECT_EQ(boxes.lastText(), picked + QStringLiteral("\n\n파일이 없습니다."));
 
     // The right password: the new user is listed and selected.
     picked = mdb;
     answer = true;
     typed = QStringLiteral("old1");
-    Click(dlg, 1067);
+    Click(dlg, LoginId::MoveOldDb);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("[bob.2008] 사용자의 DB가 이전되었습니다."));
     EXPECT_EQ(Combo(dlg)->currentText(), QStringLiteral("bob.2008"));
     EXPECT_EQ(Combo(dlg)->count(), 2);
@@ -537,7 +537,7 @@ TEST_F(DlgLoginTest, OldLedgerButtonMigratesAndSelectsTheNewUser)
 
     // Again: the pre-check refuses before the password is asked.
     asked.clear();
-    Click(dlg, 1067);
+    Click(dlg, LoginId::MoveOldDb);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("'bob.2008' 아이디가 소라미2에 이미 있습니다.")));
     ui::SetFilePicker({});

@@ -31,9 +31,9 @@ protected:
     // Types the three fields, presses "생성"; the dialog's result.
     int Create(CDlgNewUser& dlg, const QString& id, const QString& pw, const QString& confirm)
     {
-        dlg.Item<QLineEdit>(1000)->setText(id);
-        dlg.Item<QLineEdit>(1003)->setText(pw);
-        dlg.Item<QLineEdit>(1002)->setText(confirm);
+        dlg.Item<QLineEdit>(NewUserId::Name)->setText(id);
+        dlg.Item<QLineEdit>(NewUserId::Password)->setText(pw);
+        dlg.Item<QLineEdit>(NewUserId::Confirm)->setText(confirm);
         QTest::mouseClick(dlg.Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
         return dlg.isVisible() ? -1 : dlg.result();
     }
@@ -127,7 +127,7 @@ TEST_F(DlgNewUserTest, CancelMakesNothing)
 {
     CDlgNewUser dlg;
     dlg.show();
-    dlg.Item<QLineEdit>(1000)->setText(QStringLiteral("frank"));
+    dlg.Item<QLineEdit>(NewUserId::Name)->setText(QStringLiteral("frank"));
     QTest::mouseClick(dlg.Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), int(CDialog::IDCANCEL));
     EXPECT_FALSE(QFileInfo::exists(LedgerPath(QStringLiteral("frank"))));

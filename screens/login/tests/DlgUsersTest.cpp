@@ -22,9 +22,9 @@ using sorami::test::LoginDialogTest;
 
 namespace {
 
-QListWidget* List(CDialog& d) { return d.Item<QListWidget>(1027); }
-QLineEdit* KeyEdit(CDialog& d) { return d.Item<QLineEdit>(1130); }
-void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+QListWidget* List(CDialog& d) { return d.Item<QListWidget>(UsersId::List); }
+QLineEdit* KeyEdit(CDialog& d) { return d.Item<QLineEdit>(UsersId::Key); }
+void Click(CDialog& d, UsersId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
 } // namespace
 
@@ -63,19 +63,19 @@ TEST_F(DlgUsersTest, FirstCoUserSelectedAndNotDeletable)
     dlg.show();
     ASSERT_EQ(List(dlg)->count(), 3);
     EXPECT_EQ(List(dlg)->currentRow(), 0);
-    EXPECT_EQ(dlg.Item<QLabel>(1129)->text(), QStringLiteral("본인 님의 모바일 키:"));
-    EXPECT_FALSE(dlg.GetDlgItem(1126)->isEnabled());
+    EXPECT_EQ(dlg.Item<QLabel>(UsersId::KeyLabel)->text(), QStringLiteral("본인 님의 모바일 키:"));
+    EXPECT_FALSE(dlg.GetDlgItem(UsersId::Delete)->isEnabled());
     EXPECT_FALSE(KeyEdit(dlg)->isReadOnly()); // no key yet: it can be typed in
-    EXPECT_TRUE(dlg.GetDlgItem(1127)->isEnabled());
-    EXPECT_FALSE(dlg.GetDlgItem(1128)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(UsersId::MakeKey)->isEnabled());
+    EXPECT_FALSE(dlg.GetDlgItem(UsersId::CheckKey)->isEnabled());
     Shot(&dlg, QStringLiteral("DlgUsers"));
 
     List(dlg)->setCurrentRow(1);
-    EXPECT_TRUE(dlg.GetDlgItem(1126)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(UsersId::Delete)->isEnabled());
     EXPECT_EQ(KeyEdit(dlg)->text(), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
     EXPECT_TRUE(KeyEdit(dlg)->isReadOnly());
-    EXPECT_FALSE(dlg.GetDlgItem(1127)->isEnabled());
-    EXPECT_TRUE(dlg.GetDlgItem(1128)->isEnabled());
+    EXPECT_FALSE(dlg.GetDlgItem(UsersId::MakeKey)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(UsersId::CheckKey)->isEnabled());
 
     // Even when asked directly, the first co-user stays.
     List(dlg)->setCurrentRow(0);
@@ -101,27 +101,27 @@ TEST_F(DlgUsersTest, MouseSelectionShowsTheKeyLabelAndEnablesDelete)
 
     clickRow(1);
     EXPECT_EQ(list->currentRow(), 1);
-    EXPECT_EQ(dlg.Item<QLabel>(1129)->text(), QStringLiteral("배우자 님의 모바일 키:"));
+    EXPECT_EQ(dlg.Item<QLabel>(UsersId::KeyLabel)->text(), QStringLiteral("배우자 님의 모바일 키:"));
     EXPECT_EQ(KeyEdit(dlg)->text(), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
     EXPECT_TRUE(KeyEdit(dlg)->isReadOnly());
-    EXPECT_TRUE(dlg.GetDlgItem(1126)->isEnabled());
-    EXPECT_TRUE(dlg.GetDlgItem(1128)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(UsersId::Delete)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(UsersId::CheckKey)->isEnabled());
     Shot(&dlg, QStringLiteral("DlgUsers-clicked"));
 
     clickRow(2);
-    EXPECT_EQ(dlg.Item<QLabel>(1129)->text(), QStringLiteral("O'Brien 님의 모바일 키:"));
+    EXPECT_EQ(dlg.Item<QLabel>(UsersId::KeyLabel)->text(), QStringLiteral("O'Brien 님의 모바일 키:"));
     EXPECT_TRUE(KeyEdit(dlg)->text().isEmpty());
     EXPECT_FALSE(KeyEdit(dlg)->isReadOnly());
-    EXPECT_TRUE(dlg.GetDlgItem(1126)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(UsersId::Delete)->isEnabled());
 
     clickRow(0);
-    EXPECT_EQ(dlg.Item<QLabel>(1129)->text(), QStringLiteral("본인 님의 모바일 키:"));
-    EXPECT_FALSE(dlg.GetDlgItem(1126)->isEnabled());
+    EXPECT_EQ(dlg.Item<QLabel>(UsersId::KeyLabel)->text(), QStringLiteral("본인 님의 모바일 키:"));
+    EXPECT_FALSE(dlg.GetDlgItem(UsersId::Delete)->isEnabled());
 
     // The delete button that the click enabled deletes the clicked co-user.
     clickRow(2);
     boxes.answer(IDYES);
-    Click(dlg, 1126);
+    Click(dlg, UsersId::Delete);
     EXPECT_EQ(Db(QStringLiteral("select count(*) from t_users where name='O''Brien'")), QStringLiteral("0"));
     Shot(&dlg, QStringLiteral("DlgUsers-mouse"));
 }
@@ -131,14 +131,14 @@ TEST_F(DlgUsersTest, AddAndRenameStoreTheNameAsTypedAndRefuseEmptyOnes)
     CDlgUsers dlg;
     dlg.show();
     typed = {QStringLiteral("아이's"), QStringLiteral("   "), QStringLiteral("line\nbreak")};
-    Click(dlg, 1067);
+    Click(dlg, UsersId::Add);
     EXPECT_EQ(asked.last(), QStringLiteral("함께 쓰는 사람의 이름을 추가하세요"));
     ASSERT_EQ(List(dlg)->count(), 4);
     EXPECT_EQ(List(dlg)->item(3)->text(), QStringLiteral("아이's"));
     EXPECT_EQ(List(dlg)->currentRow(), 0); // the selection stays
-    Click(dlg, 1067);
+    Click(dlg, UsersId::Add);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("이름이 비어 있습니다. 이름을 입력하세요."));
-    Click(dlg, 1067);
+    Click(dlg, UsersId::Add);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("이름에는 줄바꿈이나 제어 문자를 쓸 수 없습니다."));
     EXPECT_EQ(List(dlg)->count(), 4);
     EXPECT_EQ(Db(QStringLiteral("select name from t_users where pkey=4")), QStringLiteral("아이's"));
@@ -146,15 +146,15 @@ TEST_F(DlgUsersTest, AddAndRenameStoreTheNameAsTypedAndRefuseEmptyOnes)
 
     List(dlg)->setCurrentRow(2);
     typed = {QStringLiteral("O'Neil")};
-    Click(dlg, 1068);
+    Click(dlg, UsersId::Rename);
     EXPECT_EQ(asked.last(), QStringLiteral("이름을 수정합니다.."));
     EXPECT_EQ(List(dlg)->item(2)->text(), QStringLiteral("O'Neil"));
     EXPECT_EQ(List(dlg)->currentRow(), 2);
-    EXPECT_EQ(dlg.Item<QLabel>(1129)->text(), QStringLiteral("O'Neil 님의 모바일 키:"));
+    EXPECT_EQ(dlg.Item<QLabel>(UsersId::KeyLabel)->text(), QStringLiteral("O'Neil 님의 모바일 키:"));
     EXPECT_EQ(Db(QStringLiteral("select name from t_users where pkey=3")), QStringLiteral("O'Neil"));
 
     // Cancelled input: nothing.
-    Click(dlg, 1068);
+    Click(dlg, UsersId::Rename);
     EXPECT_EQ(List(dlg)->item(2)->text(), QStringLiteral("O'Neil"));
 }
 
@@ -171,7 +171,7 @@ TEST_F(DlgUsersTest, NamesOfOtherCoUsersAreRefusedAndStoredTwinsKeepWorking)
         SCOPED_TRACE(name.toStdString());
         boxes.clear();
         typed = {name};
-        Click(dlg, 1067);
+        Click(dlg, UsersId::Add);
         EXPECT_EQ(boxes.lastText(),
                   QStringLiteral("같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요.").arg(name.trimmed()));
         EXPECT_EQ(List(dlg)->count(), 4);
@@ -179,16 +179,16 @@ TEST_F(DlgUsersTest, NamesOfOtherCoUsersAreRefusedAndStoredTwinsKeepWorking)
     // Renaming O'Brien to 배우자: refused; renaming a twin as it is: kept.
     List(dlg)->setCurrentRow(2);
     typed = {QStringLiteral("배우자")};
-    Click(dlg, 1068);
+    Click(dlg, UsersId::Rename);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("같은 이름이 이미 있습니다: 배우자\n\n다른 이름을 입력하세요."));
     EXPECT_EQ(Db(QStringLiteral("select group_concat(name, ',') from t_users")), names);
     List(dlg)->setCurrentRow(3);
     boxes.clear();
     typed = {QStringLiteral("배우자")};
-    Click(dlg, 1068);
+    Click(dlg, UsersId::Rename);
     EXPECT_EQ(boxes.count(), 0);
     typed = {QStringLiteral("배우자 둘")};
-    Click(dlg, 1068);
+    Click(dlg, UsersId::Rename);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(Db(QStringLiteral("select name from t_users where pkey=%1").arg(twin)), QStringLiteral("배우자 둘"));
 }
@@ -206,19 +206,19 @@ TEST_F(DlgUsersTest, DeleteMovesTheTransactionsToTheFirstCoUserAfterSayingHowMan
     List(dlg)->setCurrentRow(1);
 
     boxes.answer(IDNO);
-    Click(dlg, 1126);
+    Click(dlg, UsersId::Delete);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("배우자\n\n 삭제하시겠습니까?\n\n이 사용자의 거래 2건은 첫번째 사용자(본인)의 거래로 옮겨집니다."));
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(List(dlg)->count(), 3);
     EXPECT_EQ(Db(QStringLiteral("select count(*) from t_transfer where t_user=2")), QStringLiteral("2"));
 
     boxes.answer(IDYES);
-    Click(dlg, 1126);
+    Click(dlg, UsersId::Delete);
     EXPECT_EQ(List(dlg)->count(), 2);
     EXPECT_EQ(List(dlg)->currentRow(), -1);
-    EXPECT_TRUE(dlg.Item<QLabel>(1129)->text().isEmpty());
+    EXPECT_TRUE(dlg.Item<QLabel>(UsersId::KeyLabel)->text().isEmpty());
     EXPECT_TRUE(KeyEdit(dlg)->text().isEmpty());
-    EXPECT_FALSE(dlg.GetDlgItem(1126)->isEnabled());
+    EXPECT_FALSE(dlg.GetDlgItem(UsersId::Delete)->isEnabled());
     EXPECT_EQ(g_CurrentCoUser, 1);
     EXPECT_EQ(Db(QStringLiteral("select t_user, count(*) from t_transfer group by t_user order by t_user")),
               QStringLiteral("1|3\n3|1"));
@@ -228,7 +228,7 @@ TEST_F(DlgUsersTest, DeleteMovesTheTransactionsToTheFirstCoUserAfterSayingHowMan
     List(dlg)->setCurrentRow(1);
     ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_transfer where t_user=3")));
     boxes.answer(IDYES);
-    Click(dlg, 1126);
+    Click(dlg, UsersId::Delete);
     EXPECT_EQ(boxes.shown()[boxes.count() - 1].text, QStringLiteral("O'Brien\n\n 삭제하시겠습니까?"));
 }
 
@@ -241,7 +241,7 @@ TEST_F(DlgUsersTest, DeleteIsAllOrNothing)
     dlg.show();
     List(dlg)->setCurrentRow(1);
     boxes.answer(IDYES);
-    Click(dlg, 1126);
+    Click(dlg, UsersId::Delete);
     EXPECT_EQ(List(dlg)->count(), 3);
     EXPECT_EQ(Db(QStringLiteral("select t_user from t_transfer")), QStringLiteral("2"));
     EXPECT_EQ(Db(QStringLiteral("select count(*) from t_users")), QStringLiteral("3"));
@@ -263,12 +263,12 @@ TEST_F(DlgUsersTest, NewKeyIsRegisteredThenStoredWithLastIndexMinusOne)
     List(dlg)->setCurrentRow(1);
 
     typed = {QStringLiteral("not-an-address")};
-    Click(dlg, 1127);
+    Click(dlg, UsersId::MakeKey);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("email 주소가 올바르지 않습니다."));
     EXPECT_TRUE(sent.isEmpty());
 
     typed = {QStringLiteral("me@example.com")};
-    Click(dlg, 1127);
+    Click(dlg, UsersId::MakeKey);
     EXPECT_EQ(asked.last(), QStringLiteral("확인용 본인 email을 입력하세요"));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("모바일키 생성에 실패하였습니다.\n\n서버응답 에러코드: 3\n"));
     EXPECT_EQ(Db(QStringLiteral("select ifnull(googlekey, 'null') from t_users where pkey=2")), QStringLiteral("null"));
@@ -276,7 +276,7 @@ TEST_F(DlgUsersTest, NewKeyIsRegisteredThenStoredWithLastIndexMinusOne)
     sent.clear();
     accept = true;
     typed = {QStringLiteral("me@example.com")};
-    Click(dlg, 1127);
+    Click(dlg, UsersId::MakeKey);
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent[1], QStringLiteral("배우자"));
     EXPECT_EQ(sent[2], QStringLiteral("me@example.com"));
@@ -313,25 +313,25 @@ TEST_F(DlgUsersTest, TypedKeyIsCheckedNormalisedAndNeverShared)
                                QStringLiteral("zf8fad5b-d9cb-469f-a165-70867728950e")}) {
         SCOPED_TRACE(bad.toStdString());
         KeyEdit(dlg)->setText(bad);
-        Click(dlg, 1127);
+        Click(dlg, UsersId::MakeKey);
         EXPECT_EQ(boxes.lastText(), formError);
     }
     EXPECT_TRUE(validated.isEmpty());
 
     // The key of another co-user, typed in capitals: refused before asking.
     KeyEdit(dlg)->setText(QStringLiteral("6BA7B810-9DAD-11D1-80B4-00C04FD430C8"));
-    Click(dlg, 1127);
+    Click(dlg, UsersId::MakeKey);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("O'Brien")));
     EXPECT_TRUE(validated.isEmpty());
 
     lastIndexAnswer = -1;
     KeyEdit(dlg)->setText(QStringLiteral("  0F8FAD5B-D9CB-469F-A165-70867728950E "));
-    Click(dlg, 1127);
+    Click(dlg, UsersId::MakeKey);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("존재하지 않는 모바일 키입니다.\n\n서버응답 에러코드: 7\n"));
     EXPECT_FALSE(KeyEdit(dlg)->isReadOnly());
 
     lastIndexAnswer = 42;
-    Click(dlg, 1127);
+    Click(dlg, UsersId::MakeKey);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("사용가능한 등록된 모바일 키입니다."));
     EXPECT_EQ(validated.last(), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
     EXPECT_EQ(KeyEdit(dlg)->text(), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
@@ -354,10 +354,10 @@ TEST_F(DlgUsersTest, CheckKeyCompareTheShownKeyWithTheStoredOne)
     CDlgUsers dlg;
     dlg.show();
     List(dlg)->setCurrentRow(1);
-    Click(dlg, 1128);
+    Click(dlg, UsersId::CheckKey);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("사용가능한 등록된 모바일 키입니다."));
     valid = false;
-    Click(dlg, 1128);
+    Click(dlg, UsersId::CheckKey);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("사용가능하지 않습니다.\n\n서버응답 에러코드: 9\n"));
     KeyEdit(dlg)->setText(QStringLiteral("0f8fad5b-d9cb-469f-a165-000000000000"));
     dlg.OnCheckKey();
@@ -428,11 +428,11 @@ TEST_F(DlgUsersTest, ASlowServiceRunsBehindAWaitTheUserCancels)
         const char* name;
         int row;
         QString keyTyped; // empty with typed e-mail: a new key
-        int button;
+        UsersId button;
     } cases[] = {
-        {"new key", 2, QString(), 1127},
-        {"typed key", 2, QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"), 1127},
-        {"stored key", 1, QString(), 1128},
+        {"new key", 2, QString(), UsersId::MakeKey},
+        {"typed key", 2, QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"), UsersId::MakeKey},
+        {"stored key", 1, QString(), UsersId::CheckKey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

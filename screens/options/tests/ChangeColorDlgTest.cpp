@@ -5,6 +5,7 @@
 #include "screens/login/tests/LoginTestFixture.h"
 
 #include "controls/Appearance.h"
+#include "controls/SmallDialogs.h"
 #include "controls/UiServices.h"
 #include "core/IniFile.h"
 
@@ -47,7 +48,7 @@ TEST_F(ChangeColorDlgTest, OkWritesEveryEntryBackAndEscChangesNothing)
         dlg.show();
         ASSERT_EQ(dlg.list()->count(), count);
         dlg.list()->setCurrentRow(2);
-        QTest::mouseClick(dlg.Item<QPushButton>(1067), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeColour), Qt::LeftButton);
         QTest::keyClick(&dlg, Qt::Key_Escape);
         EXPECT_EQ(dlg.result(), int(CDialog::IDCANCEL));
     }
@@ -60,19 +61,19 @@ TEST_F(ChangeColorDlgTest, OkWritesEveryEntryBackAndEscChangesNothing)
         dlg.show();
         Shot(&dlg, QStringLiteral("ChangeColorDlg"));
         dlg.list()->setCurrentRow(2);
-        QTest::mouseClick(dlg.Item<QPushButton>(1067), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeColour), Qt::LeftButton);
         // The description through the one-line input.
         OnNextModal(
             [](QWidget* w) {
                 auto* d = static_cast<CDialog*>(w);
                 EXPECT_EQ(d->windowTitle(), QStringLiteral("설명을 입력하세요"));
-                d->Item<QLineEdit>(1026)->setText(QStringLiteral("외식"));
+                d->Item<QLineEdit>(InputId::Text)->setText(QStringLiteral("외식"));
                 QTest::keyClick(w, Qt::Key_Return);
             },
             &dlg);
-        QTest::mouseClick(dlg.Item<QPushButton>(1068), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeText), Qt::LeftButton);
         EXPECT_EQ(dlg.list()->item(2)->text(), QStringLiteral("외식"));
-        QTest::mouseClick(dlg.Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::Ok), Qt::LeftButton);
         EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
     }
     EXPECT_EQ(GetHighlightColorCount(), count);
@@ -108,8 +109,8 @@ TEST_F(ChangeColorDlgTest, EscAndTheCloseBoxLeaveTheIniFileByteEqual)
         // No selection: no picker, no input (an input would wait here).
         dlg.list()->setCurrentRow(-1);
         dlg.list()->clearSelection();
-        QTest::mouseClick(dlg.Item<QPushButton>(1067), Qt::LeftButton);
-        QTest::mouseClick(dlg.Item<QPushButton>(1068), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeColour), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeText), Qt::LeftButton);
         EXPECT_EQ(picks, closeBox ? 1 : 0);
         for (int i = 0; i < dlg.list()->count(); ++i) {
             QString text;
@@ -118,14 +119,14 @@ TEST_F(ChangeColorDlgTest, EscAndTheCloseBoxLeaveTheIniFileByteEqual)
         }
 
         dlg.list()->setCurrentRow(4);
-        QTest::mouseClick(dlg.Item<QPushButton>(1067), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeColour), Qt::LeftButton);
         OnNextModal(
             [](QWidget* w) {
-                static_cast<CDialog*>(w)->Item<QLineEdit>(1026)->setText(QStringLiteral("a&b <b>"));
+                static_cast<CDialog*>(w)->Item<QLineEdit>(InputId::Text)->setText(QStringLiteral("a&b <b>"));
                 QTest::keyClick(w, Qt::Key_Return);
             },
             &dlg);
-        QTest::mouseClick(dlg.Item<QPushButton>(1068), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeText), Qt::LeftButton);
         EXPECT_EQ(dlg.list()->item(4)->text(), QStringLiteral("a&b <b>"));
         EXPECT_EQ(dlg.list()->count(), GetHighlightColorCount());
         if (closeBox)
@@ -155,7 +156,7 @@ TEST_F(ChangeColorDlgTest, TheListsReachTheEditorThroughTheServiceTable)
             if (!dlg)
                 return;
             if (save)
-                QTest::mouseClick(dlg->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+                QTest::mouseClick(dlg->Item<QPushButton>(ChangeColorId::Ok), Qt::LeftButton);
             else
                 QTest::keyClick(w, Qt::Key_Escape);
         });

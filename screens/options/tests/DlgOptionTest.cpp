@@ -25,7 +25,7 @@ using sorami::test::LoginDialogTest;
 
 namespace {
 
-void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+void Click(CDialog& d, OptionId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 QString Ini(const QString& section, const QString& key)
 {
     return IniReadString(GetSettingsFilePath(), section, key, QStringLiteral("<none>"));
@@ -52,26 +52,26 @@ TEST_F(DlgOptionTest, OkStoresEveryBoundOptionUnderItsKey)
     dlg.show();
     Shot(&dlg, QStringLiteral("DlgOption"));
     // Start values are the defaults.
-    EXPECT_TRUE(dlg.Item<QCheckBox>(1085)->isChecked());
-    EXPECT_EQ(dlg.Item<QLineEdit>(1091)->text(), QStringLiteral("1"));
-    EXPECT_EQ(dlg.Item<QComboBox>(1006)->count(), 3);
-    EXPECT_EQ(dlg.Item<QComboBox>(1006)->currentIndex(), 0);
-    EXPECT_EQ(dlg.Item<QComboBox>(1009)->currentText(), QStringLiteral("메모로 포커스 이동"));
-    EXPECT_EQ(dlg.Item<QComboBox>(1007)->currentText(), QStringLiteral("잔고 표시하지 않음"));
-    EXPECT_EQ(dlg.Item<QLabel>(1131)->text(), backupFolder.Get());
+    EXPECT_TRUE(dlg.Item<QCheckBox>(OptionId::OneInstance)->isChecked());
+    EXPECT_EQ(dlg.Item<QLineEdit>(OptionId::BasisDay)->text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg.Item<QComboBox>(OptionId::CalMode)->count(), 3);
+    EXPECT_EQ(dlg.Item<QComboBox>(OptionId::CalMode)->currentIndex(), 0);
+    EXPECT_EQ(dlg.Item<QComboBox>(OptionId::AmountFocus)->currentText(), QStringLiteral("메모로 포커스 이동"));
+    EXPECT_EQ(dlg.Item<QComboBox>(OptionId::Balance1)->currentText(), QStringLiteral("잔고 표시하지 않음"));
+    EXPECT_EQ(dlg.Item<QLabel>(OptionId::BackupFolder)->text(), backupFolder.Get());
 
-    dlg.Item<QCheckBox>(1085)->setChecked(false);
-    dlg.Item<QCheckBox>(1083)->setChecked(true);
-    dlg.Item<QLineEdit>(1091)->setText(QStringLiteral("25"));
-    dlg.Item<QCheckBox>(1084)->setChecked(false);
-    dlg.Item<QComboBox>(1006)->setCurrentIndex(2);
-    dlg.Item<QComboBox>(1009)->setCurrentIndex(1);
-    dlg.Item<QCheckBox>(1116)->setChecked(false);
-    dlg.Item<QCheckBox>(1117)->setChecked(true);
-    dlg.Item<QCheckBox>(1118)->setChecked(true);
-    dlg.Item<QCheckBox>(1119)->setChecked(true);
-    dlg.Item<QCheckBox>(1086)->setChecked(false);
-    Click(dlg, CDialog::IDOK);
+    dlg.Item<QCheckBox>(OptionId::OneInstance)->setChecked(false);
+    dlg.Item<QCheckBox>(OptionId::Money4Digit)->setChecked(true);
+    dlg.Item<QLineEdit>(OptionId::BasisDay)->setText(QStringLiteral("25"));
+    dlg.Item<QCheckBox>(OptionId::AutoUpdate)->setChecked(false);
+    dlg.Item<QComboBox>(OptionId::CalMode)->setCurrentIndex(2);
+    dlg.Item<QComboBox>(OptionId::AmountFocus)->setCurrentIndex(1);
+    dlg.Item<QCheckBox>(OptionId::AutoComplete)->setChecked(false);
+    dlg.Item<QCheckBox>(OptionId::LoginFillIn)->setChecked(true);
+    dlg.Item<QCheckBox>(OptionId::DollarCents)->setChecked(true);
+    dlg.Item<QCheckBox>(OptionId::AllowZero)->setChecked(true);
+    dlg.Item<QCheckBox>(OptionId::Backup)->setChecked(false);
+    Click(dlg, OptionId::Ok);
     EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
 
     const struct {
@@ -109,8 +109,8 @@ TEST_F(DlgOptionTest, FirstDayOutsideTheRangeOrNoNumberIsRefused)
         boxes.clear();
         CDlgOption dlg;
         dlg.show();
-        dlg.Item<QLineEdit>(1091)->setText(QString::fromUtf8(c.text));
-        Click(dlg, CDialog::IDOK);
+        dlg.Item<QLineEdit>(OptionId::BasisDay)->setText(QString::fromUtf8(c.text));
+        Click(dlg, OptionId::Ok);
         EXPECT_EQ(!dlg.isVisible(), c.accepted);
         EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bBasisDay")), QString::number(c.stored));
         if (!c.accepted) {
@@ -132,13 +132,13 @@ TEST_F(DlgOptionTest, BalanceCombosOpenOnTheStoredAccount)
     iJango2.Set(9999); // deleted since it was chosen
     CDlgOption dlg;
     dlg.show();
-    auto* c1 = dlg.Item<QComboBox>(1007);
-    auto* c2 = dlg.Item<QComboBox>(1008);
+    auto* c1 = dlg.Item<QComboBox>(OptionId::Balance1);
+    auto* c2 = dlg.Item<QComboBox>(OptionId::Balance2);
     EXPECT_EQ(c1->count(), accounts.size() + 1);
     EXPECT_EQ(c1->currentData().toInt(), key);
     EXPECT_TRUE(c1->currentText().contains(accounts.first().name));
     EXPECT_EQ(c2->currentIndex(), -1);
-    Click(dlg, CDialog::IDOK);
+    Click(dlg, OptionId::Ok);
     EXPECT_EQ(Ini(QStringLiteral("alice"), QStringLiteral("iJango1")), QString::number(key));
     EXPECT_EQ(Ini(QStringLiteral("alice"), QStringLiteral("iJango2")), QStringLiteral("-1"));
 }
@@ -186,25 +186,25 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
         ItemDao::GetItem(fee, &highKey, &high, &name, nullptr);
         CDlgOption dlg;
         dlg.show();
-        EXPECT_EQ(dlg.Item<QLabel>(1125)->text(), high + u'-' + name);
+        EXPECT_EQ(dlg.Item<QLabel>(OptionId::FeeLabel)->text(), high + u'-' + name);
     }
     ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_version where pkey=2")));
     CDlgOption dlg;
     dlg.show();
-    EXPECT_EQ(dlg.Item<QLabel>(1125)->text(), QStringLiteral("설정안됨"));
-    Click(dlg, 1068);
-    EXPECT_EQ(dlg.Item<QLabel>(1131)->text(), chosen.path());
-    EXPECT_FALSE(dlg.GetDlgItem(1139)->isEnabled());
-    dlg.Item<QCheckBox>(1147)->setChecked(true);
-    EXPECT_TRUE(dlg.GetDlgItem(1139)->isEnabled());
-    Click(dlg, 1139);
+    EXPECT_EQ(dlg.Item<QLabel>(OptionId::FeeLabel)->text(), QStringLiteral("설정안됨"));
+    Click(dlg, OptionId::ChooseBackupFolder);
+    EXPECT_EQ(dlg.Item<QLabel>(OptionId::BackupFolder)->text(), chosen.path());
+    EXPECT_FALSE(dlg.GetDlgItem(OptionId::ChooseFont)->isEnabled());
+    dlg.Item<QCheckBox>(OptionId::CustomFont)->setChecked(true);
+    EXPECT_TRUE(dlg.GetDlgItem(OptionId::ChooseFont)->isEnabled());
+    Click(dlg, OptionId::ChooseFont);
     EXPECT_EQ(dlg.fontName(), QStringLiteral("NanumGothic"));
     OnNextModal(pickFirst, &dlg);
-    Click(dlg, 1067);
+    Click(dlg, OptionId::FeeCategory);
     ASSERT_FALSE(offered.isEmpty());
     EXPECT_EQ(offered, highs.first().name + u'-' + lows.first().name);
-    EXPECT_EQ(dlg.Item<QLabel>(1125)->text(), offered);
-    Click(dlg, CDialog::IDCANCEL);
+    EXPECT_EQ(dlg.Item<QLabel>(OptionId::FeeLabel)->text(), offered);
+    Click(dlg, OptionId::Cancel);
 
     EXPECT_EQ(backupFolder.Get(), before);
     EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("isCustomFont")), QStringLiteral("<none>"));
@@ -224,9 +224,9 @@ TEST_F(DlgOptionTest, FontIsStoredOnOkAndSwitchedOffWhenUnticked)
     {
         CDlgOption dlg;
         dlg.show();
-        dlg.Item<QCheckBox>(1147)->setChecked(true);
-        Click(dlg, 1139);
-        Click(dlg, CDialog::IDOK);
+        dlg.Item<QCheckBox>(OptionId::CustomFont)->setChecked(true);
+        Click(dlg, OptionId::ChooseFont);
+        Click(dlg, OptionId::Ok);
     }
     EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("isCustomFont")), QStringLiteral("1"));
     EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("fontName")), QStringLiteral("NanumGothic"));
@@ -234,10 +234,10 @@ TEST_F(DlgOptionTest, FontIsStoredOnOkAndSwitchedOffWhenUnticked)
     {
         CDlgOption dlg;
         dlg.show();
-        EXPECT_TRUE(dlg.Item<QCheckBox>(1147)->isChecked());
-        EXPECT_TRUE(dlg.GetDlgItem(1139)->isEnabled());
-        dlg.Item<QCheckBox>(1147)->setChecked(false);
-        Click(dlg, CDialog::IDOK);
+        EXPECT_TRUE(dlg.Item<QCheckBox>(OptionId::CustomFont)->isChecked());
+        EXPECT_TRUE(dlg.GetDlgItem(OptionId::ChooseFont)->isEnabled());
+        dlg.Item<QCheckBox>(OptionId::CustomFont)->setChecked(false);
+        Click(dlg, OptionId::Ok);
     }
     EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("isCustomFont")), QStringLiteral("0"));
     EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("fontName")), QStringLiteral("NanumGothic"));
@@ -258,13 +258,13 @@ TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderNotTheUnconfirmedOne)
     };
     CDlgOption dlg;
     dlg.show();
-    Click(dlg, 1068);
-    Click(dlg, 1069);
+    Click(dlg, OptionId::ChooseBackupFolder);
+    Click(dlg, OptionId::OpenBackupFolder);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), stored.path()); // not the unconfirmed choice
     // A stored folder that no longer exists is not opened.
     backupFolder.Set(stored.path() + QStringLiteral("/gone"));
-    Click(dlg, 1069);
+    Click(dlg, OptionId::OpenBackupFolder);
     EXPECT_EQ(opened.size(), 1);
 }
 
@@ -279,7 +279,7 @@ TEST_F(DlgOptionTest, PaletteButtonOpensThePaletteEditor)
             QTest::keyClick(w, Qt::Key_Escape);
         },
         &dlg);
-    Click(dlg, 1138);
+    Click(dlg, OptionId::Palette);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(dlg.isVisible());
 }

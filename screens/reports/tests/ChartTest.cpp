@@ -243,7 +243,7 @@ TEST_F(ChartTest, ChartButtonMessagesForOtherKindsAndForNoData)
         return -1;
     };
     PickKind(*dlg, 5);
-    EXPECT_FALSE(dlg->GetDlgItem(1091)->isEnabled());
+    EXPECT_FALSE(dlg->GetDlgItem(ReportId::Chart)->isEnabled());
     dlg->OnChart();
     EXPECT_EQ(boxes.lastText(), u"대차 대조표\n\n차트를 그릴 수 없는 리포트 입니다."_s);
     PickKind(*dlg, 9);
@@ -253,10 +253,10 @@ TEST_F(ChartTest, ChartButtonMessagesForOtherKindsAndForNoData)
 
     // An empty list: the menu, then the message; no chart window.
     PickKind(*dlg, 0);
-    Click(*dlg, 1079);
+    Click(*dlg, ReportId::NextMonth);
     ASSERT_EQ(dlg->List()->GetItemCount(), 0);
     boxes.clear();
-    Click(*dlg, 1091);
+    Click(*dlg, ReportId::Chart);
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(boxes.lastText(), u"데이타가 없어서 그래프를 그릴수 없습니다."_s);
     EXPECT_EQ(boxes.count(), 1);
@@ -292,7 +292,7 @@ TEST_F(ChartTest, ChartButtonOpensTheChartOfTheMenuChoice)
         chart->reject();
     };
     OnNextModal(inspect);
-    Click(*dlg, 1091);
+    Click(*dlg, ReportId::Chart);
     EXPECT_EQ(offered, (QStringList{u"파이차트로"_s, u"막대차트로"_s}));
     EXPECT_EQ(seen.caption, u"차트"_s);
     EXPECT_TRUE(seen.pie);
@@ -301,13 +301,13 @@ TEST_F(ChartTest, ChartButtonOpensTheChartOfTheMenuChoice)
 
     menuAnswer = 1; // 막대차트로: a set per row
     OnNextModal(inspect);
-    Click(*dlg, 1091);
+    Click(*dlg, ReportId::Chart);
     EXPECT_FALSE(seen.pie);
     EXPECT_EQ(seen.sets, (QStringList{u"식비"_s, u"교통"_s}));
 
     menuAnswer = -1; // dismissed: still a bar chart, one set over the rows
     OnNextModal(inspect);
-    Click(*dlg, 1091);
+    Click(*dlg, ReportId::Chart);
     EXPECT_FALSE(seen.pie);
     EXPECT_EQ(seen.sets, QStringList{u"금액"_s});
 
@@ -315,7 +315,7 @@ TEST_F(ChartTest, ChartButtonOpensTheChartOfTheMenuChoice)
     offered.clear();
     PickKind(*dlg, 2);
     OnNextModal(inspect);
-    Click(*dlg, 1091);
+    Click(*dlg, ReportId::Chart);
     EXPECT_TRUE(offered.isEmpty());
     EXPECT_EQ(seen.sets, (QStringList{u"식비"_s, u"교통"_s, u"주거"_s}));
     EXPECT_EQ(seen.title, u"2026년 월별 대분류 합계"_s);
@@ -538,7 +538,7 @@ TEST_F(ChartTest, PiesCarryShareLabelsAndTheLegendNamesTheSlices)
     EXPECT_EQ(ChartOf(*chart)->title(), u"소분류 합계(2026/6/1 ~ 2026/6/30)"_s);
 
     // "차트변경": bars of the same data, then a pie again with its labels.
-    chart->Item<QPushButton>(1091)->click();
+    chart->Item<QPushButton>(ChartId::Change)->click();
     EXPECT_FALSE(chart->Engine()->IsPie());
     ASSERT_NE(Bars(*chart), nullptr);
     EXPECT_EQ(MarkerLabels(*chart), QStringList{u"금액"_s});
@@ -552,7 +552,7 @@ TEST_F(ChartTest, PiesCarryShareLabelsAndTheLegendNamesTheSlices)
     EXPECT_TRUE(axis->categoriesLabels().contains(u"1,000,000"_s)) << axis->categoriesLabels().join(u' ').toStdString();
     for (const QString& label : axis->categoriesLabels())
         EXPECT_EQ(label, reports::AxisValueText(axis->endValue(label)));
-    chart->Item<QPushButton>(1091)->click();
+    chart->Item<QPushButton>(ChartId::Change)->click();
     ASSERT_NE(Pie(*chart), nullptr);
     EXPECT_TRUE(ChartOf(*chart)->axes().isEmpty()); // nothing of the bars is left
     EXPECT_EQ(DrawnTexts(*chart, Drawn::SliceLabel).size(), 3);
@@ -561,7 +561,7 @@ TEST_F(ChartTest, PiesCarryShareLabelsAndTheLegendNamesTheSlices)
     data = dlg->MakeChartData(CDlgReport::ChartBar);
     chart = ShowChart(*data);
     EXPECT_EQ(MarkerLabels(*chart), (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s}));
-    chart->Item<QPushButton>(1091)->click();
+    chart->Item<QPushButton>(ChartId::Change)->click();
     ASSERT_NE(Pie(*chart), nullptr);
     EXPECT_EQ(Pie(*chart)->count(), 3);
     EXPECT_EQ(MarkerLabels(*chart), (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s}));
@@ -663,7 +663,7 @@ TEST_F(ChartTest, LongNamesAndSmallSlicesAreReadable)
         auto shown = ShowChart(data);
         const QString name = pie ? u"chart-long-names-pie"_s : u"chart-long-names-bar"_s;
         printtest::TestPrintService service(name);
-        shown->Item<QPushButton>(1090)->click();
+        shown->Item<QPushButton>(ChartId::Print)->click();
         EXPECT_EQ(printtest::PdfPages(service.output), 1);
         printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-singlefile"_s, service.output,
                                       printtest::OutDir() + u'/' + name});
@@ -682,7 +682,7 @@ TEST_F(ChartTest, TwelveMonthsAsPieShowYearSumsAndTheAxisIsInTenThousands)
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->titleText(), u"만원"_s);
     EXPECT_DOUBLE_EQ(axis->max(), 1.1 * 124.65);
-    chart->Item<QPushButton>(1091)->click();
+    chart->Item<QPushButton>(ChartId::Change)->click();
     QPieSeries* pie = Pie(*chart);
     ASSERT_NE(pie, nullptr);
     // 주거 has nothing this year: no slice.
@@ -706,7 +706,7 @@ TEST_F(ChartTest, AllNegativeAndAllZeroAxes)
     EXPECT_DOUBLE_EQ(axis->max(), 0);
     EXPECT_FALSE(axis->categoriesLabels().contains(u"-0"_s));
     EXPECT_TRUE(axis->categoriesLabels().contains(u"0"_s));
-    chart->Item<QPushButton>(1091)->click();
+    chart->Item<QPushButton>(ChartId::Change)->click();
     ASSERT_NE(Pie(*chart), nullptr);
     EXPECT_EQ(Pie(*chart)->count(), 0);
 
@@ -731,10 +731,10 @@ TEST_F(ChartTest, WindowKeepsItsPlaceAndTheChartBelowTheButtons)
     EXPECT_EQ(chart->windowTitle(), u"차트"_s);
     EXPECT_TRUE(chart->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(chart->ChartWidget()->geometry(), QRect(0, 40, 640, 440));
-    for (int id : {1067, 1090, 1091}) {
+    for (ChartId id : {ChartId::Preview, ChartId::Print, ChartId::Change}) {
         QWidget* b = chart->GetDlgItem(id);
         ASSERT_NE(b, nullptr);
-        EXPECT_LE(b->geometry().bottom(), 40) << id;
+        EXPECT_LE(b->geometry().bottom(), 40) << int(id);
     }
     chart->resize(700, 500);
     QApplication::processEvents();
@@ -866,7 +866,7 @@ TEST_F(ChartTest, PrintedChartIsOnePageWithInkInsideIt)
     auto data = dlg->MakeChartData(CDlgReport::ChartPie);
     auto chart = ShowChart(*data);
     printtest::TestPrintService service(u"chart-print"_s);
-    chart->Item<QPushButton>(1090)->click();
+    chart->Item<QPushButton>(ChartId::Print)->click();
     EXPECT_EQ(service.choices, 1);
     ASSERT_EQ(printtest::PdfPages(service.output), 1);
     const QString png = printtest::OutDir() + u"/chart-print"_s;
@@ -897,7 +897,7 @@ TEST_F(ChartTest, PrintedChartIsOnePageWithInkInsideIt)
 
     // The preview: one page.
     service.SetOutput(printtest::OutFile(u"chart-preview"_s));
-    chart->Item<QPushButton>(1067)->click();
+    chart->Item<QPushButton>(ChartId::Preview)->click();
     EXPECT_EQ(service.pageSetups, 1);
     ASSERT_TRUE(service.preview);
     EXPECT_EQ(service.preview->PageCount(), 1);
@@ -930,7 +930,7 @@ TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
     QWidget* printOwner = nullptr;
     sorami::test::OnNextModal([&](QWidget* w) {
         ASSERT_EQ(w, &chart);
-        click(chart.GetDlgItem(1067));
+        click(chart.GetDlgItem(ChartId::Preview));
         // Its page setup belonged to the chart window, so it stood above it
         // and left the main window where it was, under the chart.
         setupOwner = service.dialogOwner;
@@ -939,18 +939,18 @@ TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
         shown = preview->isVisible();
         over = preview->windowHandle() ? preview->windowHandle()->transientParent() : nullptr;
         // While it is open the preview has the input: the chart window waits.
-        click(chart.GetDlgItem(1091));
+        click(chart.GetDlgItem(ChartId::Change));
         waited = chart.Engine()->IsPie();
         auto* bar = preview->findChild<QToolBar*>(u"previewToolBar"_s);
         ASSERT_NE(bar, nullptr);
         click(bar->widgetForAction(preview->Action(u"close"_s)));
         closed = !service.preview || !service.preview->isVisible();
         mainBack = main.isVisible();
-        click(chart.GetDlgItem(1091)); // the chart window still answers
+        click(chart.GetDlgItem(ChartId::Change)); // the chart window still answers
         // So does the printer dialog of its print button.
         service.chooseAnswer = false;
         service.dialogOwner = nullptr;
-        click(chart.GetDlgItem(1090));
+        click(chart.GetDlgItem(ChartId::Print));
         printOwner = service.dialogOwner;
         chart.reject();
     });

@@ -98,12 +98,12 @@ protected:
     // Picks a report kind as the user does: a click on its line.
     static void PickKind(CDlgReport& dlg, int position)
     {
-        auto* kinds = dlg.Item<QListWidget>(1070);
+        auto* kinds = dlg.Item<QListWidget>(ReportId::Kinds);
         const QRect r = kinds->visualItemRect(kinds->item(position));
         QTest::mouseClick(kinds->viewport(), Qt::LeftButton, {}, r.center());
         ASSERT_EQ(dlg.Position(), position);
     }
-    static void Click(CDialog& dlg, int id) { QTest::mouseClick(dlg.Item<QAbstractButton>(id), Qt::LeftButton); }
+    static void Click(CDialog& dlg, ReportId id) { QTest::mouseClick(dlg.Item<QAbstractButton>(id), Qt::LeftButton); }
     static void ClickHeader(CDbListCtrl* list, int column)
     {
         QHeaderView* h = list->horizontalHeader();

@@ -101,8 +101,8 @@ void DoubleClick(CDbListCtrl* list, int row)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-QString Start(CDlgReport& d) { return d.Item<QLineEdit>(1082)->text(); }
-QString End(CDlgReport& d) { return d.Item<QLineEdit>(1028)->text(); }
+QString Start(CDlgReport& d) { return d.Item<QLineEdit>(ReportId::StartDate)->text(); }
+QString End(CDlgReport& d) { return d.Item<QLineEdit>(ReportId::EndDate)->text(); }
 
 } // namespace
 
@@ -111,10 +111,10 @@ class ReportPanelTest : public ReportScreenTest {};
 TEST_F(ReportPanelTest, OpensOnThisMonthsExpensesByHighCategory)
 {
     auto dlg = Open();
-    auto* kinds = dlg->Item<QListWidget>(1070);
+    auto* kinds = dlg->Item<QListWidget>(ReportId::Kinds);
     ASSERT_EQ(kinds->count(), 10);
     EXPECT_EQ(dlg->Position(), 0);
-    EXPECT_TRUE(dlg->Item<QRadioButton>(1085)->isChecked());
+    EXPECT_TRUE(dlg->Item<QRadioButton>(ReportId::Expense)->isChecked());
     EXPECT_EQ(dlg->GetEntryType(), 1);
     EXPECT_EQ(Start(*dlg), u"2026-06-01"_s);
     EXPECT_EQ(End(*dlg), u"2026-06-30"_s);
@@ -122,7 +122,7 @@ TEST_F(ReportPanelTest, OpensOnThisMonthsExpensesByHighCategory)
     EXPECT_EQ(Column(dlg->List(), 1), (QStringList{u"1,246,500"_s, u"1,250"_s, u"1,247,750"_s}));
     // The year list: this year by the clock and eight before, newest first,
     // shown only for the year reports.
-    auto* years = dlg->Item<QListWidget>(1104);
+    auto* years = dlg->Item<QListWidget>(ReportId::Years);
     ASSERT_EQ(years->count(), 9);
     EXPECT_EQ(years->item(0)->text(), u"2026 년"_s);
     EXPECT_EQ(years->item(8)->text(), u"2018 년"_s);
@@ -137,7 +137,7 @@ TEST_F(ReportPanelTest, OpensOnThisMonthsExpensesByHighCategory)
 TEST_F(ReportPanelTest, EachPositionFillsItsKindWithItsTitleAndChartButton)
 {
     auto dlg = Open();
-    auto* kinds = dlg->Item<QListWidget>(1070);
+    auto* kinds = dlg->Item<QListWidget>(ReportId::Kinds);
     for (const KindCase& k : Kinds()) {
         SCOPED_TRACE(k.position);
         PickKind(*dlg, k.position);
@@ -148,8 +148,8 @@ TEST_F(ReportPanelTest, EachPositionFillsItsKindWithItsTitleAndChartButton)
         ExpectListShowsGrid(dlg->List(), expected);
         EXPECT_GT(dlg->List()->GetItemCount(), 0);
         EXPECT_EQ(dlg->GetReportTitle(), k.title);
-        EXPECT_EQ(dlg->GetDlgItem(1091)->isEnabled(), k.chart);
-        EXPECT_EQ(dlg->GetDlgItem(1104)->isVisible(), k.years);
+        EXPECT_EQ(dlg->GetDlgItem(ReportId::Chart)->isEnabled(), k.chart);
+        EXPECT_EQ(dlg->GetDlgItem(ReportId::Years)->isVisible(), k.years);
         EXPECT_FALSE(dlg->HighNamesFilled());
     }
     EXPECT_EQ(boxes.count(), 0);
@@ -173,7 +173,7 @@ TEST_F(ReportPanelTest, ExportWritesTheTitleAndTheKindsNumericColumns)
                 shown.insert(c);
         expected.append(shown);
         path = out.file(QStringLiteral("kind%1").arg(k.position));
-        Click(*dlg, 1094);
+        Click(*dlg, ReportId::Export);
         files << path + u".xlsx"_s;
     }
     ui::SetFilePicker(nullptr);
@@ -243,7 +243,7 @@ TEST_F(ReportPanelTest, StatementDaysAndAmountsAreValuesInTheWorkbookAndTheSort)
     const QString path = out.file(u"statement"_s);
     ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return path; });
     shell.openUrl = [](const QUrl&) { return true; };
-    Click(*dlg, 1094);
+    Click(*dlg, ReportId::Export);
     ui::SetFilePicker(nullptr);
     const QString script = uR"(
 import sys, json, openpyxl
@@ -298,28 +298,28 @@ TEST_F(ReportPanelTest, ReversedPeriodStopsEveryKindWithItsMessageAndAnEmptyList
         SCOPED_TRACE(position);
         PickKind(*dlg, position);
         ASSERT_GT(dlg->List()->GetItemCount(), 0);
-        dlg->Item<QLineEdit>(1082)->setText(u"2026-07-01"_s);
+        dlg->Item<QLineEdit>(ReportId::StartDate)->setText(u"2026-07-01"_s);
         boxes.clear();
-        Click(*dlg, 1084); // any refresh
+        Click(*dlg, ReportId::Income); // any refresh
         EXPECT_EQ(boxes.lastText(), u"시작날짜가 끝날짜보다 더 뒤입니다."_s);
         EXPECT_EQ(dlg->List()->GetItemCount(), 0);
-        dlg->Item<QLineEdit>(1082)->setText(u"2026-06-01"_s);
-        Click(*dlg, 1085);
+        dlg->Item<QLineEdit>(ReportId::StartDate)->setText(u"2026-06-01"_s);
+        Click(*dlg, ReportId::Expense);
     }
 }
 
 TEST_F(ReportPanelTest, PeriodButtonsAndPickersMoveThePeriodAndRefresh)
 {
     auto dlg = Open();
-    Click(*dlg, 1078); // << 이전달
+    Click(*dlg, ReportId::PrevMonth); // << 이전달
     EXPECT_EQ(Start(*dlg), u"2026-05-01"_s);
     EXPECT_EQ(End(*dlg), u"2026-05-31"_s);
     EXPECT_EQ(Column(dlg->List(), 1), (QStringList{u"2,500"_s, u"2,500"_s}));
-    Click(*dlg, 1079); // 다음달 >>
-    Click(*dlg, 1079);
+    Click(*dlg, ReportId::NextMonth); // 다음달 >>
+    Click(*dlg, ReportId::NextMonth);
     EXPECT_EQ(Start(*dlg), u"2026-07-01"_s);
     EXPECT_EQ(dlg->List()->GetItemCount(), 0);
-    Click(*dlg, 1080); // 이번달
+    Click(*dlg, ReportId::ThisMonth); // 이번달
     EXPECT_EQ(Start(*dlg), u"2026-06-01"_s);
     EXPECT_EQ(dlg->List()->GetItemCount(), 3);
 
@@ -331,18 +331,18 @@ TEST_F(ReportPanelTest, PeriodButtonsAndPickersMoveThePeriodAndRefresh)
         d = 1;
         return pick;
     });
-    Click(*dlg, 1072);
+    Click(*dlg, ReportId::PickStart);
     EXPECT_EQ(Start(*dlg), u"2026-06-01"_s);
     pick = true;
-    Click(*dlg, 1072);
+    Click(*dlg, ReportId::PickStart);
     EXPECT_EQ(Start(*dlg), u"2026-03-01"_s);
     EXPECT_EQ(Column(dlg->List(), 1).last(), u"1,290,250"_s); // March to June
     ui::SetDatePicker(nullptr);
 
     // The type radios: income, then transfers.
-    Click(*dlg, 1084);
+    Click(*dlg, ReportId::Income);
     EXPECT_EQ(Column(dlg->List(), 0), (QStringList{u"급여"_s, u"합계"_s}));
-    Click(*dlg, 1086);
+    Click(*dlg, ReportId::Transfer);
     EXPECT_EQ(Column(dlg->List(), 0), (QStringList{u"저축이체"_s, u"합계"_s}));
 }
 
@@ -350,20 +350,20 @@ TEST_F(ReportPanelTest, YearReportsFollowTheYearListAndTheTypeOnly)
 {
     auto dlg = Open();
     PickKind(*dlg, 2);
-    auto* years = dlg->Item<QListWidget>(1104);
+    auto* years = dlg->Item<QListWidget>(ReportId::Years);
     EXPECT_TRUE(years->isVisible());
     const int sums = dlg->List()->GetItemCount() - 1;
     EXPECT_EQ(dlg->List()->GetItemText(0, 13), u"1,286,500"_s); // 식비 over the year
     EXPECT_EQ(dlg->List()->GetItemText(sums, 6), u"1,247,750"_s); // June
     // The period does not matter to a year report.
-    Click(*dlg, 1078);
+    Click(*dlg, ReportId::PrevMonth);
     EXPECT_EQ(dlg->List()->GetItemText(0, 13), u"1,286,500"_s);
     QTest::mouseClick(years->viewport(), Qt::LeftButton, {}, years->visualItemRect(years->item(1)).center());
     EXPECT_EQ(dlg->GetSelectedYear(), 2025);
     EXPECT_EQ(dlg->GetReportTitle(), u"2025년 월별 대분류 합계"_s);
     EXPECT_EQ(dlg->List()->GetItemText(sums, 12), u"5,000"_s);
     // With "이체" the year report lists the transfer categories.
-    Click(*dlg, 1086);
+    Click(*dlg, ReportId::Transfer);
     EXPECT_EQ(Column(dlg->List(), 0), (QStringList{u"저축이체"_s, u"합계"_s}));
     EXPECT_EQ(dlg->List()->GetItemText(0, 7), u"100,000"_s);
     PickKind(*dlg, 5);
@@ -385,13 +385,13 @@ TEST_F(ReportPanelTest, ExtrasMenuOffersItsEntriesPerPosition)
     };
     for (int position = 0; position < 10; ++position) {
         PickKind(*dlg, position);
-        Click(*dlg, 1092);
+        Click(*dlg, ReportId::Extras);
     }
     ASSERT_EQ(offered.size(), 10);
     for (int position = 0; position < 10; ++position)
         EXPECT_EQ(offered[position], position <= 3 ? (QList<int>{1, 3, 4}) : (QList<int>{3, 4})) << position;
     // At the button's lower left corner.
-    QWidget* b = dlg->GetDlgItem(1092);
+    QWidget* b = dlg->GetDlgItem(ReportId::Extras);
     EXPECT_EQ(at, b->mapToGlobal(b->rect().bottomLeft()));
 }
 
@@ -405,7 +405,7 @@ TEST_F(ReportPanelTest, DeletingSelectedRowsKeepsGroupNamesAndRebuildsTheSums)
     list->SetItemSelected(0, true);
     list->SetItemSelected(3, true);
     shell.popupMenuAt = [](QWidget*, const QList<screens::PopupMenuEntry>&, const QPoint&) { return 3; };
-    Click(*dlg, 1092);
+    Click(*dlg, ReportId::Extras);
     EXPECT_EQ(Column(list, 0), (QStringList{u"식비"_s, u"교통"_s, u"합계"_s}));
     EXPECT_EQ(Column(list, 1), (QStringList{u"장보기"_s, u"버스"_s, QString()}));
     EXPECT_EQ(list->GetItemText(2, 2), u"1,235,750"_s);
@@ -415,7 +415,7 @@ TEST_F(ReportPanelTest, DeletingSelectedRowsKeepsGroupNamesAndRebuildsTheSums)
 
     // Nothing selected: nothing goes.
     list->ClearSelection();
-    Click(*dlg, 1092);
+    Click(*dlg, ReportId::Extras);
     EXPECT_EQ(list->GetItemCount(), 3);
 }
 
@@ -428,7 +428,7 @@ TEST_F(ReportPanelTest, DeletingRowsWithoutAmountsOnAYearReport)
     ASSERT_NE(FindRow(list, 1, u"월세"_s), -1);
     int pick = 4;
     shell.popupMenuAt = [&](QWidget*, const QList<screens::PopupMenuEntry>&, const QPoint&) { return pick; };
-    Click(*dlg, 1092);
+    Click(*dlg, ReportId::Extras);
     // The total column holds "0" for 월세, so it is not empty: the rule looks
     // at every column from the first amount column.
     const int before = list->GetItemCount();
@@ -436,7 +436,7 @@ TEST_F(ReportPanelTest, DeletingRowsWithoutAmountsOnAYearReport)
     // Emptied on screen first, it goes, and the sums row is rebuilt.
     const int row = FindRow(list, 1, u"월세"_s);
     list->SetItemText(row, 14, QString());
-    Click(*dlg, 1092);
+    Click(*dlg, ReportId::Extras);
     EXPECT_EQ(list->GetItemCount(), before - 1);
     EXPECT_EQ(FindRow(list, 1, u"월세"_s), -1);
     EXPECT_EQ(list->GetItemData(list->GetItemCount() - 1), -1);
@@ -460,13 +460,13 @@ TEST_F(ReportPanelTest, HeaderClickFillsGroupNamesOncePerListContent)
     ClickHeader(list, 2);
     EXPECT_TRUE(Column(list, 0).contains(QString()));
     shell.popupMenuAt = [](QWidget*, const QList<screens::PopupMenuEntry>&, const QPoint&) { return 1; };
-    Click(*dlg, 1092); // "비어있는 대분류 채우기" after a header click: nothing more
+    Click(*dlg, ReportId::Extras); // "비어있는 대분류 채우기" after a header click: nothing more
     EXPECT_TRUE(Column(list, 0).contains(QString()));
     // Any refresh (here: the type) clears the flag, so the next header click
     // fills again; a refresh by period, type or year used to leave it set
     // and let a sort part rows from their group's name.
-    Click(*dlg, 1084);
-    Click(*dlg, 1085);
+    Click(*dlg, ReportId::Income);
+    Click(*dlg, ReportId::Expense);
     EXPECT_FALSE(dlg->HighNamesFilled());
     EXPECT_EQ(Column(list, 0), (QStringList{u"식비"_s, QString(), u"교통"_s, u"합계"_s}));
     ClickHeader(list, 2);
@@ -509,7 +509,7 @@ TEST_F(ReportPanelTest, DetailViewOpensForCategoryRowsWithTheirPeriod)
 
     // Year reports cover 1 January to 31 December of the chosen year.
     PickKind(*dlg, 3);
-    auto* years = dlg->Item<QListWidget>(1104);
+    auto* years = dlg->Item<QListWidget>(ReportId::Years);
     years->setCurrentRow(1);
     list->SelectRow(FindRow(list, 1, u"버스"_s), true);
     emit list->customContextMenuRequested(QPoint(5, 5));
@@ -655,7 +655,7 @@ TEST_F(ReportPanelTest, DetailViewThatChangedTransactionsRefreshesTheReport)
 TEST_F(ReportPanelTest, HelpShowsTheReportTopic)
 {
     auto dlg = Open();
-    Click(*dlg, 1093);
+    Click(*dlg, ReportId::Help);
     CDlgHelp& help = GetHelpDialog();
     EXPECT_TRUE(help.isVisible());
     EXPECT_TRUE(help.TextEdit()->toPlainText().startsWith(u"부가가능을 이용해서 필요없는 줄을 지울 수 있습니다."_s));
@@ -668,7 +668,7 @@ TEST_F(ReportPanelTest, PrintButtonPrintsTheListUnderItsTitle)
     auto dlg = Open();
     PickKind(*dlg, 8);
     printtest::TestPrintService service(u"report-kind8"_s);
-    Click(*dlg, 1090);
+    Click(*dlg, ReportId::Print);
     EXPECT_EQ(service.setups, 1);
     ASSERT_EQ(printtest::PdfPages(service.output), 1);
     const QString text = printtest::PdfText(service.output);

@@ -34,20 +34,20 @@ protected:
     };
     static void Fill(CDlgAutoManager& dlg, const Fields& f)
     {
-        dlg.findChild<QComboBox*>(u"1119"_s)->setCurrentIndex(f.holiday);
+        dlg.findChild<QComboBox*>(IdName(AutoManagerId::Holiday))->setCurrentIndex(f.holiday);
         if (f.weekly)
-            QTest::mouseClick(dlg.findChild<QRadioButton*>(u"1085"_s), Qt::LeftButton);
+            QTest::mouseClick(dlg.findChild<QRadioButton*>(IdName(AutoManagerId::Weekly)), Qt::LeftButton);
         else
-            QTest::mouseClick(dlg.findChild<QRadioButton*>(u"1084"_s), Qt::LeftButton);
-        dlg.findChild<QLineEdit*>(u"1109"_s)->setText(f.months);
-        dlg.findChild<QLineEdit*>(u"1028"_s)->setText(f.day);
-        dlg.findChild<QLineEdit*>(u"1029"_s)->setText(f.weeks);
-        dlg.findChild<QComboBox*>(u"1006"_s)->setCurrentIndex(f.weekday);
+            QTest::mouseClick(dlg.findChild<QRadioButton*>(IdName(AutoManagerId::Monthly)), Qt::LeftButton);
+        dlg.findChild<QLineEdit*>(IdName(AutoManagerId::Months))->setText(f.months);
+        dlg.findChild<QLineEdit*>(IdName(AutoManagerId::Day))->setText(f.day);
+        dlg.findChild<QLineEdit*>(IdName(AutoManagerId::Weeks))->setText(f.weeks);
+        dlg.findChild<QComboBox*>(IdName(AutoManagerId::Weekday))->setCurrentIndex(f.weekday);
     }
-    static QString NextField(CDlgAutoManager& dlg) { return dlg.findChild<QLineEdit*>(u"1111"_s)->text(); }
-    static void Click(CDlgAutoManager& dlg, int id)
+    static QString NextField(CDlgAutoManager& dlg) { return dlg.findChild<QLineEdit*>(IdName(AutoManagerId::NextDate))->text(); }
+    static void Click(CDlgAutoManager& dlg, AutoManagerId id)
     {
-        QTest::mouseClick(dlg.findChild<QPushButton*>(QString::number(id)), Qt::LeftButton);
+        QTest::mouseClick(dlg.findChild<QPushButton*>(IdName(id)), Qt::LeftButton);
     }
     QString Row(int key)
     {
@@ -106,8 +106,8 @@ TEST_F(AutoManager, NewRowsGetTheNextDateOfTheirCycleFromToday)
         dlg.show();
         Fill(dlg, c.fields);
         EXPECT_EQ(NextField(dlg), c.preview);
-        Click(dlg, 1068);
-        Click(dlg, 1);
+        Click(dlg, AutoManagerId::Write);
+        Click(dlg, AutoManagerId::Save);
         ASSERT_EQ(dlg.result(), CDialog::IDOK) << boxes.lastText().toStdString();
         EXPECT_EQ(boxes.count(), 0);
         const QString key = Sqlite(u"select max(a_key) from t_auto"_s);
@@ -156,8 +156,8 @@ TEST_F(AutoManager, ChecksRunInTheirOrderAndTheDialogStaysOpen)
         EXPECT_TRUE(NextField(dlg).isEmpty()); // a failing preview shows no date, and says nothing
         EXPECT_EQ(boxes.count(), 0);
         if (c.withTemplate)
-            Click(dlg, 1068);
-        dlg.findChild<QComboBox*>(u"1007"_s)->setFocus();
+            Click(dlg, AutoManagerId::Write);
+        dlg.findChild<QComboBox*>(IdName(AutoManagerId::Type))->setFocus();
         QTest::keyClick(&dlg, Qt::Key_Return); // Enter saves
         EXPECT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.lastText(), c.message);
@@ -167,7 +167,7 @@ TEST_F(AutoManager, ChecksRunInTheirOrderAndTheDialogStaysOpen)
     // Escape closes without saving.
     CDlgAutoManager dlg(-1);
     dlg.show();
-    Click(dlg, 1068);
+    Click(dlg, AutoManagerId::Write);
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_EQ(dlg.result(), CDialog::IDCANCEL);
     EXPECT_EQ(Sqlite(u"select count(*) from t_auto"_s), u"0"_s);
@@ -177,10 +177,10 @@ TEST_F(AutoManager, TheTemplateEditorGetsTheTypeAndTheTemplateOfTheRun)
 {
     CDlgAutoManager dlg(-1);
     dlg.show();
-    dlg.findChild<QComboBox*>(u"1007"_s)->setCurrentIndex(0); // 수입 거래
+    dlg.findChild<QComboBox*>(IdName(AutoManagerId::Type))->setCurrentIndex(0); // 수입 거래
     const QString first = u"it's 월급\nit's \"memo\"\n-1\n3000000.000000\n2\n-1\n0"_s;
     templateAnswer = [&](const screens::ScheduledTemplateRequest&) { return first; };
-    Click(dlg, 1068);
+    Click(dlg, AutoManagerId::Write);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].type, 0);
     EXPECT_TRUE(requests[0].fromEntry); // no template yet: every box ticked
@@ -189,8 +189,8 @@ TEST_F(AutoManager, TheTemplateEditorGetsTheTypeAndTheTemplateOfTheRun)
 
     // Again: the template of this run, parsed, with its title.
     templateAnswer = [](const screens::ScheduledTemplateRequest&) { return QString(); }; // cancelled
-    dlg.findChild<QComboBox*>(u"1007"_s)->setCurrentIndex(2);
-    Click(dlg, 1068);
+    dlg.findChild<QComboBox*>(IdName(AutoManagerId::Type))->setCurrentIndex(2);
+    Click(dlg, AutoManagerId::Write);
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].type, 2);
     EXPECT_FALSE(requests[1].fromEntry);
@@ -200,8 +200,8 @@ TEST_F(AutoManager, TheTemplateEditorGetsTheTypeAndTheTemplateOfTheRun)
     EXPECT_EQ(requests[1].transfer.to, 2);
     EXPECT_EQ(dlg.TemplateOfRun(), first); // a cancel keeps the template
 
-    dlg.findChild<QComboBox*>(u"1007"_s)->setCurrentIndex(0);
-    Click(dlg, 1);
+    dlg.findChild<QComboBox*>(IdName(AutoManagerId::Type))->setCurrentIndex(0);
+    Click(dlg, AutoManagerId::Save);
     ASSERT_EQ(dlg.result(), CDialog::IDOK);
     // Quotes are stored as typed (bound, not spliced).
     EXPECT_EQ(Sqlite(u"select a_datas from t_auto"_s), first);
@@ -222,7 +222,7 @@ TEST_F(AutoManager, OpeningAndSavingARowChangesNothing)
         CDlgAutoManager dlg(key);
         dlg.show();
         EXPECT_EQ(NextField(dlg), Row(key).section(u'|', 5, 5)); // the stored date, no preview
-        Click(dlg, 1);
+        Click(dlg, AutoManagerId::Save);
         ASSERT_EQ(dlg.result(), CDialog::IDOK);
         EXPECT_EQ(Row(key), before);
         EXPECT_TRUE(requests.isEmpty());
@@ -230,13 +230,13 @@ TEST_F(AutoManager, OpeningAndSavingARowChangesNothing)
     // The weekly row shows its cycle and pause.
     CDlgAutoManager dlg(weekly);
     dlg.show();
-    EXPECT_TRUE(dlg.findChild<QRadioButton*>(u"1085"_s)->isChecked());
-    EXPECT_EQ(dlg.findChild<QLineEdit*>(u"1029"_s)->text(), u"2"_s);
-    EXPECT_EQ(dlg.findChild<QComboBox*>(u"1006"_s)->currentIndex(), 3);
-    EXPECT_FALSE(dlg.findChild<QLineEdit*>(u"1109"_s)->isEnabled());
-    EXPECT_FALSE(dlg.findChild<QComboBox*>(u"1119"_s)->isEnabled());
-    EXPECT_TRUE(dlg.findChild<QCheckBox*>(u"1113"_s)->isChecked());
-    EXPECT_EQ(dlg.findChild<QComboBox*>(u"1007"_s)->currentIndex(), 2);
+    EXPECT_TRUE(dlg.findChild<QRadioButton*>(IdName(AutoManagerId::Weekly))->isChecked());
+    EXPECT_EQ(dlg.findChild<QLineEdit*>(IdName(AutoManagerId::Weeks))->text(), u"2"_s);
+    EXPECT_EQ(dlg.findChild<QComboBox*>(IdName(AutoManagerId::Weekday))->currentIndex(), 3);
+    EXPECT_FALSE(dlg.findChild<QLineEdit*>(IdName(AutoManagerId::Months))->isEnabled());
+    EXPECT_FALSE(dlg.findChild<QComboBox*>(IdName(AutoManagerId::Holiday))->isEnabled());
+    EXPECT_TRUE(dlg.findChild<QCheckBox*>(IdName(AutoManagerId::Pause))->isChecked());
+    EXPECT_EQ(dlg.findChild<QComboBox*>(IdName(AutoManagerId::Type))->currentIndex(), 2);
     Shot(&dlg, u"editor-weekly"_s);
     CDlgAutoManager fresh(-1);
     fresh.show();
@@ -254,9 +254,9 @@ TEST_F(AutoManager, ACycleChangeComputesFromTodayAndAPickedDateIsItsOwnNominalDa
         // Another day: the preview replaces the stored date.
         CDlgAutoManager dlg(key);
         dlg.show();
-        dlg.findChild<QLineEdit*>(u"1028"_s)->setText(u"20"_s);
+        dlg.findChild<QLineEdit*>(IdName(AutoManagerId::Day))->setText(u"20"_s);
         EXPECT_EQ(NextField(dlg), u"2025-04-21"_s); // 20 April 2025 is a Sunday
-        Click(dlg, 1);
+        Click(dlg, AutoManagerId::Save);
         EXPECT_EQ(Row(key), u"0|1|%1|1|20|2025-04-21|1|-1|0|20250420"_s.arg(Expense(u"관리비"_s, 150000)));
     }
     {
@@ -270,10 +270,10 @@ TEST_F(AutoManager, ACycleChangeComputesFromTodayAndAPickedDateIsItsOwnNominalDa
             cal->Calendar()->setSelectedDate(QDate(2025, 5, 3)); // a Saturday
             emit cal->Calendar()->clicked(QDate(2025, 5, 3));
         });
-        Click(dlg, 1112);
+        Click(dlg, AutoManagerId::PickNextDate);
         EXPECT_EQ(NextField(dlg), u"2025-05-03"_s);
-        dlg.findChild<QCheckBox*>(u"1113"_s)->setChecked(true);
-        Click(dlg, 1);
+        dlg.findChild<QCheckBox*>(IdName(AutoManagerId::Pause))->setChecked(true);
+        Click(dlg, AutoManagerId::Save);
         EXPECT_EQ(Sqlite(u"select a_next, a_a2, a_count from t_auto"_s), u"2025-05-03|-1|0"_s);
     }
     // Paused rows are never due; unpausing makes the row due from its stored date.
@@ -283,8 +283,8 @@ TEST_F(AutoManager, ACycleChangeComputesFromTodayAndAPickedDateIsItsOwnNominalDa
     EXPECT_TRUE(due.empty());
     CDlgAutoManager dlg(key);
     dlg.show();
-    dlg.findChild<QCheckBox*>(u"1113"_s)->setChecked(false);
-    Click(dlg, 1);
+    dlg.findChild<QCheckBox*>(IdName(AutoManagerId::Pause))->setChecked(false);
+    Click(dlg, AutoManagerId::Save);
     EXPECT_EQ(Sqlite(u"select a_next, a_count from t_auto"_s), u"2025-05-03|-1"_s);
     AutoDao::LoadAutoList(false, true, due);
     EXPECT_EQ(due.size(), 1u);
@@ -297,8 +297,8 @@ TEST_F(AutoManager, AFailedWriteIsToldAndTheDialogStays)
     {
         CDlgAutoManager dlg(-1);
         dlg.show();
-        Click(dlg, 1068);
-        Click(dlg, 1);
+        Click(dlg, AutoManagerId::Write);
+        Click(dlg, AutoManagerId::Save);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(boxes.lastText(), u"저장 실패.."_s);
     }
@@ -308,12 +308,12 @@ TEST_F(AutoManager, AFailedWriteIsToldAndTheDialogStays)
     boxes.clear();
     CDlgAutoManager dlg(key);
     dlg.show();
-    Click(dlg, 1068);
+    Click(dlg, AutoManagerId::Write);
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].title, u"관리비"_s); // the stored template
     EXPECT_EQ(requests[1].transfer.money, 150000);
     EXPECT_FALSE(requests[1].fromEntry);
-    Click(dlg, 1);
+    Click(dlg, AutoManagerId::Save);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(boxes.lastText(), u"수정 실패.."_s);
 }

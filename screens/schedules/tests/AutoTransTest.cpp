@@ -25,8 +25,8 @@ namespace {
 
 class AutoTrans : public test::ScheduleTest {
 protected:
-    static QPushButton* Button(QWidget& dlg, int id) { return dlg.findChild<QPushButton*>(QString::number(id)); }
-    static void Click(QWidget& dlg, int id) { QTest::mouseClick(Button(dlg, id), Qt::LeftButton); }
+    static QPushButton* Button(QWidget& dlg, AutoTransId id) { return dlg.findChild<QPushButton*>(IdName(id)); }
+    static void Click(QWidget& dlg, AutoTransId id) { QTest::mouseClick(Button(dlg, id), Qt::LeftButton); }
     static QStringList Texts(CDbListCtrl* list, int row)
     {
         QStringList texts;
@@ -59,9 +59,10 @@ TEST_F(AutoTrans, TheThreeUsesShowTheirRowsAndButtons)
         EXPECT_EQ(Texts(list, 1), (QStringList{u"지출"_s, u"관리비"_s, u"150,000"_s, u"2025-03-25"_s,
                                                 u"1개월마다 25일"_s}));
         EXPECT_EQ(Texts(list, 2), (QStringList{u"이체"_s, u"학원"_s, u"1"_s, u"2025-03-05"_s, u"2주마다 수요일"_s}));
-        for (int id : {1067, 1071, 1069, 1115, 1116, 2})
-            EXPECT_TRUE(Button(dlg, id)->isVisible()) << id;
-        EXPECT_EQ(Button(dlg, 1068)->text(), u"오늘 날짜로 입력"_s);
+        for (AutoTransId id : {AutoTransId::Add, AutoTransId::Edit, AutoTransId::Delete, AutoTransId::Up,
+                               AutoTransId::Down, AutoTransId::Close})
+            EXPECT_TRUE(Button(dlg, id)->isVisible()) << int(id);
+        EXPECT_EQ(Button(dlg, AutoTransId::EnterAll)->text(), u"오늘 날짜로 입력"_s);
         EXPECT_FALSE(list->HasCheckBoxes());
         Shot(&dlg, u"scheduled-list"_s);
         dlg.resize(1000, 640);
@@ -75,10 +76,10 @@ TEST_F(AutoTrans, TheThreeUsesShowTheirRowsAndButtons)
         ASSERT_EQ(dlg.list()->GetItemCount(), 1);
         EXPECT_EQ(Texts(dlg.list(), 0), (QStringList{u"할부"_s, u"노트북"_s, u"100,000"_s, u"2025-03-01"_s,
                                                       u"2/3개월 300000 %"_s}));
-        EXPECT_FALSE(Button(dlg, 1067)->isVisible());
-        EXPECT_FALSE(Button(dlg, 1071)->isVisible());
-        EXPECT_FALSE(Button(dlg, 1068)->isVisible());
-        EXPECT_TRUE(Button(dlg, 1069)->isVisible());
+        EXPECT_FALSE(Button(dlg, AutoTransId::Add)->isVisible());
+        EXPECT_FALSE(Button(dlg, AutoTransId::Edit)->isVisible());
+        EXPECT_FALSE(Button(dlg, AutoTransId::EnterAll)->isVisible());
+        EXPECT_TRUE(Button(dlg, AutoTransId::Delete)->isVisible());
         // Double-clicks and edits do nothing here.
         dlg.list()->SelectRow(0, true);
         dlg.OnEdit();
@@ -98,11 +99,11 @@ TEST_F(AutoTrans, TheThreeUsesShowTheirRowsAndButtons)
         EXPECT_EQ(list->GetItemText(0, 0), u"할부"_s);
         EXPECT_EQ(list->GetItemText(1, 1), u"월급"_s);
         EXPECT_TRUE(list->HasCheckBoxes());
-        EXPECT_EQ(Button(dlg, 1071)->text(), u"거래 수정(1회)"_s);
-        EXPECT_EQ(Button(dlg, 1068)->text(), u"일괄 거래 입력"_s);
-        for (int id : {1067, 1069, 1115, 1116})
-            EXPECT_FALSE(Button(dlg, id)->isVisible()) << id;
-        EXPECT_TRUE(Button(dlg, 1068)->isVisible());
+        EXPECT_EQ(Button(dlg, AutoTransId::Edit)->text(), u"거래 수정(1회)"_s);
+        EXPECT_EQ(Button(dlg, AutoTransId::EnterAll)->text(), u"일괄 거래 입력"_s);
+        for (AutoTransId id : {AutoTransId::Add, AutoTransId::Delete, AutoTransId::Up, AutoTransId::Down})
+            EXPECT_FALSE(Button(dlg, id)->isVisible()) << int(id);
+        EXPECT_TRUE(Button(dlg, AutoTransId::EnterAll)->isVisible());
         Shot(&dlg, u"due-entry"_s);
         // Enter does nothing; Escape closes with cancel.
         QTest::keyClick(&dlg, Qt::Key_Return);
@@ -189,7 +190,7 @@ TEST_F(AutoTrans, TheBatchEntersEachTickedRowOnceOnItsDateAndMovesItOn)
     }
     ASSERT_GE(uncheckedRow, 0);
     list->SetCheck(uncheckedRow, false);
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(dlg.result(), CDialog::IDOK);
     EXPECT_EQ(Sqlite(u"select t_date, t_type, t_money, t_from, t_memo from t_transfer order by t_date"_s),
@@ -228,7 +229,7 @@ TEST_F(AutoTrans, AFailingRowKeepsItsScheduleAndIsCounted)
     CDlgAutoTrans dlg(true, false);
     dlg.show();
     ASSERT_EQ(dlg.list()->GetItemCount(), 3);
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     // The database boxes of the two failures, then the count.
     EXPECT_EQ(boxes.lastText(), u"2 건의 거래가 자동입력되지 않았습니다."_s);
     EXPECT_EQ(dlg.result(), CDialog::IDOK);
@@ -242,7 +243,7 @@ TEST_F(AutoTrans, AFailingRowKeepsItsScheduleAndIsCounted)
     CDlgAutoTrans all(true, false);
     all.show();
     ASSERT_EQ(all.list()->GetItemCount(), 2);
-    Click(all, 1068);
+    Click(all, AutoTransId::EnterAll);
     EXPECT_EQ(boxes.lastText(), u"2 건의 거래가 자동입력되지 않았습니다."_s);
     EXPECT_TRUE(all.isVisible());
     EXPECT_NE(all.result(), CDialog::IDOK);
@@ -273,7 +274,7 @@ TEST_F(AutoTrans, ATemplateAmountBeyondTheRuleIsNamedAndNothingIsEntered)
         CDlgAutoTrans dlg(true, false);
         dlg.show();
         ASSERT_EQ(dlg.list()->GetItemCount(), 2);
-        Click(dlg, 1068);
+        Click(dlg, AutoTransId::EnterAll);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"2번째 줄(큰 관리비)"_s)
                                         + u"\n\n예약 거래의 금액을 고친 후 다시 입력하세요. 아무 거래도 입력하지 않았습니다."_s);
@@ -290,7 +291,7 @@ TEST_F(AutoTrans, ATemplateAmountBeyondTheRuleIsNamedAndNothingIsEntered)
         scheduled.show();
         ASSERT_EQ(scheduled.list()->GetItemCount(), 2);
         scheduled.list()->SelectRow(1, true);
-        Click(scheduled, 1068);
+        Click(scheduled, AutoTransId::EnterAll);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.lastText().startsWith(AmountOutOfRangeMessage(u"2번째 줄(큰 관리비)"_s)));
         EXPECT_EQ(Sqlite(u"select count(*) from t_transfer"_s), u"0"_s);
@@ -327,7 +328,7 @@ TEST_F(AutoTrans, EditOnceChangesThisEntryOnly)
     EXPECT_EQ(dlg.list()->GetItemText(0, 2), u"48,720"_s);
     EXPECT_TRUE(dlg.list()->GetCheck(0));
     boxes.clear();
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(Sqlite(u"select t_date, t_money, t_memo from t_transfer"_s), u"2025-03-10|48720.0|it's 전기"_s);
     EXPECT_EQ(Sqlite(u"select a_datas from t_auto where a_key = %1"_s.arg(key)), stored);
@@ -343,14 +344,14 @@ TEST_F(AutoTrans, EnteringARowTodayMovesItOneCycleFromItsStoredDate)
     dlg.show();
     CDbListCtrl* list = dlg.list();
     // Nothing selected.
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     EXPECT_EQ(boxes.lastText(), u"먼저 선택하여야 합니다."_s);
 
     // A future row: dated today, the next date one cycle past the stored one.
     list->SelectRow(0, true);
     boxes.clear();
     boxes.answer(IDYES);
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     EXPECT_EQ(boxes.shown().value(0).text, u"관리비 150,000  거래를\n\n오늘 날짜로 입력하겠습니까?"_s);
     EXPECT_EQ(Sqlite(u"select t_date, t_money from t_transfer"_s), u"2025-03-10|150000.0"_s);
     EXPECT_EQ(Sqlite(u"select a_next, a_count from t_auto where a_key = %1"_s.arg(future)), u"2025-05-25|-1"_s);
@@ -360,20 +361,20 @@ TEST_F(AutoTrans, EnteringARowTodayMovesItOneCycleFromItsStoredDate)
 
     // No keeps everything.
     boxes.answer(IDNO);
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     EXPECT_EQ(Sqlite(u"select count(*) from t_transfer"_s), u"1"_s);
 
     // A paused row is entered and stays paused.
     list->SelectRow(1, true);
     boxes.answer(IDYES);
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     EXPECT_EQ(Sqlite(u"select a_next, a_count from t_auto where a_key = %1"_s.arg(paused)), u"2025-04-01|0"_s);
     EXPECT_EQ(Sqlite(u"select count(*) from t_transfer"_s), u"2"_s);
 
     // An amount of 1 asks for the real amount first; cancel stops.
     list->SelectRow(2, true);
     boxes.clear();
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].title, u"전기"_s);
     EXPECT_EQ(boxes.count(), 0);
@@ -384,7 +385,7 @@ TEST_F(AutoTrans, EnteringARowTodayMovesItOneCycleFromItsStoredDate)
         return AutoDao::PackTemplate(r.title, t);
     };
     boxes.answer(IDYES);
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     EXPECT_EQ(boxes.lastText(), u"전기 61,230  거래를\n\n오늘 날짜로 입력하겠습니까?"_s);
     EXPECT_EQ(Sqlite(u"select t_money, t_memo from t_transfer where t_key = (select max(t_key) from t_transfer)"_s),
               u"61230.0|it's 3월"_s);
@@ -396,7 +397,7 @@ TEST_F(AutoTrans, EnteringARowTodayMovesItOneCycleFromItsStoredDate)
     list->SelectRow(0, true);
     boxes.clear();
     boxes.answer(IDYES);
-    Click(dlg, 1068);
+    Click(dlg, AutoTransId::EnterAll);
     EXPECT_EQ(boxes.lastText(), u"입력에 실패하였습니다. "_s);
     EXPECT_EQ(Sqlite(u"select a_next from t_auto where a_key = %1"_s.arg(future)), u"2025-05-25"_s);
     EXPECT_EQ(Sqlite(u"select count(*) from t_transfer"_s), u"3"_s);
@@ -418,10 +419,10 @@ TEST_F(AutoTrans, AddEditDeleteAndReorder)
     OnNextModal([](QWidget* w) {
         auto* m = qobject_cast<CDlgAutoManager*>(w);
         ASSERT_NE(m, nullptr);
-        QTest::mouseClick(m->findChild<QPushButton*>(u"1068"_s), Qt::LeftButton);
-        QTest::mouseClick(m->findChild<QPushButton*>(u"1"_s), Qt::LeftButton);
+        QTest::mouseClick(m->findChild<QPushButton*>(IdName(AutoManagerId::Write)), Qt::LeftButton);
+        QTest::mouseClick(m->findChild<QPushButton*>(IdName(AutoManagerId::Save)), Qt::LeftButton);
     });
-    Click(dlg, 1067);
+    Click(dlg, AutoTransId::Add);
     ASSERT_EQ(list->GetItemCount(), 4);
     EXPECT_EQ(list->GetItemText(3, 1), u"라"_s);
     EXPECT_EQ(Sqlite(u"select a_order from t_auto where a_datas like '라%'"_s), u"3"_s);
@@ -431,27 +432,27 @@ TEST_F(AutoTrans, AddEditDeleteAndReorder)
     OnNextModal([](QWidget* w) {
         auto* m = qobject_cast<CDlgAutoManager*>(w);
         ASSERT_NE(m, nullptr);
-        m->findChild<QLineEdit*>(u"1028"_s)->setText(u"20"_s);
-        QTest::mouseClick(m->findChild<QPushButton*>(u"1"_s), Qt::LeftButton);
+        m->findChild<QLineEdit*>(IdName(AutoManagerId::Day))->setText(u"20"_s);
+        QTest::mouseClick(m->findChild<QPushButton*>(IdName(AutoManagerId::Save)), Qt::LeftButton);
     });
-    Click(dlg, 1071);
+    Click(dlg, AutoTransId::Edit);
     EXPECT_EQ(list->GetItemText(1, 4), u"1개월마다 20일"_s);
     EXPECT_EQ(list->GetItemText(1, 3), u"2025-04-20"_s); // always a later month
     EXPECT_EQ(list->GetSelectedRows(), QList<int>{1});
 
     // Reorder: every position is written.
     list->SelectRow(2, true);
-    Click(dlg, 1115);
+    Click(dlg, AutoTransId::Up);
     EXPECT_EQ(order(), u"%1,%2,%3,%4"_s.arg(a).arg(c).arg(b).arg(c + 1));
     EXPECT_EQ(list->GetItemText(1, 1), u"다"_s);
     list->SelectRow(3, true);
-    Click(dlg, 1116); // at the end: nothing
+    Click(dlg, AutoTransId::Down); // at the end: nothing
     EXPECT_EQ(order(), u"%1,%2,%3,%4"_s.arg(a).arg(c).arg(b).arg(c + 1));
     // A failing write stores nothing and puts the list back.
     Exec(u"create trigger no_order before update of a_order on t_auto when new.a_key = %1 begin "
          "select raise(abort, 'forced failure'); end"_s.arg(b));
     list->SelectRow(0, true);
-    Click(dlg, 1116);
+    Click(dlg, AutoTransId::Down);
     EXPECT_EQ(order(), u"%1,%2,%3,%4"_s.arg(a).arg(c).arg(b).arg(c + 1));
     EXPECT_EQ(list->GetItemText(0, 1), u"가"_s);
     EXPECT_EQ(list->GetItemText(1, 1), u"다"_s);
@@ -460,7 +461,7 @@ TEST_F(AutoTrans, AddEditDeleteAndReorder)
     // Without a selection.
     list->ClearSelection();
     boxes.clear();
-    Click(dlg, 1115);
+    Click(dlg, AutoTransId::Up);
     EXPECT_EQ(boxes.lastText(), u"항목이 선택되지 않았습니다.."_s);
 
     // Delete: asks with the title; the row before is selected; the first
@@ -468,25 +469,25 @@ TEST_F(AutoTrans, AddEditDeleteAndReorder)
     list->SelectRow(1, true);
     boxes.clear();
     boxes.answer(IDNO);
-    Click(dlg, 1069);
+    Click(dlg, AutoTransId::Delete);
     EXPECT_EQ(boxes.lastText(), u"다\n\n정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(list->GetItemCount(), 4);
     boxes.answer(IDYES);
-    Click(dlg, 1069);
+    Click(dlg, AutoTransId::Delete);
     EXPECT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(list->GetSelectedRows(), QList<int>{0});
     EXPECT_EQ(Sqlite(u"select count(*) from t_auto where a_key = %1"_s.arg(c)), u"0"_s);
     boxes.answer(IDYES);
-    Click(dlg, 1069);
+    Click(dlg, AutoTransId::Delete);
     EXPECT_EQ(list->GetItemText(0, 1), u"나"_s);
     EXPECT_EQ(list->GetSelectedRows(), QList<int>{0});
     for (int i = 0; i < 2; ++i) {
         boxes.answer(IDYES);
-        Click(dlg, 1069);
+        Click(dlg, AutoTransId::Delete);
     }
     EXPECT_EQ(list->GetItemCount(), 0);
     boxes.clear();
-    Click(dlg, 1069);
+    Click(dlg, AutoTransId::Delete);
     EXPECT_EQ(boxes.lastText(), u"먼저 선택하세요.."_s);
     EXPECT_EQ(Sqlite(u"select count(*) from t_auto"_s), u"0"_s);
 }
@@ -507,7 +508,7 @@ TEST_F(AutoTrans, TheRegistryRoutesTheCommandsAndTheDueEntry)
     QString title;
     OnNextModal([&](QWidget* w) {
         title = w->windowTitle();
-        QTest::mouseClick(w->findChild<QPushButton*>(u"1068"_s), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(IdName(AutoTransId::EnterAll)), Qt::LeftButton);
     });
     EXPECT_TRUE(registry.dueEntry(nullptr));
     EXPECT_EQ(title, u"오늘의 예약 거래를 입력합니다. "_s);
@@ -534,7 +535,7 @@ TEST_F(AutoTrans, DueRowsMoveOverTheHolidaysOfTheirYear)
     screens::RegisterAllScreens(registry);
     ASSERT_TRUE(bool(registry.dueEntry));
     auto enterDue = [&] {
-        OnNextModal([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(u"1068"_s), Qt::LeftButton); });
+        OnNextModal([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(IdName(AutoTransId::EnterAll)), Qt::LeftButton); });
         EXPECT_TRUE(registry.dueEntry(nullptr));
     };
 

@@ -24,9 +24,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+void Click(CDialog& d, TrackerId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
-void SetText(CDialog& d, int id, const QString& text)
+void SetText(CDialog& d, TrackerId id, const QString& text)
 {
     auto* e = d.Item<QLineEdit>(id);
     e->setFocus();
@@ -71,10 +71,10 @@ TEST_F(DlgTrackerTest, TheWorkedExampleStepsBackRowByRow)
     dlg.show();
     CDbListCtrl* list = dlg.List();
     EXPECT_EQ(dlg.windowTitle(), u"통장 잔고추적"_s);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1082)->text(), u"2024-05-01"_s);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1028)->text(), u"2024-05-31"_s);
-    EXPECT_EQ(dlg.Item<QComboBox>(1006)->currentData().toInt(), bankKey);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1051)->text(), u"1,000,000"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(TrackerId::StartDate)->text(), u"2024-05-01"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(TrackerId::EndDate)->text(), u"2024-05-31"_s);
+    EXPECT_EQ(dlg.Item<QComboBox>(TrackerId::Account)->currentData().toInt(), bankKey);
+    EXPECT_EQ(dlg.Item<QLineEdit>(TrackerId::Balance)->text(), u"1,000,000"_s);
     EXPECT_EQ(RowKeys(list), (QList<int>{spent, in, out}));
     EXPECT_EQ(Column(list, 6), (QStringList{u"1,000,000"_s, u"1,030,000"_s, u"830,000"_s}));
     EXPECT_EQ(Column(list, 4), (QStringList{u"30,000"_s, QString(), QString()}));
@@ -92,8 +92,8 @@ TEST_F(DlgTrackerTest, TheWorkedExampleStepsBackRowByRow)
     EXPECT_EQ(RowKeys(list), (QList<int>{spent, in, out}));
 
     // Another balance typed: the trace starts from it; nothing is written.
-    SetText(dlg, 1051, u"500000"_s);
-    Click(dlg, 1067);
+    SetText(dlg, TrackerId::Balance, u"500000"_s);
+    Click(dlg, TrackerId::Track);
     EXPECT_EQ(Column(list, 6), (QStringList{u"500,000"_s, u"530,000"_s, u"330,000"_s}));
     EXPECT_EQ(FileHash(), before);
     EXPECT_FALSE(dlg.Changed());
@@ -129,26 +129,26 @@ TEST_F(DlgTrackerTest, TheDefaultBalanceIsTheBalanceAtThePeriodsEnd)
     CDlgTracker dlg(bankKey);
     dlg.show();
     CDbListCtrl* list = dlg.List();
-    auto* balance = dlg.Item<QLineEdit>(1051);
+    auto* balance = dlg.Item<QLineEdit>(TrackerId::Balance);
     EXPECT_EQ(balance->text(), u"1,000,000"_s);
     EXPECT_EQ(Column(list, 6).value(0), u"1,000,000"_s);
 
-    Click(dlg, 1079); // 다음달
-    EXPECT_EQ(dlg.Item<QLineEdit>(1082)->text(), u"2024-06-01"_s);
+    Click(dlg, TrackerId::NextMonth); // 다음달
+    EXPECT_EQ(dlg.Item<QLineEdit>(TrackerId::StartDate)->text(), u"2024-06-01"_s);
     EXPECT_EQ(balance->text(), u"900,000"_s);
     EXPECT_EQ(RowKeys(list), QList<int>{june});
-    Click(dlg, 1086); // << : May and June
+    Click(dlg, TrackerId::ExtendBack); // << : May and June
     EXPECT_EQ(balance->text(), u"900,000"_s);
     EXPECT_EQ(Column(list, 6), (QStringList{u"900,000"_s, u"1,000,000"_s, u"1,030,000"_s, u"830,000"_s}));
-    Click(dlg, 1080); // 이번달
+    Click(dlg, TrackerId::ThisMonth); // 이번달
     EXPECT_EQ(balance->text(), u"1,000,000"_s);
 
     // Typed: kept over period changes.
-    SetText(dlg, 1051, u"2000000"_s);
-    Click(dlg, 1078); // 이전달: April, no rows
+    SetText(dlg, TrackerId::Balance, u"2000000"_s);
+    Click(dlg, TrackerId::PrevMonth); // 이전달: April, no rows
     EXPECT_EQ(balance->text(), u"2,000,000"_s);
     EXPECT_EQ(list->GetItemCount(), 0);
-    Click(dlg, 1089); // >> : April and May
+    Click(dlg, TrackerId::ExtendForward); // >> : April and May
     EXPECT_EQ(Column(list, 6).value(0), u"2,000,000"_s);
     // Typed beyond the amount rule, too long for a double included: kept as
     // typed, refused naming the field, and the trace shown stays.
@@ -158,22 +158,22 @@ TEST_F(DlgTrackerTest, TheDefaultBalanceIsTheBalanceAtThePeriodsEnd)
          {std::pair{u"1000000000000001"_s, u"1,000,000,000,000,001"_s}, std::pair{huge.typed, huge.grouped}}) {
         SCOPED_TRACE(typed.size());
         boxes.clear();
-        SetText(dlg, 1051, typed);
+        SetText(dlg, TrackerId::Balance, typed);
         EXPECT_EQ(balance->text(), grouped);
-        Click(dlg, 1067);
+        Click(dlg, TrackerId::Track);
         EXPECT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"잔고 금액"_s));
         EXPECT_EQ(Column(list, 6), shown);
         EXPECT_EQ(balance->text(), grouped);
     }
     // Emptied: the period's balance again.
-    SetText(dlg, 1051, QString());
-    Click(dlg, 1067);
+    SetText(dlg, TrackerId::Balance, QString());
+    Click(dlg, TrackerId::Track);
     EXPECT_EQ(balance->text(), u"1,000,000"_s);
 
     // Another account: its own balance at the end, its own title.
-    SetText(dlg, 1051, u"123"_s);
-    auto* combo = dlg.Item<QComboBox>(1006);
+    SetText(dlg, TrackerId::Balance, u"123"_s);
+    auto* combo = dlg.Item<QComboBox>(TrackerId::Account);
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(combo->currentData().toInt(), cashKey);
@@ -189,15 +189,15 @@ TEST_F(DlgTrackerTest, AHiddenAccountTracesFromItsOwnBalance)
     ASSERT_TRUE(AccountDao::SetVisible(bankKey, false));
     CDlgTracker dlg(bankKey);
     dlg.show();
-    EXPECT_EQ(dlg.Item<QComboBox>(1006)->currentIndex(), -1);
+    EXPECT_EQ(dlg.Item<QComboBox>(TrackerId::Account)->currentIndex(), -1);
     EXPECT_EQ(dlg.windowTitle(), u"통장 잔고추적"_s);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1051)->text(), u"1,000,000"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(TrackerId::Balance)->text(), u"1,000,000"_s);
     EXPECT_EQ(Column(dlg.List(), 6), (QStringList{u"1,000,000"_s, u"1,030,000"_s, u"830,000"_s}));
 
     // A key that names no account: nothing to trace from, nothing listed.
     CDlgTracker none(4242);
     none.show();
-    EXPECT_EQ(none.Item<QLineEdit>(1051)->text(), QString());
+    EXPECT_EQ(none.Item<QLineEdit>(TrackerId::Balance)->text(), QString());
     EXPECT_EQ(none.List()->GetItemCount(), 0);
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -226,14 +226,14 @@ TEST_F(DlgTrackerTest, PeriodsAreReadAsDates)
         const QString start = QString::fromUtf16(c.start), end = QString::fromUtf16(c.end);
         SCOPED_TRACE((start + u' ' + end).toStdString());
         // Start from the full May list.
-        dlg.Item<QLineEdit>(1082)->setText(u"2024-05-01"_s);
-        dlg.Item<QLineEdit>(1028)->setText(u"2024-05-31"_s);
-        Click(dlg, 1067);
+        dlg.Item<QLineEdit>(TrackerId::StartDate)->setText(u"2024-05-01"_s);
+        dlg.Item<QLineEdit>(TrackerId::EndDate)->setText(u"2024-05-31"_s);
+        Click(dlg, TrackerId::Track);
         ASSERT_EQ(dlg.List()->GetItemCount(), 3);
         boxes.clear();
-        dlg.Item<QLineEdit>(1082)->setText(start);
-        dlg.Item<QLineEdit>(1028)->setText(end);
-        Click(dlg, 1067);
+        dlg.Item<QLineEdit>(TrackerId::StartDate)->setText(start);
+        dlg.Item<QLineEdit>(TrackerId::EndDate)->setText(end);
+        Click(dlg, TrackerId::Track);
         if (c.box)
             EXPECT_EQ(boxes.lastText(), QString::fromUtf16(c.box));
         else
@@ -285,7 +285,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     ASSERT_TRUE(list->FindRowColor(RowOf(list, in), colour));
     EXPECT_EQ(colour, GetHighlightColor(2, d));
     EXPECT_TRUE(dlg.Changed());
-    Click(dlg, 1067); // the colour comes back from the file
+    Click(dlg, TrackerId::Track); // the colour comes back from the file
     ASSERT_TRUE(list->FindRowColor(RowOf(list, in), colour));
     menuOn(in, expected.size() - 2);
     EXPECT_EQ(Cli(u"select t_col from t_transfer where t_key=%1"_s.arg(in)), u"-1"_s);
@@ -316,7 +316,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     EXPECT_EQ(seen.type, 1);
     EXPECT_EQ(Column(list, 6), (QStringList{u"990,000"_s, u"1,030,000"_s, u"830,000"_s}));
     EXPECT_EQ(Column(list, 4).value(0), u"40,000"_s);
-    EXPECT_EQ(dlg.Item<QComboBox>(1006)->currentText(), u"은행 > 통장 (990,000)"_s);
+    EXPECT_EQ(dlg.Item<QComboBox>(TrackerId::Account)->currentText(), u"은행 > 통장 (990,000)"_s);
 
     // Delete after the question.
     boxes.answer(IDNO);
@@ -361,7 +361,7 @@ TEST_F(DlgTrackerTest, ExportWritesAmountsAndBalancesAsNumbers)
     shell.openUrl = [](const QUrl&) { return true; };
     CDlgTracker dlg(bankKey);
     dlg.show();
-    Click(dlg, 1141);
+    Click(dlg, TrackerId::Export);
     ui::SetFilePicker(nullptr);
 
     // Python's zip reader opens the workbook: numbers in E, F, G; the

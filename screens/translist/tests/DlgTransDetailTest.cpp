@@ -23,7 +23,7 @@ using sorami::test::BoxWatch;
 
 namespace {
 
-void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+void Click(CDialog& d, TransDetailId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
 } // namespace
 
@@ -64,7 +64,7 @@ TEST_F(DlgTransDetailTest, ListsTheCategoryOverThePeriodWithItsSums)
     const QString out = Cli(u"select sum(t_money) from t_transfer where t_type=1 and t_date between '2024-05-01' "
                             "and '2024-05-31' and t_low in (9002, 9003)"_s);
     EXPECT_EQ(out, u"54500.0"_s);
-    EXPECT_EQ(dlg.Item<QLabel>(1140)->text(), u"출금합계: 54,500, 입금합계: 2,000"_s);
+    EXPECT_EQ(dlg.Item<QLabel>(TransDetailId::Sums)->text(), u"출금합계: 54,500, 입금합계: 2,000"_s);
 
     // The palette colour follows its row through a sort by amount.
     COLORREF colour = 0;
@@ -86,13 +86,13 @@ TEST_F(DlgTransDetailTest, ListsTheCategoryOverThePeriodWithItsSums)
     CDlgTransDetail low(2024, 5, 1, 2024, 5, 31, false, Market);
     low.show();
     EXPECT_EQ(RowKeys(low.List()), (QList<int>{k[1], k[4]}));
-    EXPECT_EQ(low.Item<QLabel>(1140)->text(), u"출금합계: 12,500, 입금합계: 0"_s);
+    EXPECT_EQ(low.Item<QLabel>(TransDetailId::Sums)->text(), u"출금합계: 12,500, 입금합계: 0"_s);
 
     // Tick all, then untick all.
-    QTest::mouseClick(dlg.Item<QCheckBox>(1143), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QCheckBox>(TransDetailId::TickAll), Qt::LeftButton);
     for (int r = 0; r < list->GetItemCount(); ++r)
         EXPECT_TRUE(list->GetCheck(r)) << r;
-    QTest::mouseClick(dlg.Item<QCheckBox>(1143), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QCheckBox>(TransDetailId::TickAll), Qt::LeftButton);
     for (int r = 0; r < list->GetItemCount(); ++r)
         EXPECT_FALSE(list->GetCheck(r)) << r;
 }
@@ -113,7 +113,7 @@ TEST_F(DlgTransDetailTest, AnEmptyCategoryOrAPeriodThatIsNoDateShowsNothing)
         CDlgTransDetail dlg(c.y1, c.m1, c.d1, c.y2, c.m2, c.d2, true, c.key);
         dlg.show();
         EXPECT_EQ(dlg.List()->GetItemCount(), 0) << c.m2 << '-' << c.d2;
-        EXPECT_EQ(dlg.Item<QLabel>(1140)->text(), u"출금합계: 0, 입금합계: 0"_s);
+        EXPECT_EQ(dlg.Item<QLabel>(TransDetailId::Sums)->text(), u"출금합계: 0, 입금합계: 0"_s);
     }
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -141,9 +141,9 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
         auto* d = qobject_cast<CDlgTransDetail*>(w);
         ASSERT_NE(d, nullptr);
         SelectListRow(d->List(), 1, true);
-        Click(*d, 1071);
+        Click(*d, TransDetailId::Modify);
         rowAfter = RowTexts(d->List(), 1);
-        sumsAfter << d->Item<QLabel>(1140)->text();
+        sumsAfter << d->Item<QLabel>(TransDetailId::Sums)->text();
         QTest::keyClick(w, Qt::Key_Escape);
     });
     EXPECT_TRUE(screens::RunTransDetail(nullptr, req));
@@ -165,7 +165,7 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
         const QPoint cell = d->List()->GetSubItemRect(0, 2).center();
         QTest::mouseClick(d->List()->viewport(), Qt::LeftButton, {}, cell);
         QTest::mouseDClick(d->List()->viewport(), Qt::LeftButton, {}, cell);
-        Click(*d, CDialog::IDOK);
+        Click(*d, TransDetailId::Ok);
     });
     EXPECT_FALSE(screens::RunTransDetail(nullptr, req));
     EXPECT_EQ(asked, 1);
@@ -176,7 +176,7 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
     CDlgTransDetail dlg(2024, 5, 1, 2024, 5, 31, true, Food);
     dlg.show();
     dlg.List()->ClearSelection();
-    Click(dlg, 1071);
+    Click(dlg, TransDetailId::Modify);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(boxes.lastText(), u"항목이 선택되지 않았습니다.."_s);
     EXPECT_FALSE(dlg.Changed());
@@ -190,15 +190,15 @@ TEST_F(DlgTransDetailTest, DeleteTheSelectedRowAfterTheQuestion)
     SelectListRow(dlg.List(), 2, true);
 
     boxes.answer(IDNO);
-    Click(dlg, 1067);
+    Click(dlg, TransDetailId::Delete);
     EXPECT_EQ(boxes.lastText(), u"2024-05-10\n식비 > a&b <b>\n30,000\n회식\n\n정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(dlg.List()->GetItemCount(), 5);
     EXPECT_FALSE(dlg.Changed());
 
-    Click(dlg, 1067); // yes
+    Click(dlg, TransDetailId::Delete); // yes
     EXPECT_EQ(RowKeys(dlg.List()), (QList<int>{k[1], k[0], k[3], k[4]}));
     EXPECT_TRUE(dlg.Changed());
-    EXPECT_EQ(dlg.Item<QLabel>(1140)->text(), u"출금합계: 24,500, 입금합계: 2,000"_s);
+    EXPECT_EQ(dlg.Item<QLabel>(TransDetailId::Sums)->text(), u"출금합계: 24,500, 입금합계: 2,000"_s);
     EXPECT_EQ(Cli(u"select count(*) from t_transfer where t_key=%1"_s.arg(k[2])), u"0"_s);
     EXPECT_EQ(Balance(bankKey), OpeningPlusEffects(bankKey, 880000));
 }
@@ -220,20 +220,20 @@ TEST_F(DlgTransDetailTest, TickedDeleteKeepsARefusedRowAndCommitsTheRest)
 
     BoxWatch watch;
     watch.answer(IDCANCEL);
-    Click(dlg, 1067);
+    Click(dlg, TransDetailId::Delete);
     ASSERT_EQ(watch.count(), 1);
     EXPECT_EQ(watch.lastText(), u"선택된 3개의 거래를 삭제하겠습니까?"_s);
     EXPECT_EQ(list->GetItemCount(), 5);
 
     watch.clear();
-    Click(dlg, 1067); // OK
+    Click(dlg, TransDetailId::Delete); // OK
     EXPECT_EQ(watch.shown().first().text, u"선택된 3개의 거래를 삭제하겠습니까?"_s);
     EXPECT_GE(watch.count(), 2); // the refusal, told after the transaction
     EXPECT_FALSE(watch.openWhenShown.contains(true));
     EXPECT_EQ(RowKeys(list), (QList<int>{k[1], k[2], k[3]}));
     EXPECT_TRUE(list->GetCheck(RowOf(list, k[2])));
     EXPECT_TRUE(dlg.Changed());
-    EXPECT_EQ(dlg.Item<QLabel>(1140)->text(), u"출금합계: 34,500, 입금합계: 2,000"_s);
+    EXPECT_EQ(dlg.Item<QLabel>(TransDetailId::Sums)->text(), u"출금합계: 34,500, 입금합계: 2,000"_s);
     EXPECT_EQ(Keys(), u"%1,%2,%3,%4,%5"_s.arg(k[1]).arg(k[2]).arg(k[3]).arg(outside).arg(other));
     EXPECT_EQ(Balance(bankKey), OpeningPlusEffects(bankKey, 880000));
     EXPECT_EQ(Balance(cashKey), OpeningPlusEffects(cashKey, 0));
@@ -259,7 +259,7 @@ TEST_F(DlgTransDetailTest, AFailedCommitLeavesTheFileAndReloads)
     list->SetCheck(RowOf(list, k[0]), true);
     list->SetCheck(RowOf(list, k[4]), true);
     BoxWatch watch;
-    Click(dlg, 1067);
+    Click(dlg, TransDetailId::Delete);
     ASSERT_GE(watch.count(), 2); // the question, then the failure
     EXPECT_EQ(watch.shown().first().text, u"선택된 2개의 거래를 삭제하겠습니까?"_s);
     EXPECT_FALSE(watch.openWhenShown.contains(true));

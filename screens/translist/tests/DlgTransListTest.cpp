@@ -30,7 +30,7 @@ using sorami::test::TransListTest;
 
 namespace {
 
-void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+void Click(CDialog& d, TransListId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
 // Selects an entry of a list box by its text, as a click would.
 void Choose(QListWidget* list, const QString& text)
@@ -93,8 +93,8 @@ TEST_F(DlgTransListTest, GridAndSumRowsEqualTheSumsOfSqlite)
     CDlgTransList dlg;
     dlg.resize(1200, 700);
     dlg.show();
-    EXPECT_EQ(dlg.Item<QLineEdit>(1082)->text(), u"2025-05-01"_s);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1028)->text(), u"2025-05-31"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(TransListId::StartDate)->text(), u"2025-05-01"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(TransListId::EndDate)->text(), u"2025-05-31"_s);
     CDbListCtrl* list = dlg.List();
     CDbListCtrl* grid = dlg.Grid();
     const QString may = u"t_date between '2025-05-01' and '2025-05-31'"_s;
@@ -163,7 +163,7 @@ TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
     dlg.resize(1200, 700);
     dlg.show();
     CDbListCtrl* list = dlg.List();
-    QListWidget* kinds = dlg.Item<QListWidget>(1081);
+    QListWidget* kinds = dlg.Item<QListWidget>(TransListId::Kinds);
     const QString may = u"t_date between '2025-05-01' and '2025-05-31'"_s;
     auto expectRows = [&](const QString& where) {
         const QString keys = Cli(u"select group_concat(t_key, ',') from (select t_key from t_transfer where "_s + may +
@@ -188,7 +188,7 @@ TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
         Choose(kinds, c.kind);
         expectRows(c.where);
     }
-    QListWidget* props = dlg.Item<QListWidget>(1085);
+    QListWidget* props = dlg.Item<QListWidget>(TransListId::Properties);
     EXPECT_TRUE(props->isHidden());
     Choose(kinds, u"거래 속성별로 보기"_s);
     EXPECT_FALSE(props->isHidden());
@@ -214,7 +214,7 @@ TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
     }
     EXPECT_TRUE(dlg.GetPrintTitle().endsWith(u" 부채 이체만 보기"_s));
 
-    QListWidget* accounts = dlg.Item<QListWidget>(1083);
+    QListWidget* accounts = dlg.Item<QListWidget>(TransListId::Accounts);
     Choose(kinds, u"특정 계좌의 거래만 보기"_s);
     EXPECT_TRUE(props->isHidden());
     EXPECT_FALSE(accounts->isHidden());
@@ -223,8 +223,8 @@ TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
     accounts->setCurrentRow(2);
     expectRows(u"(t_from=%1 or t_to=%1)"_s.arg(ListWidgetData(accounts, 2)));
 
-    QListWidget* highs = dlg.Item<QListWidget>(1084);
-    QListWidget* lows = dlg.Item<QListWidget>(1093);
+    QListWidget* highs = dlg.Item<QListWidget>(TransListId::HighItems);
+    QListWidget* lows = dlg.Item<QListWidget>(TransListId::LowItems);
     Choose(kinds, u"특정 항목의 거래만 보기"_s);
     EXPECT_FALSE(highs->isHidden());
     EXPECT_EQ(ListWidgetData(highs, 0), foodHigh); // expense categories first
@@ -236,12 +236,12 @@ TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
 
     // The memo search keeps the period, ignores the filter, and finds a
     // quote; LIKE stays LIKE ("_" matches one character).
-    dlg.Item<QLineEdit>(1088)->setText(u"it's"_s);
-    QTest::keyClick(dlg.Item<QLineEdit>(1088), Qt::Key_Return);
+    dlg.Item<QLineEdit>(TransListId::Memo)->setText(u"it's"_s);
+    QTest::keyClick(dlg.Item<QLineEdit>(TransListId::Memo), Qt::Key_Return);
     expectRows(u"t_memo like '%it''s%'"_s);
     EXPECT_EQ(list->GetItemText(RowOf(list, cardKey), 9), u"it's 커피"_s);
-    dlg.Item<QLineEdit>(1088)->setText(u"월_"_s);
-    Click(dlg, 1087);
+    dlg.Item<QLineEdit>(TransListId::Memo)->setText(u"월_"_s);
+    Click(dlg, TransListId::SearchMemo);
     expectRows(u"t_memo like '%월_%'"_s);
     EXPECT_TRUE(dlg.isVisible()); // Enter never closes the panel
     QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -257,17 +257,17 @@ TEST_F(DlgTransListTest, PeriodButtonsAndDatesThatAreNoDates)
     dlg.show();
     CDbListCtrl* list = dlg.List();
     EXPECT_EQ(Keys(list), QList<int>{may});
-    Click(dlg, 1079); // 다음달
+    Click(dlg, TransListId::NextMonth); // 다음달
     EXPECT_EQ(Keys(list), QList<int>{june});
-    Click(dlg, 1086); // <<
-    EXPECT_EQ(dlg.Item<QLineEdit>(1082)->text(), u"2025-05-01"_s);
+    Click(dlg, TransListId::ExtendBack); // <<
+    EXPECT_EQ(dlg.Item<QLineEdit>(TransListId::StartDate)->text(), u"2025-05-01"_s);
     EXPECT_EQ(Keys(list).size(), 2);
-    Click(dlg, 1080); // 이번달
+    Click(dlg, TransListId::ThisMonth); // 이번달
     EXPECT_EQ(Keys(list), QList<int>{may});
-    Click(dlg, 1089); // >>
+    Click(dlg, TransListId::ExtendForward); // >>
     EXPECT_EQ(Keys(list).size(), 2);
-    Click(dlg, 1078); // 이전달
-    EXPECT_EQ(dlg.Item<QLineEdit>(1028)->text(), u"2025-04-30"_s);
+    Click(dlg, TransListId::PrevMonth); // 이전달
+    EXPECT_EQ(dlg.Item<QLineEdit>(TransListId::EndDate)->text(), u"2025-04-30"_s);
 
     // Dates compare as dates: "2025-9-30" is after "2025-10-01" as a text only.
     SetPeriod(dlg, u"2025-4-1"_s, u"2025-10-01"_s);
@@ -281,15 +281,15 @@ TEST_F(DlgTransListTest, PeriodButtonsAndDatesThatAreNoDates)
     dlg.Refresh();
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(Keys(list).size(), 3);
-    dlg.Item<QLineEdit>(1088)->setText(u"x"_s);
-    Click(dlg, 1087);
+    dlg.Item<QLineEdit>(TransListId::Memo)->setText(u"x"_s);
+    Click(dlg, TransListId::SearchMemo);
     EXPECT_EQ(boxes.lastText(), u"날짜가 올바르지 않습니다."_s);
     EXPECT_EQ(Keys(list).size(), 3);
     // A date picker on a start that is no date opens nothing.
     ui::SetDatePicker([](int&, int&, int&) { return true; });
-    Click(dlg, 1072);
+    Click(dlg, TransListId::PickStart);
     ui::SetDatePicker(nullptr);
-    EXPECT_EQ(dlg.Item<QLineEdit>(1082)->text(), u"2025-02-30"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(TransListId::StartDate)->text(), u"2025-02-30"_s);
 
     // End before start.
     boxes.clear();
@@ -317,16 +317,16 @@ TEST_F(DlgTransListTest, EmptyPeriodSumRowsAndExcludedColumnsAndTheAppendSetting
     EXPECT_EQ(dlg.Grid()->GetItemText(1, 5), QString());
 
     // Off with another filter kind: stored, no reload until the next load.
-    Choose(dlg.Item<QListWidget>(1081), u"지출만 보기"_s);
-    ClickBox(dlg.Item<QCheckBox>(1092));
+    Choose(dlg.Item<QListWidget>(TransListId::Kinds), u"지출만 보기"_s);
+    ClickBox(dlg.Item<QCheckBox>(TransListId::AppendSum));
     EXPECT_EQ(bAppendSum.Get(), 0);
     EXPECT_EQ(list->GetItemCount(), 13);
     dlg.Refresh(true);
     EXPECT_EQ(list->GetItemCount(), 0);
     // On with the first kind: at once.
-    Choose(dlg.Item<QListWidget>(1081), u"수입,지출,이체 모두 보기"_s);
+    Choose(dlg.Item<QListWidget>(TransListId::Kinds), u"수입,지출,이체 모두 보기"_s);
     SetPeriod(dlg, u"2025-05-01"_s, u"2025-05-31"_s);
-    ClickBox(dlg.Item<QCheckBox>(1092));
+    ClickBox(dlg.Item<QCheckBox>(TransListId::AppendSum));
     EXPECT_EQ(bAppendSum.Get(), 1);
     EXPECT_EQ(Keys(list), QList<int>{ex});
     EXPECT_EQ(list->GetItemCount(), 1 + 14);
@@ -361,12 +361,12 @@ TEST_F(DlgTransListTest, TickedSumsSkipSumRowsAndTickAllSumsOnce)
     dlg.UpdateTickedSums(false);
     EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"2,500"_s, u"0"_s}));
 
-    ClickBox(dlg.Item<QCheckBox>(1144));
+    ClickBox(dlg.Item<QCheckBox>(TransListId::TickAll));
     EXPECT_EQ(sums(), (QStringList{u"10,000"_s, u"4,000"_s, u"700"_s}));
     EXPECT_TRUE(list->GetCheck(RowOf(list, t1)));
-    ClickBox(dlg.Item<QCheckBox>(1144));
+    ClickBox(dlg.Item<QCheckBox>(TransListId::TickAll));
     EXPECT_EQ(sums(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
-    ClickBox(dlg.Item<QCheckBox>(1144));
+    ClickBox(dlg.Item<QCheckBox>(TransListId::TickAll));
     dlg.Refresh();
     EXPECT_EQ(sums(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
 }
@@ -457,9 +457,9 @@ TEST_F(DlgTransListTest, SmallScreensHalveTheFilterKinds)
         page.setGeometry(host.rect());
         host.show();
         QCoreApplication::processEvents();
-        heights[i] = page.Item<QListWidget>(1081)->height();
+        heights[i] = page.Item<QListWidget>(TransListId::Kinds)->height();
         Tx(1, QDate(2025, 5, 3 + i), food, cashAcc, -1, 1200, 2, u"점심"_s);
-        Choose(page.Item<QListWidget>(1081), u"특정 항목의 거래만 보기"_s);
+        Choose(page.Item<QListWidget>(TransListId::Kinds), u"특정 항목의 거래만 보기"_s);
         QCoreApplication::processEvents();
         Shot(&host, i == 0 ? u"DlgTransList_large"_s : u"DlgTransList_small"_s);
     }
@@ -506,7 +506,7 @@ TEST_F(DlgTransListTest, ExportAndPrintHandTheListOn)
         opened.append(url);
         return true;
     };
-    Click(dlg, 1091);
+    Click(dlg, TransListId::Export);
     ui::SetFilePicker(nullptr);
     ASSERT_EQ(opened.size(), 1);
     QProcess py;
@@ -536,7 +536,7 @@ TEST_F(DlgTransListTest, ExportAndPrintHandTheListOn)
         }
     } service;
     print::SetPrintService(&service);
-    Click(dlg, 1090);
+    Click(dlg, TransListId::Print);
     EXPECT_EQ(service.setups, 1);
     QMetaObject::invokeMethod(&dlg, "OnFilePrint");
     EXPECT_EQ(service.choices, 1);

@@ -26,7 +26,12 @@ using sorami::test::TransListTest;
 
 namespace {
 
-void Click(CDialog& d, int id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+// The palette editor's list and colour button (a dialog of the options
+// feature, which this feature's tests do not include).
+constexpr int kPaletteList = 1027;
+constexpr int kPaletteChangeColour = 1067;
+
+void Click(CDialog& d, TransListId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
 // Ticks a row as a click on its box does (the view has the rows).
 void Tick(CDbListCtrl* list, int row)
@@ -91,7 +96,7 @@ TEST_F(TransListActionsTest, AddPresetsTheSelectedDateInsertsByDateAndWritesAgai
         r.goOn = ++round < 2;
         return true;
     };
-    Click(dlg, 1070);
+    Click(dlg, TransListId::AddExpense);
     ASSERT_EQ(presets.size(), 2);
     EXPECT_EQ(presets[0], QDate(2025, 5, 10));
     EXPECT_EQ(presets[1], QDate(2025, 5, 15));
@@ -117,7 +122,7 @@ TEST_F(TransListActionsTest, AFeeReloadsAndCancelChangesNothing)
     dlg.show();
     CDbListCtrl* list = dlg.List();
     services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest&) { return false; };
-    Click(dlg, 1067);
+    Click(dlg, TransListId::AddIncome);
     EXPECT_EQ(Keys(list).size(), 0);
     EXPECT_EQ(RowOf(list, -1), 0); // no reload took the sum rows away
 
@@ -137,7 +142,7 @@ TEST_F(TransListActionsTest, AFeeReloadsAndCancelChangesNothing)
         r.key = t.key;
         return true;
     };
-    Click(dlg, 1068);
+    Click(dlg, TransListId::AddTransfer);
     EXPECT_EQ(Keys(list).size(), 2); // the fee's expense shows after the reload
     EXPECT_FALSE(dlg.TotalsStale());
     EXPECT_NE(RowOf(list, -1), -1);
@@ -158,7 +163,7 @@ TEST_F(TransListActionsTest, ModifyRewritesTheRowAndKeepsTheCardRule)
 
     // Nothing selected.
     list->ClearSelection();
-    Click(dlg, 1071);
+    Click(dlg, TransListId::Modify);
     EXPECT_EQ(boxes.lastText(), u"항목이 선택되지 않았습니다.."_s);
 
     screens::TransferEntryRequest seen;
@@ -173,7 +178,7 @@ TEST_F(TransListActionsTest, ModifyRewritesTheRowAndKeepsTheCardRule)
     };
     for (int key : {card, income}) {
         SelectListRow(list, RowOf(list, key), true);
-        Click(dlg, 1071);
+        Click(dlg, TransListId::Modify);
         EXPECT_EQ(seen.key, key);
     }
     EXPECT_EQ(seen.type, 0);
@@ -199,11 +204,11 @@ TEST_F(TransListActionsTest, DeleteOneAfterTheQuestion)
     CDbListCtrl* list = dlg.List();
     SelectListRow(list, RowOf(list, b), true);
     boxes.answer(IDNO);
-    Click(dlg, 1074);
+    Click(dlg, TransListId::Delete);
     EXPECT_EQ(boxes.lastText(), u"2025-05-04\n식비 > 외식\n5,000\n지출\n\n정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(Keys(list), (QList<int>{a, b}));
     boxes.answer(IDYES);
-    Click(dlg, 1074);
+    Click(dlg, TransListId::Delete);
     EXPECT_EQ(Keys(list), (QList<int>{a}));
     EXPECT_EQ(Cli(u"select group_concat(t_key) from t_transfer"_s), QString::number(a));
     EXPECT_EQ(Cli(u"select a_money from t_account where a_key=%1"_s.arg(cashAcc)), u"46000.0"_s);
@@ -222,12 +227,12 @@ TEST_F(TransListActionsTest, TickedDeleteCommitsAllButTheRefusedRow)
     Refuse(u"delete"_s, keys[1]);
     const QString before = Cli(u"pragma integrity_check"_s);
     boxes.answer(IDCANCEL);
-    Click(dlg, 1074);
+    Click(dlg, TransListId::Delete);
     EXPECT_EQ(boxes.lastText(), u"선택된 3개의 거래를 삭제하겠습니까?"_s);
     EXPECT_EQ(Keys(list).size(), 4);
     boxes.clear();
     boxes.answer(IDOK);
-    Click(dlg, 1074);
+    Click(dlg, TransListId::Delete);
     // The question, then the refusal, told once the batch has ended.
     ASSERT_GE(boxes.count(), 2);
     EXPECT_TRUE(boxes.shown()[1].text.contains(u"refused"_s));
@@ -261,19 +266,19 @@ TEST_F(TransListActionsTest, ChangeTickedCategoryTouchesExpensesOnly)
         return true;
     };
     Tick(list, RowOf(list, inc));
-    Click(dlg, 1139);
+    Click(dlg, TransListId::ChangeTicked);
     EXPECT_EQ(boxes.lastText(), u"체크된 지출거래의 분류를 한 번에 수정하는 기능입니다.\n\n체크된 지출거래가 없습니다."_s);
     EXPECT_EQ(picks, 0);
 
     for (int k : {e1, e2, e3})
         Tick(list, RowOf(list, k));
     boxes.answer(IDNO);
-    Click(dlg, 1139);
+    Click(dlg, TransListId::ChangeTicked);
     EXPECT_EQ(boxes.lastText(), u"체크된 3 건의 지출거래의 분류를 한 번에 수정하겠습니까?"_s);
     EXPECT_EQ(picks, 0);
     Refuse(u"update"_s, e2);
     boxes.answer(IDYES);
-    Click(dlg, 1139);
+    Click(dlg, TransListId::ChangeTicked);
     EXPECT_EQ(picks, 1);
     EXPECT_EQ(Cli(u"select group_concat(t_low) from (select t_low from t_transfer order by t_key)"_s),
               u"%1,%2,%3,%4"_s.arg(salary).arg(grocery).arg(food).arg(grocery));
@@ -314,7 +319,7 @@ TEST_F(TransListActionsTest, ChangeTickedCategoryPickerFollowsMouseClicks)
         if (picker->isVisible())
             picker->reject();
     });
-    Click(dlg, 1139);
+    Click(dlg, TransListId::ChangeTicked);
     EXPECT_EQ(lows, (QStringList{u"버스"_s, u"택시"_s}));
     EXPECT_EQ(Cli(u"select t_low from t_transfer where t_key=%1"_s.arg(e1)), QString::number(taxi));
     EXPECT_EQ(list->GetItemText(RowOf(list, e1), 2), u"교통"_s);
@@ -497,10 +502,10 @@ TEST_F(TransListActionsTest, SeveralExpensesReloadOnlyWhenSaved)
             Tx(1, QDate(2025, 5, 9), food, cashAcc, -1, 10, 2);
         return save;
     };
-    Click(dlg, 1075);
+    Click(dlg, TransListId::SeveralExpenses);
     EXPECT_EQ(asked, QDate(2025, 5, 15));
     save = true;
-    Click(dlg, 1075);
+    Click(dlg, TransListId::SeveralExpenses);
     EXPECT_EQ(Keys(dlg.List()).size(), 1);
 }
 
@@ -531,7 +536,7 @@ TEST_F(TransListActionsTest, AFailedCommitChangesNothingAndReloads)
         Tick(list, RowOf(list, k));
     ClearTotalsByAdding(dlg);
     watch.answer(IDOK);
-    Click(dlg, 1074);
+    Click(dlg, TransListId::Delete);
     EXPECT_EQ(Cli(u"select group_concat(t_key) from t_transfer"_s) + Balances(), before);
     EXPECT_EQ(Keys(list), keys);
     EXPECT_FALSE(dlg.TotalsStale()); // reloaded: totals and sum rows are back
@@ -568,9 +573,9 @@ TEST_F(TransListActionsTest, ColourEditorFromTheRowMenu)
     OnNextModal([](QWidget* w) {
         auto* d = qobject_cast<CDialog*>(w);
         ASSERT_NE(d, nullptr);
-        d->Item<QListWidget>(1027)->setCurrentRow(1);
-        d->Item<QPushButton>(1067)->click();
-        d->Item<QPushButton>(1)->click();
+        d->Item<QListWidget>(kPaletteList)->setCurrentRow(1);
+        d->Item<QPushButton>(kPaletteChangeColour)->click();
+        d->Item<QPushButton>(CDialog::IDOK)->click();
     });
     RightClick(list, RowOf(list, e), 1);
     ui::SetColourPicker(nullptr);

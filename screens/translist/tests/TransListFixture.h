@@ -71,8 +71,8 @@ protected:
 
     static void SetPeriod(CDlgTransList& dlg, const QString& start, const QString& end)
     {
-        dlg.Item<QLineEdit>(1082)->setText(start);
-        dlg.Item<QLineEdit>(1028)->setText(end);
+        dlg.Item<QLineEdit>(TransListId::StartDate)->setText(start);
+        dlg.Item<QLineEdit>(TransListId::EndDate)->setText(end);
     }
 
     // Rows of the list whose item data is a transaction key.

@@ -75,7 +75,7 @@ protected:
     // Presses the update button; true when the dialog ended.
     static bool ClickUpdate(CDlgUpdate& dlg)
     {
-        QTest::mouseClick(dlg.Item<QPushButton>(1067), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(UpdateId::Update), Qt::LeftButton);
         return !dlg.isVisible();
     }
 
@@ -100,16 +100,16 @@ TEST_F(DlgUpdateTest, ShowsTheVersionAndTheNotesAsPlainLines)
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_EQ(dlg.windowTitle(), u"소라미2 업데이트"_s);
-    EXPECT_EQ(dlg.Item<QLabel>(1033)->text(), u"소라미 새 버전이 나왔습니다. 업데이트하세요~\n최신버전:2.3.0.91 (2026-12-01)"_s);
-    auto* notes = dlg.Item<QPlainTextEdit>(1026);
+    EXPECT_EQ(dlg.Item<QLabel>(UpdateId::Message)->text(), u"소라미 새 버전이 나왔습니다. 업데이트하세요~\n최신버전:2.3.0.91 (2026-12-01)"_s);
+    auto* notes = dlg.Item<QPlainTextEdit>(UpdateId::Notes);
     ASSERT_NE(notes, nullptr);
     EXPECT_TRUE(notes->isReadOnly());
     // Each "\n" of the text is a line break; markup stays text.
     EXPECT_EQ(notes->toPlainText(), u"보안 수정\n<b>달력</b> 개선 & 속도\n\n끝"_s);
     EXPECT_EQ(notes->document()->blockCount(), 4);
-    EXPECT_EQ(dlg.Item<QPushButton>(1068)->text(), u"자세히 보기"_s);
-    EXPECT_EQ(dlg.Item<QPushButton>(1067)->text(), u"업데이트 하기"_s);
-    EXPECT_NE(dlg.Item<QProgressBar>(1009), nullptr);
+    EXPECT_EQ(dlg.Item<QPushButton>(UpdateId::Details)->text(), u"자세히 보기"_s);
+    EXPECT_EQ(dlg.Item<QPushButton>(UpdateId::Update)->text(), u"업데이트 하기"_s);
+    EXPECT_NE(dlg.Item<QProgressBar>(UpdateId::Progress), nullptr);
 
     // Idle: Enter does nothing (with the focus on the notes), Escape cancels.
     notes->setFocus();
@@ -150,7 +150,7 @@ TEST_F(DlgUpdateTest, HandsTheCheckedSetupToTheOpenerWithTheSilentParameters)
         EXPECT_EQ(QFileInfo(handed[0].path).fileName(), u"sorami_setup.exe"_s);
         EXPECT_EQ(handed[0].bytes, SetupBytes());
         EXPECT_EQ(handed[0].parameters, c.usb ? u"/S /D="_s + programFolder.path() : u"/S"_s);
-        EXPECT_EQ(dlg.Item<QProgressBar>(1009)->value(), dlg.Item<QProgressBar>(1009)->maximum());
+        EXPECT_EQ(dlg.Item<QProgressBar>(UpdateId::Progress)->value(), dlg.Item<QProgressBar>(UpdateId::Progress)->maximum());
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(DlgUpdateTest, FailuresShowTheCheckersTextAndLeaveNothingBehind)
         EXPECT_EQ(dlg.state(), CDlgUpdate::Failed);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.lastText(), c.text);
-        EXPECT_TRUE(dlg.Item<QPushButton>(1067)->isEnabled());
+        EXPECT_TRUE(dlg.Item<QPushButton>(UpdateId::Update)->isEnabled());
         if (c.openerWorks) {
             EXPECT_TRUE(handed.isEmpty());
             EXPECT_EQ(DownloadsInTemp(), before);
@@ -219,7 +219,7 @@ TEST_F(DlgUpdateTest, AfterAFailureTheButtonTriesAgainAndEnterEndsWithOk)
     CDlgUpdate again(Check());
     again.show();
     EXPECT_FALSE(ClickUpdate(again));
-    QTest::keyClick(again.Item<QPlainTextEdit>(1026), Qt::Key_Return);
+    QTest::keyClick(again.Item<QPlainTextEdit>(UpdateId::Notes), Qt::Key_Return);
     EXPECT_FALSE(again.isVisible());
     EXPECT_EQ(again.result(), CDialog::IDOK);
 }
@@ -245,7 +245,7 @@ TEST_F(DlgUpdateTest, EscapeAndTheCloseBoxDoNothingWhileTheDownloadRuns)
     dlg.resize(460, 360);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    auto* bar = dlg.Item<QProgressBar>(1009);
+    auto* bar = dlg.Item<QProgressBar>(UpdateId::Progress);
     PaintCounter counter;
     bar->installEventFilter(&counter);
 
@@ -265,13 +265,13 @@ TEST_F(DlgUpdateTest, EscapeAndTheCloseBoxDoNothingWhileTheDownloadRuns)
         poll.stop();
         valueSeen = bar->value();
         stateSeen = dlg.state();
-        buttonEnabled = dlg.Item<QPushButton>(1067)->isEnabled();
+        buttonEnabled = dlg.Item<QPushButton>(UpdateId::Update)->isEnabled();
         Shot(&dlg, u"DlgUpdate-downloading"_s);
         QTest::keyClick(&dlg, Qt::Key_Escape);
         visibleAfterEscape = dlg.isVisible();
         dlg.close();
         visibleAfterClose = dlg.isVisible();
-        QTest::keyClick(dlg.Item<QPlainTextEdit>(1026), Qt::Key_Return);
+        QTest::keyClick(dlg.Item<QPlainTextEdit>(UpdateId::Notes), Qt::Key_Return);
         site.OpenGate();
     });
     poll.start();
@@ -325,9 +325,9 @@ TEST_F(DlgUpdateTest, TheCancelButtonStopsTheDownloadAndLeavesNothing)
     EXPECT_LT(drip.sent(), setup.size()); // stopped while the server was still sending
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.state(), CDlgUpdate::Idle);
-    EXPECT_TRUE(dlg.Item<QPushButton>(1067)->isEnabled());
+    EXPECT_TRUE(dlg.Item<QPushButton>(UpdateId::Update)->isEnabled());
     EXPECT_FALSE(dlg.CancelDownloadButton()->isVisible());
-    EXPECT_EQ(dlg.Item<QProgressBar>(1009)->value(), 0);
+    EXPECT_EQ(dlg.Item<QProgressBar>(UpdateId::Progress)->value(), 0);
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     EXPECT_TRUE(handed.isEmpty());
     EXPECT_EQ(DownloadsInTemp(), before);
@@ -372,7 +372,7 @@ TEST_F(DlgUpdateTest, DetailsOpenOnlyWebAddresses)
         CDlgUpdate dlg(u"최신버전:2.3.0.91 (2026-12-01)"_s);
         dlg.infoUrl = c.info;
         dlg.show();
-        QTest::mouseClick(dlg.Item<QPushButton>(1068), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QPushButton>(UpdateId::Details), Qt::LeftButton);
         if (c.opened.isEmpty())
             EXPECT_TRUE(opened.isEmpty());
         else
