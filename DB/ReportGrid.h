@@ -40,7 +40,6 @@ public:
     // Sets the cells of a row from column on to texts (likewise).
     void SetCells(int row, int column, QStringList texts);
     QString Cell(int row, int column) const;
-    void SetItemData(int row, qint64 data);
 
     void SetCellColor(int row, int column, uint32_t color);
     void SetRowColor(int row, uint32_t color);

@@ -313,11 +313,6 @@ void CDbListCtrl::SetSortType(int column, int type)
         m_nSortType[column] = type;
 }
 
-int CDbListCtrl::GetSortType(int column) const
-{
-    return column >= 0 && column < MAX_SORT_COLUMNS ? m_nSortType[column] : SORT_NONE;
-}
-
 bool CDbListCtrl::IsAscending(int column) const
 {
     return column >= 0 && column < MAX_SORT_COLUMNS ? m_bAscending[column] : true;

@@ -30,7 +30,6 @@ public:
     void EnableSort(bool on) { m_bSortEnabled = on; }
     bool IsSortEnabled() const { return m_bSortEnabled; }
     void SetSortType(int column, int type);
-    int GetSortType(int column) const;
     void SetMoneyColumn(int column) { SetSortType(column, SORT_MONEY); }
     void DisableSortColumn(int column) { SetSortType(column, SORT_NONE); }
     void ClearSortMark();

@@ -54,12 +54,6 @@ void CResizingDialog::AddAnchor(quint16 id, quint16 flags)
     m_anchors.append((quint32(flags) << 16) | id);
 }
 
-void CResizingDialog::SetShowGrip(bool on)
-{
-    m_bShowGrip = on;
-    setSizeGripEnabled(on);
-}
-
 void CResizingDialog::GetProfileSection(QString& section) const { section = QString::number(m_nTemplateId, 16); }
 
 void CResizingDialog::SetupAnchors() {}
