@@ -231,7 +231,8 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
     } monthSpecs[] = {{1086, u"<<"}, {1078, u"이전달"}, {1080, u"이번달"}, {1079, u"다음달"}, {1089, u">>"}};
     for (const auto& s : monthSpecs) {
         QPushButton* b = MakeButton(this, s.id, QString::fromUtf16(s.text));
-        b->setMinimumWidth(10);
+        // Narrow, but never narrower than its text ("<<" and ">>" included).
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 10);
         if (s.id == 1086 || s.id == 1089)
             b->setMaximumWidth(30);
         months->addWidget(b);
