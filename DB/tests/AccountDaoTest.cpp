@@ -33,6 +33,18 @@ protected:
         EXPECT_TRUE(AccountDao::InsertAccount(key, a));
         return key;
     }
+    // An expense of 2025-01-02 from the account.
+    static _tagTransfer Expense(int from, double money)
+    {
+        _tagTransfer t;
+        t.year = 2025;
+        t.month = 1;
+        t.day = 2;
+        t.type = Code(TransferType::Expense);
+        t.from = from;
+        t.money = money;
+        return t;
+    }
 };
 
 } // namespace
@@ -46,13 +58,7 @@ TEST_F(AccountDaoTest, BalancesFollowTheRowsPosted)
     const int wallet = Account(u"지갑"_s, cash, 1000);
     const int fund = Account(u"펀드"_s, cash, 500, 600);
     const auto Spend = [](int from, double money) {
-        _tagTransfer t;
-        t.year = 2025;
-        t.month = 1;
-        t.day = 2;
-        t.type = Code(TransferType::Expense);
-        t.from = from;
-        t.money = money;
+        _tagTransfer t = Expense(from, money);
         return TransferDao::InsertTransfer(t);
     };
     const auto Balances = [&](int key) {
@@ -82,13 +88,7 @@ TEST_F(AccountDaoTest, CreditCardsAndCheckCardLinks)
     // An expense is stored as paid by credit card when its account's kind
     // is a credit card; an account without a row shows "Error 3".
     const auto PaidByCard = [&](int from) {
-        _tagTransfer t;
-        t.year = 2025;
-        t.month = 1;
-        t.day = 2;
-        t.type = Code(TransferType::Expense);
-        t.from = from;
-        t.money = 1;
+        _tagTransfer t = Expense(from, 1);
         EXPECT_TRUE(TransferDao::InsertTransfer(t));
         return Q(u"select t_card from t_transfer where t_key=?1"_s, {t.key});
     };
