@@ -27,7 +27,7 @@ class Rule:
     allowed: tuple = ()     # paths (from the top) that may hold the pattern
     globs: tuple = CODE
     skip_tests: bool = True  # leave tests/ folders alone
-    only_tests: bool = False  # read tests/ folders only
+    only_tests: bool = False  # read test code only (tests/ folders, testsupport/)
     sample: str = ""         # a line the self-test plants; the pattern must match it
     regex: re.Pattern = field(init=False, repr=False)
 
