@@ -25,11 +25,6 @@ SqlParams RecordParams(const _tagAccount& a)
             Money6(a.money_month), Money6(a.money_plus), a.transday, a.memo};
 }
 
-void Box(const QString& text)
-{
-    GetDB()->ShowBox(text, QStringLiteral("소라미2"), sorami::MB_OK | sorami::MB_ICONERROR);
-}
-
 double SumOf(const QString& sql)
 {
     QString text;
@@ -166,38 +161,6 @@ bool ChangeCheckAccount(int card, int bankKey)
 }
 
 
-bool AddMoney(int key, double amount)
-{
-    if (key == -1)
-        return true;
-    if (!std::isfinite(amount))
-        return false;
-    return Announced(ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1 where a_key=?2"),
-                             {Money6(amount), key}),
-                     DataKind::Account, key, ChangeOp::Updated);
-}
-
-bool AddMoneyAndValuation(int key, double amount)
-{
-    if (!std::isfinite(amount))
-        return false;
-    return Announced(ExecDML(QStringLiteral("update t_account set a_money = a_money + ?1, "
-                                            "a_valuemoney = a_valuemoney + ?1 where a_key=?2"),
-                             {Money6(amount), key}),
-                     DataKind::Account, key, ChangeOp::Updated);
-}
-
-bool HasValuation(int key)
-{
-    QString value;
-    if (!QueryFirstRow(QStringLiteral("select a_valuemoney from t_account where a_key=?1"), {key}, &value, 1)) {
-        Box(QStringLiteral("%1 [%2 Line]\n\n%3").arg(QStringLiteral("AccountDao")).arg(__LINE__)
-                .arg(QStringLiteral("Account_Insert")));
-        return false;
-    }
-    return value.toDouble() != 0.0;
-}
-
 int GetCheckAccount(int key)
 {
     if (key < 0)
@@ -210,30 +173,10 @@ int GetCheckAccount(int key)
     return ok ? bank : -1;
 }
 
-bool IsCreditCard(int key)
-{
-    if (key < 0)
-        return false;
-    QString value;
-    if (!QueryFirstRow(QStringLiteral("select ifnull(at_type, 0) from t_account left join t_acctype "
-                                      "on a_kind = at_key where a_key=?1"),
-                       {key}, &value, 1)) {
-        Box(QStringLiteral("Error 3"));
-        return false;
-    }
-    return value.toInt() == AccountTypeCode::CreditCard;
-}
-
 bool SetCheckAccount(int key, int bankKey)
 {
     return Announced(ExecDML(QStringLiteral("update t_account set a_check=?1 where a_key=?2"), {bankKey, key}),
                      DataKind::Account, key, ChangeOp::Updated);
-}
-
-bool ClearCheckAccount(int key)
-{
-    return Announced(ExecDML(QStringLiteral("update t_account set a_check=-1 where a_check=?1"), SqlParams{key}),
-                     DataKind::Account, kManyRows, ChangeOp::Updated);
 }
 
 bool GetAccount(int key, _tagAccount& out)
@@ -280,12 +223,6 @@ bool UpdateAccount(int key, const _tagAccount& a)
                                   "a_valuemoney=?5, a_rate=?6, a_month=?7, a_outday=?8, a_money_month=?9, "
                                   "a_money_plus=?10, a_transday=?11, a_memo=?12 where a_key=?13"),
                    p) && Announced(true, DataKind::Account, key, ChangeOp::Updated);
-}
-
-bool DeleteAccount(int key)
-{
-    return Announced(ExecDML(QStringLiteral("delete from t_account where a_key=?1"), SqlParams{key}),
-                     DataKind::Account, key, ChangeOp::Deleted);
 }
 
 bool DeleteAccountWithLinks(int key)

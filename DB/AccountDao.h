@@ -79,24 +79,13 @@ struct BalanceSummaryValues {
 
 namespace AccountDao {
 
-// --- balance primitives (used by the transaction postings) ---------------
-// Key -1: nothing, true. A key without a row changes nothing and is true.
-bool AddMoney(int key, double amount);
-bool AddMoneyAndValuation(int key, double amount);
-// Whether a_valuemoney of the account is not 0. No row: the box
-// "AccountDao [n Line]\n\nAccount_Insert", false.
-bool HasValuation(int key);
+// --- check-card link ------------------------------------------------------
 // a_check of the account (the bank account of a check card); -1 for a
 // negative key, no row or an empty value.
 int GetCheckAccount(int key);
-// Whether the account's kind has type code 2. Negative key: false. No row:
-// the box "Error 3", false. A missing kind reads as type 0.
-bool IsCreditCard(int key);
-
-// --- check-card link ------------------------------------------------------
+// Sets a_check alone, moving no balance (a ledger being built, before its
+// rows are stored); a user's change of the link is ChangeCheckAccount.
 bool SetCheckAccount(int key, int bankKey);
-// a_check := -1 on every account linked to key (after key was deleted).
-bool ClearCheckAccount(int key);
 
 // What the stored rows of a check card do to the account they post to (its
 // linked bank account, or the card itself when unlinked): the number of
@@ -123,8 +112,6 @@ bool GetAccount(int key, _tagAccount& out);
 bool InsertAccount(int& newKey, const _tagAccount& account);
 // Writes every field but order (a_order, a_check, a_visible untouched).
 bool UpdateAccount(int key, const _tagAccount& account);
-// Deletes the row only (its transactions keep the key).
-bool DeleteAccount(int key);
 // Deletes the row and clears every check-card link to it, all or nothing;
 // the rows of the unlinked cards then post to the cards themselves, so their
 // effect moves onto the cards in the same transaction.

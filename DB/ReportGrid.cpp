@@ -84,12 +84,6 @@ double ReportGrid::Number(int row, int column) const
     return rows[size_t(row)].cells.number(column);
 }
 
-void ReportGrid::SetItemData(int row, qint64 data)
-{
-    if (row >= 0 && row < RowCount())
-        rows[size_t(row)].data = qintptr(data);
-}
-
 void ReportGrid::SetCellColor(int row, int column, uint32_t color)
 {
     if (row < 0 || row >= RowCount())

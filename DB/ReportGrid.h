@@ -51,7 +51,6 @@ public:
     QString Cell(int row, int column) const;
     // The amount a cell holds; 0 for a text or empty cell.
     double Number(int row, int column) const;
-    void SetItemData(int row, qint64 data);
 
     void SetCellColor(int row, int column, uint32_t color);
     void SetRowColor(int row, uint32_t color);

@@ -851,13 +851,6 @@ void SqlTransaction::finish(bool committed)
     }
 }
 
-QString SqlQuoteEscape(const QString& text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return out;
-}
-
 bool QuickCheckWhole(sqlite3* db, QStringList* problems, int* rcOut)
 {
     QStringList found;

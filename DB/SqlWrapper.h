@@ -297,9 +297,6 @@ private:
     bool m_startedTransaction = false;
 };
 
-// A copy of the text with every single quote doubled.
-QString SqlQuoteEscape(const QString& text);
-
 // SQLite's quick_check of the file behind an open connection. True when the
 // file is whole; otherwise false with its findings in problems (at most ten
 // lines), followed, when the check itself could not run to its end, by

@@ -25,18 +25,6 @@ screens::CPanel* CFrameContext::CurrentPanel()
     return f ? f->view()->currentPanel() : nullptr;
 }
 
-void CFrameContext::PostPanelRefresh()
-{
-    if (CMainFrame* f = CMainFrame::Instance())
-        f->PostPanelRefresh();
-}
-
-void CFrameContext::RequestStatusRefresh()
-{
-    if (CMainFrame* f = CMainFrame::Instance())
-        f->RequestStatusRefresh();
-}
-
 void CFrameContext::PostCommand(int id)
 {
     if (CMainFrame* f = CMainFrame::Instance())

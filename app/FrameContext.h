@@ -14,8 +14,6 @@ public:
     bool ShowPanel(screens::PanelId panel) override;
     screens::PanelId CurrentPanelId() override;
     screens::CPanel* CurrentPanel() override;
-    void PostPanelRefresh() override;
-    void RequestStatusRefresh() override;
     void PostCommand(int id) override;
     void RunCommand(int id) override;
     void SetTitleSuffix(const QString& suffix) override;

@@ -136,19 +136,13 @@ CMainFrame::CMainFrame()
 
     GetFontManager().RegisterWindow(m_statusBar);
 
-    SetStatusRefreshHandler([] {
-        if (CMainFrame* f = CMainFrame::Instance())
-            f->RequestStatusRefresh();
-    });
     ConnectDataChangeHooks(this);
 }
 
 CMainFrame::~CMainFrame()
 {
-    if (g_mainFrame == this) {
+    if (g_mainFrame == this)
         g_mainFrame = nullptr;
-        SetStatusRefreshHandler(nullptr);
-    }
 }
 
 QAction* CMainFrame::MakeAction(const screens::CommandRow& row)
@@ -281,11 +275,6 @@ void CMainFrame::OnStatusRefreshMessage()
 {
     m_pendingStatusRefresh = 0;
     m_statusBar->Refresh();
-}
-
-void CMainFrame::PostPanelRefresh()
-{
-    QMetaObject::invokeMethod(this, [this] { m_view->RefreshCurrentPanel(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event)

@@ -40,8 +40,6 @@ public:
     // Coalesced request for a status-bar recomputation: many requests before
     // the event loop gets to the first cost one recomputation.
     void RequestStatusRefresh();
-    // Asks for the current panel to reload (handled from the event loop).
-    void PostPanelRefresh();
 
     // Runs a command of the menus, toolbar or accelerators, as its row in
     // the screen registry says: counts its use, then runs its handler or

@@ -16,10 +16,7 @@ bool RunCalculatorDialog(const QRect& r, double& value)
     }
     return false;
 }
-CDbEdit::CalcRunner g_calcRunner = &RunCalculatorDialog;
 } // namespace
-
-void CDbEdit::SetCalcRunner(CalcRunner runner) { g_calcRunner = runner ? runner : &RunCalculatorDialog; }
 
 CDbEdit::CDbEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -164,7 +161,7 @@ void CDbEdit::OpenCalculator()
     m_bCalcOpen = true;
     const QRect r(mapToGlobal(QPoint(0, 0)), size());
     double value = 0;
-    if (g_calcRunner(r, value))
+    if (RunCalculatorDialog(r, value))
         SetText(sorami::FormatMoney(value, true));
     m_bCalcOpen = false;
     setFocus();

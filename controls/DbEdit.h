@@ -39,11 +39,6 @@ public:
     static double ParseAmount(const QString& text);
     static int CountCommas(const QString& text);
 
-    // The calculator run by keypad multiply; tests replace it. Returns true
-    // with the value when a number was confirmed.
-    using CalcRunner = bool (*)(const QRect& target, double& value);
-    static void SetCalcRunner(CalcRunner runner);
-
 Q_SIGNALS:
     void amountChanged();
 

@@ -479,19 +479,6 @@ QRect CListCtrl::GetSubItemRect(int row, int col) const
     return visualRect(m_model->index(row, col));
 }
 
-int CListCtrl::GetTopIndex() const
-{
-    flushRows();
-    const int r = rowAt(0);
-    return r < 0 ? 0 : r;
-}
-
-int CListCtrl::GetCountPerPage() const
-{
-    const int h = verticalHeader()->defaultSectionSize();
-    return h > 0 ? std::max(1, viewport()->height() / h) : 1;
-}
-
 int CListCtrl::HitTestRow(const QPoint& viewportPos) const
 {
     flushRows();

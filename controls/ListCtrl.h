@@ -156,8 +156,6 @@ public:
     // Geometry
     bool EnsureVisible(int row, bool partialOK = true);
     QRect GetSubItemRect(int row, int col) const;   // viewport coordinates
-    int GetTopIndex() const;
-    int GetCountPerPage() const;
     int HitTestRow(const QPoint& viewportPos) const;
     void SetGridLines(bool on) { setShowGrid(on); }
 

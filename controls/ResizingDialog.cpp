@@ -67,12 +67,6 @@ void CResizingDialog::AddAnchor(ControlId id, quint16 flags)
     m_anchors.append((quint32(flags) << 16) | quint16(id.Number()));
 }
 
-void CResizingDialog::SetShowGrip(bool on)
-{
-    m_bShowGrip = on;
-    setSizeGripEnabled(on);
-}
-
 void CResizingDialog::GetProfileSection(QString& section) const { section = QString::number(m_nTemplateId, 16); }
 
 void CResizingDialog::SetupAnchors() {}

@@ -33,7 +33,6 @@ public:
     QSize MinTrackSize() const { return m_sizeMinTrack; }
     bool WasResized() const { return m_bResized; }
     void SetRememberSize(bool on) { m_bRememberSize = on; }
-    void SetShowGrip(bool on);
 
     // Name of the profile section that holds this dialog's size.
     virtual void GetProfileSection(QString& section) const;
@@ -56,7 +55,6 @@ private:
     void SaveSize();
 
     bool m_bRememberSize = true;
-    bool m_bShowGrip = false;
     QSize m_sizeMinTrack{0, 0};
     QSize m_sizeLast{0, 0};
     bool m_bResized = false;

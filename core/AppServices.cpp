@@ -9,7 +9,6 @@ namespace {
 IMessageBoxService* g_messageBoxService = nullptr;
 QMutex g_clockMutex;
 std::optional<QDateTime> g_nowOverride;
-std::function<void()> g_statusRefresh;
 } // namespace
 
 void SetMessageBoxService(IMessageBoxService* service) { g_messageBoxService = service; }
@@ -35,14 +34,6 @@ void SetNowOverride(std::optional<QDateTime> now)
 {
     QMutexLocker lock(&g_clockMutex);
     g_nowOverride = std::move(now);
-}
-
-void SetStatusRefreshHandler(std::function<void()> handler) { g_statusRefresh = std::move(handler); }
-
-void RequestStatusRefresh()
-{
-    if (g_statusRefresh)
-        g_statusRefresh();
 }
 
 } // namespace sorami

@@ -45,9 +45,4 @@ QDateTime Now();
 QDate Today();
 void SetNowOverride(std::optional<QDateTime> now);
 
-// Asks the main frame to recompute the status bar (coalesced by the frame).
-// Without a handler the request is dropped.
-void SetStatusRefreshHandler(std::function<void()> handler);
-void RequestStatusRefresh();
-
 } // namespace sorami

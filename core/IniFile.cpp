@@ -216,15 +216,6 @@ QStringList IniDocument::Keys(const QString& section) const
     return keys;
 }
 
-QStringList IniDocument::Sections() const
-{
-    QStringList names;
-    for (const Line& l : m_lines)
-        if (l.kind == Line::Section)
-            names.append(l.name);
-    return names;
-}
-
 QString IniReadString(const QString& file, const QString& section, const QString& key, const QString& def)
 {
     IniDocument doc;

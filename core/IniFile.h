@@ -57,7 +57,6 @@ public:
     // Key names of the first matching section, in file order (comments and
     // lines without "=" are not keys).
     QStringList Keys(const QString& section) const;
-    QStringList Sections() const;
 
 private:
     using Line = qpx::IniLine; // text, kind (other, section, key), trimmed name

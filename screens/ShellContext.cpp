@@ -114,8 +114,6 @@ QWidget* ShellContext::MainWindow() { return nullptr; }
 bool ShellContext::ShowPanel(PanelId) { return false; }
 PanelId ShellContext::CurrentPanelId() { return PanelId::None; }
 CPanel* ShellContext::CurrentPanel() { return nullptr; }
-void ShellContext::PostPanelRefresh() {}
-void ShellContext::RequestStatusRefresh() { sorami::RequestStatusRefresh(); }
 void ShellContext::PostCommand(int) {}
 void ShellContext::RunCommand(int) {}
 void ShellContext::SetTitleSuffix(const QString&) {}

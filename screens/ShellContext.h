@@ -54,10 +54,6 @@ public:
     // The panel shown (None when none), and the panel itself.
     virtual PanelId CurrentPanelId();
     virtual CPanel* CurrentPanel();
-    // The current panel reloads once the event loop gets to it.
-    virtual void PostPanelRefresh();
-    // Coalesced status-bar recomputation (many requests, one recomputation).
-    virtual void RequestStatusRefresh();
     // Runs a command of the main window (menu, toolbar) from the event loop.
     virtual void PostCommand(int id);
     // Runs a command's handler at once, without counting a use of it.

@@ -27,6 +27,7 @@ class Rule:
     allowed: tuple = ()     # paths (from the top) that may hold the pattern
     globs: tuple = CODE
     skip_tests: bool = True  # leave tests/ folders alone
+    only_tests: bool = False  # read test code only (tests/ folders, testsupport/)
     sample: str = ""         # a line the self-test plants; the pattern must match it
     regex: re.Pattern = field(init=False, repr=False)
 
@@ -51,11 +52,9 @@ RULES = [
                  r"|CurrentPanel\(\)\s*->\s*Refresh\s*\(|\bpanel->Refresh\s*\("),
         why=("the panels and the status bar reload on the data layer's change notices "
              "(DB/DataChange.h); a screen that writes announces, it does not ask for reloads"),
-        # The shell context still offers the two requests to the shell's own code.
         # The category file import reloads once it ends: it writes after its
         # question box has closed, when no dialog is up for the notice.
-        allowed=("screens/ShellContext.h", "screens/ShellContext.cpp",
-                 "screens/categories/CategoryScreens.cpp"),
+        allowed=("screens/categories/CategoryScreens.cpp",),
         sample="    screens::Shell().RequestStatusRefresh();",
     ),
     Rule(
@@ -148,6 +147,22 @@ RULES = [
         skip_tests=False,
         sample="    Click(dlg, 1068); SetId(m_cbType, 1007);",
     ),
+    Rule(
+        name="tests-wait-on-conditions",
+        folders=("qpx", "core", "platform", "calendar", "DB", "import", "export", "migration", "controls",
+                 "print", "screens", "app", "installer-plugin", "testsupport"),
+        pattern=r"\bqWait\s*\(|\bsleep_for\s*\(|\bQThread::u?m?sleep\s*\(|\b(u|nano)?sleep\s*\(",
+        why="a test waits for what it needs (QTest::qWaitFor, qWaitForWindowExposed, QSignalSpy::wait),"
+            " never for a fixed time",
+        # Pacing inside loops that poll a condition: a test server's start and
+        # its slow replies, a crash child's file, a worker that runs until it
+        # is cancelled, a generator watched until it writes.
+        allowed=("qpx/tests/TestServer.h", "qpx/tests/HostileServerTest.cpp", "qpx/tests/CrashHandlerTest.cpp",
+                 "controls/tests/WaitDialogTest.cpp", "DB/tests/TransferDaoGeneratorTest.cpp"),
+        skip_tests=False,
+        only_tests=True,
+        sample="    QTest::qWait(500);",
+    ),
 ]
 
 
@@ -159,7 +174,9 @@ def files_of(root: Path, rule: Rule):
         for glob in rule.globs:
             for path in sorted(base.rglob(glob)):
                 rel = path.relative_to(root).as_posix()
-                if rule.skip_tests and "/tests/" in f"/{rel}":
+                in_tests = "/tests/" in f"/{rel}"
+                test_code = in_tests or rel.startswith("testsupport/")
+                if (rule.skip_tests and in_tests) or (rule.only_tests and not test_code):
                     continue
                 yield path, rel
 
@@ -186,7 +203,7 @@ def self_test() -> int:
             continue
         with tempfile.TemporaryDirectory() as tmp:
             root = Path(tmp)
-            folder = root / rule.folders[0] / "planted"
+            folder = root / rule.folders[0] / "planted" / ("tests" if rule.only_tests else "")
             folder.mkdir(parents=True)
             (folder / "Planted.cpp").write_text(rule.sample + "\n", encoding="utf-8")
             if not any(f": {rule.name}:" in p for p in check(root)):

@@ -109,7 +109,9 @@ inline void ExpectShowsWell(const QWidget* top, const QStringList& texts = {})
         EXPECT_TRUE(inside.contains(at)) << Name(w).toStdString() << " lies outside its window";
         if (auto* l = qobject_cast<const QLabel*>(w); l && !l->wordWrap() && l->textFormat() != Qt::RichText
             && !Qt::mightBeRichText(l->text()) && !l->text().contains(u'\n')) {
-            EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()))
+            // With a buddy, "&" marks the mnemonic and is not drawn.
+            const QString shown = l->buddy() ? QString(l->text()).remove(u'&') : l->text();
+            EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(shown))
                 << Name(w).toStdString() << " is cut";
         }
         if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) {

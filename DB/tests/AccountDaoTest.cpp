@@ -1,12 +1,15 @@
-// Accounts: balance primitives, rows, order, check-card links, the data of
+// Accounts: balances under the postings, rows, order, check-card links, the data of
 // the choosers and lists, and the balance summary.
 
 #include "DB/AccountDao.h"
 #include "DB/AccountTypeDao.h"
+#include "DB/TransferDao.h"
 #include "DB/tests/DaoTestLedger.h"
 
 #include <cmath>
 #include <limits>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -30,32 +33,49 @@ protected:
         EXPECT_TRUE(AccountDao::InsertAccount(key, a));
         return key;
     }
+    // An expense of 2025-01-02 from the account.
+    static _tagTransfer Expense(int from, double money)
+    {
+        _tagTransfer t;
+        t.year = 2025;
+        t.month = 1;
+        t.day = 2;
+        t.type = Code(TransferType::Expense);
+        t.from = from;
+        t.money = money;
+        return t;
+    }
 };
 
 } // namespace
 
-TEST_F(AccountDaoTest, BalancePrimitives)
+// Balances change only through the postings of the rows stored: the
+// balance always, the valuation when the account has one; an amount that is
+// not a number is refused before anything is written.
+TEST_F(AccountDaoTest, BalancesFollowTheRowsPosted)
 {
-    const int cash = Kind(QStringLiteral("현금"), 1);
-    const int a = Account(QStringLiteral("지갑"), cash, 1000);
+    const int cash = Kind(u"현금"_s, 1);
+    const int wallet = Account(u"지갑"_s, cash, 1000);
+    const int fund = Account(u"펀드"_s, cash, 500, 600);
+    const auto Spend = [](int from, double money) {
+        _tagTransfer t = Expense(from, money);
+        return TransferDao::InsertTransfer(t);
+    };
+    const auto Balances = [&](int key) {
+        return Q(u"select a_money || '|' || a_valuemoney from t_account where a_key=?1"_s, {key});
+    };
 
-    EXPECT_TRUE(AccountDao::AddMoney(-1, 50));
-    EXPECT_TRUE(AccountDao::AddMoney(-2, 50));  // no such row: nothing changes
-    EXPECT_TRUE(AccountDao::AddMoney(a, 0.1234567));
-    EXPECT_EQ(Q(QStringLiteral("select a_money from t_account where a_key=?1"), {a}), QStringLiteral("1000.123457"));
-    EXPECT_TRUE(AccountDao::AddMoney(a, -2000));
-    EXPECT_DOUBLE_EQ(Q(QStringLiteral("select a_money from t_account where a_key=?1"), {a}).toDouble(), -999.876543);
-    // A non-finite amount would turn the balance into NULL: refused.
-    EXPECT_FALSE(AccountDao::AddMoney(a, std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_FALSE(AccountDao::AddMoneyAndValuation(a, INFINITY));
+    EXPECT_TRUE(Spend(wallet, 0.1234567));
+    EXPECT_EQ(Balances(wallet), u"999.876543|0.0"_s);
+    EXPECT_TRUE(Spend(fund, 100));
+    EXPECT_EQ(Balances(fund), u"400.0|500.0"_s);
+    EXPECT_TRUE(Spend(-1, 50)); // no account: no balance to move
 
-    EXPECT_FALSE(AccountDao::HasValuation(a));  // 0.0
-    EXPECT_TRUE(AccountDao::AddMoneyAndValuation(a, -100));
-    EXPECT_TRUE(AccountDao::HasValuation(a));   // -100
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), double(INFINITY), -double(INFINITY)})
+        EXPECT_FALSE(Spend(wallet, bad)) << bad;
+    EXPECT_EQ(Balances(wallet), u"999.876543|0.0"_s);
+    EXPECT_EQ(Q(u"select count(*) from t_transfer"_s), u"3"_s);
     EXPECT_EQ(m_boxes->count(), 0);
-    EXPECT_FALSE(AccountDao::HasValuation(999));
-    EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("AccountDao [")));
-    EXPECT_TRUE(m_boxes->lastText().endsWith(QStringLiteral(" Line]\n\nAccount_Insert")));
 }
 
 TEST_F(AccountDaoTest, CreditCardsAndCheckCardLinks)
@@ -65,13 +85,20 @@ TEST_F(AccountDaoTest, CreditCardsAndCheckCardLinks)
     const int check = Account(QStringLiteral("체크"), Kind(QStringLiteral("체크"), 3));
     const int orphan = Account(QStringLiteral("종류없음"), 77);
 
-    EXPECT_TRUE(AccountDao::IsCreditCard(card));
-    EXPECT_FALSE(AccountDao::IsCreditCard(bank));
-    EXPECT_FALSE(AccountDao::IsCreditCard(orphan));
-    EXPECT_FALSE(AccountDao::IsCreditCard(-1));
+    // An expense is stored as paid by credit card when its account's kind
+    // is a credit card; an account without a row shows "Error 3".
+    const auto PaidByCard = [&](int from) {
+        _tagTransfer t = Expense(from, 1);
+        EXPECT_TRUE(TransferDao::InsertTransfer(t));
+        return Q(u"select t_card from t_transfer where t_key=?1"_s, {t.key});
+    };
+    EXPECT_EQ(PaidByCard(card), u"1"_s);
+    EXPECT_EQ(PaidByCard(bank), u"0"_s);
+    EXPECT_EQ(PaidByCard(orphan), u"0"_s);
+    EXPECT_EQ(PaidByCard(-1), u"0"_s);
     EXPECT_EQ(m_boxes->count(), 0);
-    EXPECT_FALSE(AccountDao::IsCreditCard(555));
-    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("Error 3"));
+    EXPECT_EQ(PaidByCard(555), u"0"_s);
+    EXPECT_EQ(m_boxes->lastText(), u"Error 3"_s);
 
     EXPECT_EQ(AccountDao::GetCheckAccount(check), -1);
     EXPECT_EQ(AccountDao::GetCheckAccount(-5), -1);
@@ -81,10 +108,6 @@ TEST_F(AccountDaoTest, CreditCardsAndCheckCardLinks)
     EXPECT_EQ(AccountDao::GetCheckAccount(check), bank);
     Exec(QStringLiteral("update t_account set a_check=NULL where a_key=?1"), {card});
     EXPECT_EQ(AccountDao::GetCheckAccount(card), -1);
-
-    ASSERT_TRUE(AccountDao::SetCheckAccount(card, bank));
-    ASSERT_TRUE(AccountDao::ClearCheckAccount(bank));
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_account where a_check=?1"), {bank}), QStringLiteral("0"));
 
     // Deleting with links: the row and every link to it go together, or neither.
     ASSERT_TRUE(AccountDao::SetCheckAccount(check, bank));
@@ -153,7 +176,7 @@ TEST_F(AccountDaoTest, RowsOrderAndTexts)
                 {k1}),
               QStringLiteral("새 이름|-5.0|0|0"));
 
-    ASSERT_TRUE(AccountDao::DeleteAccount(k2));
+    ASSERT_TRUE(AccountDao::DeleteAccountWithLinks(k2));
     EXPECT_EQ(Q(QStringLiteral("select count(*) from t_account")), QStringLiteral("1"));
     EXPECT_EQ(m_boxes->count(), 0);
 }

@@ -18,7 +18,7 @@ TEST_F(FreshKeyTest, ADeletedAccountsKeyIsNotHandedOn)
     ASSERT_TRUE(AccountDao::InsertAccount(b, _tagAccount{}));
     Exec(QStringLiteral("insert into t_transfer (t_date, t_from, t_to, t_money, t_type) values ('2024-01-01', -1, ?1, 5, 0)"),
          {b});
-    ASSERT_TRUE(AccountDao::DeleteAccount(b));
+    ASSERT_TRUE(AccountDao::DeleteAccountWithLinks(b));
     int c = 0;
     ASSERT_TRUE(AccountDao::InsertAccount(c, _tagAccount{}));
     EXPECT_GT(c, b);

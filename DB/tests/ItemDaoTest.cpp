@@ -151,7 +151,7 @@ TEST_F(ItemDaoTest, UseCountsAndDetails)
     EXPECT_TRUE(accountName.isEmpty());
     EXPECT_EQ(name, QStringLiteral("외식"));
     ASSERT_TRUE(AccountTypeDao::UpdateType(kind, QStringLiteral("은행"), 4));
-    ASSERT_TRUE(AccountDao::DeleteAccount(account));
+    ASSERT_TRUE(AccountDao::DeleteAccountWithLinks(account));
     accountKey = 0;
     EXPECT_TRUE(ItemDao::GetItem(eat, nullptr, &highName, nullptr, &accountKey));
     EXPECT_EQ(accountKey, -1);

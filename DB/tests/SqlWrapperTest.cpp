@@ -424,6 +424,4 @@ TEST(SqlDBFiles, ReadOnlyFileRefusesWritesAndStaysUnchanged)
     EXPECT_EQ(dbtest::IntegrityCheck(path), u"ok"_s);
 }
 
-TEST(SqlQuoteEscapeTest, DoublesQuotes) { EXPECT_EQ(SqlQuoteEscape(u"a'b''"_s), u"a''b''''"_s); }
-
 } // namespace

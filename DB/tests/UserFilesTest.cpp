@@ -57,13 +57,11 @@ protected:
         data = folder.file(u"data"_s);
         QDir().mkpath(data);
         sorami::SetDataFolder(data);
-        sorami::ResetAllSettingsForTesting();
     }
     void TearDown() override
     {
         dbtest::CloseLedger();
         sorami::SetDataFolder(QString());
-        sorami::ResetAllSettingsForTesting();
         g_CurrentUserId.clear();
     }
 

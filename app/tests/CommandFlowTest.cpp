@@ -288,7 +288,6 @@ TEST_F(ShellTest, UpdateHistoryIsShippedAndFound)
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), u"업데이트 내역 파일(UpdateHistory.txt)을 찾을 수 없습니다.\n\n프로그램을 다시 설치하면 함께 설치됩니다."_s);
-    SetProgramFolderForTesting(QString());
 }
 
 TEST_F(ShellTest, DataFolderOpenFailureIsReported)

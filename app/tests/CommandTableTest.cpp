@@ -1,6 +1,6 @@
 // The command rows of the screen registry: each id with its text, its usage
 // counter, the panel it shows and whether something handles it; and the
-// main frame's dispatch from those rows (counting, panel, "not available").
+// main frame's dispatch from those rows (counting, the panel shown).
 
 #include "ShellFixture.h"
 
@@ -22,7 +22,7 @@ struct Row {
     QString text;
     QString counter;
     int panel;    // -1: none
-    bool handled; // a handler runs (else: the panel, or "not available yet")
+    bool handled; // a handler runs (else: the panel is shown)
 };
 
 // The commands as the program has them.
@@ -54,7 +54,7 @@ const QList<Row>& ExpectedRows()
         {32822, u"최신버전 확인하기"_s, u"mnu.autoupdate"_s, -1, true},
         {32801, u"소라미 온라인 도움말"_s, u"mnu.help"_s, -1, true},
         {32817, u"소라미 업데이트  내역 보기"_s, u"mnu.devhistory"_s, -1, true},
-        // top-level items (the entry dialog is not built: a handler says so)
+        // top-level items: each opens the entry dialog
         {32840, u"     ↙ 지출 쓰기 ↙ "_s, u""_s, -1, true},
         {32842, u"  ↑ 수입 쓰기 ↑ "_s, u""_s, -1, true},
         {32844, u"  〓 이체 쓰기  "_s, u""_s, -1, true},
@@ -183,7 +183,7 @@ TEST(CommandTable, RegistryRefusesARowAtATakenPlace)
     EXPECT_EQ(registry.Refused(), (QList<int>{11, 15, 16}));
 }
 
-TEST_F(ShellTest, DispatchCountsEachUseAndShowsThePanelOrSaysNotAvailable)
+TEST_F(ShellTest, DispatchCountsEachUseAndShowsThePanel)
 {
     app::CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
@@ -199,15 +199,11 @@ TEST_F(ShellTest, DispatchCountsEachUseAndShowsThePanelOrSaysNotAvailable)
         store.Take();
         f->action(want.id)->trigger();
         EXPECT_EQ(store.Take(), want.counter.isEmpty() ? QStringList() : QStringList{want.counter});
-        if (want.panel >= 0) {
-            EXPECT_EQ(boxes.count(), 0);
-            EXPECT_EQ(screens::StoredPanel(f->view()->currentPanelId()), want.panel);
-            EXPECT_TRUE(f->action(want.id)->isChecked());
-            EXPECT_FALSE(f->action(32793)->isChecked());
-        } else {
-            ASSERT_EQ(boxes.count(), 1);
-            EXPECT_EQ(boxes.lastText(), want.text + u" 화면은 이 버전에서 아직 사용할 수 없습니다."_s);
-        }
+        ASSERT_GE(want.panel, 0) << "a command without a handler shows a panel";
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(screens::StoredPanel(f->view()->currentPanelId()), want.panel);
+        EXPECT_TRUE(f->action(want.id)->isChecked());
+        EXPECT_FALSE(f->action(32793)->isChecked());
     }
     qpx::SetRegistryStore(nullptr);
 }

@@ -45,13 +45,13 @@ TEST_F(ShellTest, DataChangesRefreshTheStatusBarOnceTheyAreFinal)
     {
         DbTransaction tx;
         ASSERT_TRUE(AccountDao::SetVisible(account, true));
-        ASSERT_TRUE(AccountDao::AddMoney(account, 10));
+        ASSERT_TRUE(AccountDao::SetVisible(account, false));
         EXPECT_EQ(f->pendingStatusRefresh(), 0);
         tx.commit();
     }
     EXPECT_EQ(f->pendingStatusRefresh(), 1);
     // Two more writes before the event loop: still one recomputation.
-    ASSERT_TRUE(AccountDao::AddMoney(account, -10));
+    ASSERT_TRUE(AccountDao::SetVisible(account, false));
     ASSERT_TRUE(AccountDao::SetVisible(account, true));
     EXPECT_EQ(f->pendingStatusRefresh(), 3);
     QCoreApplication::processEvents();
@@ -60,7 +60,7 @@ TEST_F(ShellTest, DataChangesRefreshTheStatusBarOnceTheyAreFinal)
     // A rolled-back change asks for nothing.
     {
         DbTransaction tx;
-        ASSERT_TRUE(AccountDao::AddMoney(account, 10));
+        ASSERT_TRUE(AccountDao::SetVisible(account, false));
     }
     EXPECT_EQ(f->pendingStatusRefresh(), 0);
 

@@ -16,7 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 TEST(StartupServices, ServerAddressesComeFromTheSettings)
 {
-    ResetAllSettingsForTesting();
     app::ConfigureCounters();
     EXPECT_EQ(qpx::ServerBaseAddress(), "");
     EXPECT_EQ(qpx::ServerUrl("qpx/logging.php?proj=SM2"), ""); // nothing is sent
@@ -32,7 +31,6 @@ TEST(StartupServices, ServerAddressesComeFromTheSettings)
     mobileAddress.Set("");
     app::ConfigureCounters();
     EXPECT_EQ(qpx::ServerBaseAddress(), "");
-    ResetAllSettingsForTesting();
 }
 
 TEST(StartupServices, EnvironmentTextComesFromTheProbes)

@@ -3,6 +3,7 @@
 
 #include "ShellFixture.h"
 
+#include "DB/DataChange.h"
 #include "DB/UsersDao.h"
 #include "app/StatusBarCtrlEx.h"
 #include "core/DataFolder.h"
@@ -434,13 +435,13 @@ TEST_F(ShellTest, StatusRefreshRequestsAreCoalesced)
     QCoreApplication::processEvents();
     const int before = f->statusBarEx()->refreshCount();
     for (int i = 0; i < 10; ++i)
-        RequestStatusRefresh(); // as the data layer asks
+        AnnounceDataChange(DataKind::Account, kManyRows, ChangeOp::Updated); // as a write outside a transaction does
     EXPECT_EQ(f->pendingStatusRefresh(), 10);
     EXPECT_EQ(f->statusBarEx()->refreshCount(), before);
     QCoreApplication::processEvents();
     EXPECT_EQ(f->statusBarEx()->refreshCount(), before + 1);
     EXPECT_EQ(f->pendingStatusRefresh(), 0);
-    RequestStatusRefresh(); // a later request posts again
+    AnnounceDataChange(DataKind::Account, kManyRows, ChangeOp::Updated); // a later change posts again
     QCoreApplication::processEvents();
     EXPECT_EQ(f->statusBarEx()->refreshCount(), before + 2);
 }
@@ -448,7 +449,7 @@ TEST_F(ShellTest, StatusRefreshRequestsAreCoalesced)
 TEST_F(ShellTest, StatusRefreshBeforeTheFrameExistsDoesNothing)
 {
     ASSERT_EQ(app::CMainFrame::Instance(), nullptr);
-    RequestStatusRefresh();
+    AnnounceDataChange(DataKind::Account, kManyRows, ChangeOp::Updated);
     QCoreApplication::processEvents();
     SUCCEED();
 }

@@ -18,7 +18,6 @@ namespace {
 
 TEST(Palette, DefaultsAreWrittenAndStoredValuesRead)
 {
-    sorami::DeleteIniSection(QStringLiteral("color"));
     LoadHighlightColors();
     ASSERT_EQ(GetHighlightColorCount(), 10);
     QString text;

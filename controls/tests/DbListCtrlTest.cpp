@@ -455,6 +455,23 @@ TEST_F(ListFixture, ScreenshotWithKoreanText)
     list.PersistColumnWidths(true, QStringLiteral("shot"));
     list.OnColumnClick(3);
     QApplication::processEvents();
+    // What the picture shows: every heading and every cell whole in its
+    // column, the Korean texts among them, and the sums row kept last.
+    ASSERT_EQ(list.GetItemCount(), 5);
+    const QFontMetrics fm = list.fontMetrics();
+    QStringList shown;
+    for (int c = 0; c < list.GetColumnCount(); ++c) {
+        const QString title = list.model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(list.horizontalHeader()->sectionSize(c), fm.horizontalAdvance(title)) << title.toStdString();
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            const QString text = list.GetItemText(r, c);
+            shown << text;
+            EXPECT_GE(list.GetSubItemRect(r, c).width(), fm.horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+    for (const char* text : {"점심 김치찌개", "아파트 관리비", "교통비", "3,000,000"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(list.GetItemText(4, 3), QStringLiteral("243,500"));
     EXPECT_TRUE(SaveShot(&list, QStringLiteral("CDbListCtrl")));
 }
 

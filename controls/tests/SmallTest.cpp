@@ -1,7 +1,6 @@
 #include "controls/DbListCtrl.h"
 #include "controls/SmallControls.h"
 #include "controls/SmallDialogs.h"
-#include "controls/StatusRefresh.h"
 #include "controls/tests/ControlsTestUtil.h"
 #include "core/AppServices.h"
 #include "testsupport/ScriptedMessageBox.h"
@@ -181,28 +180,6 @@ TEST(Help, TopicsAndTheOneWindow)
     ShowHelp(5);
     EXPECT_TRUE(help.isVisible());
     help.hide();
-}
-
-TEST(StatusRefresh, RequestsCoalesceUntilHandled)
-{
-    int recomputed = 0;
-    RefreshStatusBar(); // no frame yet: nothing happens
-    {
-        CStatusRefreshRequester requester([&] { ++recomputed; });
-        requester.Install();
-        for (int i = 0; i < 10; ++i)
-            sorami::RequestStatusRefresh();
-        EXPECT_EQ(requester.Pending(), 10);
-        QApplication::processEvents();
-        EXPECT_EQ(recomputed, 1);
-        EXPECT_EQ(requester.Pending(), 0);
-        RefreshStatusBar();
-        QApplication::processEvents();
-        EXPECT_EQ(recomputed, 2);
-    }
-    sorami::RequestStatusRefresh(); // the frame is gone: dropped
-    QApplication::processEvents();
-    EXPECT_EQ(recomputed, 2);
 }
 
 } // namespace

@@ -22,7 +22,6 @@ constexpr double kMax = std::numeric_limits<double>::max();
 
 TEST(AmountRule, TextsThatMayEnterAndTextsThatMayNot)
 {
-    ResetAllSettingsForTesting();
     struct Case {
         const char* text;
         bool accepted;
@@ -100,12 +99,10 @@ TEST(AmountRule, ValuesThatMayEnter)
 
 TEST(AmountRule, TheRefusalNamesWhereTheAmountStood)
 {
-    ResetAllSettingsForTesting();
     EXPECT_EQ(AmountOutOfRangeMessage(u"3번째 줄"_s),
               u"3번째 줄: 허용 범위를 벗어난 금액입니다.\n\n금액은 -1,000,000,000,000,000부터 "
               u"1,000,000,000,000,000까지 쓸 수 있습니다."_s);
     // The limit is written the way the user has amounts written.
     Money4Digit.Set(1);
     EXPECT_TRUE(AmountOutOfRangeMessage(u"수수료"_s).contains(u"1000,0000,0000,0000"_s));
-    ResetAllSettingsForTesting();
 }

@@ -8,20 +8,8 @@
 
 using namespace sorami;
 
-namespace {
-struct Fresh {
-    Fresh()
-    {
-        QFile::remove(GetSettingsFilePath());
-        ResetAllSettingsForTesting();
-    }
-    ~Fresh() { ResetAllSettingsForTesting(); }
-};
-} // namespace
-
 TEST(Settings, FreshFolderGivesEveryDefault)
 {
-    Fresh fresh;
     struct Case {
         CIntVariable* v;
         const char* section;
@@ -59,7 +47,6 @@ TEST(Settings, FreshFolderGivesEveryDefault)
 
 TEST(Settings, ReadOnceThenFromMemory)
 {
-    Fresh fresh;
     WriteIniInt("Main", "Money4Digit", 1);
     EXPECT_EQ(Money4Digit.Get(), 1);
     WriteIniInt("Main", "Money4Digit", 0); // behind the variable's back
@@ -70,7 +57,6 @@ TEST(Settings, ReadOnceThenFromMemory)
 
 TEST(Settings, IsOnOnlyForOne)
 {
-    Fresh fresh;
     for (int stored : {2, -1, 0}) {
         WriteIniInt("Main", "bAllowZero", stored);
         bAllowZero.Load();
@@ -82,7 +68,6 @@ TEST(Settings, IsOnOnlyForOne)
 
 TEST(Settings, StringVariableKeepsDefaultForEmptyKey)
 {
-    Fresh fresh;
     CStringVariable v("Main", "someText", "기본");
     WriteIniString("Main", "someText", "");
     EXPECT_EQ(v.Get(), QStringLiteral("기본"));
@@ -97,7 +82,6 @@ TEST(Settings, StringVariableKeepsDefaultForEmptyKey)
 
 TEST(Settings, PerUserSectionsFollowTheLogin)
 {
-    Fresh fresh;
     SetUserSettingsSection("userA");
     EXPECT_EQ(iJango1.Get(), -1);
     iJango1.Set(17);
@@ -115,7 +99,6 @@ TEST(Settings, PerUserSectionsFollowTheLogin)
 
 TEST(Settings, SettingsFollowTheDataFolder)
 {
-    Fresh fresh;
     test::TempFolder other;
     WriteIniString("Main", "x", "first");
     SetDataFolder(other.path());
@@ -129,7 +112,6 @@ TEST(Settings, SettingsFollowTheDataFolder)
 
 TEST(Settings, GetIniStringCutsAt4095)
 {
-    Fresh fresh;
     const QString big(5000, u'z');
     WriteIniString("import", "preset", big);
     EXPECT_EQ(GetIniString("import", "preset").size(), 4095);
@@ -140,7 +122,6 @@ TEST(Settings, GetIniStringCutsAt4095)
 
 TEST(Settings, EngineFileEditedByHandReadsBack)
 {
-    Fresh fresh;
     bBasisDay.Set(25);
     backupFolder.Set("/백업");
     SetUserSettingsSection("hong");

@@ -13,16 +13,8 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
 
-namespace {
-struct SettingsReset {
-    SettingsReset() { ResetAllSettingsForTesting(); }
-    ~SettingsReset() { ResetAllSettingsForTesting(); }
-};
-} // namespace
-
 TEST(FormatMoney, Table)
 {
-    SettingsReset reset;
     struct Case {
         double amount;
         int fourDigit;
@@ -275,7 +267,6 @@ TEST(Interest, DecimalRate)
 
 TEST(ComputedAmounts, RoundToTheCurrencyUnitHalvesAwayFromZero)
 {
-    SettingsReset reset;
     const struct {
         int dollar;
         double amount;
@@ -299,7 +290,6 @@ TEST(ComputedAmounts, RoundToTheCurrencyUnitHalvesAwayFromZero)
 // interest (1,999.98 in all, 2,000 rounded).
 TEST(ComputedAmounts, InstalmentSchedulesAreWholeAndAddUp)
 {
-    SettingsReset reset;
     const struct {
         int dollar;
         double total;
@@ -331,7 +321,6 @@ TEST(ComputedAmounts, InstalmentSchedulesAreWholeAndAddUp)
 // an older program or migrated) repays the principal it holds.
 TEST(ComputedAmounts, InstalmentWithoutAFittingTotalRepaysItsPrincipal)
 {
-    SettingsReset reset;
     bDollorDot.Set(0);
     EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 0, 3, 1, QStringLiteral("12")), 33666);
     EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 5000000, 3, 1, QString()), 33333);
@@ -371,7 +360,6 @@ TEST(AccountingPeriod, Table)
 
 TEST(AccountingPeriod, ReadsClockAndSetting)
 {
-    SettingsReset reset;
     test::PinnedClock clock(QDate(2024, 3, 24));
     bBasisDay.Set(25);
     int sy, sm, sd, ey, em, ed;

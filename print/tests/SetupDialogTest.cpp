@@ -6,6 +6,7 @@
 #include "print/tests/PrintTestUtil.h"
 
 #include "controls/Appearance.h"
+#include "testsupport/ScreenCheck.h"
 #include "testsupport/ScriptedMessageBox.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace printtest;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -183,10 +185,12 @@ TEST(PrintSetup, Screenshots)
     CListPrintSetup dlg;
     FillDefaults(dlg);
     dlg.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    sorami::test::ExpectShowsWell(&dlg);
     EXPECT_TRUE(dlg.grab().save(OutDir() + QStringLiteral("/setup-page1.png")));
     dlg.Item<QTabWidget>(1103)->setCurrentIndex(1);
     QApplication::processEvents();
+    sorami::test::ExpectShowsWell(&dlg);
     EXPECT_TRUE(dlg.grab().save(OutDir() + QStringLiteral("/setup-page2.png")));
 
     CPrintStatus status;
@@ -197,6 +201,7 @@ TEST(PrintSetup, Screenshots)
     status.Progress()->setRange(0, 12);
     status.Progress()->setValue(2);
     status.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&status));
+    sorami::test::ExpectShowsWell(&status, {u"Page 2 of 12"_s, u"16 %"_s});
     EXPECT_TRUE(status.grab().save(OutDir() + QStringLiteral("/progress.png")));
 }

@@ -1,7 +1,6 @@
 #include "screens/common/AutoCompPopup.h"
 
 #include "DB/autocomp/ItemAutoComp.h"
-#include "controls/EditList.h"
 #include "controls/ListHelpers.h"
 #include "core/AppServices.h"
 
@@ -322,26 +321,4 @@ void CEdit_Auto::focusOutEvent(QFocusEvent* event)
     if (CNacWnd* p = CNacWnd::Existing(); p && p->Target() == this)
         p->HidePopup();
     QLineEdit::focusOutEvent(event);
-}
-
-void ConnectGridAutoComplete(CEditList* grid)
-{
-    grid->SetAutoCompleteKeyHandler([owner = QPointer<CEditList>(grid)](QLineEdit* edit, int transferType,
-                                                                        QKeyEvent* event) {
-        const int key = event->key();
-        CNacWnd* p = CNacWnd::Instance();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            if (p->isVisible() && p->Target() == edit)
-                p->OnAutoCompKey(key);
-            return;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_PageDown)
-            return;
-        p->transactionType = transferType;
-        p->SetTarget(edit, [owner](int lowKey) {
-            if (owner)
-                owner->OnAutoCompletePick(lowKey);
-        });
-        p->OnAutoCompKey(key);
-    });
 }

@@ -99,9 +99,3 @@ protected:
 private:
     void Report(int key);
 };
-
-class CEditList;
-
-// Connects a grid's auto-completion cell editor to the popup: its picks
-// reach the grid's OnAutoCompletePick.
-void ConnectGridAutoComplete(CEditList* grid);

@@ -4,7 +4,7 @@
 //   list->SetCategoryLookup(sorami::screens::LookupEditListCategory);
 // so that the generic grid never reaches the ledger itself.
 
-#include "controls/EditList.h"
+#include "screens/entry/EditList.h"
 
 namespace sorami::screens {
 

@@ -26,9 +26,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -53,6 +55,30 @@ struct Busy {
     Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Busy() { QApplication::restoreOverrideCursor(); }
 };
+
+// Connects the grid's auto-completion cell editor to the popup: its picks
+// reach the grid's OnAutoCompletePick.
+void ConnectGridAutoComplete(CEditList* grid)
+{
+    grid->SetAutoCompleteKeyHandler([owner = QPointer<CEditList>(grid)](QLineEdit* edit, int transferType,
+                                                                        QKeyEvent* event) {
+        const int key = event->key();
+        CNacWnd* p = CNacWnd::Instance();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (p->isVisible() && p->Target() == edit)
+                p->OnAutoCompKey(key);
+            return;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_PageDown)
+            return;
+        p->transactionType = transferType;
+        p->SetTarget(edit, [owner](int lowKey) {
+            if (owner)
+                owner->OnAutoCompletePick(lowKey);
+        });
+        p->OnAutoCompKey(key);
+    });
+}
 
 // A date text "y-m-d" that names a real calendar day.
 bool IsRealDate(const QString& text, int& y, int& m, int& d)

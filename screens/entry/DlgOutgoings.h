@@ -13,7 +13,7 @@
 // fetched index is stored only with a successful save (the index in the
 // same transaction as the rows).
 
-#include "controls/EditList.h"
+#include "screens/entry/EditList.h"
 #include "controls/ResizingDialog.h"
 #include "qpx/MobileClient.h"
 #include "screens/entry/OutgoingsSource.h"

@@ -250,7 +250,8 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
                       {TransListId::ExtendForward, u">>"}};
     for (const auto& s : monthSpecs) {
         QPushButton* b = MakeButton(this, s.id, QString::fromUtf16(s.text));
-        b->setMinimumWidth(10);
+        // Narrow, but never narrower than its text ("<<" and ">>" included).
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 10);
         if (s.id == TransListId::ExtendBack || s.id == TransListId::ExtendForward)
             b->setMaximumWidth(30);
         months->addWidget(b);

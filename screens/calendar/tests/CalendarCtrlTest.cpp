@@ -13,6 +13,7 @@
 #include "DB/MemoDao.h"
 #include "controls/DbListCtrl.h"
 #include "core/AppServices.h"
+#include "testsupport/ScreenCheck.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -573,14 +574,25 @@ TEST_F(CalendarPanel, ScreenshotsOfMonths)
     MemoDao::InsertMemo(2025, 10, 6, u"추석 장보기"_s, u""_s);
     Open(QDate(2025, 10, 6), QSize(1600, 1000));
     Key(Qt::Key_Escape);
+    QApplication::processEvents();
+    // The days of Chuseok are red, the anniversary is named on its day, and
+    // the day's pane lists its expense.
+    EXPECT_TRUE(NumberHasColour(7, CCalendarCtrl::kHolidayText));
+    const QPoint anniversary = CellOfDay(15);
+    QString names;
+    EXPECT_TRUE(cal()->CellDate(anniversary.y(), anniversary.x()).GetDayName(names));
+    EXPECT_TRUE(names.contains(u"결혼기념일"_s)) << names.toStdString();
+    test::ExpectShowsWell(view.get(), {u"송편"_s});
     Shot(view.get(), u"october-2025-chuseok"_s);
     cal()->SetDate(2026, 2, 10);
     cal()->UpdateLayout();
     EXPECT_EQ(cal()->WeekRows(), 4);
+    test::ExpectShowsWell(view.get());
     Shot(view.get(), u"february-2026"_s);
     // Lunar labels stop where the lunar table stops.
     cal()->SetDate(2044, 3, 10);
     EXPECT_FALSE(cal()->GetDate().HasLunarDate());
+    test::ExpectShowsWell(view.get());
     Shot(view.get(), u"march-2044-no-lunar"_s);
 }
 

@@ -35,7 +35,6 @@ protected:
     {
         m_folder = std::make_unique<TempFolder>();
         SetDataFolder(m_folder->path());
-        ResetAllSettingsForTesting();
         m_path = m_folder->file(QStringLiteral("ledger.db"));
         OpenFreshLedger(m_path);
         LoadBuiltinDayInfo();
@@ -48,7 +47,6 @@ protected:
         GetDB()->Close();
         EXPECT_EQ(Sqlite(m_path, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
         SetDataFolder(QString());
-        ResetAllSettingsForTesting();
         m_folder.reset();
     }
 

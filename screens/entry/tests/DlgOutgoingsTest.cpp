@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "testsupport/ScreenCheck.h"
 #include "testsupport/ScreenFit.h"
 
 using namespace sorami;
@@ -546,12 +547,15 @@ TEST_F(OutgoingsTest, ScreenshotsAtSmallAndLargeSizes)
     CDlgOutgoings dlg(&entries, nullptr);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    dlg.resize(dlg.minimumSize());
-    QApplication::processEvents();
-    Shot(&dlg, u"phone-small"_s);
-    dlg.resize(1600, 900);
-    QApplication::processEvents();
-    Shot(&dlg, u"phone-large"_s);
+    for (const auto& [size, name] : {std::pair{dlg.minimumSize(), u"phone-small"_s},
+                                     std::pair{QSize(1600, 900), u"phone-large"_s}}) {
+        SCOPED_TRACE(name.toStdString());
+        dlg.resize(size);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.size() == size; }, 10000));
+        QApplication::processEvents();
+        test::ExpectShowsWell(&dlg, {u"점심 메뉴 0"_s, u"점심 메뉴 39"_s});
+        Shot(&dlg, name);
+    }
 }
 
 // The suggestions of the grid's memo cell live in the dialog as well: with

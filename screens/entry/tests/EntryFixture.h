@@ -54,7 +54,6 @@ protected:
     {
         m_folder = std::make_unique<TempFolder>();
         SetDataFolder(m_folder->path());
-        ResetAllSettingsForTesting();
         g_CurrentUserId = QStringLiteral("tester");
         m_path = m_folder->file(QStringLiteral("tester.db"));
         OpenFreshLedger(m_path);
@@ -75,7 +74,6 @@ protected:
         GetDB()->Close();
         EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
         SetDataFolder(QString());
-        ResetAllSettingsForTesting();
         g_CurrentUserId.clear();
         m_folder.reset();
     }

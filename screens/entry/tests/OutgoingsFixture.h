@@ -55,7 +55,6 @@ protected:
     {
         m_folder = std::make_unique<TempFolder>();
         SetDataFolder(m_folder->path());
-        ResetAllSettingsForTesting();
         SetNowOverride(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
         m_path = m_folder->file(QStringLiteral("ledger.db"));
         OpenFreshLedger(m_path);
@@ -85,9 +84,7 @@ protected:
         ClearItemAutoComp();
         GetDB()->Close();
         EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
-        SetNowOverride(std::nullopt);
         SetDataFolder(QString());
-        ResetAllSettingsForTesting();
         m_folder.reset();
     }
 

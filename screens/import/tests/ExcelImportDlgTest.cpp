@@ -22,6 +22,7 @@
 #include "import/ExcelImportData.h"
 #include "import/ListImport.h"
 #include "qpx/Config.h"
+#include "testsupport/ScreenCheck.h"
 #include "testsupport/ScreenFit.h"
 
 #include <QCheckBox>
@@ -645,6 +646,7 @@ TEST_F(ExcelImportTest, Screenshots)
         CExcelImportDlg d(table, data);
         d.show();
         LayOut(d, QSize(800, 600));
+        test::ExpectShowsWell(&d);
         Shot(&d, u"ExcelImportDlg_defaults"_s);
     }
     WriteIniString(u"import"_s, u"0"_s, u"신한카드 (개인)|0|1|2|0|%1|%2|3|4"_s.arg(card).arg(mom));
@@ -655,12 +657,14 @@ TEST_F(ExcelImportTest, Screenshots)
     CExcelImportDlg d(table, data);
     d.show();
     MapAtoE(d);
-    LayOut(d, d.size());
-    Shot(&d, u"ExcelImportDlg"_s);
-    LayOut(d, QSize(1280, 800));
-    Shot(&d, u"ExcelImportDlg_large"_s);
-    LayOut(d, d.minimumSizeHint());
-    Shot(&d, u"ExcelImportDlg_small"_s);
+    for (const auto& [size, name] : {std::pair{d.size(), u"ExcelImportDlg"_s},
+                                     std::pair{QSize(1280, 800), u"ExcelImportDlg_large"_s},
+                                     std::pair{d.minimumSizeHint(), u"ExcelImportDlg_small"_s}}) {
+        SCOPED_TRACE(name.toStdString());
+        LayOut(d, size);
+        test::ExpectShowsWell(&d, {u"신한카드 (개인)"_s, u"스타벅스 강남점"_s});
+        Shot(&d, name);
+    }
 }
 
 // On a screen of 800x600 the dialog opens inside the screen, window frame

@@ -35,16 +35,13 @@ protected:
         // by one test are never seen by the next in the same process.
         m_dataFolder = std::make_unique<TempFolder>();
         SetDataFolder(m_dataFolder->path());
-        ResetAllSettingsForTesting();
         services->desktop.ctrlDown = [] { return false; };
     }
 
     void TearDown() override
     {
         GetDB()->Close();
-        SetProgramFolderForTesting(QString());
         SetDataFolder(QString());
-        ResetAllSettingsForTesting();
         m_dataFolder.reset();
     }
 

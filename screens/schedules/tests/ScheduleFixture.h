@@ -35,7 +35,6 @@ protected:
     {
         m_folder = std::make_unique<TempFolder>();
         SetDataFolder(m_folder->path());
-        ResetAllSettingsForTesting();
         m_path = m_folder->file(QStringLiteral("ledger.db"));
         OpenFreshLedger(m_path);
         LoadBuiltinDayInfo();
@@ -64,7 +63,6 @@ protected:
         GetDB()->Close();
         EXPECT_EQ(Sqlite(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
         SetDataFolder(QString());
-        ResetAllSettingsForTesting();
         m_folder.reset();
     }
 

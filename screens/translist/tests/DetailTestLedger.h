@@ -48,12 +48,6 @@ protected:
             "(9011, -1, 1, 100, '급여'), (9012, 9011, 1, 0, '월급'), (9021, -1, 0, 101, '기타'), "
             "(9022, 9021, 0, 0, '잡비')")));
     }
-    void TearDown() override
-    {
-        SetNowOverride(std::nullopt);
-        AccountScreenTest::TearDown();
-    }
-
     // A transaction on a "YYYY-MM-DD" date; its key.
     int Tr(int type, double money, int from, int to, const QString& date, int item = -1,
            const QString& memo = QString(), int property = -1)

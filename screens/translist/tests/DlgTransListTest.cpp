@@ -17,6 +17,7 @@
 #include "core/Settings.h"
 #include "print/ListPrintSetup.h"
 #include "print/PrintService.h"
+#include "testsupport/ScreenCheck.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -461,6 +462,7 @@ TEST_F(DlgTransListTest, SmallScreensHalveTheFilterKinds)
         Tx(1, QDate(2025, 5, 3 + i), food, cashAcc, -1, 1200, 2, u"점심"_s);
         Choose(page.Item<QListWidget>(TransListId::Kinds), u"특정 항목의 거래만 보기"_s);
         QCoreApplication::processEvents();
+        test::ExpectShowsWell(&host, {u"특정 항목의 거래만 보기"_s, u"점심"_s});
         Shot(&host, i == 0 ? u"DlgTransList_large"_s : u"DlgTransList_small"_s);
     }
     CDlgTransList::SetScreenHeightForTesting(0);

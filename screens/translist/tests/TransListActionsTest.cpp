@@ -334,7 +334,7 @@ TEST_F(TransListActionsTest, QuickCategoryMenuOnColumnThreeEvenWhenTheRemembered
     const int gone = Add(cash, u"없어질 지갑"_s, 0);
     ASSERT_TRUE(ItemDao::IncrementUse(grocery, gone, 2));
     ASSERT_TRUE(ItemDao::IncrementUse(food, cashAcc, 2));
-    ASSERT_TRUE(AccountDao::DeleteAccount(gone));
+    ASSERT_TRUE(AccountDao::DeleteAccountWithLinks(gone));
     CDlgTransList dlg;
     dlg.show();
     CDbListCtrl* list = dlg.List();

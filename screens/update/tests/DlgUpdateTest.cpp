@@ -58,7 +58,6 @@ protected:
         qpx::SetSetupOpener(nullptr);
         qpx::SetDefaultTimeoutSeconds(qpx::kDefaultTimeoutSeconds);
         qpx::SetServerBaseAddress(QString());
-        SetProgramFolderForTesting(QString());
     }
 
     // The update check as the start-up makes it; the version text of the dialog.

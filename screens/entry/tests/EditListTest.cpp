@@ -1,4 +1,4 @@
-#include "controls/EditList.h"
+#include "screens/entry/EditList.h"
 #include "controls/tests/ControlsTestUtil.h"
 #include "core/Settings.h"
 
