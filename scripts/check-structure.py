@@ -163,6 +163,18 @@ RULES = [
         only_tests=True,
         sample="    QTest::qWait(500);",
     ),
+    Rule(
+        name="one-string-literal-style",
+        folders=("app", "bench", "calendar", "controls", "core", "DB", "export", "import",
+                 "installer-plugin", "migration", "platform", "print", "qpx", "screens", "testsupport",
+                 "tools"),
+        pattern=(r'\b(QStringLiteral|QString|QLatin1String|QString::fromUtf8|QLatin1StringView)\(\s*u?R?"'
+                 r'|"_qs\b'),
+        why='a text literal is written u"..."_s (using namespace Qt::Literals::StringLiterals);'
+            " QStringLiteral only wraps a string a macro makes",
+        skip_tests=False,
+        sample='    const QString name = QStringLiteral("합계");',
+    ),
 ]
 
 
