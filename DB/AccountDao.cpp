@@ -9,9 +9,11 @@
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\AccountDao");
+const QString kSource = u".\\DB\\AccountDao"_s;
 
 bool Finite(const _tagAccount& a)
 {
@@ -34,9 +36,8 @@ double SumOf(const QString& sql)
 }
 
 // Every column of an account, in the order ReadAccountRow reads them.
-const QString kAccountColumns = QStringLiteral(
-    "select a_key, a_kind, a_name, a_number, a_money, a_valuemoney, a_rate, a_month, a_outday, "
-    "a_money_month, a_money_plus, a_transday, a_memo, a_order from t_account");
+const QString kAccountColumns = u"select a_key, a_kind, a_name, a_number, a_money, a_valuemoney, a_rate, a_month, a_outday, "
+    "a_money_month, a_money_plus, a_transday, a_memo, a_order from t_account"_s;
 
 _tagAccount ReadAccountRow(const SqlQuery& q)
 {
@@ -60,9 +61,8 @@ _tagAccount ReadAccountRow(const SqlQuery& q)
 
 // Net effect of a card's rows on the account they post to: income into the
 // card adds, expense out of it (with its fee) takes away.
-const QString kCardEffectSql = QStringLiteral(
-    "select count(*), coalesce(sum(case when t_type=0 then t_money else -(t_money + coalesce(t_fee, 0)) end), 0) "
-    "from t_transfer where (t_type=0 and t_to=?1) or (t_type=1 and t_from=?1)");
+const QString kCardEffectSql = u"select count(*), coalesce(sum(case when t_type=0 then t_money else -(t_money + coalesce(t_fee, 0)) end), 0) "
+    "from t_transfer where (t_type=0 and t_to=?1) or (t_type=1 and t_from=?1)"_s;
 
 // Posts an amount to an account the way the transaction postings do: its
 // balance, and its valuation when it has one.
@@ -71,9 +71,9 @@ void PostIn(QString& sql, int account, double amount)
 {
     if (account < 0 || amount == 0)
         return;
-    sql = QStringLiteral("update t_account set a_money = coalesce(a_money, 0) + ?1, "
+    sql = u"update t_account set a_money = coalesce(a_money, 0) + ?1, "
                          "a_valuemoney = case when a_valuemoney <> 0 then a_valuemoney + ?1 else a_valuemoney end "
-                         "where a_key=?2");
+                         "where a_key=?2"_s;
     GetDB()->Connection().execDML(sql, {Money6(amount), account});
 }
 
@@ -90,7 +90,7 @@ AccountDao::CardRowEffect CardEffectIn(int card)
 
 int LinkIn(int card)
 {
-    SqlQuery q = GetDB()->Connection().execQuery(QStringLiteral("select a_check from t_account where a_key=?1"),
+    SqlQuery q = GetDB()->Connection().execQuery(u"select a_check from t_account where a_key=?1"_s,
                                                  {card});
     if (q.eof())
         return -1;
@@ -118,7 +118,7 @@ bool GetCardRowEffect(int card, CardRowEffect& out)
 bool GetLinkedCardsEffect(int bankKey, CardRowEffect& out)
 {
     out = CardRowEffect();
-    const QString sql = QStringLiteral("select a_key from t_account where a_check=?1");
+    const QString sql = u"select a_key from t_account where a_check=?1"_s;
     try {
         SqlQuery q = ExecQuery(sql, {bankKey});
         QList<int> cards;
@@ -140,7 +140,7 @@ bool GetLinkedCardsEffect(int bankKey, CardRowEffect& out)
 
 bool ChangeCheckAccount(int card, int bankKey)
 {
-    QString sql = QStringLiteral("select a_check from t_account where a_key=?1");
+    QString sql = u"select a_check from t_account where a_key=?1"_s;
     return RunWriteTransaction(kSource, __LINE__, "AccountDao::ChangeCheckAccount", sql, [&] {
         const int oldLink = LinkIn(card);
         const int from = oldLink >= 0 ? oldLink : card;
@@ -153,20 +153,19 @@ bool ChangeCheckAccount(int card, int bankKey)
             AnnounceDataChange(DataKind::Account, from, ChangeOp::Updated);
             AnnounceDataChange(DataKind::Account, to, ChangeOp::Updated);
         }
-        sql = QStringLiteral("update t_account set a_check=?1 where a_key=?2");
+        sql = u"update t_account set a_check=?1 where a_key=?2"_s;
         GetDB()->Connection().execDML(sql, {bankKey, card});
         AnnounceDataChange(DataKind::Account, card, ChangeOp::Updated);
         return true;
     });
 }
 
-
 int GetCheckAccount(int key)
 {
     if (key < 0)
         return -1;
     QString value;
-    if (!QueryFirstRow(QStringLiteral("select a_check from t_account where a_key=?1"), {key}, &value, 1))
+    if (!QueryFirstRow(u"select a_check from t_account where a_key=?1"_s, {key}, &value, 1))
         return -1;
     bool ok = false;
     const int bank = value.toInt(&ok);
@@ -175,13 +174,13 @@ int GetCheckAccount(int key)
 
 bool SetCheckAccount(int key, int bankKey)
 {
-    return Announced(ExecDML(QStringLiteral("update t_account set a_check=?1 where a_key=?2"), {bankKey, key}),
+    return Announced(ExecDML(u"update t_account set a_check=?1 where a_key=?2"_s, {bankKey, key}),
                      DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool GetAccount(int key, _tagAccount& out)
 {
-    const QString sql = kAccountColumns + QStringLiteral(" where a_key=?1");
+    const QString sql = kAccountColumns + u" where a_key=?1"_s;
     out = _tagAccount();
     out.key = 0;
     out.kind = 0;
@@ -195,7 +194,7 @@ bool InsertAccount(int& newKey, const _tagAccount& a)
         return false;
     QString top;
     int order = 0;
-    if (QueryScalarText(QStringLiteral("select max(a_order) from t_account"), top, true) && !top.isEmpty())
+    if (QueryScalarText(u"select max(a_order) from t_account"_s, top, true) && !top.isEmpty())
         order = top.toInt() + 1;
     SqlParams p = RecordParams(a);
     p.push_back(order);
@@ -204,9 +203,9 @@ bool InsertAccount(int& newKey, const _tagAccount& a)
         p.emplace_back(key);
     else
         p.emplace_back();
-    if (!ExecDML(QStringLiteral("insert into t_account (a_kind, a_name, a_number, a_money, a_valuemoney, "
+    if (!ExecDML(u"insert into t_account (a_kind, a_name, a_number, a_money, a_valuemoney, "
                                 "a_rate, a_month, a_outday, a_money_month, a_money_plus, a_transday, a_memo, "
-                                "a_order, a_key) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
+                                "a_order, a_key) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"_s,
                  p, newKey))
         return false;
     AnnounceDataChange(DataKind::Account, newKey, ChangeOp::Inserted);
@@ -219,20 +218,20 @@ bool UpdateAccount(int key, const _tagAccount& a)
         return false;
     SqlParams p = RecordParams(a);
     p.push_back(key);
-    return ExecDML(QStringLiteral("update t_account set a_kind=?1, a_name=?2, a_number=?3, a_money=?4, "
+    return ExecDML(u"update t_account set a_kind=?1, a_name=?2, a_number=?3, a_money=?4, "
                                   "a_valuemoney=?5, a_rate=?6, a_month=?7, a_outday=?8, a_money_month=?9, "
-                                  "a_money_plus=?10, a_transday=?11, a_memo=?12 where a_key=?13"),
+                                  "a_money_plus=?10, a_transday=?11, a_memo=?12 where a_key=?13"_s,
                    p) && Announced(true, DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool DeleteAccountWithLinks(int key)
 {
-    QString sql = QStringLiteral("delete from t_account where a_key=?1");
+    QString sql = u"delete from t_account where a_key=?1"_s;
     const bool ok = RunWriteTransaction(kSource, __LINE__, "AccountDao::DeleteAccountWithLinks", sql, [&] {
         GetDB()->Connection().execDML(sql, {key});
         // The cards that paid through the deleted account now post to
         // themselves: their rows' effect moves onto them.
-        sql = QStringLiteral("select a_key from t_account where a_check=?1");
+        sql = u"select a_key from t_account where a_check=?1"_s;
         QList<int> cards;
         {
             SqlQuery q = GetDB()->Connection().execQuery(sql, {key});
@@ -247,7 +246,7 @@ bool DeleteAccountWithLinks(int key)
             PostIn(sql, card, e.sum);
             AnnounceDataChange(DataKind::Account, card, ChangeOp::Updated);
         }
-        sql = QStringLiteral("update t_account set a_check=-1 where a_check=?1");
+        sql = u"update t_account set a_check=-1 where a_check=?1"_s;
         GetDB()->Connection().execDML(sql, {key});
         return true;
     });
@@ -256,13 +255,13 @@ bool DeleteAccountWithLinks(int key)
 
 bool SetVisible(int key, bool shown)
 {
-    return Announced(ExecDML(QStringLiteral("update t_account set a_visible=?1 where a_key=?2"), {shown ? 1 : 0, key}),
+    return Announced(ExecDML(u"update t_account set a_visible=?1 where a_key=?2"_s, {shown ? 1 : 0, key}),
                      DataKind::Account, key, ChangeOp::Updated);
 }
 
 bool UpdateAllOrder(const QList<int>& keys)
 {
-    const QString sql = QStringLiteral("update t_account set a_order=?1 where a_key=?2");
+    const QString sql = u"update t_account set a_order=?1 where a_key=?2"_s;
     try {
         WriteOrder(sql, keys);
         AnnounceDataChange(DataKind::Account, kManyRows, ChangeOp::Updated);
@@ -270,16 +269,16 @@ bool UpdateAllOrder(const QList<int>& keys)
     } catch (const SqlException& e) {
         const QString hint = GetDB()->GetMissingFileHint();
         SendDbErrorReport(kSource, __LINE__,
-                          QStringLiteral("%1\n\n%2%3").arg(QStringLiteral("UpdateAllOrder()"), e.errorMessage(), hint));
+                          u"%1\n\n%2%3"_s.arg(u"UpdateAllOrder()"_s, e.errorMessage(), hint));
         ShowDeveloperBox(kSource, __LINE__, "AccountDao::UpdateAllOrder",
-                         QStringLiteral("\n\n%1\n\n%2%3").arg(QStringLiteral("UpdateAllOrder()"), e.errorMessage(), hint));
+                         u"\n\n%1\n\n%2%3"_s.arg(u"UpdateAllOrder()"_s, e.errorMessage(), hint));
         return false;
     }
 }
 
 bool LoadAllAccounts(std::vector<_tagAccount>& out)
 {
-    const QString sql = kAccountColumns + QStringLiteral(" where a_visible=1 and a_kind<>0 order by a_order, a_key");
+    const QString sql = kAccountColumns + u" where a_visible=1 and a_kind<>0 order by a_order, a_key"_s;
     return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         out.push_back(ReadAccountRow(q));
     });
@@ -287,10 +286,9 @@ bool LoadAllAccounts(std::vector<_tagAccount>& out)
 
 int LoadAccountChoices(bool bankOnly, QList<AccountChoice>& out)
 {
-    const QString sql = QStringLiteral(
-        "select a_key, at_name, a_name, a_money, ifnull(at_type, -1) from t_account "
+    const QString sql = u"select a_key, at_name, a_name, a_money, ifnull(at_type, -1) from t_account "
         "left join t_acctype on a_kind = at_key "
-        "where a_visible=1 and (at_type is null or at_type<>0) order by a_order, a_key");
+        "where a_visible=1 and (at_type is null or at_type<>0) order by a_order, a_key"_s;
     int read = 0;
     const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         AccountChoice c;
@@ -309,10 +307,9 @@ int LoadAccountChoices(bool bankOnly, QList<AccountChoice>& out)
 
 bool LoadAccountListRows(QList<AccountListRow>& out)
 {
-    const QString sql = QStringLiteral(
-        "select a_key, at_name, a_name, a_money, a_valuemoney, a_rate, a_money_plus, a_number, "
+    const QString sql = u"select a_key, at_name, a_name, a_money, a_valuemoney, a_rate, a_money_plus, a_number, "
         "a_money_month, a_memo from t_account left join t_acctype on a_kind = at_key "
-        "where a_visible=1 order by a_order, a_key");
+        "where a_visible=1 order by a_order, a_key"_s;
     return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         AccountListRow r;
         r.key = q.getIntField(0);
@@ -332,7 +329,7 @@ bool LoadAccountListRows(QList<AccountListRow>& out)
 bool LoadHiddenAccounts(QList<HiddenAccount>& out)
 {
     const QString sql =
-        QStringLiteral("select a_key, a_name from t_account where a_visible=0 order by a_order, a_key");
+        u"select a_key, a_name from t_account where a_visible=0 order by a_order, a_key"_s;
     return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         out.append({q.getIntField(0), q.getStringField(1, QString())});
     });
@@ -340,7 +337,7 @@ bool LoadHiddenAccounts(QList<HiddenAccount>& out)
 
 bool LoadAccountNames(QStringList& out)
 {
-    return ReadRows(kSource, __LINE__, QStringLiteral("select a_name from t_account order by a_order, a_key"), {},
+    return ReadRows(kSource, __LINE__, u"select a_name from t_account order by a_order, a_key"_s, {},
                     [&](const SqlQuery& q) { out.append(q.getStringField(0, QString())); });
 }
 
@@ -348,38 +345,36 @@ bool CountAccountTransactions(int key, int& count)
 {
     count = 0;
     return ReadRows(kSource, __LINE__,
-                    QStringLiteral("select count(*) from t_transfer where t_from=?1 or t_to=?1"), {key},
+                    u"select count(*) from t_transfer where t_from=?1 or t_to=?1"_s, {key},
                     [&](const SqlQuery& q) { count = q.getIntField(0); });
 }
 
 BalanceSummaryValues GetBalanceSummaryValues()
 {
     BalanceSummaryValues v;
-    v.capital = SumOf(QStringLiteral("select sum(a_money) from t_account where a_visible=1 and a_money>0"));
-    v.debt = SumOf(QStringLiteral("select sum(a_money) from t_account where a_visible=1 and a_money<0"));
-    v.valuation = SumOf(QStringLiteral(
-        "select sum(case when a_valuemoney>0 then a_valuemoney else a_money end) from t_account "
-        "where a_visible=1 and a_money>0"));
-    v.longTerm = v.valuation + SumOf(QStringLiteral(
-        "select sum(a_money_plus) from t_account where a_visible=1 and a_money>=0 and a_valuemoney<=0 "
-        "and a_money_plus<>0"));
+    v.capital = SumOf(u"select sum(a_money) from t_account where a_visible=1 and a_money>0"_s);
+    v.debt = SumOf(u"select sum(a_money) from t_account where a_visible=1 and a_money<0"_s);
+    v.valuation = SumOf(u"select sum(case when a_valuemoney>0 then a_valuemoney else a_money end) from t_account "
+        "where a_visible=1 and a_money>0"_s);
+    v.longTerm = v.valuation + SumOf(u"select sum(a_money_plus) from t_account where a_visible=1 and a_money>=0 and a_valuemoney<=0 "
+        "and a_money_plus<>0"_s);
     v.net = v.valuation + v.debt;
     return v;
 }
 
 QString ChoiceText(const AccountChoice& c)
 {
-    return QStringLiteral("%1 > %2 (%3)").arg(c.kindName, c.name, sorami::FormatMoney(c.balance));
+    return u"%1 > %2 (%3)"_s.arg(c.kindName, c.name, sorami::FormatMoney(c.balance));
 }
 
 void GetBalanceSummary(QString texts[5])
 {
     const BalanceSummaryValues v = GetBalanceSummaryValues();
-    texts[0] = QStringLiteral("자본: ") + sorami::FormatMoney(v.capital);
-    texts[1] = QStringLiteral("부채: ") + sorami::FormatMoney(v.debt);
-    texts[2] = QStringLiteral("평가: ") + sorami::FormatMoney(v.valuation);
-    texts[3] = QStringLiteral("장기: ") + sorami::FormatMoney(v.longTerm);
-    texts[4] = QStringLiteral("실질: ") + sorami::FormatMoney(v.net);
+    texts[0] = u"자본: "_s + sorami::FormatMoney(v.capital);
+    texts[1] = u"부채: "_s + sorami::FormatMoney(v.debt);
+    texts[2] = u"평가: "_s + sorami::FormatMoney(v.valuation);
+    texts[3] = u"장기: "_s + sorami::FormatMoney(v.longTerm);
+    texts[4] = u"실질: "_s + sorami::FormatMoney(v.net);
 }
 
 } // namespace AccountDao

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 // One account in memory.
 struct _tagAccount {
     int key = 0;
@@ -55,7 +57,7 @@ struct AccountListRow {
     QString listMemo() const
     {
         QString m = memo;
-        m.replace(QStringLiteral("\r\n"), QStringLiteral("/"));
+        m.replace(u"\r\n"_s, u"/"_s);
         m.replace(u'\n', u'/');
         m.replace(u'\r', u'/');
         return m;

@@ -6,11 +6,13 @@
 #include "core/AppServices.h"
 #include "core/Utility.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString OneLine(QString text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(u"\r\n"_s, u" "_s);
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return text;
@@ -49,26 +51,26 @@ bool IsValidCycle(int x, int y)
 QString CycleText(int x, int y)
 {
     if (x >= 100)
-        return QStringLiteral("%1주마다 %2요일")
+        return u"%1주마다 %2요일"_s
             .arg(x - 100)
             .arg(y >= 0 && y <= 6 ? QString::fromUtf16(kWeekdayNames[y]) : QString());
     if (x == 0)
-        return QStringLiteral("%1일 마다").arg(y);
+        return u"%1일 마다"_s.arg(y);
     if (y == 0)
-        return QStringLiteral("%1개월마다 마지막날").arg(x);
-    return QStringLiteral("%1개월마다 %2일").arg(x).arg(y);
+        return u"%1개월마다 마지막날"_s.arg(x);
+    return u"%1개월마다 %2일"_s.arg(x).arg(y);
 }
 
 QString InstalmentProgress(int months, int count, const QString& total, const QString& rate)
 {
-    return QStringLiteral("%1/%2개월 %3 %4%").arg(months - count + 1).arg(months).arg(total, rate);
+    return u"%1/%2개월 %3 %4%"_s.arg(months - count + 1).arg(months).arg(total, rate);
 }
 
 } // namespace AutoDao
 
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\AutoDao");
+const QString kSource = u".\\DB\\AutoDao"_s;
 
 // The next date as stored: "YYYY-MM-DD" (a quoted SQL literal is taken too).
 QString PlainDate(const QString& text)
@@ -99,8 +101,8 @@ QString NominalText(int number)
 // Reads a row; false when there is none. Throws SqlException.
 bool ReadAuto(int key, _tagAuto& a, QString* sqlOut)
 {
-    const QString sql = QStringLiteral("select a_key, a_datas, date(a_next), a_x, a_y, a_type, a_hori, a_count, a_a2, "
-                                       "a_mode from t_auto where a_key=?1");
+    const QString sql = u"select a_key, a_datas, date(a_next), a_x, a_y, a_type, a_hori, a_count, a_a2, "
+                                       "a_mode from t_auto where a_key=?1"_s;
     if (sqlOut)
         *sqlOut = sql;
     SqlQuery q = ExecQuery(sql, {key});
@@ -179,8 +181,8 @@ bool InsertAuto(_tagAuto& a, int order)
     if (!IsValidCycle(a.x, a.y) || !sorami::ParseDate(next).isValid())
         return false;
     int key = 0;
-    if (!ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_count, "
-                                "a_order, a_a2) values (0, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+    if (!ExecDML(u"insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_count, "
+                                "a_order, a_a2) values (0, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"_s,
             {a.type, a.datas, a.x, a.y, next, a.hori, a.paused ? 0 : -1, order, NominalNumber(a)}, key))
         return false;
     a.key = key;
@@ -193,28 +195,28 @@ bool UpdateAuto(int key, const _tagAuto& a, const QString& datas)
     const QString next = PlainDate(a.next);
     if (!IsValidCycle(a.x, a.y) || !sorami::ParseDate(next).isValid())
         return false;
-    return Announced(ExecDML(QStringLiteral("update t_auto set a_type=?1, a_next=?2, a_x=?3, a_y=?4, a_hori=?5, "
-                                            "a_datas=?6, a_count=?7, a_a2=?8 where a_key=?9"),
+    return Announced(ExecDML(u"update t_auto set a_type=?1, a_next=?2, a_x=?3, a_y=?4, a_hori=?5, "
+                                            "a_datas=?6, a_count=?7, a_a2=?8 where a_key=?9"_s,
                              {a.type, next, a.x, a.y, a.hori, datas, a.paused ? 0 : -1, NominalNumber(a), key}),
                      DataKind::Scheduled, key, ChangeOp::Updated);
 }
 
 bool DeleteAuto(int key)
 {
-    return Announced(ExecDML(QStringLiteral("delete from t_auto where a_key=?1"), SqlParams { key }),
+    return Announced(ExecDML(u"delete from t_auto where a_key=?1"_s, SqlParams { key }),
                      DataKind::Scheduled, key, ChangeOp::Deleted);
 }
 
 bool UpdateOrder(const std::vector<int>& keys)
 {
-    const QString sql = QStringLiteral("update t_auto set a_order=?1 where a_key=?2");
+    const QString sql = u"update t_auto set a_order=?1 where a_key=?2"_s;
     try {
         WriteOrder(sql, keys);
         AnnounceDataChange(DataKind::Scheduled, kManyRows, ChangeOp::Updated);
     } catch (const SqlException& e) {
-        SendDbErrorReport(kSource, __LINE__, QStringLiteral("%1\n\n%2").arg(sql, e.errorMessage()));
+        SendDbErrorReport(kSource, __LINE__, u"%1\n\n%2"_s.arg(sql, e.errorMessage()));
         ShowDeveloperBox(kSource, __LINE__, "AutoDao::UpdateOrder",
-            QStringLiteral("\n\n%1\n\n%2%3").arg(sql, e.errorMessage(), GetDB()->GetMissingFileHint()));
+            u"\n\n%1\n\n%2%3"_s.arg(sql, e.errorMessage(), GetDB()->GetMissingFileHint()));
         return false;
     }
     return true;
@@ -222,17 +224,16 @@ bool UpdateOrder(const std::vector<int>& keys)
 
 bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
 {
-    const QString columns = QStringLiteral(
-        "select a_key, a_datas, date(a_next), a_x, a_y, a_type, a_count, a_a1, a_s2, a_s1 from t_auto ");
+    const QString columns = u"select a_key, a_datas, date(a_next), a_x, a_y, a_type, a_count, a_a1, a_s2, a_s1 from t_auto "_s;
     QString sql;
     SqlParams params;
     if (due) {
-        sql = columns + QStringLiteral("where a_next<=?1 and a_count<>0 order by a_order, a_mode, a_key");
+        sql = columns + u"where a_next<=?1 and a_count<>0 order by a_order, a_mode, a_key"_s;
         params.emplace_back(sorami::FormatStoredDate(sorami::Today()));
     } else if (instalments) {
-        sql = columns + QStringLiteral("where a_mode=1 and a_count>0 order by a_order, a_key");
+        sql = columns + u"where a_mode=1 and a_count>0 order by a_order, a_key"_s;
     } else {
-        sql = columns + QStringLiteral("where a_mode=0 order by a_order, a_key");
+        sql = columns + u"where a_mode=0 order by a_order, a_key"_s;
     }
     return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
         AutoListRow r;
@@ -253,7 +254,7 @@ bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
             r.cycleText = InstalmentProgress(months, count, total, rate);
             r.transfer.money =
                 sorami::InstalmentPayment(r.transfer.money, sorami::ParseDouble(total), months, count, rate);
-            r.transfer.memo += QStringLiteral("(") + r.cycleText + QStringLiteral(")");
+            r.transfer.memo += u"("_s + r.cycleText + u")"_s;
             r.datas = PackTemplate(r.title, r.transfer);
         } else {
             r.cycleText = CycleText(x, y);
@@ -294,15 +295,15 @@ bool AdvanceNext(int key, const QDate& next, const QDate& nominal)
             const int n = nominal.isValid() && nominal != next
                 ? nominal.year() * 10000 + nominal.month() * 100 + nominal.day()
                 : -1;
-            sql = QStringLiteral("update t_auto set a_next=?1, a_a2=?2 where a_key=?3");
+            sql = u"update t_auto set a_next=?1, a_a2=?2 where a_key=?3"_s;
             db.execDML(sql, {sorami::FormatStoredDate(next), n, key});
             AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Updated);
         } else if (a.count == 1) {
-            sql = QStringLiteral("delete from t_auto where a_key=?1");
+            sql = u"delete from t_auto where a_key=?1"_s;
             db.execDML(sql, {key});
             AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Deleted);
         } else {
-            sql = QStringLiteral("update t_auto set a_next=?1, a_count=?2 where a_key=?3");
+            sql = u"update t_auto set a_next=?1, a_count=?2 where a_key=?3"_s;
             db.execDML(sql, {sorami::FormatStoredDate(next), a.count - 1, key});
             AnnounceDataChange(DataKind::Scheduled, key, ChangeOp::Updated);
         }
@@ -377,7 +378,7 @@ int EnterDueRows(std::vector<DueEntry>& rows)
             if (r.entered)
                 ++entered;
         }
-        sql = QStringLiteral("COMMIT");
+        sql = u"COMMIT"_s;
         tx.commit();
     } catch (const SqlException& e) {
         for (DueEntry& r : rows)
@@ -399,8 +400,8 @@ bool InsertInstalment(const _tagTransfer& purchase, const QString& title, double
     const QString datas = PackTemplate(title, tmpl);
     CalcNextDate(date, true, 1, purchase.day, 0, nullptr);
     int key = 0;
-    if (!ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_a1, "
-                                "a_count, a_halbukey, a_s1, a_s2) values (1, 1, ?1, 1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8)"),
+    if (!ExecDML(u"insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_a1, "
+                                "a_count, a_halbukey, a_s1, a_s2) values (1, 1, ?1, 1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8)"_s,
             {datas, purchase.day, sorami::FormatStoredDate(date), purchase.halbu, purchase.halbu - 1, purchase.key,
                 purchase.halburate, sorami::FormatMoney(total)},
             key))
@@ -421,7 +422,7 @@ bool InsertInstalmentPurchase(_tagTransfer& t, const QString& title, double mont
         tx.commit();
     } catch (const SqlException& e) {
         t = original;
-        ReportDbWriteError(kSource, __LINE__, "AutoDao::InsertInstalmentPurchase", QStringLiteral("COMMIT"), e);
+        ReportDbWriteError(kSource, __LINE__, "AutoDao::InsertInstalmentPurchase", u"COMMIT"_s, e);
         return false;
     }
     return true;

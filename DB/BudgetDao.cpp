@@ -8,9 +8,11 @@
 
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\BudgetDao");
+const QString kSource = u".\\DB\\BudgetDao"_s;
 
 QDate FirstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 
@@ -25,7 +27,7 @@ std::optional<double> Sum(const QString& sql, const SqlParams& params, bool& ok)
         return q.getFloatField(0);
     } catch (const SqlException&) {
         ok = false;
-        GetDB()->ShowBox(BlankSecrets(QStringLiteral("Select Error: ") + sql), QStringLiteral("소라미2"), sorami::MB_OK);
+        GetDB()->ShowBox(BlankSecrets(u"Select Error: "_s + sql), u"소라미2"_s, sorami::MB_OK);
         return std::nullopt;
     }
 }
@@ -87,8 +89,7 @@ BudgetPeriods MakePeriods(const QDate& start, const QDate& end, int basisDay)
 bool LoadCategories(QList<BudgetCategory>& out)
 {
     out.clear();
-    const QString sql = QStringLiteral(
-        "select it_key, it_name from t_item  where it_isincome=0 and  it_highkey=-1 order by it_order");
+    const QString sql = u"select it_key, it_name from t_item  where it_isincome=0 and  it_highkey=-1 order by it_order"_s;
     return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         out.append({q.getIntField(0), q.getStringField(1, QString())});
     });
@@ -99,25 +100,23 @@ bool LoadActuals(const BudgetPeriod& period, BudgetActuals& out)
     out = BudgetActuals{};
     bool ok = true;
     const QString typeSum =
-        QStringLiteral("select sum(t_money) from t_transfer where t_date>=? and t_date<=? and t_type=?");
-    const QString propertySum = QStringLiteral(
-        "select sum(t_money) from t_transfer where t_date>=? and t_date<=? and t_type=? and t_ttype=?");
+        u"select sum(t_money) from t_transfer where t_date>=? and t_date<=? and t_type=?"_s;
+    const QString propertySum = u"select sum(t_money) from t_transfer where t_date>=? and t_date<=? and t_type=? and t_ttype=?"_s;
     out.income = Sum(typeSum, {period.start, period.end, 0}, ok);
     out.savings = Sum(propertySum, {period.start, period.end, 2, 6}, ok);
     out.debt = Sum(propertySum, {period.start, period.end, 2, 11}, ok);
 
-    const QString sql = QStringLiteral(
-        "select it_key, t_item.it_name, mymoney from (select sum(t_money) as mymoney , highkey from t_transfer , "
+    const QString sql = u"select it_key, t_item.it_name, mymoney from (select sum(t_money) as mymoney , highkey from t_transfer , "
         "itemview where t_date>=? and t_date<=? and t_low = lowkey and t_type=? group by highkey) as mygroup, "
-        "t_item where mygroup.highkey = t_item.it_key order by t_item.it_order ");
+        "t_item where mygroup.highkey = t_item.it_key order by t_item.it_order "_s;
     if (!ReadRows(kSource, __LINE__, sql, {period.start, period.end, 1}, [&](const SqlQuery& q) {
             out.expenses.append({q.getIntField(0), q.getFloatField(2)});
         }))
         ok = false;
-    out.uncategorised = Sum(QStringLiteral("select sum(t_money) from t_transfer where t_date>=? and t_date<=? and "
+    out.uncategorised = Sum(u"select sum(t_money) from t_transfer where t_date>=? and t_date<=? and "
                                            "t_type=1 and not exists (select 1 from itemview, t_item where lowkey = "
                                            "t_low and t_item.it_key = highkey and t_item.it_isincome = 0 and "
-                                           "t_item.it_highkey = -1)"),
+                                           "t_item.it_highkey = -1)"_s,
                             {period.start, period.end}, ok);
     return ok;
 }
@@ -125,7 +124,7 @@ bool LoadActuals(const BudgetPeriod& period, BudgetActuals& out)
 bool LoadBudgets(int yearMonth, QList<BudgetAmount>& out)
 {
     out.clear();
-    const QString sql = QStringLiteral("select item, bmoney from t_buget where yearmonth=?");
+    const QString sql = u"select item, bmoney from t_buget where yearmonth=?"_s;
     return ReadRows(kSource, __LINE__, sql, {yearMonth}, [&](const SqlQuery& q) {
         out.append({q.getIntField(0), q.getFloatField(1)});
     });
@@ -134,7 +133,7 @@ bool LoadBudgets(int yearMonth, QList<BudgetAmount>& out)
 bool LoadMemo(int yearMonth, QString& memo)
 {
     memo.clear();
-    const QString sql = QStringLiteral("select bmemo from t_buget_memo where yearmonth=?");
+    const QString sql = u"select bmemo from t_buget_memo where yearmonth=?"_s;
     try {
         SqlQuery q = GetDB()->Connection().execQuery(sql, {yearMonth});
         if (q.eof())
@@ -143,7 +142,7 @@ bool LoadMemo(int yearMonth, QString& memo)
         memo = q.fieldDataType(0) == 4 ? QString::fromUtf8(q.getBlobField(0)) : q.getStringField(0, QString());
         return true;
     } catch (const SqlException&) {
-        GetDB()->ShowBox(BlankSecrets(QStringLiteral("Select Error: ") + sql), QStringLiteral("소라미2"), sorami::MB_OK);
+        GetDB()->ShowBox(BlankSecrets(u"Select Error: "_s + sql), u"소라미2"_s, sorami::MB_OK);
         return false;
     }
 }
@@ -170,8 +169,7 @@ bool ReadsAsNumber(const QString& text)
     // SQLite's test for a well-formed number: optional blanks, a sign,
     // digits with at most one decimal point (at least one digit), an
     // optional exponent with digits, optional blanks.
-    static const QRegularExpression number(QStringLiteral(
-        "^[ \\t\\n\\v\\f\\r]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[ \\t\\n\\v\\f\\r]*$"));
+    static const QRegularExpression number(u"^[ \\t\\n\\v\\f\\r]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[ \\t\\n\\v\\f\\r]*$"_s);
     return number.match(text).hasMatch();
 }
 
@@ -206,32 +204,32 @@ bool SaveMonth(int yearMonth, const QList<BudgetAmount>& budgets, const QString&
         DbTransaction outer;
         for (const BudgetAmount& b : budgets) {
             item([&] {
-                sql = QStringLiteral("select count(*) from t_buget where yearmonth=? and item=?");
+                sql = u"select count(*) from t_buget where yearmonth=? and item=?"_s;
                 bool found = false;
                 {
                     SqlQuery q = db.execQuery(sql, {yearMonth, b.item});
                     found = !q.eof() && q.getIntField(0) > 0;
                 }
                 if (found) {
-                    sql = QStringLiteral("update t_buget set bmoney=? where yearmonth=? and item=?");
+                    sql = u"update t_buget set bmoney=? where yearmonth=? and item=?"_s;
                     db.execDML(sql, {Money6(b.money), yearMonth, b.item});
                 } else {
-                    sql = QStringLiteral("insert into t_buget (yearmonth, item, bmoney) values (?, ?, ?)");
+                    sql = u"insert into t_buget (yearmonth, item, bmoney) values (?, ?, ?)"_s;
                     db.execDML(sql, {yearMonth, b.item, Money6(b.money)});
                 }
             });
         }
         item([&] {
             const SqlValue value = ReadsAsNumber(memo) ? SqlValue::blob(memo.toUtf8()) : SqlValue(memo);
-            if (exists(QStringLiteral("select count(*) from t_buget_memo where yearmonth=?"))) {
-                sql = QStringLiteral("update t_buget_memo set bmemo=? where yearmonth=?");
+            if (exists(u"select count(*) from t_buget_memo where yearmonth=?"_s)) {
+                sql = u"update t_buget_memo set bmemo=? where yearmonth=?"_s;
                 db.execDML(sql, {value, yearMonth});
             } else {
-                sql = QStringLiteral("insert into t_buget_memo (yearmonth, bmemo) values (?, ?)");
+                sql = u"insert into t_buget_memo (yearmonth, bmemo) values (?, ?)"_s;
                 db.execDML(sql, {yearMonth, value});
             }
         });
-        sql = QStringLiteral("COMMIT");
+        sql = u"COMMIT"_s;
         outer.commit();
     } catch (const SqlException& e) {
         // Nothing of the month was kept: this is the failure to tell.

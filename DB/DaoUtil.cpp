@@ -2,9 +2,11 @@
 
 #include "DB/SMDao.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\DaoUtil");
+const QString kSource = u".\\DB\\DaoUtil"_s;
 
 // The leading decimal digits of a text as a number (0 when there are none).
 int LeadingNumber(QStringView s)
@@ -46,7 +48,7 @@ bool FetchQueryTable(const QString& sql, QueryTable& out)
             QStringList row;
             row.reserve(n);
             for (int i = 0; i < n; ++i)
-                row << q.getStringField(i, QStringLiteral(""));
+                row << q.getStringField(i, u""_s);
             out.rows << row;
             q.nextRow();
         }

@@ -7,10 +7,12 @@
 
 #include <QTimeZone>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\DayInfoDao");
-const QString kSelect = QStringLiteral("select pkey, tmonth, tday, isholi, islunar, name from t_dayinfo");
+const QString kSource = u".\\DB\\DayInfoDao"_s;
+const QString kSelect = u"select pkey, tmonth, tday, isholi, islunar, name from t_dayinfo"_s;
 
 _tagDayInfoRow ReadRow(const SqlQuery& q)
 {
@@ -18,8 +20,8 @@ _tagDayInfoRow ReadRow(const SqlQuery& q)
     r.key = q.getIntField(0, 0);
     r.month = q.getIntField(1, 0);
     r.day = q.getIntField(2, 0);
-    r.holiday = q.fieldValue(3) == QLatin1String("1");
-    r.lunar = q.fieldValue(4) == QLatin1String("1");
+    r.holiday = q.fieldValue(3) == u"1"_s;
+    r.lunar = q.fieldValue(4) == u"1"_s;
     r.name = q.getStringField(5);
     return r;
 }
@@ -30,7 +32,7 @@ namespace DayInfoDao {
 
 bool LoadDayInfoList(const QDateTime& now, std::vector<DayInfoListRow>& out)
 {
-    const QString sql = kSelect + QStringLiteral(" order by tmonth, tday");
+    const QString sql = kSelect + u" order by tmonth, tday"_s;
     bool any = false;
     const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         DayInfoListRow r;
@@ -45,14 +47,14 @@ bool LoadDayInfoList(const QDateTime& now, std::vector<DayInfoListRow>& out)
 QStringList DayInfoListRowTexts(const DayInfoListRow& r)
 {
     return { QString::number(r.row.month), QString::number(r.row.day),
-        r.row.holiday ? QStringLiteral("예") : QStringLiteral("아니오"),
-        r.row.lunar ? QStringLiteral("음력") : QStringLiteral("양력"), r.row.name, r.dday };
+        r.row.holiday ? u"예"_s : u"아니오"_s,
+        r.row.lunar ? u"음력"_s : u"양력"_s, r.row.name, r.dday };
 }
 
 bool LoadUserDayInfo()
 {
     sorami::LoadBuiltinDayInfo();
-    const QString sql = kSelect + QStringLiteral(" order by tmonth, tday");
+    const QString sql = kSelect + u" order by tmonth, tday"_s;
     bool any = false;
     const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         sorami::_tagDayInfo info;
@@ -79,7 +81,7 @@ void FollowDataChangesInUserDayInfo()
 bool GetDayInfo(int key, _tagDayInfoRow& out)
 {
     try {
-        SqlQuery q = ExecQuery(kSelect + QStringLiteral(" where pkey=?1"), {key});
+        SqlQuery q = ExecQuery(kSelect + u" where pkey=?1"_s, {key});
         if (q.eof())
             return false;
         out = ReadRow(q);
@@ -92,7 +94,7 @@ bool GetDayInfo(int key, _tagDayInfoRow& out)
 bool InsertDayInfo(_tagDayInfoRow& row)
 {
     int key = 0;
-    if (!ExecDML(QStringLiteral("insert into t_dayinfo (tmonth, tday, isholi, islunar, name) values (?1, ?2, ?3, ?4, ?5)"),
+    if (!ExecDML(u"insert into t_dayinfo (tmonth, tday, isholi, islunar, name) values (?1, ?2, ?3, ?4, ?5)"_s,
             {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name}, key))
         return false;
     row.key = key;
@@ -102,15 +104,15 @@ bool InsertDayInfo(_tagDayInfoRow& row)
 
 bool UpdateDayInfo(const _tagDayInfoRow& row)
 {
-    return Announced(ExecDML(QStringLiteral("update t_dayinfo set tmonth=?1, tday=?2, isholi=?3, islunar=?4, name=?5 "
-                                            "where pkey=?6"),
+    return Announced(ExecDML(u"update t_dayinfo set tmonth=?1, tday=?2, isholi=?3, islunar=?4, name=?5 "
+                                            "where pkey=?6"_s,
                              {row.month, row.day, row.holiday ? 1 : 0, row.lunar ? 1 : 0, row.name, row.key}),
                      DataKind::DayInfo, row.key, ChangeOp::Updated);
 }
 
 bool DeleteDayInfo(int key)
 {
-    return Announced(ExecDML(QStringLiteral("delete from t_dayinfo where pkey=?1"), SqlParams { key }),
+    return Announced(ExecDML(u"delete from t_dayinfo where pkey=?1"_s, SqlParams { key }),
                      DataKind::DayInfo, key, ChangeOp::Deleted);
 }
 
@@ -126,9 +128,9 @@ bool FormatDDay(const QDateTime& now, int month, int day, bool lunar, QString& o
     if (now > occurrence)
         return false;
     const qint64 days = now.secsTo(occurrence) / 86400;
-    out = QStringLiteral("%1일").arg(days);
+    out = u"%1일"_s.arg(days);
     if (lunar)
-        out += QStringLiteral("(%1-%2-%3)").arg(y).arg(m).arg(d);
+        out += u"(%1-%2-%3)"_s.arg(y).arg(m).arg(d);
     return true;
 }
 

@@ -2,35 +2,37 @@
 
 #include "DB/SMDao.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace FreshKey {
 
 QString AccountSql()
 {
-    return QStringLiteral("select max(k) from (select max(a_key) as k from t_account "
+    return u"select max(k) from (select max(a_key) as k from t_account "
                           "union all select max(a_check) from t_account "
                           "union all select max(t_from) from t_transfer "
-                          "union all select max(t_to) from t_transfer)");
+                          "union all select max(t_to) from t_transfer)"_s;
 }
 
 QString AccountKindSql()
 {
-    return QStringLiteral("select max(k) from (select max(at_key) as k from t_acctype "
-                          "union all select max(a_kind) from t_account)");
+    return u"select max(k) from (select max(at_key) as k from t_acctype "
+                          "union all select max(a_kind) from t_account)"_s;
 }
 
 QString ItemSql()
 {
-    return QStringLiteral("select max(k) from (select max(it_key) as k from t_item "
+    return u"select max(k) from (select max(it_key) as k from t_item "
                           "union all select max(it_highkey) from t_item "
                           "union all select max(t_low) from t_transfer "
                           "union all select max(item) from t_buget "
-                          "union all select max(cast(name as integer)) from t_version where pkey=2)");
+                          "union all select max(cast(name as integer)) from t_version where pkey=2)"_s;
 }
 
 QString CoUserSql()
 {
-    return QStringLiteral("select max(k) from (select max(pkey) as k from t_users "
-                          "union all select max(t_user) from t_transfer)");
+    return u"select max(k) from (select max(pkey) as k from t_users "
+                          "union all select max(t_user) from t_transfer)"_s;
 }
 
 qint64 Next(const QString& maxSql)

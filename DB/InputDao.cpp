@@ -9,6 +9,8 @@
 #include <charconv>
 #include <climits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Decimal conversions with the C runtime's prefix rules (leading blanks,
@@ -113,23 +115,23 @@ void ParseDatas(const QString& datas, _tagTransfer& t)
     }
     if (!memo.isEmpty())
         t.memo = memo;
-    if (lines[2] != QLatin1String("-1"))
+    if (lines[2] != u"-1"_s)
         t.item = CInt(lines[2]);
     const double amount = CDouble(lines[3]);
     if (amount != -1.0)
         t.money = amount;
-    if (lines[4] != QLatin1String("-1"))
+    if (lines[4] != u"-1"_s)
         t.to = CInt(lines[4]);
-    if (lines[5] != QLatin1String("-1"))
+    if (lines[5] != u"-1"_s)
         t.from = CInt(lines[5]);
-    if (lines[6] != QLatin1String("-1"))
+    if (lines[6] != u"-1"_s)
         t.property = CInt(lines[6]);
 }
 
 } // namespace InputDao
 
 namespace {
-const QString kSource = QStringLiteral(".\\DB\\InputDao");
+const QString kSource = u".\\DB\\InputDao"_s;
 
 QString TitleOf(const QString& datas)
 {
@@ -143,7 +145,7 @@ namespace InputDao {
 bool InsertInput(int type, const QString& datas, int* newKey)
 {
     int key = 0;
-    if (!ExecDML(QStringLiteral("insert into t_inputs (i_datas, i_type) values (?1, ?2)"), {datas, type}, key))
+    if (!ExecDML(u"insert into t_inputs (i_datas, i_type) values (?1, ?2)"_s, {datas, type}, key))
         return false;
     if (newKey)
         *newKey = key;
@@ -153,20 +155,20 @@ bool InsertInput(int type, const QString& datas, int* newKey)
 
 bool UpdateDatas(int key, const QString& datas)
 {
-    return Announced(ExecDML(QStringLiteral("update t_inputs set i_datas=?1 where i_key=?2"), {datas, key}),
+    return Announced(ExecDML(u"update t_inputs set i_datas=?1 where i_key=?2"_s, {datas, key}),
                      DataKind::MobileInput, key, ChangeOp::Updated);
 }
 
 bool DeleteInput(int key)
 {
-    return Announced(ExecDML(QStringLiteral("delete from t_inputs where i_key=?1"), SqlParams { key }),
+    return Announced(ExecDML(u"delete from t_inputs where i_key=?1"_s, SqlParams { key }),
                      DataKind::MobileInput, key, ChangeOp::Deleted);
 }
 
 bool GetDatas(int key, QString& datas)
 {
     QString v;
-    if (!QueryFirstRow(QStringLiteral("select i_datas from t_inputs where i_key=?1"), {key}, &v, 1))
+    if (!QueryFirstRow(u"select i_datas from t_inputs where i_key=?1"_s, {key}, &v, 1))
         return false;
     datas = v;
     return true;
@@ -174,14 +176,14 @@ bool GetDatas(int key, QString& datas)
 
 bool LoadInputList(int type, std::vector<InputListEntry>& out)
 {
-    const QString sql = QStringLiteral("select i_key, i_datas from t_inputs where i_type=?1 order by i_order");
+    const QString sql = u"select i_key, i_datas from t_inputs where i_type=?1 order by i_order"_s;
     bool any = false;
     int pos = 1;
     const bool ok = ReadRows(kSource, __LINE__, sql, {type}, [&](const SqlQuery& q) {
         InputListEntry e;
         e.key = q.getIntField(0, 0);
         e.title = TitleOf(q.getStringField(1));
-        e.text = QStringLiteral("%1 %2").arg(pos++, 2, 10, QLatin1Char('0')).arg(e.title);
+        e.text = u"%1 %2"_s.arg(pos++, 2, 10, QLatin1Char('0')).arg(e.title);
         out.push_back(std::move(e));
         any = true;
     });
@@ -190,14 +192,14 @@ bool LoadInputList(int type, std::vector<InputListEntry>& out)
 
 bool UpdateOrder(const std::vector<int>& keys)
 {
-    const QString sql = QStringLiteral("update t_inputs set i_order=?1 where i_key=?2");
+    const QString sql = u"update t_inputs set i_order=?1 where i_key=?2"_s;
     try {
         WriteOrder(sql, keys);
         AnnounceDataChange(DataKind::MobileInput, kManyRows, ChangeOp::Updated);
     } catch (const SqlException& e) {
         ReportDbWriteError(kSource, __LINE__, "InputDao::UpdateOrder", sql, e);
         // Shown once no transaction is open any more (a caller may hold one).
-        GetDB()->ShowBox(QStringLiteral("자주쓰는 거래정보 입력에 오류가 발생했습니다."), QStringLiteral("소라미2"),
+        GetDB()->ShowBox(u"자주쓰는 거래정보 입력에 오류가 발생했습니다."_s, u"소라미2"_s,
             sorami::MB_OK);
         return false;
     }

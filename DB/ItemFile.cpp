@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 static void InitDefaultItemsResource()
 {
     Q_INIT_RESOURCE(DefaultItems);
@@ -27,8 +29,8 @@ static void InitDefaultItemsResource()
 
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\ItemDao");
-const QString kCaption = QStringLiteral("소라미2");
+const QString kSource = u".\\DB\\ItemDao"_s;
+const QString kCaption = u"소라미2"_s;
 QString g_defaultFileOverride;
 
 void Box(const QString& text, unsigned type = sorami::MB_OK)
@@ -113,11 +115,10 @@ namespace ItemDao {
 
 bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
 {
-    const QString insertItem = QStringLiteral(
-        "insert into t_item(it_key, it_highkey, it_isincome, it_order, it_flag, it_name, it_use) "
-        "values (?1, ?2, ?3, ?4, -1, ?5, 0)");
+    const QString insertItem = u"insert into t_item(it_key, it_highkey, it_isincome, it_order, it_flag, it_name, it_use) "
+        "values (?1, ?2, ?3, ?4, -1, ?5, 0)"_s;
     const QString insertKind =
-        QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (?1, ?2, ?3, ?4)");
+        u"insert into t_acctype (at_key, at_name, at_type, at_order) values (?1, ?2, ?3, ?4)"_s;
     QString sql;
     try {
         DbTransaction tx;
@@ -129,7 +130,7 @@ bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
         sql = FreshKey::AccountKindSql();
         qint64 nextKind = FreshKey::Next(sql);
         if (replaceAll) {
-            sql = QStringLiteral("delete from t_item");
+            sql = u"delete from t_item"_s;
             db.execDML(sql);
         }
         // Kept categories take in the file's: a category whose kind, high
@@ -138,10 +139,9 @@ bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
         // ones; a new high one after the high ones of its kind.
         StoredCategories stored;
         if (!replaceAll) {
-            sql = QStringLiteral(
-                "select h.it_isincome, h.it_key, h.it_name, h.it_order, l.it_name, l.it_order from t_item h "
+            sql = u"select h.it_isincome, h.it_key, h.it_name, h.it_order, l.it_name, l.it_order from t_item h "
                 "left join t_item l on l.it_highkey = h.it_key where h.it_highkey = -1 "
-                "order by h.it_order, h.it_key");
+                "order by h.it_order, h.it_key"_s;
             SqlQuery q = db.execQuery(sql);
             for (; !q.eof(); q.nextRow())
                 stored.Add(q.getIntField(0), q.getIntField(1), q.getStringField(2, QString()), q.getIntField(3),
@@ -193,20 +193,19 @@ bool InsertFileEntries(const QList<ItemFile::Entry>& entries, bool replaceAll)
 bool SetDefaultFeeItem()
 {
     QString key;
-    if (!QueryScalarText(QStringLiteral("select it_key from t_item where it_name=?1 and it_highkey<>-1 "
-                                        "and it_isincome=0 order by it_key"),
-                         {QStringLiteral("수수료")}, key, true))
+    if (!QueryScalarText(u"select it_key from t_item where it_name=?1 and it_highkey<>-1 "
+                                        "and it_isincome=0 order by it_key"_s,
+                         {u"수수료"_s}, key, true))
         return false;
-    return Announced(ExecDML(QStringLiteral("insert or replace into t_version (pkey, name) values (2, ?1)"),
+    return Announced(ExecDML(u"insert or replace into t_version (pkey, name) values (2, ?1)"_s,
                              SqlParams{key}),
                      DataKind::Setting, 2, ChangeOp::Updated);
 }
 
 bool ExportItemsToFile(const QString& path)
 {
-    const QString sql = QStringLiteral(
-        "select income, highkey, highname, lowname from itemview "
-        "order by income, highorder, highkey, loworder, lowkey");
+    const QString sql = u"select income, highkey, highname, lowname from itemview "
+        "order by income, highorder, highkey, loworder, lowkey"_s;
     QList<ItemFile::ExportRow> rows;
     const bool read = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         rows.append({q.getIntField(0), q.getIntField(1), q.getStringField(2, QString()),
@@ -227,7 +226,7 @@ bool ExportItemsToFile(const QString& path)
         for (const QString& name : {r.highName, r.lowName}) {
             const QString problem = ItemFile::CategoryNameProblem(name);
             if (!problem.isEmpty()) {
-                Box(QStringLiteral("항목 파일에 쓸 수 없는 이름이 있어 내보내지 않았습니다.\n\n%1\n\n%2")
+                Box(u"항목 파일에 쓸 수 없는 이름이 있어 내보내지 않았습니다.\n\n%1\n\n%2"_s
                         .arg(problem, QString(name).replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ')),
                     sorami::MB_OK | sorami::MB_ICONERROR);
                 return false;
@@ -239,7 +238,7 @@ bool ExportItemsToFile(const QString& path)
     // the disk: a full disk leaves it as it was.
     sorami::SaveError why;
     if (!sorami::SaveWholeFile(path, ItemFile::Write(rows), &why)) {
-        Box(sorami::IsDiskFullError(why.systemError) ? sorami::DiskFullMessage() : QStringLiteral("File open error!!"),
+        Box(sorami::IsDiskFullError(why.systemError) ? sorami::DiskFullMessage() : u"File open error!!"_s,
             sorami::MB_OK | sorami::MB_ICONERROR);
         return false;
     }
@@ -248,19 +247,19 @@ bool ExportItemsToFile(const QString& path)
 
 QString ExportIntroText()
 {
-    return QStringLiteral("항목 내보내기를 시작합니다.\n\n새로운 사용자를 만들때 항목코드를 기본입력하지 마시고,\n\n"
-                          "항목 불러오기를 사용하여 기존의 항목을 그대로 사용할 수 있습니다.");
+    return u"항목 내보내기를 시작합니다.\n\n새로운 사용자를 만들때 항목코드를 기본입력하지 마시고,\n\n"
+                          "항목 불러오기를 사용하여 기존의 항목을 그대로 사용할 수 있습니다."_s;
 }
 
 QString ImportReplaceQuestion()
 {
-    return QStringLiteral("항목 불러오기 기능을 사용하려고 합니다.\n\n입력되어있는 항목을 모두 삭제하시겠습니까?\n\n"
-                          "모두 삭제하게되면 이미 입력해놓은 (입출금)거래의 항목이 모두 리셋됩니다.");
+    return u"항목 불러오기 기능을 사용하려고 합니다.\n\n입력되어있는 항목을 모두 삭제하시겠습니까?\n\n"
+                          "모두 삭제하게되면 이미 입력해놓은 (입출금)거래의 항목이 모두 리셋됩니다."_s;
 }
 
 QString ImportDoneText()
 {
-    return QStringLiteral("항목 가져오기가 성공했습니다.");
+    return u"항목 가져오기가 성공했습니다."_s;
 }
 
 bool ImportItemsFromFile(const QString& path)
@@ -280,11 +279,11 @@ QString DefaultItemFilePath()
 {
     if (!g_defaultFileOverride.isEmpty())
         return g_defaultFileOverride;
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SM2_CODE.TXT"));
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(u"SM2_CODE.TXT"_s);
     if (QFileInfo::exists(beside))
         return beside;
     InitDefaultItemsResource();
-    return QStringLiteral(":/sorami/SM2_CODE.TXT");
+    return u":/sorami/SM2_CODE.TXT"_s;
 }
 
 void SetDefaultItemFilePathForTest(const QString& path)
@@ -299,7 +298,7 @@ bool HasDefaultItemFile()
 
 QString DefaultItemsQuestion()
 {
-    return QStringLiteral("기본 항목코드를 입력하겠습니까?");
+    return u"기본 항목코드를 입력하겠습니까?"_s;
 }
 
 bool InsertDefaultItems(bool ask)

@@ -4,12 +4,13 @@
 
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace ItemFile {
 
 namespace {
 
-const QString kUnicodeMessage = QStringLiteral(
-    "import할 항목파일을 유니코드 파일 포맷으로 저장후 다시 시도하세요.\n(노트패드로 열어서 다른 이름으로 저장 유니코드)");
+const QString kUnicodeMessage = u"import할 항목파일을 유니코드 파일 포맷으로 저장후 다시 시도하세요.\n(노트패드로 열어서 다른 이름으로 저장 유니코드)"_s;
 
 bool IsBlank(QChar c)
 {
@@ -48,7 +49,7 @@ bool HasControlChar(const QString& s)
 QString Shown(const QString& line)
 {
     const qsizetype kMax = 60;
-    return line.size() <= kMax ? line : line.left(kMax) + QStringLiteral("…");
+    return line.size() <= kMax ? line : line.left(kMax) + u"…"_s;
 }
 
 // Decodes UTF-16LE without its byte-order mark; false on an odd byte count
@@ -92,15 +93,15 @@ QByteArray EncodeUtf16Le(const QString& s)
 
 QString HeaderLine()
 {
-    return QStringLiteral("#가계부 '소라미'의 항목 내보내기 파일입니다.^^");
+    return u"#가계부 '소라미'의 항목 내보내기 파일입니다.^^"_s;
 }
 
 QString SectionLine(int itemKind)
 {
     switch (itemKind) {
-    case KindExpense: return QStringLiteral("[지출]");
-    case KindIncome: return QStringLiteral("[수입]");
-    case KindTransfer: return QStringLiteral("[대체]");
+    case KindExpense: return u"[지출]"_s;
+    case KindIncome: return u"[수입]"_s;
+    case KindTransfer: return u"[대체]"_s;
     default: return QString();
     }
 }
@@ -118,7 +119,7 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
     if (bytes.size() < 2 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xFE)
         return fail(kUnicodeMessage);
     if (bytes.size() > kMaxFileBytes)
-        return fail(QStringLiteral("항목 파일이 너무 큽니다.\n\n항목 파일은 %1MB를 넘을 수 없습니다.")
+        return fail(u"항목 파일이 너무 큽니다.\n\n항목 파일은 %1MB를 넘을 수 없습니다."_s
                         .arg(kMaxFileBytes / (1024 * 1024)));
     QString text;
     if (!DecodeUtf16Le(bytes.mid(2), &text))
@@ -134,7 +135,7 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
     const QStringList lines = text.split(u'\n');
     for (const QString& raw : lines) {
         if (raw.size() > kMaxLineLength)
-            return fail(QStringLiteral("항목 파일의 줄이 너무 깁니다. (한 줄에 %1자까지)\n\n%2")
+            return fail(u"항목 파일의 줄이 너무 깁니다. (한 줄에 %1자까지)\n\n%2"_s
                             .arg(kMaxLineLength)
                             .arg(Shown(TrimStart(raw))));
         QString line = TrimEnd(raw);
@@ -156,27 +157,27 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
             } else if (line == u"[자산]") {
                 section = Assets;
             } else {
-                return fail(QStringLiteral("잘못된 항목 코드입니다.\n\n") + Shown(line));
+                return fail(u"잘못된 항목 코드입니다.\n\n"_s + Shown(line));
             }
             continue;
         }
         if (section == None)
-            return fail(QStringLiteral("[수입],[대체],[지출],[자산]으로 먼저 시작하지 않은 설정입니다."));
+            return fail(u"[수입],[대체],[지출],[자산]으로 먼저 시작하지 않은 설정입니다."_s);
 
         const bool isLow = line.at(0) == u' ' || line.at(0) == u'\t';
         if (isLow)
             line = TrimStart(line);
         if (isLow && (section == Assets || !haveHigh))
-            return fail(QStringLiteral("대분류가 지정되지 않은 상태에서 소분류를 입력하려 합니다.\n\n")
+            return fail(u"대분류가 지정되지 않은 상태에서 소분류를 입력하려 합니다.\n\n"_s
                         + Shown(line));
         if (HasControlChar(line))
-            return fail(QStringLiteral("항목 파일에 쓸 수 없는 문자가 들어 있는 줄입니다.\n\n")
+            return fail(u"항목 파일에 쓸 수 없는 문자가 들어 있는 줄입니다.\n\n"_s
                         + Shown(line.simplified()));
 
         Entry e;
         if (section == Category) {
             if (line.size() > kMaxCategoryName)
-                return fail(QStringLiteral("항목 이름이 너무 깁니다. (%1자까지)\n\n%2")
+                return fail(u"항목 이름이 너무 깁니다. (%1자까지)\n\n%2"_s
                                 .arg(kMaxCategoryName)
                                 .arg(Shown(line)));
             e.what = isLow ? Entry::Low : Entry::High;
@@ -198,8 +199,8 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
                 bool ok = false;
                 const int type = code.toInt(&ok, 10);
                 if (!ok || type < 0 || type >= kAccountTypeCodeCount || e.name.isEmpty())
-                    return fail(QStringLiteral("자산 종류의 코드가 잘못되었습니다. "
-                                               "(이름 뒤에 | 와 0부터 4까지의 숫자)\n\n")
+                    return fail(u"자산 종류의 코드가 잘못되었습니다. "
+                                               "(이름 뒤에 | 와 0부터 4까지의 숫자)\n\n"_s
                                 + Shown(line));
                 e.accountType = type;
             } else {
@@ -208,7 +209,7 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
             }
             e.order = kindCounter++;
             if (e.name.size() > kMaxAccountKindName)
-                return fail(QStringLiteral("자산 종류 이름이 너무 깁니다. (%1자까지)\n\n%2")
+                return fail(u"자산 종류 이름이 너무 깁니다. (%1자까지)\n\n%2"_s
                                 .arg(kMaxAccountKindName)
                                 .arg(Shown(e.name)));
         }
@@ -216,7 +217,7 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
     }
 
     if (result.isEmpty())
-        return fail(QStringLiteral("항목 파일에 가져올 항목이 없습니다."));
+        return fail(u"항목 파일에 가져올 항목이 없습니다."_s);
     *entries = result;
     return true;
 }
@@ -224,15 +225,15 @@ bool Parse(const QByteArray& bytes, QList<Entry>* entries, QString* error)
 QString CategoryNameProblem(const QString& name)
 {
     if (name.isEmpty())
-        return QStringLiteral("이름이 비었습니다..");
+        return u"이름이 비었습니다.."_s;
     if (HasControlChar(name))
-        return QStringLiteral("항목 이름에는 탭이나 줄바꿈 같은 제어 문자를 쓸 수 없습니다.");
+        return u"항목 이름에는 탭이나 줄바꿈 같은 제어 문자를 쓸 수 없습니다."_s;
     if (IsBlank(name.front()) || IsBlank(name.back()))
-        return QStringLiteral("항목 이름은 공백으로 시작하거나 끝날 수 없습니다.");
+        return u"항목 이름은 공백으로 시작하거나 끝날 수 없습니다."_s;
     if (name.front() == u'#' || name.front() == u'[')
-        return QStringLiteral("항목 이름은 # 이나 [ 로 시작할 수 없습니다.");
+        return u"항목 이름은 # 이나 [ 로 시작할 수 없습니다."_s;
     if (name.size() > kMaxCategoryName)
-        return QStringLiteral("항목 이름이 너무 깁니다. (%1자까지)").arg(kMaxCategoryName);
+        return u"항목 이름이 너무 깁니다. (%1자까지)"_s.arg(kMaxCategoryName);
     return QString();
 }
 

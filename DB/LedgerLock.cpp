@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString LedgerLock::LockFilePath(const QString& ledgerPath) { return ledgerPath + QStringLiteral(".lock"); }
+using namespace Qt::Literals::StringLiterals;
+
+QString LedgerLock::LockFilePath(const QString& ledgerPath) { return ledgerPath + u".lock"_s; }
 
 namespace {
 
@@ -18,13 +20,13 @@ namespace {
 QString ForeignLock(const struct stat& st)
 {
     if (S_ISDIR(st.st_mode))
-        return QStringLiteral("폴더입니다");
+        return u"폴더입니다"_s;
     if (S_ISLNK(st.st_mode))
-        return QStringLiteral("심볼릭 링크입니다");
+        return u"심볼릭 링크입니다"_s;
     if (!S_ISREG(st.st_mode))
-        return QStringLiteral("보통 파일이 아닙니다");
+        return u"보통 파일이 아닙니다"_s;
     if (st.st_uid != ::geteuid())
-        return QStringLiteral("다른 사용자의 파일입니다");
+        return u"다른 사용자의 파일입니다"_s;
     return QString();
 }
 

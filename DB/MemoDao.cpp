@@ -4,9 +4,11 @@
 #include "core/Utility.h"
 #include "DB/SMDao.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\MemoDao");
+const QString kSource = u".\\DB\\MemoDao"_s;
 
 } // namespace
 
@@ -15,7 +17,7 @@ namespace MemoDao {
 bool InsertMemo(int year, int month, int day, const QString& title, const QString& text, int* newKey)
 {
     int key = 0;
-    if (!ExecDML(QStringLiteral("insert into t_memo (tdate, title, tmemo) values (?1, ?2, ?3)"),
+    if (!ExecDML(u"insert into t_memo (tdate, title, tmemo) values (?1, ?2, ?3)"_s,
             {sorami::FormatStoredDate(year, month, day), title, text}, key))
         return false;
     if (newKey)
@@ -26,7 +28,7 @@ bool InsertMemo(int year, int month, int day, const QString& title, const QStrin
 
 int LoadDayMemos(int year, int month, int day, std::vector<_tagMemoTitle>& out)
 {
-    const QString sql = QStringLiteral("select pkey, title, tmemo from t_memo where tdate=?1 order by pkey");
+    const QString sql = u"select pkey, title, tmemo from t_memo where tdate=?1 order by pkey"_s;
     int n = 0;
     const bool ok = ReadRows(kSource, __LINE__, sql, {sorami::FormatStoredDate(year, month, day)}, [&](const SqlQuery& q) {
         out.push_back({ q.getIntField(0, 0), q.getStringField(1) });
@@ -40,14 +42,14 @@ bool LoadMemoList(const sorami::_tagDateRange& range, const QString& search, std
     QString sql;
     SqlParams params;
     if (search.isEmpty()) {
-        sql = QStringLiteral("select pkey, title, date(tdate), tdate from t_memo where tdate>=?1 and tdate<=?2 "
-                             "order by tdate, pkey");
+        sql = u"select pkey, title, date(tdate), tdate from t_memo where tdate>=?1 and tdate<=?2 "
+                             "order by tdate, pkey"_s;
         params = { sorami::FormatStoredDate(range.startYear, range.startMonth, range.startDay),
             sorami::FormatStoredDate(range.endYear, range.endMonth, range.endDay) };
     } else {
         // instr() is an exact, case-sensitive substring test.
-        sql = QStringLiteral("select pkey, title, date(tdate), tdate from t_memo "
-                             "where instr(title, ?1) > 0 or instr(tmemo, ?1) > 0 order by tdate, pkey");
+        sql = u"select pkey, title, date(tdate), tdate from t_memo "
+                             "where instr(title, ?1) > 0 or instr(tmemo, ?1) > 0 order by tdate, pkey"_s;
         params = { search };
     }
     return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
@@ -64,7 +66,7 @@ bool LoadMemoList(const sorami::_tagDateRange& range, const QString& search, std
 int GetMemo(int key, QString& title, QString& text)
 {
     QString cols[3];
-    if (!QueryFirstRow(QStringLiteral("select pkey, title, tmemo from t_memo where pkey=?1"), {key}, cols, 3))
+    if (!QueryFirstRow(u"select pkey, title, tmemo from t_memo where pkey=?1"_s, {key}, cols, 3))
         return -1;
     title = cols[1];
     text = cols[2];
@@ -73,13 +75,13 @@ int GetMemo(int key, QString& title, QString& text)
 
 bool UpdateMemo(int key, const QString& title, const QString& text)
 {
-    return Announced(ExecDML(QStringLiteral("update t_memo set title=?1, tmemo=?2 where pkey=?3"), {title, text, key}),
+    return Announced(ExecDML(u"update t_memo set title=?1, tmemo=?2 where pkey=?3"_s, {title, text, key}),
                      DataKind::Memo, key, ChangeOp::Updated);
 }
 
 bool DeleteMemo(int key)
 {
-    return Announced(ExecDML(QStringLiteral("delete from t_memo where pkey=?1"), SqlParams { key }),
+    return Announced(ExecDML(u"delete from t_memo where pkey=?1"_s, SqlParams { key }),
                      DataKind::Memo, key, ChangeOp::Deleted);
 }
 

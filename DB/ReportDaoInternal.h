@@ -10,11 +10,13 @@
 #include <QStringList>
 #include <array>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace ReportDao::detail {
 
 // The source named in error reports of every report file.
-inline const QString kSource = QStringLiteral(".\\DB\\ReportDao");
-inline const QString kSumRowText = QStringLiteral("합계");
+inline const QString kSource = u".\\DB\\ReportDao"_s;
+inline const QString kSumRowText = u"합계"_s;
 
 // FormatMoney's text of an amount.
 inline QString Money(double amount) { return sorami::FormatMoney(amount, false); }
@@ -132,7 +134,7 @@ struct GroupedHalf {
         if (groupPending) // a group without rows keeps its name beside its subtotal
             cells[0].text = groupName;
         groupPending = false;
-        cells[nameColumn - groupColumn].text = groupName + QStringLiteral(" 합계");
+        cells[nameColumn - groupColumn].text = groupName + u" 합계"_s;
         cells[amountColumn - groupColumn] = ReportCell::Of(CellKind::Money, subtotal);
         Put(cells, true);
     }

@@ -26,6 +26,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using sorami::FormatMoney;
 using sorami::FormatString;
 using sorami::ParseDouble;
@@ -37,7 +39,7 @@ namespace ReportDao::detail {
 void AddMonthColumns(ReportGrid* list)
 {
     for (int m = 1; m <= 12; ++m)
-        list->AddColumn(FormatString(QStringLiteral("%d"), m) + QStringLiteral("월"), true, 70);
+        list->AddColumn(FormatString(u"%d"_s, m) + u"월"_s, true, 70);
 }
 
 void WriteCells(ReportGrid* list, int row, int column, ReportCell* cells, int n)
@@ -70,7 +72,7 @@ void SetPercentCell(ReportGrid* list, int column, double total)
         if (!list->rows[size_t(row)].cells.hasValue(column))
             continue;
         const double share = list->Number(row, column) / total * 100;
-        list->SetCell(row, column + 1, FormatString(QStringLiteral("%02.1f"), share) + QStringLiteral("%"));
+        list->SetCell(row, column + 1, FormatString(u"%02.1f"_s, share) + u"%"_s);
         if (const auto color = list->CellColor(row, column))
             list->SetCellColor(row, column + 1, *color);
     }

@@ -26,6 +26,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using sorami::FormatMoney;
 using sorami::FormatString;
 using sorami::ParseDouble;
@@ -45,10 +47,10 @@ std::array<QString, 13> YearMonthBounds(int year, int basisDay)
 
 QString MonthBucketSql(int firstParam)
 {
-    QString sql = QStringLiteral("case");
+    QString sql = u"case"_s;
     for (int m = 1; m <= 12; ++m)
-        sql += FormatString(QStringLiteral(" when t_date<?%d then %d"), firstParam + m, m);
-    return sql + QStringLiteral(" end");
+        sql += FormatString(u" when t_date<?%d then %d"_s, firstParam + m, m);
+    return sql + u" end"_s;
 }
 
 void AppendBounds(SqlParams& params, const std::array<QString, 13>& bounds)

@@ -26,6 +26,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using sorami::FormatMoney;
 using sorami::FormatString;
 using sorami::ParseDouble;
@@ -39,16 +41,16 @@ namespace {
 void StatementColumns(ReportGrid* list, bool summary)
 {
     ResetGrid(list);
-    list->AddColumn(QStringLiteral("수입"), false, 100);
-    list->AddColumn(QStringLiteral("날짜"), false, 70);
-    list->AddColumn(QStringLiteral("항목"), false, 130);
-    list->AddColumn(QStringLiteral("금액"), true, 100);
-    list->AddColumn(QStringLiteral("지출"), false, 100);
-    list->AddColumn(summary ? QString() : QStringLiteral("날짜"), false, 70);
-    list->AddColumn(QStringLiteral("항목"), false, 130);
-    list->AddColumn(QStringLiteral("금액"), true, 100);
+    list->AddColumn(u"수입"_s, false, 100);
+    list->AddColumn(u"날짜"_s, false, 70);
+    list->AddColumn(u"항목"_s, false, 130);
+    list->AddColumn(u"금액"_s, true, 100);
+    list->AddColumn(u"지출"_s, false, 100);
+    list->AddColumn(summary ? QString() : u"날짜"_s, false, 70);
+    list->AddColumn(u"항목"_s, false, 130);
+    list->AddColumn(u"금액"_s, true, 100);
     if (summary)
-        list->AddColumn(QStringLiteral("%"), true, 60);
+        list->AddColumn(u"%"_s, true, 60);
     list->SetMoneyColumn(3);
     list->SetMoneyColumn(7);
     // The income side's lines carry their days; so do the expense side's but
@@ -101,7 +103,7 @@ using StatementItems = QHash<qint64, StatementItem>;
 bool LoadStatementItems(StatementItems& items)
 {
     const QString sql =
-        QStringLiteral("select lowkey, highkey, highname, lowname, highorder, loworder, income from itemview");
+        u"select lowkey, highkey, highname, lowname, highorder, loworder, income from itemview"_s;
     return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         items.insert(q.getInt64Field(0), {q.getInt64Field(1), q.getStringField(2), q.getStringField(3),
                                           OrderOf(q, 4), OrderOf(q, 5), OrderOf(q, 6), {}, {}});
@@ -125,7 +127,7 @@ bool IsPlainDate(const QString& text)
 QString SqliteDate(const SqlValue& value)
 {
     QString date;
-    ReadFirstRow(kSource, __LINE__, QStringLiteral("select date(?1)"), {value},
+    ReadFirstRow(kSource, __LINE__, u"select date(?1)"_s, {value},
                  [&](const SqlQuery& r) { date = r.getStringField(0); });
     return date;
 }
@@ -158,11 +160,11 @@ enum class StoredText { Utf8, Utf16le, Utf16be };
 StoredText StoredTextOf()
 {
     QString encoding;
-    ReadFirstRow(kSource, __LINE__, QStringLiteral("pragma encoding"), {},
+    ReadFirstRow(kSource, __LINE__, u"pragma encoding"_s, {},
                  [&](const SqlQuery& q) { encoding = q.getStringField(0); });
-    if (encoding.compare(QStringLiteral("UTF-16le"), Qt::CaseInsensitive) == 0)
+    if (encoding.compare(u"UTF-16le"_s, Qt::CaseInsensitive) == 0)
         return StoredText::Utf16le;
-    if (encoding.compare(QStringLiteral("UTF-16be"), Qt::CaseInsensitive) == 0)
+    if (encoding.compare(u"UTF-16be"_s, Qt::CaseInsensitive) == 0)
         return StoredText::Utf16be;
     return StoredText::Utf8;
 }
@@ -379,26 +381,26 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     // left out.
     bool wholeTable = false;
     if (!ReadFirstRow(kSource, __LINE__,
-                      QStringLiteral("select coalesce((select min(t_date) from t_transfer)>=?1 and "
-                                     "(select max(t_date) from t_transfer)<=?2, 0)"),
+                      u"select coalesce((select min(t_date) from t_transfer)>=?1 and "
+                                     "(select max(t_date) from t_transfer)<=?2, 0)"_s,
                       range, [&](const SqlQuery& q) { wholeTable = q.getInt64Field(0) != 0; }))
         return false;
     // Room for every row of the period at once: a long period's lines are
     // never moved while they are read (the room not used is never touched).
     qint64 count = 0;
     if (!ReadFirstRow(kSource, __LINE__,
-                      wholeTable ? QStringLiteral("select count(*) from t_transfer")
-                                 : QStringLiteral("select count(*) from t_transfer where t_date>=?1 and t_date<=?2"),
+                      wholeTable ? u"select count(*) from t_transfer"_s
+                                 : u"select count(*) from t_transfer where t_date>=?1 and t_date<=?2"_s,
                       wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) { count = q.getInt64Field(0); }))
         return false;
     out.income.lines.reserve(size_t(count));
     if (expenses && !summed)
         out.expense.lines.reserve(size_t(count));
     const QString sql =
-        wholeTable ? QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "
-                                    "order by t_key")
-                   : QStringLiteral("select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
-                                    "t_date>=?1 and t_date<=?2 order by t_date, t_key");
+        wholeTable ? u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "
+                                    "order by t_key"_s
+                   : u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
+                                    "t_date>=?1 and t_date<=?2 order by t_date, t_key"_s;
     const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) {
         if (wholeTable && q.fieldDataType(0) == SQLITE_NULL)
             return;
@@ -529,9 +531,9 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
         return false;
     const double total = expense.total;
     const int t = std::max(nextRow, expense.row + 1);
-    SetListCell(t, 0, QStringLiteral("수입 합계"), list);
+    SetListCell(t, 0, u"수입 합계"_s, list);
     list->SetMoney(t, 3, incomeTotal);
-    SetListCell(t, 4, QStringLiteral("지출 합계"), list);
+    SetListCell(t, 4, u"지출 합계"_s, list);
     list->SetMoney(t, 7, total);
     for (int c = 0; c <= 7; ++c)
         list->SetCellColor(t, c, ReportDao::kTotalsColor);

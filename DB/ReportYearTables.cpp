@@ -27,6 +27,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using sorami::FormatMoney;
 using sorami::FormatString;
 using sorami::ParseDouble;
@@ -35,26 +37,26 @@ using namespace ReportDao::detail;
 
 namespace ReportDao {
 
-QString NoItemName() { return QStringLiteral("(항목 없음)"); }
+QString NoItemName() { return u"(항목 없음)"_s; }
 
 bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                     int type, bool byLow, ReportGrid* list)
 {
     ResetGrid(list);
-    list->AddColumn(QStringLiteral("대분류"), false, 200);
+    list->AddColumn(u"대분류"_s, false, 200);
     if (byLow)
-        list->AddColumn(QStringLiteral("소분류"), false, 200);
-    const int amountColumn = list->AddColumn(QStringLiteral("금액합"), true, 200);
+        list->AddColumn(u"소분류"_s, false, 200);
+    const int amountColumn = list->AddColumn(u"금액합"_s, true, 200);
 
     const QString sql = byLow
-        ? QStringLiteral("select lowkey, highname, lowname, mymoney from (select sum(t_money) as mymoney, "
+        ? u"select lowkey, highname, lowname, mymoney from (select sum(t_money) as mymoney, "
                          "t_low as mylow from t_transfer where t_date>=?1 and t_date<=?2 and "
                          "t_transfer.t_type=?3 group by t_low) as mygroup, itemview where mylow = lowkey "
-                         "order by highorder, loworder")
-        : QStringLiteral("select it_key, t_item.it_name, mymoney from (select sum(t_money) as mymoney , highkey "
+                         "order by highorder, loworder"_s
+        : u"select it_key, t_item.it_name, mymoney from (select sum(t_money) as mymoney , highkey "
                          "from t_transfer , itemview where t_date>=?1 and t_date<=?2 and t_low = lowkey and "
                          "t_type=?3 group by highkey) as mygroup, t_item where mygroup.highkey = t_item.it_key "
-                         "order by t_item.it_order");
+                         "order by t_item.it_order"_s;
     double total = 0;
     QString lastHigh;
     bool first = true;
@@ -79,8 +81,8 @@ bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, in
     // The rows of the type without a category: one row of their own.
     std::optional<double> uncategorised;
     if (!ReadFirstRow(kSource, __LINE__,
-                      QStringLiteral("select sum(t_money) from t_transfer where t_date>=?1 and t_date<=?2 and "
-                                     "t_type=?3 and not exists (select 1 from itemview where lowkey = t_low)"),
+                      u"select sum(t_money) from t_transfer where t_date>=?1 and t_date<=?2 and "
+                                     "t_type=?3 and not exists (select 1 from itemview where lowkey = t_low)"_s,
                       {sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay), type},
                       [&](const SqlQuery& q) {
                           if (q.fieldDataType(0) != SQLITE_NULL)
@@ -107,10 +109,10 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
         : type == TransferType::Transfer              ? ItemKind::Transfer
                                                       : ItemKind::Expense;
     if (byHigh) {
-        list->AddColumn(QStringLiteral("분류"), false, 150);
+        list->AddColumn(u"분류"_s, false, 150);
     } else {
-        list->AddColumn(QStringLiteral("분류"), false, 75);
-        list->AddColumn(QStringLiteral("소분류"), false, 75);
+        list->AddColumn(u"분류"_s, false, 75);
+        list->AddColumn(u"소분류"_s, false, 75);
     }
     const int m0 = list->ColumnCount();
     AddMonthColumns(list);
@@ -118,8 +120,8 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
 
     QHash<qint64, int> rowOfKey;
     const QString itemSql = byHigh
-        ? QStringLiteral("select it_key, it_name from t_item  where it_isincome=?1 and  it_highkey=-1 order by it_order")
-        : QStringLiteral("select lowkey, highname, lowname from itemview where income=?1 order by highorder, loworder");
+        ? u"select it_key, it_name from t_item  where it_isincome=?1 and  it_highkey=-1 order by it_order"_s
+        : u"select lowkey, highname, lowname from itemview where income=?1 order by highorder, loworder"_s;
     QString lastHigh;
     bool first = true;
     const bool itemsRead = ReadRows(kSource, __LINE__, itemSql, {kind}, [&](const SqlQuery& q) {
@@ -142,7 +144,7 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
     QHash<qint64, int> rowOfLow;
     bool lowsRead = true;
     if (byHigh) {
-        lowsRead = ReadRows(kSource, __LINE__, QStringLiteral("select lowkey, highkey from itemview"), {},
+        lowsRead = ReadRows(kSource, __LINE__, u"select lowkey, highkey from itemview"_s, {},
                             [&](const SqlQuery& q) {
                                 const auto it = rowOfKey.constFind(q.getInt64Field(1));
                                 if (it != rowOfKey.constEnd())
@@ -158,9 +160,9 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
     // category) are summed in one row of their own, so that each month's
     // sum is the month's whole.
     const auto bounds = YearMonthBounds(year, sorami::bBasisDay.Get());
-    const QString monthSql = QStringLiteral("select t_low, ") + MonthBucketSql(1) +
-        QStringLiteral(" as m, sum(t_money) from t_transfer where t_type=?14 and t_date>=?1 and t_date<?13 "
-                       "group by t_low, m");
+    const QString monthSql = u"select t_low, "_s + MonthBucketSql(1) +
+        u" as m, sum(t_money) from t_transfer where t_type=?14 and t_date>=?1 and t_date<?13 "
+                       "group by t_low, m"_s;
     SqlParams params;
     AppendBounds(params, bounds);
     params.emplace_back(type);
@@ -207,7 +209,7 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
 bool FillPropertyReport(int year, ReportGrid* list)
 {
     ResetGrid(list);
-    list->AddColumn(QStringLiteral("속성"), false, 150);
+    list->AddColumn(u"속성"_s, false, 150);
     AddMonthColumns(list);
     const int totalColumn = list->AddColumn(kSumRowText, true, 100);
 
@@ -221,8 +223,8 @@ bool FillPropertyReport(int year, ReportGrid* list)
     // One grouped query for the twelve months; a NULL sum is a month without
     // such a transaction and leaves its cell empty.
     const auto bounds = YearMonthBounds(year, sorami::bBasisDay.Get());
-    const QString sql = QStringLiteral("select ") + MonthBucketSql(1) +
-        QStringLiteral(" as m, "
+    const QString sql = u"select "_s + MonthBucketSql(1) +
+        u" as m, "
                        "sum(case when t_type=0 then t_money end), "
                        "sum(case when t_type=1 then t_money end), "
                        "sum(case when t_type=1 and t_ttype=2 then t_money end), "
@@ -233,7 +235,7 @@ bool FillPropertyReport(int year, ReportGrid* list)
                        "sum(case when t_type=1 and t_card=1 then t_money end), "
                        "sum(case when t_type=2 and t_ttype=6 then t_money end), "
                        "sum(case when t_type=2 and t_ttype=11 then t_money end) "
-                       "from t_transfer where t_date>=?1 and t_date<?13 group by m");
+                       "from t_transfer where t_date>=?1 and t_date<?13 group by m"_s;
     // Result column of each fixed row (-1: computed).
     static const int kColumnOfRow[12] = {1, 2, 3, 4, 5, 6, 7, -1, -1, 8, 9, 10};
     try {
@@ -265,7 +267,7 @@ bool FillPropertyReport(int year, ReportGrid* list)
             q.nextRow();
         }
     } catch (const SqlException&) {
-        GetDB()->ShowBox(BlankSecrets(QStringLiteral("Select Error: ") + sql), QStringLiteral("소라미2"),
+        GetDB()->ShowBox(BlankSecrets(u"Select Error: "_s + sql), u"소라미2"_s,
                          sorami::MB_OK);
     }
 
@@ -283,34 +285,33 @@ QString GetPeriodSummary()
     int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
     sorami::GetAccountingPeriod(sy, sm, sd, ey, em, ed);
     QString sums[3];
-    QueryFirstRow(QStringLiteral("select sum(case when t_type=0 then t_money end), "
+    QueryFirstRow(u"select sum(case when t_type=0 then t_money end), "
                                  "sum(case when t_type=1 then t_money end), "
                                  "sum(case when t_type=1 and t_ttype<>7 then t_money end) "
-                                 "from t_transfer where t_date>=?1 and t_date<=?2"),
+                                 "from t_transfer where t_date>=?1 and t_date<=?2"_s,
                   {sorami::FormatStoredDate(sy, sm, sd), sorami::FormatStoredDate(ey, em, ed)}, sums, 3);
-    return FormatString(QStringLiteral("%d/%d~%d/%d 수입(%s) 지출(%s) 고정외지출(%s)"), sm, sd, em, ed,
+    return FormatString(u"%d/%d~%d/%d 수입(%s) 지출(%s) 고정외지출(%s)"_s, sm, sd, em, ed,
                         Money(ParseDouble(sums[0])), Money(ParseDouble(sums[1])), Money(ParseDouble(sums[2])));
 }
 
 bool FillBalanceSheet(ReportGrid* list)
 {
     ResetGrid(list);
-    list->AddColumn(QStringLiteral("자산"), false, 100);
-    list->AddColumn(QStringLiteral("항목"), false, 150);
-    list->AddColumn(QStringLiteral("금액"), true, 100);
-    list->AddColumn(QStringLiteral("%"), true, 60);
-    list->AddColumn(QStringLiteral("부채"), false, 100);
-    list->AddColumn(QStringLiteral("항목"), false, 150);
-    list->AddColumn(QStringLiteral("금액"), true, 100);
-    list->AddColumn(QStringLiteral("%"), true, 60);
+    list->AddColumn(u"자산"_s, false, 100);
+    list->AddColumn(u"항목"_s, false, 150);
+    list->AddColumn(u"금액"_s, true, 100);
+    list->AddColumn(u"%"_s, true, 60);
+    list->AddColumn(u"부채"_s, false, 100);
+    list->AddColumn(u"항목"_s, false, 150);
+    list->AddColumn(u"금액"_s, true, 100);
+    list->AddColumn(u"%"_s, true, 60);
     list->SetMoneyColumn(2);
     list->SetMoneyColumn(6);
 
     GroupedHalf assets{list, 0, 1, 2}, liabilities{list, 4, 5, 6};
 
-    const QString sql = QStringLiteral(
-        "select a_kind, at_name, a_name, a_money, a_valuemoney, a_money_plus from t_account, t_acctype "
-        "where t_account.a_kind = t_acctype.at_key order by at_order, a_key");
+    const QString sql = u"select a_kind, at_name, a_name, a_money, a_valuemoney, a_money_plus from t_account, t_acctype "
+        "where t_account.a_kind = t_acctype.at_key order by at_order, a_key"_s;
     bool any = false;
     const bool ok = ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         any = true;
@@ -333,16 +334,16 @@ bool FillBalanceSheet(ReportGrid* list)
     assets.Finish([](double subtotal) { return subtotal > 0; });
     liabilities.Finish([](double subtotal) { return subtotal > 0; });
     const int t = std::max(assets.row, liabilities.row) + 1;
-    SetListCell(t, 0, QStringLiteral("자산합계"), list);
+    SetListCell(t, 0, u"자산합계"_s, list);
     list->SetMoney(t, 2, assets.total);
-    SetListCell(t, 4, QStringLiteral("부채합계"), list);
+    SetListCell(t, 4, u"부채합계"_s, list);
     list->SetMoney(t, 6, liabilities.total);
     list->SetRowColor(t, kTotalsColor);
 
     SetPercentCell(list, 2, assets.total);
     SetPercentCell(list, 6, liabilities.total);
 
-    SetListCell(t + 1, 4, QStringLiteral("순자산"), list);
+    SetListCell(t + 1, 4, u"순자산"_s, list);
     list->SetMoney(t + 1, 6, assets.total - liabilities.total);
     for (int c = 4; c <= 6; ++c)
         list->SetCellColor(t + 1, c, kTotalsColor);

@@ -15,16 +15,18 @@
 #include <optional>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 QString g_CurrentUserId;
 
 namespace {
 
-const QString kSMDaoSource = QStringLiteral(".\\DB\\SMDao");
-const QString kAppCaption = QStringLiteral("소라미2");
-const QString kDevCaption = QStringLiteral("개발팀 확인");
+const QString kSMDaoSource = u".\\DB\\SMDao"_s;
+const QString kAppCaption = u"소라미2"_s;
+const QString kDevCaption = u"개발팀 확인"_s;
 
 // Error reports go to the product server's logging page.
-QString LogUrl() { return qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")); }
+QString LogUrl() { return qpx::ServerUrl(u"qpx/logging.php?proj=SM2"_s); }
 
 } // namespace
 
@@ -74,7 +76,6 @@ bool SMDao::DbExecute(const QString& sql)
     return DbExecute(sql, SqlParams(), id);
 }
 
-
 bool SMDao::DbExecute(const QString& sql, const SqlParams& params)
 {
     qint64 id = 0;
@@ -100,7 +101,7 @@ void SMDao::Close()
         m_db->close();
     } catch (const SqlException& e) {
         SendDbErrorReport(kSMDaoSource, __LINE__,
-                          QStringLiteral("%1%2").arg(e.errorMessage(), GetMissingFileHint()));
+                          u"%1%2"_s.arg(e.errorMessage(), GetMissingFileHint()));
     }
     if (!m_db->isOpen()) {
         m_lock.Release();
@@ -115,10 +116,10 @@ bool SMDao::LockLedger(const QString& path)
     case LedgerLock::Result::Unavailable: // no lock file can be made here: nothing can be written either
         return true;
     case LedgerLock::Result::Busy:
-        m_lastError = QStringLiteral("%1 is open in another process").arg(path);
+        m_lastError = u"%1 is open in another process"_s.arg(path);
         break;
     case LedgerLock::Result::Unusable:
-        m_lastError = QStringLiteral("%1: the lock file cannot be used (%2)").arg(path, m_lock.Problem());
+        m_lastError = u"%1: the lock file cannot be used (%2)"_s.arg(path, m_lock.Problem());
         break;
     }
     ShowBox(LedgerInUseMessage(path, m_lock.Problem()), kAppCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
@@ -128,12 +129,12 @@ bool SMDao::LockLedger(const QString& path)
 QString LedgerInUseMessage(const QString& path, const QString& lockProblem)
 {
     if (lockProblem.isEmpty())
-        return QStringLiteral("%1\n\n이 가계부 파일은 다른 소라미에서 이미 열려 있습니다.\n"
-                              "그 소라미를 닫은 뒤 다시 열어 주세요.")
+        return u"%1\n\n이 가계부 파일은 다른 소라미에서 이미 열려 있습니다.\n"
+                              "그 소라미를 닫은 뒤 다시 열어 주세요."_s
             .arg(path);
-    return QStringLiteral("%1\n\n이 가계부 파일이 다른 소라미에서 열려 있는지 확인할 수 없어 열지 않았습니다.\n\n"
+    return u"%1\n\n이 가계부 파일이 다른 소라미에서 열려 있는지 확인할 수 없어 열지 않았습니다.\n\n"
                           "잠금 파일:\n%2\n(%3)\n\n"
-                          "다른 소라미가 이 가계부를 쓰고 있지 않은지 확인한 뒤 잠금 파일을 지우고 다시 열어 주세요.")
+                          "다른 소라미가 이 가계부를 쓰고 있지 않은지 확인한 뒤 잠금 파일을 지우고 다시 열어 주세요."_s
         .arg(path, LedgerLock::LockFilePath(path), lockProblem);
 }
 
@@ -141,7 +142,7 @@ QString SMDao::GetMissingFileHint() const
 {
     if (m_path.isEmpty() || QFileInfo::exists(m_path))
         return QString();
-    return QStringLiteral("\n\n%1\n파일이 존재하지 않습니다.\nUSB모드로 사용하는 경우 USB를 제거하지 마세요~").arg(m_path);
+    return u"\n\n%1\n파일이 존재하지 않습니다.\nUSB모드로 사용하는 경우 USB를 제거하지 마세요~"_s.arg(m_path);
 }
 
 // --- free functions ----------------------------------------------------------
@@ -149,7 +150,6 @@ QString SMDao::GetMissingFileHint() const
 bool ExecDML(const QString& sql) { return GetDB()->DbExecute(sql); }
 
 bool ExecDML(const QString& sql, const SqlParams& params) { return GetDB()->DbExecute(sql, params); }
-
 
 bool ExecDML(const QString& sql, const SqlParams& params, qint64& rowId)
 {
@@ -160,7 +160,6 @@ bool ExecDML(const QString& sql, const SqlParams& params, qint64& rowId)
     rowId = id;
     return true;
 }
-
 
 bool ExecDML(const QString& sql, const SqlParams& params, int& rowId)
 {
@@ -185,10 +184,10 @@ bool ExecDML(const QString& sql, const SqlParams& params, int& rowId)
     if (id > INT_MAX || id < INT_MIN) {
         tx->rollback();
         const QString why =
-            QStringLiteral("row id %1 does not fit a 32-bit key; the row was not stored").arg(id);
+            u"row id %1 does not fit a 32-bit key; the row was not stored"_s.arg(id);
         dao->SetLastError(why);
-        SendDbErrorReport(kSMDaoSource, __LINE__, QStringLiteral("%1\n\n%2").arg(sql, why));
-        ShowDeveloperBox(kSMDaoSource, __LINE__, "SMDao::DbExecute", QStringLiteral("\n\n%1\n\n%2").arg(sql, why));
+        SendDbErrorReport(kSMDaoSource, __LINE__, u"%1\n\n%2"_s.arg(sql, why));
+        ShowDeveloperBox(kSMDaoSource, __LINE__, "SMDao::DbExecute", u"\n\n%1\n\n%2"_s.arg(sql, why));
         return false;
     }
     try {
@@ -222,7 +221,7 @@ bool QueryFirstRow(const QString& sql, const SqlParams& params, QString* out, in
             return false;
         const int n = std::min(q.numFields(), maxCount);
         for (int i = 0; i < n; ++i)
-            out[i] = q.getStringField(i, QStringLiteral(""));
+            out[i] = q.getStringField(i, u""_s);
         return true;
     } catch (const SqlException&) {
         return false;
@@ -240,11 +239,11 @@ bool QueryScalarText(const QString& sql, const SqlParams& params, QString& out, 
         SqlQuery q = GetDB()->Connection().execQuery(sql, params);
         if (q.eof() || q.numFields() < 1)
             return false;
-        out = q.getStringField(0, QStringLiteral(""));
+        out = q.getStringField(0, u""_s);
         return true;
     } catch (const SqlException&) {
         if (showError)
-            GetDB()->ShowBox(BlankSecrets(QStringLiteral("Select Error: ") + sql), kAppCaption, sorami::MB_OK);
+            GetDB()->ShowBox(BlankSecrets(u"Select Error: "_s + sql), kAppCaption, sorami::MB_OK);
         return false;
     }
 }
@@ -253,13 +252,13 @@ bool QueryScalarText(const QString& sql, const SqlParams& params, QString& out, 
 
 void SendDbErrorReport(const QString& source, int line, const QString& text)
 {
-    qpx::SendLog(LogUrl(), QStringLiteral("Sorami.exe"), qpx::g_AppVersion, source, line, qpx::g_EnvironmentText,
-                 QStringLiteral("[%1, %2]:").arg(g_CurrentUserId, QStringLiteral("DB")), BlankSecrets(text));
+    qpx::SendLog(LogUrl(), u"Sorami.exe"_s, qpx::g_AppVersion, source, line, qpx::g_EnvironmentText,
+                 u"[%1, %2]:"_s.arg(g_CurrentUserId, u"DB"_s), BlankSecrets(text));
 }
 
 void ShowDeveloperBox(const QString& source, int line, const char* func, const QString& detail, const QString& expr)
 {
-    const QString text = QStringLiteral("File:%1\nLine:%2\nFunc:%3<%4>\nExpr:%5\n\n")
+    const QString text = u"File:%1\nLine:%2\nFunc:%3<%4>\nExpr:%5\n\n"_s
                              .arg(source, QString::number(line), QString::fromUtf8(func),
                                   QString::number(long(::gettid())), expr) +
                          BlankSecrets(detail);
@@ -269,8 +268,8 @@ void ShowDeveloperBox(const QString& source, int line, const char* func, const Q
 void ReportDbQueryError(const QString& source, int line, const QString& sql, const SqlException& e)
 {
     const QString hint = GetDB()->GetMissingFileHint();
-    SendDbErrorReport(source, line, QStringLiteral("%1\n\n%2%3").arg(sql, e.errorMessage(), hint));
-    GetDB()->ShowBox(BlankSecrets(QStringLiteral("DB처리중 에러발생!\n\n%1\n\n%2%3").arg(sql, e.errorMessage(), hint)),
+    SendDbErrorReport(source, line, u"%1\n\n%2%3"_s.arg(sql, e.errorMessage(), hint));
+    GetDB()->ShowBox(BlankSecrets(u"DB처리중 에러발생!\n\n%1\n\n%2%3"_s.arg(sql, e.errorMessage(), hint)),
                      kAppCaption, sorami::MB_ICONINFORMATION);
 }
 
@@ -298,20 +297,20 @@ bool ShowDiskFullBoxIfFull(const SqlException& e)
 void ReportDbWriteError(const QString& source, int line, const char* func, const QString& sql, const SqlException& e)
 {
     const QString hint = GetDB()->GetMissingFileHint();
-    SendDbErrorReport(source, line, QStringLiteral("%1\n\n%2%3").arg(sql, e.errorMessage(), hint));
+    SendDbErrorReport(source, line, u"%1\n\n%2%3"_s.arg(sql, e.errorMessage(), hint));
     // A full disk is the user's to mend, not the developers': say it plainly.
     if (ShowDiskFullBoxIfFull(e))
         return;
-    ShowDeveloperBox(source, line, func, QStringLiteral("\n\n%1\n\n%2%3").arg(sql, e.errorMessage(), hint));
+    ShowDeveloperBox(source, line, func, u"\n\n%1\n\n%2%3"_s.arg(sql, e.errorMessage(), hint));
 }
 
 QString BlankSecrets(const QString& text)
 {
-    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
-    static const QRegularExpression sensitive(QStringLiteral("t_version|t_users|googlekey"),
+    static const QRegularExpression literal(u"'(?:[^']|'')*'"_s);
+    static const QRegularExpression sensitive(u"t_version|t_users|googlekey"_s,
                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression number(QStringLiteral("^'[-+]?[0-9]+(\\.[0-9]+)?'$"));
-    static const QRegularExpression longHex(QStringLiteral("^'[0-9A-Fa-f]{32,}'$"));
+    static const QRegularExpression number(u"^'[-+]?[0-9]+(\\.[0-9]+)?'$"_s);
+    static const QRegularExpression longHex(u"^'[0-9A-Fa-f]{32,}'$"_s);
     const bool secretTable = sensitive.match(text).hasMatch();
     QString out;
     out.reserve(text.size());
@@ -322,7 +321,7 @@ QString BlankSecrets(const QString& text)
         out += QStringView(text).mid(pos, m.capturedStart() - pos);
         const QString lit = m.captured();
         const bool blank = longHex.match(lit).hasMatch() || (secretTable && !number.match(lit).hasMatch());
-        out += blank ? QStringLiteral("'***'") : lit;
+        out += blank ? u"'***'"_s : lit;
         pos = m.capturedEnd();
     }
     out += QStringView(text).mid(pos);

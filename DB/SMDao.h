@@ -48,6 +48,8 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The logged-in user's id (the ledger file's name without ".db"); empty until
 // the first login. Every database error report begins with it.
 extern QString g_CurrentUserId;
@@ -189,7 +191,7 @@ bool ShowDiskFullBoxIfFull(const SqlException& e);
 void SendDbErrorReport(const QString& source, int line, const QString& text);
 // The developer box: caption "개발팀 확인", system-modal, error icon.
 void ShowDeveloperBox(const QString& source, int line, const char* func, const QString& detail,
-                      const QString& expr = QStringLiteral("!\"SQLException !\""));
+                      const QString& expr = u"!\"SQLException !\""_s);
 
 // Copy of a text with password hashes and mobile keys blanked out: in a text
 // that names t_version, t_users or googlekey every quoted literal that is not

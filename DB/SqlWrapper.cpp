@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Source path named in every message of the wrapper.
@@ -46,10 +48,10 @@ SqlException::SqlException(const char* file, int line, const char* func, int err
 
 void SqlException::compose(const char* file, int line, const char* func, const QString& message)
 {
-    const QString system = QStringLiteral("GetLastError=(%1): %2\n")
+    const QString system = u"GetLastError=(%1): %2\n"_s
                                .arg(m_lastError)
                                .arg(QString::fromLocal8Bit(std::strerror(static_cast<int>(m_lastError))));
-    m_message = QStringLiteral("file:%1\nline:%2\nfunc:%3\n%4[%5]\n%6\n: %7")
+    m_message = u"file:%1\nline:%2\nfunc:%3\n%4[%5]\n%6\n: %7"_s
                     .arg(QString::fromUtf8(file), QString::number(line), QString::fromUtf8(func),
                          errorCodeAsString(m_errorCode), QString::number(m_errorCode), system, message);
 }
@@ -163,9 +165,9 @@ QString SqlException::errorCodeAsString(int code)
     X(SQLITE_OK_SYMLINK)
 #undef X
     case SQLWRAP_ERROR:
-        return QStringLiteral("SQLWRAP_ERROR");
+        return u"SQLWRAP_ERROR"_s;
     default:
-        return QStringLiteral("UNKNOWN_ERROR");
+        return u"UNKNOWN_ERROR"_s;
     }
 }
 
@@ -399,7 +401,7 @@ QString SqlQuery::getStringField(int index, const QString& nullValue) const
         return nullValue;
     const void* p = sqlite3_column_text16(m_stmt, index);
     const int bytes = sqlite3_column_bytes16(m_stmt, index);
-    return p ? QString::fromUtf16(static_cast<const char16_t*>(p), bytes / 2) : QString(QStringLiteral(""));
+    return p ? QString::fromUtf16(static_cast<const char16_t*>(p), bytes / 2) : u""_s;
 }
 
 QStringView SqlQuery::getStringView(int index) const
@@ -715,12 +717,12 @@ QString SqlDB::execScalarStr(const QString& sql)
     SqlQuery q = execQuery(sql);
     if (q.eof() || q.numFields() < 1)
         THROW_SQL("SqlDB::execScalarStr", SQLWRAP_ERROR, "Invalid scalar query");
-    return q.getStringField(0, QStringLiteral(""));
+    return q.getStringField(0, u""_s);
 }
 
 bool SqlDB::tableExists(const QString& table)
 {
-    SqlQuery q = execQuery(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"), {table});
+    SqlQuery q = execQuery(u"select count(*) from sqlite_master where type='table' and name=?"_s, {table});
     return !q.eof() && q.getIntField(0) > 0;
 }
 
@@ -739,11 +741,11 @@ void SqlDB::setBusyTimeout(int ms)
 // read first and asked for the lock later could find another writer between
 // (SQLITE_BUSY without waiting, the write lost); this way it waits for the
 // busy timeout instead.
-void SqlDB::begin() { execDML(QStringLiteral("BEGIN IMMEDIATE")); }
+void SqlDB::begin() { execDML(u"BEGIN IMMEDIATE"_s); }
 
 void SqlDB::commit()
 {
-    execDML(QStringLiteral("COMMIT"));
+    execDML(u"COMMIT"_s);
     notifyGuardEnd(0, true);
     notifyTransactionEnd();
 }
@@ -751,7 +753,7 @@ void SqlDB::commit()
 void SqlDB::rollback()
 {
     try {
-        execDML(QStringLiteral("ROLLBACK"));
+        execDML(u"ROLLBACK"_s);
     } catch (...) {
         notifyGuardEnd(0, false);
         notifyTransactionEnd();
@@ -779,11 +781,11 @@ void SqlDB::notifyTransactionEnd()
 
 SqlTransaction::SqlTransaction(SqlDB& db) : m_db(db)
 {
-    m_name = QStringLiteral("sorami_sp%1").arg(db.m_savepointDepth + 1);
+    m_name = u"sorami_sp%1"_s.arg(db.m_savepointDepth + 1);
     m_startedTransaction = !db.inTransaction();
     // The outermost guard begins the transaction with the write lock (see
     // begin()); inner guards are savepoints in it.
-    db.execDML(m_startedTransaction ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + m_name);
+    db.execDML(m_startedTransaction ? u"BEGIN IMMEDIATE"_s : u"SAVEPOINT "_s + m_name);
     ++db.m_savepointDepth;
     m_active = true;
 }
@@ -795,7 +797,7 @@ void SqlTransaction::commit()
     if (!m_active)
         THROW_SQL("SqlTransaction::commit", SQLWRAP_ERROR, "Transaction already ended");
     try {
-        m_db.execDML(m_startedTransaction ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
+        m_db.execDML(m_startedTransaction ? u"COMMIT"_s : u"RELEASE "_s + m_name);
     } catch (const SqlException&) {
         // The outermost release is the commit; when it fails (full disk,
         // busy file) nothing of the transaction may stay.
@@ -814,7 +816,7 @@ void SqlTransaction::rollback()
         // (not even the file's change counter) is written.
         try {
             if (m_db.inTransaction())
-                m_db.execDML(QStringLiteral("ROLLBACK"));
+                m_db.execDML(u"ROLLBACK"_s);
         } catch (const SqlException&) {
         }
         finish(false);
@@ -822,13 +824,13 @@ void SqlTransaction::rollback()
     }
     bool undone = false;
     try {
-        m_db.execDML(QStringLiteral("ROLLBACK TO ") + m_name);
+        m_db.execDML(u"ROLLBACK TO "_s + m_name);
         undone = true;
     } catch (const SqlException&) {
     }
     if (undone) {
         try {
-            m_db.execDML(QStringLiteral("RELEASE ") + m_name);
+            m_db.execDML(u"RELEASE "_s + m_name);
         } catch (const SqlException&) {
         }
     }
@@ -870,7 +872,7 @@ bool QuickCheckWhole(sqlite3* db, QStringList* problems, int* rcOut)
     }
     if (rcOut)
         *rcOut = rc;
-    const bool whole = rc == SQLITE_OK && found == QStringList{QStringLiteral("ok")};
+    const bool whole = rc == SQLITE_OK && found == QStringList{u"ok"_s};
     if (problems)
         *problems = whole ? QStringList() : found;
     return whole;

@@ -3,6 +3,8 @@
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace TransferDao {
 
 bool InsertTransfers(std::vector<_tagTransfer>& rows, int* failedRow, const std::optional<FetchedIndex>& index)
@@ -29,8 +31,8 @@ bool InsertTransfers(std::vector<_tagTransfer>& rows, int* failedRow, const std:
         }
         tx.commit();
     } catch (const SqlException& e) {
-        ReportDbWriteError(QStringLiteral(".\\DB\\TransferBatch"), __LINE__, "TransferDao::InsertTransfers",
-                           QStringLiteral("COMMIT"), e);
+        ReportDbWriteError(u".\\DB\\TransferBatch"_s, __LINE__, "TransferDao::InsertTransfers",
+                           u"COMMIT"_s, e);
         return false;
     }
     rows = std::move(written);

@@ -7,10 +7,12 @@
 
 #include <QString>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace TransferDao::detail {
 
 // The source named in error reports of every transaction file.
-inline const QString kSource = QStringLiteral(".\\DB\\TransferDao");
+inline const QString kSource = u".\\DB\\TransferDao"_s;
 
 inline SqlDB& Conn()
 {

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The condition of each list filter; ?3 is the key or the search text.
@@ -53,43 +55,43 @@ QString TransListSql(int filter)
     if (filter < 0 || filter >= kTransListFilterCount)
         return QString();
     return QLatin1String(kListColumns) + QLatin1String(kListJoins)
-        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2") + QLatin1String(kFilterConditions[filter])
-        + QStringLiteral(" order by t_date, t_key");
+        + u" where t_date >= ?1 and t_date <= ?2"_s + QLatin1String(kFilterConditions[filter])
+        + u" order by t_date, t_key"_s;
 }
 
 QString AccountLedgerSql()
 {
-    return QLatin1String(kListColumns) + QStringLiteral(", fa.a_check as fromcheck, ta.a_check as tocheck, t_fee")
+    return QLatin1String(kListColumns) + u", fa.a_check as fromcheck, ta.a_check as tocheck, t_fee"_s
         + QLatin1String(kListJoins)
         // Rows whose from or to account is the account or a card linked to it
         // (the same rows as "t_from, t_to, fromcheck or tocheck is the
         // account", tested before the joins).
-        + QStringLiteral(" where t_date >= ?1 and t_date <= ?2"
+        + u" where t_date >= ?1 and t_date <= ?2"
                          " and (t_from in (select ?3 union select a_key from t_account where a_check = ?3)"
                          " or t_to in (select ?3 union select a_key from t_account where a_check = ?3))"
-                         " order by t_date desc, t_key desc");
+                         " order by t_date desc, t_key desc"_s;
 }
 
 QString DayListSql(bool incomePane)
 {
-    return QStringLiteral("select t_type, h.it_name, l.it_name, t_money, t_ttype, t_memo, t_key, t_card from t_transfer "
+    return u"select t_type, h.it_name, l.it_name, t_money, t_ttype, t_memo, t_key, t_card from t_transfer "
                           "left outer join t_item as l on l.it_key = t_low and l.it_key <> -1 "
                           "left outer join t_item as h on h.it_key = l.it_highkey "
-                          "where t_date = ?1 and %1 order by t_key")
-        .arg(incomePane ? QStringLiteral("t_type <> 1") : QStringLiteral("t_type = 1"));
+                          "where t_date = ?1 and %1 order by t_key"_s
+        .arg(incomePane ? u"t_type <> 1"_s : u"t_type = 1"_s);
 }
 
 QStringList MonthSql()
 {
     return {
-        QStringLiteral("select sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
-                       "and t_type=1 and t_card=1"),
-        QStringLiteral("select t_ttype, sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
-                       "group by t_ttype"),
-        QStringLiteral("select cast(strftime('%d', t_date) as integer), t_type, sum(t_money) from t_transfer "
-                       "where t_date >= ?1 and t_date < ?2 group by 1, 2"),
-        QStringLiteral("select cast(strftime('%d', tdate) as integer), title from t_memo "
-                       "where tdate >= ?1 and tdate < ?2 order by pkey"),
+        u"select sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
+                       "and t_type=1 and t_card=1"_s,
+        u"select t_ttype, sum(t_money) from t_transfer where t_date >= ?1 and t_date < ?2 "
+                       "group by t_ttype"_s,
+        u"select cast(strftime('%d', t_date) as integer), t_type, sum(t_money) from t_transfer "
+                       "where t_date >= ?1 and t_date < ?2 group by 1, 2"_s,
+        u"select cast(strftime('%d', tdate) as integer), title from t_memo "
+                       "where tdate >= ?1 and tdate < ?2 order by pkey"_s,
     };
 }
 
@@ -97,7 +99,7 @@ namespace detail {
 
 QString TransListRowSql()
 {
-    return QLatin1String(kListColumns) + QLatin1String(kListJoins) + QStringLiteral(" where t_key = ?1");
+    return QLatin1String(kListColumns) + QLatin1String(kListJoins) + u" where t_key = ?1"_s;
 }
 
 } // namespace detail

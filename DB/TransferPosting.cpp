@@ -4,6 +4,8 @@
 #include "DB/TransferDao.h"
 #include "DB/UsersDao.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 _tagTransfer::_tagTransfer() : user(g_CurrentCoUser) {}
 
 namespace TransferDao {
@@ -62,9 +64,9 @@ double EffectOn(const _tagTransfer& row, int account, const std::function<int(in
 QString CheckRecord(const _tagTransfer& t)
 {
     if (!IsTransferType(t.type))
-        return QStringLiteral("unknown transaction type %1").arg(t.type);
+        return u"unknown transaction type %1"_s.arg(t.type);
     if (t.type == TransferType::Transfer && (t.from < 0 || t.to < 0))
-        return QStringLiteral("a transfer needs both accounts");
+        return u"a transfer needs both accounts"_s;
     return QString();
 }
 

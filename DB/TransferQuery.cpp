@@ -11,6 +11,8 @@
 #include <limits>
 #include <sqlite3.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace TransferDao::detail;
 
 namespace {
@@ -298,16 +300,15 @@ bool LoadTransListRow(int key, TransListRow& out)
 bool AccountBalanceAt(int account, const QString& endDate, double& balance)
 {
     double b = 0;
-    if (!ReadFirstRow(kSource, __LINE__, QStringLiteral("select a_money from t_account where a_key=?1"), {account},
+    if (!ReadFirstRow(kSource, __LINE__, u"select a_money from t_account where a_key=?1"_s, {account},
             [&](const SqlQuery& q) { b = q.getFloatField(0, 0); }))
         return false;
-    const QString sql = QStringLiteral(
-        "select t_type, t_from, t_to, t_money, t_fee, fa.a_check, ta.a_check from t_transfer"
+    const QString sql = u"select t_type, t_from, t_to, t_money, t_fee, fa.a_check, ta.a_check from t_transfer"
         " left outer join t_account as fa on fa.a_key = t_from"
         " left outer join t_account as ta on ta.a_key = t_to"
         " where t_date > ?1"
         " and (t_from in (select ?2 union select a_key from t_account where a_check = ?2)"
-        " or t_to in (select ?2 union select a_key from t_account where a_check = ?2))");
+        " or t_to in (select ?2 union select a_key from t_account where a_check = ?2))"_s;
     const bool ok = ReadRows(kSource, __LINE__, sql, {endDate, account}, [&](const SqlQuery& q) {
         _tagTransfer t;
         t.type = q.getIntField(0, -1);

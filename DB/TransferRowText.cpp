@@ -6,13 +6,15 @@
 #include "core/Settings.h"
 #include "core/Utility.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString PropertyWithCard(const TransListRow& r)
 {
     QString p = sorami::GetTransferPropertyName(r.property);
     if (r.type == TransferType::Expense && r.card)
-        p += QStringLiteral("(카드)");
+        p += u"(카드)"_s;
     return p;
 }
 
@@ -69,16 +71,16 @@ ListCells AccountLedgerCells(const AccountLedgerRow& r)
 
 ListCells DayListCells(const DayListRow& r, bool incomePane)
 {
-    const QString category = r.highName + QStringLiteral(" > ") + r.lowName;
+    const QString category = r.highName + u" > "_s + r.lowName;
     if (incomePane) {
-        ListCells cells { r.type == TransferType::Income ? QStringLiteral("수") : QStringLiteral("이"), category,
+        ListCells cells { r.type == TransferType::Income ? u"수"_s : u"이"_s, category,
             QString(), r.memo };
         cells.setValue(2, CellKind::Money, r.money);
         return cells;
     }
     QString p = sorami::GetTransferPropertyShortName(r.property);
     if (r.card)
-        p += QStringLiteral("(카)");
+        p += u"(카)"_s;
     ListCells cells { category, QString(), p, r.memo };
     cells.setValue(1, CellKind::Money, r.money);
     return cells;
@@ -102,13 +104,13 @@ int DayListSelection(int selectRow, int rowCount)
 QString GetPropertyName(int property)
 {
     switch (TransferProperty(property)) {
-    case TransferProperty::Expense: return QStringLiteral("단순 지출");
-    case TransferProperty::Mistake: return QStringLiteral("실수 지출");
-    case TransferProperty::OneOff: return QStringLiteral("1회성 지출");
-    case TransferProperty::Fixed: return QStringLiteral("고정 지출");
-    case TransferProperty::Saving: return QStringLiteral("저축/투자");
-    case TransferProperty::ExcludedExpense: return QStringLiteral("지출 제외");
-    case TransferProperty::ExcludedIncome: return QStringLiteral("수입 제외");
+    case TransferProperty::Expense: return u"단순 지출"_s;
+    case TransferProperty::Mistake: return u"실수 지출"_s;
+    case TransferProperty::OneOff: return u"1회성 지출"_s;
+    case TransferProperty::Fixed: return u"고정 지출"_s;
+    case TransferProperty::Saving: return u"저축/투자"_s;
+    case TransferProperty::ExcludedExpense: return u"지출 제외"_s;
+    case TransferProperty::ExcludedIncome: return u"수입 제외"_s;
     default: return QString();
     }
 }

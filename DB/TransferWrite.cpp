@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace TransferDao::detail;
 
 namespace {
@@ -19,7 +21,7 @@ int LinkOf(Writer& w, int account)
 {
     if (account < 0)
         return -1;
-    SqlQuery q = w.query(QStringLiteral("select a_check from t_account where a_key=?1"), {account});
+    SqlQuery q = w.query(u"select a_check from t_account where a_key=?1"_s, {account});
     return q.eof() ? -1 : StoredLink(q, 0);
 }
 
@@ -29,9 +31,9 @@ void Post(Writer& w, int account, double amount)
 {
     if (account < 0)
         return;
-    w.exec(QStringLiteral("update t_account set a_money = coalesce(a_money, 0) + ?1, "
+    w.exec(u"update t_account set a_money = coalesce(a_money, 0) + ?1, "
                           "a_valuemoney = case when a_valuemoney <> 0 then a_valuemoney + ?1 "
-                          "else a_valuemoney end where a_key=?2"),
+                          "else a_valuemoney end where a_key=?2"_s,
         {Money6(amount), account});
     AnnounceDataChange(DataKind::Account, account, ChangeOp::Updated);
 }
@@ -49,16 +51,15 @@ bool IsCreditCardIn(Writer& w, int account)
 {
     if (account < 0)
         return false;
-    SqlQuery q = w.query(QStringLiteral("select at_type from t_account left outer join t_acctype "
-                                        "on a_kind = at_key where a_key=?1"),
+    SqlQuery q = w.query(u"select at_type from t_account left outer join t_acctype "
+                                        "on a_kind = at_key where a_key=?1"_s,
         {account});
     if (q.eof()) {
-        GetDB()->ShowBox(QStringLiteral("Error 3"), QStringLiteral("소라미2"), sorami::MB_OK);
+        GetDB()->ShowBox(u"Error 3"_s, u"소라미2"_s, sorami::MB_OK);
         return false;
     }
     return q.getIntField(0, 0) == AccountTypeCode::CreditCard;
 }
-
 
 bool Finite(const _tagTransfer& t)
 {
@@ -70,15 +71,15 @@ int InsertIn(Writer& w, _tagTransfer& t)
 {
     if (t.type == TransferType::Expense)
         t.card = IsCreditCardIn(w, t.from) ? 1 : 0;
-    w.exec(QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, "
+    w.exec(u"insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, "
                           "t_ttype, t_halbu, t_halburate, t_fee, t_card, t_user) "
-                          "values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 0, ?11, ?12)"),
+                          "values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 0, ?11, ?12)"_s,
         {sorami::FormatStoredDate(t.year, t.month, t.day), t.item, t.memo, t.from, t.to, Money6(t.money), t.type, t.property,
             t.halbu, t.halburate, t.card ? 1 : 0, t.user});
     const qint64 id = w.db.lastRowId();
     if (id > INT_MAX || id < INT_MIN)
         throw SqlException(__FILE__, __LINE__, "TransferDao::InsertTransfer", SQLWRAP_ERROR,
-            QStringLiteral("the new key does not fit an int"));
+            u"the new key does not fit an int"_s);
     _tagTransfer stored = t;
     stored.fee = 0;
     stored.money = Money6(t.money);
@@ -99,9 +100,9 @@ bool UpdateIn(Writer& w, const _tagTransfer& t)
     now.money = Money6(t.money);
     now.fee = Money6(t.fee);
     PostRow(w, now, 1.0);
-    w.exec(QStringLiteral("update t_transfer set t_date=?1, t_low=?2, t_memo=?3, t_from=?4, t_to=?5, "
+    w.exec(u"update t_transfer set t_date=?1, t_low=?2, t_memo=?3, t_from=?4, t_to=?5, "
                           "t_money=?6, t_type=?7, t_ttype=?8, t_halbu=?9, t_halburate=?10, t_fee=?11, "
-                          "t_card=?12 where t_key=?13"),
+                          "t_card=?12 where t_key=?13"_s,
         {sorami::FormatStoredDate(t.year, t.month, t.day), t.item, t.memo, t.from, t.to, now.money, t.type, t.property, t.halbu,
             t.halburate, now.fee, t.card ? 1 : 0, t.key});
     AnnounceDataChange(DataKind::Transaction, t.key, ChangeOp::Updated);
@@ -110,8 +111,8 @@ bool UpdateIn(Writer& w, const _tagTransfer& t)
 
 void DeleteRowIn(Writer& w, int key)
 {
-    w.exec(QStringLiteral("delete from t_transfer where t_key=?1"), {key});
-    w.exec(QStringLiteral("delete from t_auto where a_halbukey=?1 and a_mode=1"), {key});
+    w.exec(u"delete from t_transfer where t_key=?1"_s, {key});
+    w.exec(u"delete from t_auto where a_halbukey=?1 and a_mode=1"_s, {key});
     AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Deleted);
     if (w.db.changes() > 0)
         AnnounceDataChange(DataKind::Scheduled, kManyRows, ChangeOp::Deleted);
@@ -123,9 +124,9 @@ namespace TransferDao::detail {
 
 bool ReadRow(Writer& w, int key, _tagTransfer& out)
 {
-    SqlQuery q = w.query(QStringLiteral("select date(t_date), t_low, t_memo, t_from, t_to, t_money, t_type, "
+    SqlQuery q = w.query(u"select date(t_date), t_low, t_memo, t_from, t_to, t_money, t_type, "
                                         "t_ttype, t_halbu, t_halburate, t_fee, t_col, t_user, t_card "
-                                        "from t_transfer where t_key=?1"),
+                                        "from t_transfer where t_key=?1"_s,
         {key});
     if (q.eof())
         return false;
@@ -255,7 +256,7 @@ bool ConvertToTransfer(_tagTransfer& t)
     const bool ok = WriteAtomically(__LINE__, "TransferDao::ConvertToTransfer", [&](Writer& w) {
         if (!UpdateIn(w, r))
             return false;
-        w.exec(QStringLiteral("update t_transfer set t_type=?1, t_ttype=?2 where t_key=?3"), {TransferType::Transfer, TransferProperty::Transfer, r.key});
+        w.exec(u"update t_transfer set t_type=?1, t_ttype=?2 where t_key=?3"_s, {TransferType::Transfer, TransferProperty::Transfer, r.key});
         return true;
     });
     if (!ok)
@@ -268,7 +269,7 @@ bool ConvertToTransfer(_tagTransfer& t)
 
 bool SetColor(int key, int paletteIndex)
 {
-    if (!ExecDML(QStringLiteral("update t_transfer set t_col=?1 where t_key=?2"), {paletteIndex, key}))
+    if (!ExecDML(u"update t_transfer set t_col=?1 where t_key=?2"_s, {paletteIndex, key}))
         return false;
     AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Updated);
     return true;
@@ -276,7 +277,7 @@ bool SetColor(int key, int paletteIndex)
 
 bool SetItem(int key, int lowItem)
 {
-    if (!ExecDML(QStringLiteral("update t_transfer set t_low=?1 where t_key=?2"), {lowItem, key}))
+    if (!ExecDML(u"update t_transfer set t_low=?1 where t_key=?2"_s, {lowItem, key}))
         return false;
     AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Updated);
     return true;
@@ -291,7 +292,7 @@ template <typename Step>
 bool RunBatch(int line, const char* func, const std::vector<int>& keys, std::vector<int>& failed, Step step)
 {
     failed.clear();
-    QString sql = QStringLiteral("BEGIN");
+    QString sql = u"BEGIN"_s;
     try {
         DbTransaction outer;
         for (const int key : keys) {
@@ -304,7 +305,7 @@ bool RunBatch(int line, const char* func, const std::vector<int>& keys, std::vec
                 return false;
             }
         }
-        sql = QStringLiteral("COMMIT");
+        sql = u"COMMIT"_s;
         outer.commit();
         return true;
     } catch (const SqlException& e) {
@@ -325,7 +326,7 @@ bool SetItems(const std::vector<int>& keys, int lowItem, std::vector<int>& faile
 {
     return RunBatch(__LINE__, "TransferDao::SetItems", keys, failed, [lowItem](int key) {
         return WriteAtomically(__LINE__, "TransferDao::SetItems", [&](Writer& w) {
-            w.exec(QStringLiteral("update t_transfer set t_low=?1 where t_key=?2"), {lowItem, key});
+            w.exec(u"update t_transfer set t_low=?1 where t_key=?2"_s, {lowItem, key});
             if (w.db.changes() <= 0)
                 return false;
             AnnounceDataChange(DataKind::Transaction, key, ChangeOp::Updated);

@@ -17,11 +17,13 @@
 
 #include <sqlite3.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\SMDao");
-const QString kCaption = QStringLiteral("소라미2");
-const QString kUnknownCreateFailure = QStringLiteral("알 수 없는 이유로 소라미 데이타 파일 생성에 실패하였습니다");
+const QString kSource = u".\\DB\\SMDao"_s;
+const QString kCaption = u"소라미2"_s;
+const QString kUnknownCreateFailure = u"알 수 없는 이유로 소라미 데이타 파일 생성에 실패하였습니다"_s;
 
 // Longest file name most file systems take, in bytes.
 constexpr int kMaxFileNameBytes = 255;
@@ -32,16 +34,16 @@ void ReportOpenFailure(SMDao* dao, const SqlException& e, const QString& path, b
     dao->SetLastError(e.errorMessage());
     const bool existsNow = QFileInfo::exists(path);
     SendDbErrorReport(kSource, __LINE__,
-                      QStringLiteral("%1 (%2 Exists [%3]) mode=%4")
+                      u"%1 (%2 Exists [%3]) mode=%4"_s
                           .arg(e.errorMessage(), path, QString::number(existsNow ? 1 : 0),
-                               existed ? QStringLiteral("Login") : QStringLiteral("NewUser")));
+                               existed ? u"Login"_s : u"NewUser"_s));
     if (ShowDiskFullBoxIfFull(e))
         return;
     QString hint;
     if (!existed && !existsNow)
-        hint = QStringLiteral("%1\n위치에 파일 쓰기 권한이 없습니다.\n데이타폴더를 변경하여 파일쓰기 권한이 있는 폴더로 지정하세요.")
+        hint = u"%1\n위치에 파일 쓰기 권한이 없습니다.\n데이타폴더를 변경하여 파일쓰기 권한이 있는 폴더로 지정하세요."_s
                    .arg(path);
-    ShowDeveloperBox(kSource, __LINE__, "SMDao::_Open", QStringLiteral("\n\n%1\n\n%2").arg(e.errorMessage(), hint));
+    ShowDeveloperBox(kSource, __LINE__, "SMDao::_Open", u"\n\n%1\n\n%2"_s.arg(e.errorMessage(), hint));
 }
 
 // Whether the file just opened on the connection is a readable, whole
@@ -57,7 +59,7 @@ bool LedgerIsWhole(SMDao* dao, const QString& path)
         return true;
     dao->SetLastError(problems.join(u'\n'));
     SendDbErrorReport(kSource, __LINE__,
-                      QStringLiteral("%1: quick_check (%2)\n%3").arg(path, QString::number(rc), problems.join(u'\n')));
+                      u"%1: quick_check (%2)\n%3"_s.arg(path, QString::number(rc), problems.join(u'\n')));
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -68,7 +70,7 @@ bool LedgerIsWhole(SMDao* dao, const QString& path)
     case SQLITE_INTERRUPT:
     case SQLITE_AUTH:
         // Nothing says the file is damaged: it could not be read just now.
-        dao->ShowBox(QStringLiteral("%1\n\n가계부 파일을 지금 읽을 수 없습니다.\n\n%2").arg(path, problems.join(u'\n')),
+        dao->ShowBox(u"%1\n\n가계부 파일을 지금 읽을 수 없습니다.\n\n%2"_s.arg(path, problems.join(u'\n')),
                      kCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
         return false;
     default:
@@ -76,10 +78,10 @@ bool LedgerIsWhole(SMDao* dao, const QString& path)
     }
     QString id = QFileInfo(path).fileName();
     id.chop(3);
-    dao->ShowBox(QStringLiteral("%1\n\n가계부 파일이 손상되어 열지 않았습니다. 이 파일에는 아무것도 쓰지 않았습니다.\n\n"
+    dao->ShowBox(u"%1\n\n가계부 파일이 손상되어 열지 않았습니다. 이 파일에는 아무것도 쓰지 않았습니다.\n\n"
                                 "백업 파일이 있는 폴더:\n%2\n\n"
                                 "이 폴더의 백업 파일(%3_날짜.db) 하나를 가계부 폴더에 %3.db라는 이름으로 복사하면 "
-                                "그 날짜의 가계부로 로그인할 수 있습니다. 손상된 파일은 다른 이름으로 바꾸어 두세요.")
+                                "그 날짜의 가계부로 로그인할 수 있습니다. 손상된 파일은 다른 이름으로 바꾸어 두세요."_s
                      .arg(path, SMDao::GetBackupFolder(), id),
                  kCaption, sorami::MB_OK | sorami::MB_ICONERROR);
     return false;
@@ -108,18 +110,18 @@ bool IsValidUserId(const QString& id, QString* reason)
         return false;
     };
     if (id.isEmpty())
-        return refuse(QStringLiteral("사용자 아이디를 입력하세요."));
+        return refuse(u"사용자 아이디를 입력하세요."_s);
     if (id.at(0).isSpace() || id.at(id.size() - 1).isSpace())
-        return refuse(QStringLiteral("사용자 아이디의 앞뒤에는 빈칸을 쓸 수 없습니다."));
+        return refuse(u"사용자 아이디의 앞뒤에는 빈칸을 쓸 수 없습니다."_s);
     if (id == u"." || id == u"..")
-        return refuse(QStringLiteral("\".\"이나 \"..\"는 사용자 아이디로 쓸 수 없습니다."));
+        return refuse(u"\".\"이나 \"..\"는 사용자 아이디로 쓸 수 없습니다."_s);
     for (QChar c : id) {
         if (c == u'/' || c == u'\\' || c == u'[' || c == u']' || c == u'=' || c.category() == QChar::Other_Control)
-            return refuse(QStringLiteral("사용자 아이디에 쓸 수 없는 문자가 있습니다.\n\n"
-                                         "/ \\ [ ] = 와 제어 문자는 아이디에 쓸 수 없습니다."));
+            return refuse(u"사용자 아이디에 쓸 수 없는 문자가 있습니다.\n\n"
+                                         "/ \\ [ ] = 와 제어 문자는 아이디에 쓸 수 없습니다."_s);
     }
-    if ((id + QStringLiteral(".db")).toUtf8().size() > kMaxFileNameBytes)
-        return refuse(QStringLiteral("사용자 아이디가 너무 깁니다."));
+    if ((id + u".db"_s).toUtf8().size() > kMaxFileNameBytes)
+        return refuse(u"사용자 아이디가 너무 깁니다."_s);
     return true;
 }
 
@@ -128,7 +130,7 @@ QString FindUserDbPath(const QString& userId)
     const QString path = SMDao::GetUserDbPath(userId, true);
     if (QFileInfo::exists(path))
         return path;
-    const QString wanted = userId + QStringLiteral(".db");
+    const QString wanted = userId + u".db"_s;
     const QDir folder(SMDao::GetUserDbFolder(true));
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
@@ -146,7 +148,7 @@ void RemoveLedgerFiles(const QString& path)
 
 QString FileExistsMessage()
 {
-    return QStringLiteral("\n\n 파일이 이미 존재합니다. \n\n다른 사용자 아이디를 입력하십시요.");
+    return u"\n\n 파일이 이미 존재합니다. \n\n다른 사용자 아이디를 입력하십시요."_s;
 }
 
 } // namespace UserDb
@@ -219,9 +221,8 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
             ShowBox(kUnknownCreateFailure, kCaption, sorami::MB_OK);
             return false;
         }
-        const QString question = QStringLiteral(
-            "소라미 데이타 파일 생성에 실패하였습니다.\n\n%1\n파일의 생성 권한이 없는 경우 로그인창에서 데이타폴더를 다른 "
-            "폴더로 변경후 시도해 보세요.\n\n데이타 폴더를\n%2\n로 변경하시겠습니까?")
+        const QString question = u"소라미 데이타 파일 생성에 실패하였습니다.\n\n%1\n파일의 생성 권한이 없는 경우 로그인창에서 데이타폴더를 다른 "
+            "폴더로 변경후 시도해 보세요.\n\n데이타 폴더를\n%2\n로 변경하시겠습니까?"_s
                                      .arg(path, sorami::GetDefaultDataFolder());
         if (sorami::ShowMessageBox(question, kCaption, sorami::MB_YESNO | sorami::MB_ICONQUESTION) == sorami::IDYES)
             sorami::SetDataFolder(sorami::GetDefaultDataFolder());
@@ -233,11 +234,11 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
     try {
         DbTransaction tx;
         CreateLedgerSchema(*m_db);
-        if (!DbExecute(QStringLiteral("insert into t_version values(?1, ?2)"), {4, passwordForm}))
-            failure = QStringLiteral("비밀번호 저장에 실패하였습니다.");
-        else if (!DbExecute(QStringLiteral("insert into t_version  values(?1, ?2)"),
+        if (!DbExecute(u"insert into t_version values(?1, ?2)"_s, {4, passwordForm}))
+            failure = u"비밀번호 저장에 실패하였습니다."_s;
+        else if (!DbExecute(u"insert into t_version  values(?1, ?2)"_s,
                             {1, QString::number(kLedgerSchemaVersion)}))
-            failure = QStringLiteral("DB버전 저장에 실패하였습니다.");
+            failure = u"DB버전 저장에 실패하였습니다."_s;
         if (failure.isEmpty() && !defaults.isEmpty()) {
             if (!ItemDao::InsertFileEntries(defaults, false))
                 failure = kUnknownCreateFailure;
@@ -246,18 +247,18 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
         }
         if (failure.isEmpty() && !migrating) {
             _tagAccount wallet;
-            wallet.name = QStringLiteral("내 지갑");
+            wallet.name = u"내 지갑"_s;
             int key = 0;
             if (!AccountDao::InsertAccount(key, wallet))
                 failure = kUnknownCreateFailure;
         }
         if (failure.isEmpty()) {
             int key = 0;
-            if (!UsersDao::InsertUser(QStringLiteral("본인"), key))
+            if (!UsersDao::InsertUser(u"본인"_s, key))
                 failure = kUnknownCreateFailure;
         }
         if (failure.isEmpty() && !CheckPassword(passwordForm, passwordForm))
-            failure = QStringLiteral("비밀번호 저장에 실패하였습니다.");
+            failure = u"비밀번호 저장에 실패하였습니다."_s;
         if (failure.isEmpty())
             tx.commit();
     } catch (const SqlException& e) {
@@ -293,7 +294,7 @@ bool SMDao::OpenUserDb(const QString& userId, const QString& legacyForm, const Q
     }
     const QString path = UserDb::FindUserDbPath(userId);
     if (!QFileInfo::exists(path)) {
-        ShowBox(QStringLiteral("DB 파일이 존재하지 않습니다.\n\n%1").arg(path), kCaption, sorami::MB_OK);
+        ShowBox(u"DB 파일이 존재하지 않습니다.\n\n%1"_s.arg(path), kCaption, sorami::MB_OK);
         return false;
     }
     {
@@ -303,7 +304,7 @@ bool SMDao::OpenUserDb(const QString& userId, const QString& legacyForm, const Q
             head.append(QByteArray(6 - head.size(), '\0'));
             f.close();
             if (head != QByteArrayLiteral("SQLite")) {
-                ShowBox(QStringLiteral("%1\n\n파일은 소라미2의 DB파일이 아닙니다.").arg(path), kCaption, sorami::MB_OK);
+                ShowBox(u"%1\n\n파일은 소라미2의 DB파일이 아닙니다."_s.arg(path), kCaption, sorami::MB_OK);
                 return false;
             }
         }
@@ -338,22 +339,22 @@ bool SMDao::OpenUserDb(const QString& userId, const QString& legacyForm, const Q
 bool SMDao::CheckPassword(const QString& legacyForm, const QString& currentForm)
 {
     QString count;
-    if (QueryScalarText(QStringLiteral("select count(*) from t_version where pkey=?1 and name=?2"), {4, currentForm},
+    if (QueryScalarText(u"select count(*) from t_version where pkey=?1 and name=?2"_s, {4, currentForm},
                         count, false)
         && count == u"1")
         return true;
     if (legacyForm.isEmpty()
-        || !QueryScalarText(QStringLiteral("select count(*) from t_version where pkey=?1 and name=?2"),
+        || !QueryScalarText(u"select count(*) from t_version where pkey=?1 and name=?2"_s,
                             {3, legacyForm}, count, false)
         || count != u"1")
         return false;
 
     // The legacy form was right: store the current form in its place.
-    QString sql = QStringLiteral("insert or replace into t_version (pkey, name) values (?1, ?2)");
+    QString sql = u"insert or replace into t_version (pkey, name) values (?1, ?2)"_s;
     try {
         DbTransaction tx;
         m_db->execDML(sql, {4, currentForm});
-        sql = QStringLiteral("delete from t_version where pkey=?1");
+        sql = u"delete from t_version where pkey=?1"_s;
         m_db->execDML(sql, {3});
         tx.commit();
     } catch (const SqlException& e) {
@@ -368,5 +369,5 @@ bool SMDao::ChangePassword(const QString& /*userId*/, const QString& legacyForm,
 {
     if (!CheckPassword(legacyForm, currentForm))
         return false;
-    return DbExecute(QStringLiteral("update t_version set name=?1 where pkey=?2"), {newForm, 4});
+    return DbExecute(u"update t_version set name=?1 where pkey=?2"_s, {newForm, 4});
 }

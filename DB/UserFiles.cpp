@@ -25,9 +25,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\DaoUtil");
+const QString kSource = u".\\DB\\DaoUtil"_s;
 constexpr int kGeneration = 6;
 
 // Copies src to dst through a private temporary file in dst's folder that
@@ -41,7 +43,7 @@ bool CopyFilePrivately(const QString& src, const QString& dst, QString* error)
             *error = in.errorString();
         return false;
     }
-    QTemporaryFile out(QFileInfo(dst).absolutePath() + QStringLiteral("/.sorami-copy-XXXXXX"));
+    QTemporaryFile out(QFileInfo(dst).absolutePath() + u"/.sorami-copy-XXXXXX"_s);
     if (!out.open()) {
         if (error)
             *error = out.errorString();
@@ -109,7 +111,7 @@ public:
     }
     QString message() const
     {
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : u"out of memory"_s;
     }
     sqlite3* handle() const { return m_db; }
 
@@ -119,7 +121,7 @@ private:
 
 QString SqliteFailure(int rc, const QString& message)
 {
-    return QStringLiteral("%1 (%2)").arg(message, QString::fromUtf8(sqlite3_errstr(rc)));
+    return u"%1 (%2)"_s.arg(message, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
@@ -130,13 +132,13 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
         return false;
     };
     if (!QFileInfo(src).isFile())
-        return fail(QStringLiteral("%1\n파일이 존재하지 않습니다.").arg(src));
+        return fail(u"%1\n파일이 존재하지 않습니다."_s.arg(src));
     Connection from;
     int rc = from.open(src, SQLITE_OPEN_READWRITE);
     if (rc != SQLITE_OK)
         return fail(SqliteFailure(rc, from.message()));
 
-    QTemporaryFile out(QFileInfo(dst).absolutePath() + QStringLiteral("/.sorami-copy-XXXXXX"));
+    QTemporaryFile out(QFileInfo(dst).absolutePath() + u"/.sorami-copy-XXXXXX"_s);
     if (!out.open())
         return fail(out.errorString());
     const QString tmp = out.fileName();
@@ -183,7 +185,7 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
         int checked = SQLITE_OK;
         if (!QuickCheckWhole(to.handle(), &problems, &checked)) {
             const QString why = checked != SQLITE_OK ? SqliteFailure(checked, problems.join(u'\n'))
-                                                     : QStringLiteral("quick_check: %1").arg(problems.join(u'\n'));
+                                                     : u"quick_check: %1"_s.arg(problems.join(u'\n'));
             to.close();
             removeTemporary();
             return fail(why);
@@ -191,7 +193,7 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
         rc = to.close();
         if (rc != SQLITE_OK) {
             removeTemporary();
-            return fail(SqliteFailure(rc, QStringLiteral("close")));
+            return fail(SqliteFailure(rc, u"close"_s));
         }
     }
     from.close();
@@ -230,7 +232,7 @@ bool MakeFolderOneLevel(const QString& path)
 QStringList DbFileNames(const QString& folder)
 {
     QDir dir(folder);
-    return dir.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
+    return dir.entryList({u"*.db"_s}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
 }
 
 QString WithoutDbExtension(const QString& name) { return name.left(name.size() - 3); }
@@ -265,18 +267,18 @@ QString SMDao::GetUserDbFolder(bool currentGeneration)
 {
     const QString data = sorami::GetDataFilePath();
     if (currentGeneration)
-        return data + QStringLiteral("/UserDb_%1").arg(kGeneration);
+        return data + u"/UserDb_%1"_s.arg(kGeneration);
     for (int n = kGeneration - 1; n >= 1; --n) {
-        const QString folder = data + QStringLiteral("/UserDb_%1").arg(n);
+        const QString folder = data + u"/UserDb_%1"_s.arg(n);
         if (QFileInfo(folder).isDir())
             return folder;
     }
-    return data + QStringLiteral("/UserDb_1");
+    return data + u"/UserDb_1"_s;
 }
 
 QString SMDao::GetUserDbPath(const QString& userId, bool currentGeneration)
 {
-    return GetUserDbFolder(currentGeneration) + QStringLiteral("/%1.db").arg(userId);
+    return GetUserDbFolder(currentGeneration) + u"/%1.db"_s.arg(userId);
 }
 
 QString SMDao::GetDefaultBackupFolder() { return sorami::GetDefaultBackupFolderPath(); }
@@ -310,7 +312,7 @@ void ListUserDbFiles(QList<_tagUserDbFile>& list)
     }
 }
 
-QString GetLastUserId() { return sorami::GetIniString(QStringLiteral("LastPos"), QStringLiteral("sLastUser"), QString()); }
+QString GetLastUserId() { return sorami::GetIniString(u"LastPos"_s, u"sLastUser"_s, QString()); }
 
 int LastUserIndex(const QStringList& items)
 {
@@ -328,7 +330,7 @@ QString CopyOldUserDb(const _tagUserDbFile& entry)
     sorami::MakePrivateFolder(QFileInfo(target).absolutePath());
     QString error;
     if (QFileInfo(source).isFile() && !CopyLedgerFile(source, target, &error))
-        SendDbErrorReport(kSource, __LINE__, QStringLiteral("copy %1 -> %2 failed: %3").arg(source, target, error));
+        SendDbErrorReport(kSource, __LINE__, u"copy %1 -> %2 failed: %3"_s.arg(source, target, error));
     return target;
 }
 
@@ -338,7 +340,7 @@ bool IsBackupFileOf(const QString& name, const QString& userId)
 {
     if (userId.isEmpty() || !name.startsWith(userId) || name.size() != userId.size() + 12)
         return false;
-    static const QRegularExpression tail(QStringLiteral("^_[0-9]{8}\\.db$"));
+    static const QRegularExpression tail(u"^_[0-9]{8}\\.db$"_s);
     return tail.match(QStringView(name).mid(userId.size())).hasMatch();
 }
 
@@ -364,15 +366,15 @@ int BackupUserDb()
     QString error;
     bool copied = false;
     if (!QFileInfo::exists(source))
-        error = QStringLiteral("%1\n파일이 존재하지 않습니다.").arg(source);
+        error = u"%1\n파일이 존재하지 않습니다."_s.arg(source);
     else if (!MakeFolderOneLevel(folder))
-        error = QStringLiteral("%1\n폴더를 만들 수 없습니다.").arg(folder);
+        error = u"%1\n폴더를 만들 수 없습니다."_s.arg(folder);
     else
         copied = CopyLedgerFile(source, target, &error);
 
     if (!copied) {
-        SendDbErrorReport(kSource, __LINE__, QStringLiteral("backup %1 -> %2 failed: %3").arg(source, target, error));
-        sorami::AppMessageBox(QStringLiteral("백업 파일을 만들지 못했습니다.\n\n%1\n\n%2").arg(target, error),
+        SendDbErrorReport(kSource, __LINE__, u"backup %1 -> %2 failed: %3"_s.arg(source, target, error));
+        sorami::AppMessageBox(u"백업 파일을 만들지 못했습니다.\n\n%1\n\n%2"_s.arg(target, error),
                               sorami::MB_ICONWARNING);
         return 1;
     }
@@ -391,7 +393,7 @@ namespace {
 // The current generation's ledger files of a data folder.
 QStringList LedgerFilesOf(const QString& dataFolder)
 {
-    const QString ledgers = dataFolder + QStringLiteral("/UserDb_%1").arg(kGeneration);
+    const QString ledgers = dataFolder + u"/UserDb_%1"_s.arg(kGeneration);
     QStringList paths;
     for (const QString& name : DbFileNames(ledgers))
         paths << ledgers + u'/' + name;
@@ -446,15 +448,15 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
         sorami::MakePrivateFolder(newFolder);
 
     QList<CopyPair> pairs;
-    const QString ini = oldFolder + QStringLiteral("/Sorami.ini");
+    const QString ini = oldFolder + u"/Sorami.ini"_s;
     if (QFileInfo(ini).isFile())
-        pairs.append({ini, newFolder + QStringLiteral("/Sorami.ini")});
+        pairs.append({ini, newFolder + u"/Sorami.ini"_s});
 
     // Only the program's own files go: ledger files of the current
     // generation, and the exit-time backups.
-    const QString ledgers = oldFolder + QStringLiteral("/UserDb_%1").arg(kGeneration);
+    const QString ledgers = oldFolder + u"/UserDb_%1"_s.arg(kGeneration);
     const QString backups = SMDao::GetBackupFolder();
-    static const QRegularExpression backupName(QStringLiteral("^.+_[0-9]{8}\\.db$"));
+    static const QRegularExpression backupName(u"^.+_[0-9]{8}\\.db$"_s);
     for (const QString& folder : {ledgers, backups}) {
         const QStringList names = DbFileNames(folder);
         if (names.isEmpty())
@@ -481,7 +483,7 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
                 sorami::FormatString("%s\n\n파일이 존재합니다. 덮어쓰겠습니까?", target),
                 sorami::MB_YESNO | sorami::MB_ICONQUESTION);
             if (answer != sorami::IDYES) {
-                if (QFileInfo(target).fileName() == QStringLiteral("Sorami.ini"))
+                if (QFileInfo(target).fileName() == u"Sorami.ini"_s)
                     continue;
                 const QFileInfo fi(target);
                 QString base = fi.fileName();
@@ -491,10 +493,10 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
                 target = fi.absolutePath() + u'/' + base +
                          sorami::FormatString("(%d%02d%02d_%02d%02d)", now.date().year(), now.date().month(),
                                               now.date().day(), now.time().hour(), now.time().minute()) +
-                         QStringLiteral(".db");
+                         u".db"_s;
             }
         }
-        const bool ledger = QFileInfo(pair.source).fileName() != QStringLiteral("Sorami.ini");
+        const bool ledger = QFileInfo(pair.source).fileName() != u"Sorami.ini"_s;
         if (ledger ? CopyLedgerFile(pair.source, target, nullptr) : CopyFilePrivately(pair.source, target, nullptr)) {
             copiedSources << pair.source;
             continue;

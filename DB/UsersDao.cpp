@@ -6,10 +6,12 @@
 
 #include <QRandomGenerator>
 
+using namespace Qt::Literals::StringLiterals;
+
 int g_CurrentCoUser = kDefaultCoUser;
 
 namespace {
-const QString kSource = QStringLiteral(".\\DB\\UsersDao");
+const QString kSource = u".\\DB\\UsersDao"_s;
 }
 
 namespace UsersDao {
@@ -17,7 +19,7 @@ namespace UsersDao {
 bool InsertUser(const QString& name, int& newKey)
 {
     const qint64 key = FreshKey::NextOrNone(FreshKey::CoUserSql());
-    if (!ExecDML(QStringLiteral("insert into t_users (pkey, name, lastindex) values (?1, ?2, -1)"),
+    if (!ExecDML(u"insert into t_users (pkey, name, lastindex) values (?1, ?2, -1)"_s,
                  {key > 0 ? SqlValue(key) : SqlValue(), name}, newKey))
         return false;
     AnnounceDataChange(DataKind::CoUser, newKey, ChangeOp::Inserted);
@@ -26,7 +28,7 @@ bool InsertUser(const QString& name, int& newKey)
 
 bool RenameUser(int key, const QString& name)
 {
-    return Announced(ExecDML(QStringLiteral("update t_users set name=?1 where pkey=?2"), {name, key}),
+    return Announced(ExecDML(u"update t_users set name=?1 where pkey=?2"_s, {name, key}),
                      DataKind::CoUser, key, ChangeOp::Updated);
 }
 
@@ -35,11 +37,11 @@ bool DeleteUser(int key)
     QString sql;
     return RunWriteTransaction(kSource, __LINE__, "UsersDao::DeleteUser", sql, [&] {
         SqlDB& db = GetDB()->Connection();
-        sql = QStringLiteral("update t_transfer set t_user=?1 where t_user=?2");
+        sql = u"update t_transfer set t_user=?1 where t_user=?2"_s;
         db.execDML(sql, {int(kDefaultCoUser), key});
         if (db.changes() > 0)
             AnnounceDataChange(DataKind::Transaction, kManyRows, ChangeOp::Updated);
-        sql = QStringLiteral("delete from t_users where pkey=?1");
+        sql = u"delete from t_users where pkey=?1"_s;
         db.execDML(sql, SqlParams{key});
         AnnounceDataChange(DataKind::CoUser, key, ChangeOp::Deleted);
         return true;
@@ -49,7 +51,7 @@ bool DeleteUser(int key)
 bool CountTransactions(int key, int& count)
 {
     QString text;
-    if (!QueryScalarText(QStringLiteral("select count(*) from t_transfer where t_user=?1"), {key}, text, true))
+    if (!QueryScalarText(u"select count(*) from t_transfer where t_user=?1"_s, {key}, text, true))
         return false;
     count = text.toInt();
     return true;
@@ -57,7 +59,7 @@ bool CountTransactions(int key, int& count)
 
 bool GetUser(int key, _tagUser& out)
 {
-    const QString sql = QStringLiteral("select pkey, name, googlekey, lastindex from t_users where pkey=?1");
+    const QString sql = u"select pkey, name, googlekey, lastindex from t_users where pkey=?1"_s;
     return ReadFirstRow(kSource, __LINE__, sql, {key}, [&](const SqlQuery& q) {
         out.key = q.getIntField(0);
         out.name = q.getStringField(1, QString());
@@ -68,7 +70,7 @@ bool GetUser(int key, _tagUser& out)
 
 bool LoadAllUsers(std::vector<_tagUser>& out)
 {
-    const QString sql = QStringLiteral("select pkey, name, googlekey, lastindex from t_users order by pkey");
+    const QString sql = u"select pkey, name, googlekey, lastindex from t_users order by pkey"_s;
     return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
         _tagUser u;
         u.key = q.getIntField(0);
@@ -82,7 +84,7 @@ bool LoadAllUsers(std::vector<_tagUser>& out)
 bool GetMobileKey(int key, QString& mobileKey)
 {
     QString value;
-    if (!QueryScalarText(QStringLiteral("select googlekey from t_users where pkey=?1"), {key}, value, true))
+    if (!QueryScalarText(u"select googlekey from t_users where pkey=?1"_s, {key}, value, true))
         return false;
     mobileKey = value;
     return true;
@@ -113,14 +115,14 @@ QString NewMobileKey()
 
 bool SetMobileKey(int key, const QString& mobileKey, int lastIndex)
 {
-    return Announced(ExecDML(QStringLiteral("update t_users set googlekey=?1, lastindex=?2 where pkey=?3"),
+    return Announced(ExecDML(u"update t_users set googlekey=?1, lastindex=?2 where pkey=?3"_s,
                              {mobileKey, lastIndex, key}),
                      DataKind::CoUser, key, ChangeOp::Updated);
 }
 
 bool SetLastIndex(int key, int lastIndex)
 {
-    return Announced(ExecDML(QStringLiteral("update t_users set lastindex=?1 where pkey=?2"), {lastIndex, key}),
+    return Announced(ExecDML(u"update t_users set lastindex=?1 where pkey=?2"_s, {lastIndex, key}),
                      DataKind::CoUser, key, ChangeOp::Updated);
 }
 

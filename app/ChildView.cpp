@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <QResizeEvent>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::app {
 
 using screens::kPanelCount;
@@ -25,7 +27,7 @@ QString CChildView::PanelTitle(PanelId panel)
 
 CChildView::CChildView(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("59648"));
+    setObjectName(u"59648"_s);
     setAutoFillBackground(true);
     // The panels the screens registered; until a screen is built its panel
     // is an empty page with its title.
@@ -112,7 +114,7 @@ void CChildView::OnCalendarSplitterDragAt(int cursorX)
     // The side width stays within 0 .. width - 20, so that the edge can
     // always be grabbed again.
     const int side = std::clamp(width() - cursorX, 0, std::max(0, width() - 20));
-    WriteIniInt(QStringLiteral("main"), QStringLiteral("LastPos"), side);
+    WriteIniInt(u"main"_s, u"LastPos"_s, side);
     calendarPanel()->SetSplitterWidth(side);
 }
 

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QPointer>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::app {
 
 namespace {
@@ -20,7 +22,7 @@ public:
     explicit DataChangeHooks(CMainFrame* frame)
         : QObject(frame), m_frame(frame), m_subscription([this](const DataChanges&) { OnChanges(); })
     {
-        setObjectName(QStringLiteral("DataChangeHooks"));
+        setObjectName(u"DataChangeHooks"_s);
     }
 
 private:

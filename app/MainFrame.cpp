@@ -40,18 +40,20 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::app {
 
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;
 
-const QString kCaption = QStringLiteral("소라미2");
+const QString kCaption = u"소라미2"_s;
 // The framework's own values of the application profile live in its
 // "Workspace" section; the placement and the last panel in Sorami.ini.
-const QString kWorkspace = QStringLiteral("Workspace");
-const QString kLastPos = QStringLiteral("LastPos");
-const QString kLastPanel = QStringLiteral("iLastPanel");
+const QString kWorkspace = u"Workspace"_s;
+const QString kLastPos = u"LastPos"_s;
+const QString kLastPanel = u"iLastPanel"_s;
 
 // A window rectangle of Sorami.ini; empty when none is stored.
 QRect StoredRect(const QString& section, const QString& key)
@@ -98,8 +100,8 @@ CMainFrame* CMainFrame::Instance() { return g_mainFrame; }
 CMainFrame::CMainFrame()
 {
     g_mainFrame = this;
-    setObjectName(QStringLiteral("CMainFrame"));
-    m_appLook = GetProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), cmd::LookDefault);
+    setObjectName(u"CMainFrame"_s);
+    m_appLook = GetProfileInt(kWorkspace, u"ApplicationLook"_s, cmd::LookDefault);
     if (m_appLook < cmd::LookFirst || m_appLook > cmd::LookLast)
         m_appLook = cmd::LookDefault;
 
@@ -113,25 +115,25 @@ CMainFrame::CMainFrame()
     m_statusBar = new CStatusBarCtrlEx(this);
     setStatusBar(m_statusBar);
 
-    if (GetProfileInt(kWorkspace, QStringLiteral("InitOnce"), 0) == 0) {
+    if (GetProfileInt(kWorkspace, u"InitOnce"_s, 0) == 0) {
         m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        WriteProfileInt(kWorkspace, QStringLiteral("InitOnce"), 1);
+        WriteProfileInt(kWorkspace, u"InitOnce"_s, 1);
     }
     setMinimumSize(600, 610);
 
     m_timer101 = new QTimer(this);
-    m_timer101->setObjectName(QStringLiteral("timer101"));
+    m_timer101->setObjectName(u"timer101"_s);
     m_timer101->setSingleShot(true);
     connect(m_timer101, &QTimer::timeout, this, [this] { OnTimer(101); });
     m_timer102 = new QTimer(this);
-    m_timer102->setObjectName(QStringLiteral("timer102"));
+    m_timer102->setObjectName(u"timer102"_s);
     m_timer102->setSingleShot(true);
     connect(m_timer102, &QTimer::timeout, this, [this] { OnTimer(102); });
     ArmTimers();
 
     if (bUseItemAutocomp.IsOn())
         ReloadItemAutoComp();
-    qpx::ClickStat(QStringLiteral("version.execute")).Increment();
+    qpx::ClickStat(u"version.execute"_s).Increment();
     qpx::SendAllClickStatAsync(nullptr);
 
     GetFontManager().RegisterWindow(m_statusBar);
@@ -163,7 +165,7 @@ void CMainFrame::CreateMenus()
     for (const screens::CommandRow& row : ShellRegistry().Commands())
         MakeAction(row);
     QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("59419")); // the menu bar's own id
+    bar->setObjectName(u"59419"_s); // the menu bar's own id
     for (const MenuTitle& m : kMenus) {
         QMenu* menu = bar->addMenu(QString::fromUtf16(m.title));
         menu->setObjectName(QString::fromUtf16(m.title));
@@ -198,8 +200,8 @@ void CMainFrame::CreateMenus()
 
 void CMainFrame::CreateToolBar()
 {
-    m_toolBar = new QToolBar(QStringLiteral("툴바"), this);
-    m_toolBar->setObjectName(QStringLiteral("59392"));
+    m_toolBar = new QToolBar(u"툴바"_s, this);
+    m_toolBar->setObjectName(u"59392"_s);
     // Icons from the desktop's icon theme, the texts beside them (or as
     // tool tips only, as the customise dialog says).
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -207,7 +209,7 @@ void CMainFrame::CreateToolBar()
     // Outside a desktop session no theme is named: the program installs
     // Breeze (scripts/deps.txt), so its icons stand in for the missing ones.
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor")
-        QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        QIcon::setFallbackThemeName(u"breeze"_s);
     for (const screens::CommandRow* row : RowsIn(MenuId::None, true)) {
         QAction* a = action(row->id);
         a->setToolTip(a->text());
@@ -239,7 +241,7 @@ void CMainFrame::UpdateTitle(const QString& suffix)
         setWindowTitle(kCaption);
         return;
     }
-    setWindowTitle(kCaption + QStringLiteral(" - ") + g_CurrentUserId + QStringLiteral("  ") + suffix);
+    setWindowTitle(kCaption + u" - "_s + g_CurrentUserId + u"  "_s + suffix);
 }
 
 QTimer* CMainFrame::timer(int id) const
@@ -309,7 +311,7 @@ void CMainFrame::SetLook(int id, bool store)
     // The visual styles map onto Qt's styles and palettes; the ids and the
     // stored value stay those of the program.
     const bool classic = id <= 191;
-    if (QStyle* style = QStyleFactory::create(classic ? QStringLiteral("Windows") : QStringLiteral("Fusion")))
+    if (QStyle* style = QStyleFactory::create(classic ? u"Windows"_s : u"Fusion"_s))
         QApplication::setStyle(style);
     QPalette pal = QApplication::style()->standardPalette();
     auto tint = [&pal](QColor window, QColor button) {
@@ -330,7 +332,7 @@ void CMainFrame::SetLook(int id, bool store)
     if (QAction* a = action(id))
         a->setChecked(true);
     if (store)
-        WriteProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), id);
+        WriteProfileInt(kWorkspace, u"ApplicationLook"_s, id);
     QApplication::restoreOverrideCursor();
 }
 
@@ -372,7 +374,6 @@ void CMainFrame::RunCommand(int id)
 
 void RegisterShellCommands(screens::ScreenRegistry& registry)
 {
-    using namespace Qt::Literals::StringLiterals;
     // The frame's own commands run on the main frame of the process.
     const auto on = [](void (CMainFrame::*flow)()) {
         return [flow](screens::ShellContext&) {
@@ -473,8 +474,8 @@ void CMainFrame::Customize()
 {
     // The toolbar's buttons, each shown or hidden, and the text labels.
     QDialog dlg(this);
-    dlg.setObjectName(QStringLiteral("customize"));
-    dlg.setWindowTitle(QStringLiteral("사용자 지정"));
+    dlg.setObjectName(u"customize"_s);
+    dlg.setWindowTitle(u"사용자 지정"_s);
     auto* layout = new QVBoxLayout(&dlg);
     QList<QPair<QCheckBox*, QAction*>> boxes;
     for (QAction* a : m_toolBar->actions()) {
@@ -485,12 +486,12 @@ void CMainFrame::Customize()
         layout->addWidget(box);
         boxes.append({box, a});
     }
-    auto* labels = new QCheckBox(QStringLiteral("텍스트 레이블 표시"), &dlg);
+    auto* labels = new QCheckBox(u"텍스트 레이블 표시"_s, &dlg);
     labels->setChecked(m_toolBar->toolButtonStyle() != Qt::ToolButtonIconOnly);
     layout->addWidget(labels);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
+    buttons->button(QDialogButtonBox::Ok)->setText(u"확인"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"취소"_s);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
@@ -546,10 +547,10 @@ void CMainFrame::RestorePlacementAndShow()
         const QSize avail = s->availableGeometry().size() - QSize(20, 60);
         setMinimumSize(qMin(600, avail.width()), qMin(610, avail.height()));
     }
-    if (GetIniInt(kLastPos, QStringLiteral("bZoomed"), 0) != 0) {
+    if (GetIniInt(kLastPos, u"bZoomed"_s, 0) != 0) {
         showMaximized();
     } else {
-        const QRect rc = StoredRect(kLastPos, QStringLiteral("rcPos"));
+        const QRect rc = StoredRect(kLastPos, u"rcPos"_s);
         if (!rc.isEmpty())
             setGeometry(ClampToScreens(rc));
         show();
@@ -571,12 +572,12 @@ void CMainFrame::SavePlacement()
     if (isMinimized())
         showNormal();
     const bool zoomed = isMaximized();
-    WriteIniInt(kLastPos, QStringLiteral("bZoomed"), zoomed ? 1 : 0);
+    WriteIniInt(kLastPos, u"bZoomed"_s, zoomed ? 1 : 0);
     const QRect rc = zoomed ? normalGeometry() : geometry();
     if (!rc.isEmpty()) {
         // A window rectangle: right and bottom are exclusive.
         CIniSection(kLastPos, GetSettingsFilePath())
-            .WriteRect(QStringLiteral("rcPos"), IniRect{rc.x(), rc.y(), rc.x() + rc.width(), rc.y() + rc.height()});
+            .WriteRect(u"rcPos"_s, IniRect{rc.x(), rc.y(), rc.x() + rc.width(), rc.y() + rc.height()});
     }
     WriteIniInt(kLastPos, kLastPanel, screens::StoredPanel(m_view->currentPanelId()));
 }

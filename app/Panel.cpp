@@ -1,8 +1,9 @@
 #include "app/Panel.h"
 
-
 #include <QLabel>
 #include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::app {
 
@@ -11,7 +12,7 @@ CEmptyPanelPage::CEmptyPanelPage(const QString& title, QWidget* parent) : QWidge
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(title, this);
-    label->setObjectName(QStringLiteral("title"));
+    label->setObjectName(u"title"_s);
     QFont f = label->font();
     f.setPointSize(f.pointSize() + 6);
     f.setBold(true);

@@ -30,6 +30,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 static void InitProgramIconResource()
 {
     Q_INIT_RESOURCE(ProgramIcon);
@@ -44,10 +46,10 @@ int g_lockFd = -1;
 void SetApplicationIdentity()
 {
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
-    QGuiApplication::setDesktopFileName(QStringLiteral("sorami"));
+    QGuiApplication::setDesktopFileName(u"sorami"_s);
     // The icon installed with the program (data/sorami.svg), built in.
     InitProgramIconResource();
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/sorami/sorami.svg")));
+    QGuiApplication::setWindowIcon(QIcon(u":/sorami/sorami.svg"_s));
 }
 
 CSoramiApp& TheApp()
@@ -66,7 +68,7 @@ QString SingleInstanceLockPath(const QString& name)
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         dir = GetDataFilePath();
-    return dir + QStringLiteral("/Sorami2-") + name + QStringLiteral(".lock");
+    return dir + u"/Sorami2-"_s + name + u".lock"_s;
 }
 
 bool CheckSingleInstance(const QString& name)
@@ -111,11 +113,11 @@ public:
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
             return {};
         if (qstrcmp(source, "Folder") == 0)
-            return QStringLiteral("폴더");
+            return u"폴더"_s;
         if (qstrcmp(source, "Drive") == 0)
-            return QStringLiteral("드라이브");
+            return u"드라이브"_s;
         if (qstrcmp(source, "Alias") == 0 || qstrcmp(source, "Shortcut") == 0)
-            return QStringLiteral("바로 가기");
+            return u"바로 가기"_s;
         return {};
     }
 };
@@ -161,7 +163,7 @@ bool LoadQtTranslations()
         QCoreApplication::installTranslator(new FilePickerWords(QCoreApplication::instance()));
     }
     auto* t = new QTranslator(QCoreApplication::instance());
-    if (!t->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!t->load(u"qtbase_ko"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete t;
         return false;
     }
@@ -172,7 +174,7 @@ bool LoadQtTranslations()
 
 QString BuildEnvironmentText()
 {
-    return QStringLiteral("%1 %2 IsWow64=(%3) USBMode=(%4) IsAdmin=(%5) IsUAC=(%6)")
+    return u"%1 %2 IsWow64=(%3) USBMode=(%4) IsAdmin=(%5) IsUAC=(%6)"_s
         .arg(qpx::GetWindowsVersionName(), qpx::GetIEVersionName())
         .arg(qpx::IsWow64() ? 1 : 0)
         .arg(IsUsbMode() ? 1 : 0)
@@ -186,8 +188,8 @@ void ConfigureCounters()
     // (empty: nothing is sent). Everything that posts is configured after this.
     qpx::SetServerBaseAddress(serverAddress.Get().trimmed());
     qpx::SetMobileServiceAddress(mobileAddress.Get().trimmed());
-    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, QStringLiteral("Software\\Sorami2\\ClickStat"),
-                            qpx::ServerUrl(QStringLiteral("qpx/clickstat.php?proj=SM2")));
+    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, u"Software\\Sorami2\\ClickStat"_s,
+                            qpx::ServerUrl(u"qpx/clickstat.php?proj=SM2"_s));
 }
 
 bool CSoramiApp::InitInstance()
@@ -200,16 +202,16 @@ bool CSoramiApp::InitInstance()
 
     // 3. One copy at a time.
     if (bOneInstance.IsOn() && !CheckSingleInstance(QString::fromLatin1(kSingleInstanceName))) {
-        ShowMessageBox(QStringLiteral("소라미가 이미 실행되어 있습니다!!"), QStringLiteral("소라미2"), MB_OK);
+        ShowMessageBox(u"소라미가 이미 실행되어 있습니다!!"_s, u"소라미2"_s, MB_OK);
         return false;
     }
 
     // 4-5. Usage counters and the crash handler.
     ConfigureCounters();
     if (installCrashHandler) {
-        qpx::InstallCrashHandler(QStringLiteral("소라미2"), QStringLiteral("SM2"), qpx::g_AppVersion,
-                                 qpx::ServerUrl(QStringLiteral("qpx/upload_dump.php?proj=SM2")),
-                                 qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")));
+        qpx::InstallCrashHandler(u"소라미2"_s, u"SM2"_s, qpx::g_AppVersion,
+                                 qpx::ServerUrl(u"qpx/upload_dump.php?proj=SM2"_s),
+                                 qpx::ServerUrl(u"qpx/logging.php?proj=SM2"_s));
     }
 
     // 11. The network library (sockets).
@@ -225,7 +227,7 @@ bool CSoramiApp::InitInstance()
     // 16. Login.
     const auto login = ShellRegistry().login;
     if (!login) {
-        screens::Shell().NotAvailableYet(QStringLiteral("로그인"));
+        screens::Shell().NotAvailableYet(u"로그인"_s);
         return false;
     }
     if (!login(1))
@@ -241,18 +243,18 @@ bool CSoramiApp::InitInstance()
 void CSoramiApp::DailyCount()
 {
     const int day = Today().dayOfYear();
-    if (int(GetAppRegInt(QStringLiteral("log"), 0)) == day)
+    if (int(GetAppRegInt(u"log"_s, 0)) == day)
         return;
-    SetAppRegInt(QStringLiteral("log"), quint32(day));
-    const QString url = qpx::ServerUrl(QStringLiteral("sm2/sm2_count.php"));
+    SetAppRegInt(u"log"_s, quint32(day));
+    const QString url = qpx::ServerUrl(u"sm2/sm2_count.php"_s);
     if (!url.isEmpty()) {
         qpx::HttpClient client(url);
         client.Request(nullptr, nullptr);
     }
     const QString version = qpx::g_AppVersion;
-    qpx::ClickStat(QStringLiteral("version.") + version.mid(version.lastIndexOf(QLatin1Char('.')) + 1)).Send(1);
+    qpx::ClickStat(u"version."_s + version.mid(version.lastIndexOf(QLatin1Char('.')) + 1)).Send(1);
     if (IsUsbMode())
-        qpx::ClickStat(QStringLiteral("version.usbmode")).Increment();
+        qpx::ClickStat(u"version.usbmode"_s).Increment();
 }
 
 int CSoramiApp::ExitInstance()

@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <QStyle>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::app {
 
 void CStaticEx::paintEvent(QPaintEvent*)
@@ -30,14 +32,14 @@ void CStaticEx::paintEvent(QPaintEvent*)
 
 CStatusBarCtrlEx::CStatusBarCtrlEx(QWidget* parent) : QStatusBar(parent)
 {
-    setObjectName(QStringLiteral("59393"));
+    setObjectName(u"59393"_s);
     setSizeGripEnabled(false);
     m_box1 = new QComboBox(this);
-    m_box1->setObjectName(QStringLiteral("101"));
+    m_box1->setObjectName(u"101"_s);
     m_box2 = new QComboBox(this);
-    m_box2->setObjectName(QStringLiteral("102"));
-    m_summary = new CStaticEx(QStringLiteral("a"), this);
-    m_summary->setObjectName(QStringLiteral("103"));
+    m_box2->setObjectName(u"102"_s);
+    m_summary = new CStaticEx(u"a"_s, this);
+    m_summary->setObjectName(u"103"_s);
     m_summary->setAlignment(Qt::AlignCenter);
     for (QWidget* w : {static_cast<QWidget*>(m_box1), static_cast<QWidget*>(m_box2), static_cast<QWidget*>(m_summary)}) {
         w->setFont(QApplication::font());

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // An index of `categories` expense categories, each with `memos` memos of
@@ -13,15 +15,15 @@ namespace {
 void BuildIndex(int categories, int memos)
 {
     ClearItemAutoComp();
-    const QStringList words = {QStringLiteral("점심"), QStringLiteral("마트"), QStringLiteral("커피"),
-                               QStringLiteral("주유"), QStringLiteral("택시"), QStringLiteral("병원"),
-                               QStringLiteral("관리비"), QStringLiteral("선물"), QStringLiteral("외식"),
-                               QStringLiteral("보험")};
+    const QStringList words = {u"점심"_s, u"마트"_s, u"커피"_s,
+                               u"주유"_s, u"택시"_s, u"병원"_s,
+                               u"관리비"_s, u"선물"_s, u"외식"_s,
+                               u"보험"_s};
     for (int c = 0; c < categories; ++c) {
-        AddItemAutoComp(c + 1, QString(), QStringLiteral("대분류%1").arg(c / 10),
-                        QStringLiteral("소분류%1").arg(c), 1, true, c % 17);
+        AddItemAutoComp(c + 1, QString(), u"대분류%1"_s.arg(c / 10),
+                        u"소분류%1"_s.arg(c), 1, true, c % 17);
         for (int m = 0; m < memos; ++m) {
-            const QString memo = QStringLiteral("%1 %2(%3)-%4").arg(words[(c + m) % 10], words[(c * 3 + m) % 10])
+            const QString memo = u"%1 %2(%3)-%4"_s.arg(words[(c + m) % 10], words[(c * 3 + m) % 10])
                                      .arg(c * 1000 + m).arg(m % 7);
             AddItemAutoComp(c + 1, memo, QString(), QString(), 1, false, -1);
         }
@@ -31,7 +33,7 @@ void BuildIndex(int categories, int memos)
 void BM_SearchTyped(benchmark::State& state)
 {
     BuildIndex(int(state.range(0)), int(state.range(1)));
-    const QString typed = QStringLiteral("마트 커");
+    const QString typed = u"마트 커"_s;
     for (auto _ : state)
         benchmark::DoNotOptimize(FindItemAutoComp(typed, 1));
     ClearItemAutoComp();
@@ -41,7 +43,7 @@ BENCHMARK(BM_SearchTyped)->Args({200, 20})->Args({1000, 50})->Args({2000, 100})-
 void BM_MatchImported(benchmark::State& state)
 {
     BuildIndex(int(state.range(0)), int(state.range(1)));
-    const QString text = QStringLiteral("스타벅스 강남점(카드)");
+    const QString text = u"스타벅스 강남점(카드)"_s;
     for (auto _ : state) {
         int key = -1;
         benchmark::DoNotOptimize(MatchItemAutoComp(text, nullptr, nullptr, &key, false));

@@ -26,6 +26,8 @@
 #include <chrono>
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString g_text;
@@ -44,7 +46,7 @@ bool OpenLedgerAndIndex()
         // The typed text: the first two letters of the most common expense memo.
         SqlQuery q = ExecQuery("select t_memo from t_transfer where t_type=1 and length(t_memo)>1 "
                                "group by t_memo order by count(*) desc limit 1");
-        g_text = q.eof() ? QStringLiteral("마트") : q.getStringField(0).left(2);
+        g_text = q.eof() ? u"마트"_s : q.getStringField(0).left(2);
         return true;
     } catch (const SqlException& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.errorMessage()));
@@ -73,7 +75,7 @@ void BM_KeyReleaseToPopup(benchmark::State& state)
         QCoreApplication::processEvents();
 
         const auto t0 = std::chrono::steady_clock::now();
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s);
         QCoreApplication::sendEvent(edit, &release);
         QCoreApplication::processEvents(); // the popup is shown and painted
         const auto t1 = std::chrono::steady_clock::now();
@@ -111,7 +113,7 @@ void BM_TypingWhileShown(benchmark::State& state)
         const QSignalBlocker quiet(edit);
         edit->setText(texts[1]);
     }
-    QKeyEvent first(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent first(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s);
     QCoreApplication::sendEvent(edit, &first);
     QCoreApplication::processEvents();
     double popupTotal = 0, findTotal = 0;
@@ -123,7 +125,7 @@ void BM_TypingWhileShown(benchmark::State& state)
             edit->setText(text);
         }
         const auto t0 = std::chrono::steady_clock::now();
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s);
         QCoreApplication::sendEvent(edit, &release);
         QCoreApplication::processEvents(); // the new list is painted
         const auto t1 = std::chrono::steady_clock::now();

@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 CDlgBuget* g_panel = nullptr;
@@ -94,13 +96,13 @@ void BM_BuildMonth(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
+    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
     UsePrivateHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    sorami::SetDataFolder(home.filePath(QStringLiteral("data")));
+    sorami::SetDataFolder(home.filePath(u"data"_s));
 
-    const QString path = home.filePath(QStringLiteral("ledger.db"));
+    const QString path = home.filePath(u"ledger.db"_s);
     if (!QFile::copy(BenchLedgerPath(), path)) {
         std::fprintf(stderr, "no ledger to measure\n");
         return 1;
@@ -109,7 +111,7 @@ int main(int argc, char** argv)
     try {
         GetDB()->Connection().open(path);
         GetDB()->SetPath(path);
-        SqlQuery q = ExecQuery(QStringLiteral("select max(t_date) from t_transfer"));
+        SqlQuery q = ExecQuery(u"select max(t_date) from t_transfer"_s);
         last = QDate::fromString(q.getStringField(0), Qt::ISODate);
     } catch (const SqlException& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.errorMessage()));
@@ -121,13 +123,13 @@ int main(int argc, char** argv)
     const QDate today = QDate(last.year(), last.month(), 15).addMonths(-1);
     sorami::SetNowOverride(QDateTime(today, QTime(10, 0)));
     const int yearMonth = today.year() * 100 + today.month();
-    ExecDML(QStringLiteral("insert into t_buget (yearmonth, item, bmoney) select ?, it_key, 100000 from t_item "
-                           "where it_isincome=0 and it_highkey=-1"),
+    ExecDML(u"insert into t_buget (yearmonth, item, bmoney) select ?, it_key, 100000 from t_item "
+                           "where it_isincome=0 and it_highkey=-1"_s,
             {yearMonth});
     for (int item : {-1, -2, -6})
-        ExecDML(QStringLiteral("insert into t_buget (yearmonth, item, bmoney) values (?, ?, 5000000)"),
+        ExecDML(u"insert into t_buget (yearmonth, item, bmoney) values (?, ?, 5000000)"_s,
                 {yearMonth, item});
-    ExecDML(QStringLiteral("insert into t_buget_memo (yearmonth, bmemo) values (?, '이번 달 예산')"), {yearMonth});
+    ExecDML(u"insert into t_buget_memo (yearmonth, bmemo) values (?, '이번 달 예산')"_s, {yearMonth});
 
     CDlgBuget panel;
     panel.resize(1200, 700);

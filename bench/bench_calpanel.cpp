@@ -32,6 +32,8 @@
 #include <chrono>
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 using namespace sorami::screens::calendar;
 
@@ -79,16 +81,16 @@ bool PrepareLedger(const QString& path)
     } else {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sorami-genledger"),
-                {QStringLiteral("--out"), path, QStringLiteral("--transactions"), QStringLiteral("100000"),
-                 QStringLiteral("--seed"), QStringLiteral("1")});
+        p.start(QCoreApplication::applicationDirPath() + u"/sorami-genledger"_s,
+                {u"--out"_s, path, u"--transactions"_s, u"100000"_s,
+                 u"--seed"_s, u"1"_s});
         if (!p.waitForFinished(600000) || p.exitCode() != 0)
             return false;
     }
     GetDB()->Connection().open(path);
     GetDB()->SetPath(path);
     for (int d = 1; d <= 31; ++d)
-        MemoDao::InsertMemo(2025, 3, d, QStringLiteral("메모 %1").arg(d), QStringLiteral("본문"));
+        MemoDao::InsertMemo(2025, 3, d, u"메모 %1"_s.arg(d), u"본문"_s);
     return sqlite3_open_v2(path.toUtf8().constData(), &g_raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
 }
 
@@ -96,11 +98,11 @@ bool PrepareLedger(const QString& path)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
+    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
     UsePrivateHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (!PrepareLedger(home.filePath(QStringLiteral("ledger.db")))) {
+    if (!PrepareLedger(home.filePath(u"ledger.db"_s))) {
         std::fprintf(stderr, "no ledger to measure\n");
         return 1;
     }

@@ -35,6 +35,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -57,14 +59,14 @@ std::unique_ptr<CDlgTransfer> OpenDialog(int item)
 
 void Fill(CDlgTransfer& dlg)
 {
-    auto* from = dlg.findChild<QComboBox*>(QStringLiteral("1054"));
+    auto* from = dlg.findChild<QComboBox*>(u"1054"_s);
     from->setCurrentIndex(from->findData(g_account));
     Q_EMIT from->activated(from->currentIndex());
-    dlg.findChild<QLineEdit*>(QStringLiteral("1048"))->setText(QStringLiteral("벤치 %1").arg(++g_round));
-    dlg.findChild<QLineEdit*>(QStringLiteral("1051"))->setText(QStringLiteral("12,300"));
+    dlg.findChild<QLineEdit*>(u"1048"_s)->setText(u"벤치 %1"_s.arg(++g_round));
+    dlg.findChild<QLineEdit*>(u"1051"_s)->setText(u"12,300"_s);
 }
 
-void Save(CDlgTransfer& dlg) { dlg.findChild<QPushButton*>(QStringLiteral("1"))->click(); }
+void Save(CDlgTransfer& dlg) { dlg.findChild<QPushButton*>(u"1"_s)->click(); }
 
 void OpenShown()
 {
@@ -106,7 +108,7 @@ void SaveDirectly()
     t.month = 3;
     t.day = 12;
     t.item = g_item;
-    t.memo = QStringLiteral("벤치 %1").arg(++g_round);
+    t.memo = u"벤치 %1"_s.arg(++g_round);
     t.from = g_account;
     t.money = 12300;
     t.type = 1;
@@ -130,20 +132,20 @@ double BestSaveOnly(int runs = 30)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
+    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
     UsePrivateHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
     // Writes go to a copy; the shared ledger stays as made.
-    const QString path = home.filePath(QStringLiteral("bench.db"));
+    const QString path = home.filePath(u"bench.db"_s);
     if (!QFile::copy(BenchLedgerPath(), path)) {
         std::fprintf(stderr, "no ledger to measure\n");
         return 1;
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     SetDataFolder(home.path());
-    g_CurrentUserId = QStringLiteral("bench");
+    g_CurrentUserId = u"bench"_s;
     GetDB()->Connection().open(path);
     GetDB()->SetPath(path);
     SetNowOverride(QDateTime(QDate(2025, 3, 12), QTime(10, 0)));
@@ -171,7 +173,7 @@ int main(int argc, char** argv)
     }
     // A few frequent entries, as a user keeps them.
     for (int i = 0; i < 8; ++i)
-        InputDao::InsertInput(1, QStringLiteral("자주 %1\n\n%2\n-1\n-1\n%3\n-1").arg(i).arg(g_item).arg(g_account));
+        InputDao::InsertInput(1, u"자주 %1\n\n%2\n-1\n-1\n%3\n-1"_s.arg(i).arg(g_item).arg(g_account));
 
     benchmark::RegisterBenchmark("a_open_to_shown", &BM<OpenShown>)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("b_write_again_cycle", &BM<WriteAgainCycle>)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami::exporting;
 
 namespace {
@@ -19,17 +21,17 @@ const ExportTable& Table()
 {
     static const ExportTable table = [] {
         ExportTable t;
-        t.title = QStringLiteral("가계부 내역");
+        t.title = u"가계부 내역"_s;
         const char* captions[] = {"날짜", "구분", "내용", "금액", "분류", "출금", "입금", "메모", "태그", "등록", "번호"};
         for (int c = 0; c < 11; ++c)
             t.columns.append({QString::fromUtf8(captions[c]), c == 3 || c == 10, c});
         t.rows.reserve(100000);
         for (int r = 0; r < 100000; ++r) {
             QList<QString> cells;
-            cells << QStringLiteral("2024-%1-%2").arg(r % 12 + 1, 2, 10, QChar(u'0')).arg(r % 28 + 1, 2, 10, QChar(u'0'))
-                  << QStringLiteral("지출") << QStringLiteral("점심 식사 %1").arg(r) << QString::number(r * 37 % 90000 + 1000)
-                  << QStringLiteral("식비:외식") << QStringLiteral("현금") << QString() << QStringLiteral("메모 %1").arg(r % 97)
-                  << QString() << QStringLiteral("2024-01-01 12:00") << (r % 10 ? QString::number(r) : QStringLiteral("%1.5").arg(r));
+            cells << u"2024-%1-%2"_s.arg(r % 12 + 1, 2, 10, QChar(u'0')).arg(r % 28 + 1, 2, 10, QChar(u'0'))
+                  << u"지출"_s << u"점심 식사 %1"_s.arg(r) << QString::number(r * 37 % 90000 + 1000)
+                  << u"식비:외식"_s << u"현금"_s << QString() << u"메모 %1"_s.arg(r % 97)
+                  << QString() << u"2024-01-01 12:00"_s << (r % 10 ? QString::number(r) : u"%1.5"_s.arg(r));
             t.rows.push_back(cells);
         }
         return t;
@@ -41,7 +43,7 @@ void BM_Xlsx(benchmark::State& state)
 {
     QTemporaryDir dir;
     for (auto _ : state)
-        benchmark::DoNotOptimize(WriteXlsx(Table(), dir.filePath(QStringLiteral("list.xlsx"))));
+        benchmark::DoNotOptimize(WriteXlsx(Table(), dir.filePath(u"list.xlsx"_s)));
 }
 BENCHMARK(BM_Xlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -49,7 +51,7 @@ void BM_BareXlsx(benchmark::State& state)
 {
     QTemporaryDir dir;
     const ExportTable& t = Table();
-    const QByteArray path = dir.filePath(QStringLiteral("bare.xlsx")).toUtf8();
+    const QByteArray path = dir.filePath(u"bare.xlsx"_s).toUtf8();
     const QByteArray tmp = dir.path().toUtf8();
     for (auto _ : state) {
         lxw_workbook_options options{};
@@ -98,7 +100,7 @@ void BM_Html(benchmark::State& state)
 {
     QTemporaryDir dir;
     for (auto _ : state)
-        benchmark::DoNotOptimize(WriteHtml(Table(), dir.filePath(QStringLiteral("list.htm"))));
+        benchmark::DoNotOptimize(WriteHtml(Table(), dir.filePath(u"list.htm"_s)));
 }
 BENCHMARK(BM_Html)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -106,7 +108,7 @@ void BM_Text(benchmark::State& state)
 {
     QTemporaryDir dir;
     for (auto _ : state)
-        benchmark::DoNotOptimize(WriteText(Table(), dir.filePath(QStringLiteral("list.txt"))));
+        benchmark::DoNotOptimize(WriteText(Table(), dir.filePath(u"list.txt"_s)));
 }
 BENCHMARK(BM_Text)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -36,6 +36,8 @@
 #include <functional>
 #include <map>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -50,9 +52,9 @@ public:
 
 bool MakeStatements(const QString& folder)
 {
-    g_xls = folder + QStringLiteral("/statement.xls");
-    g_xlsx = folder + QStringLiteral("/statement.xlsx");
-    const QString script = QStringLiteral(R"(import datetime, sys, xlwt, openpyxl
+    g_xls = folder + u"/statement.xls"_s;
+    g_xlsx = folder + u"/statement.xlsx"_s;
+    const QString script = uR"(import datetime, sys, xlwt, openpyxl
 rows = [[datetime.datetime(2024, 1 + i % 12, 1 + i % 28, i % 24, 0, 0), "가맹점 %d" % (i % 500), "카드", 1000 + i * 7 % 90000,
          0 if i % 10 else 500, "식비" if i % 3 else "교통"] for i in range(10000)]
 head = ["이용일시", "가맹점명", "카드", "이용금액", "입금금액", "분류"]
@@ -67,10 +69,10 @@ book = openpyxl.Workbook(); sh = book.active; sh.append(head)
 for row in rows: sh.append(row)
 for r in range(2, len(rows) + 2): sh.cell(r, 1).number_format = "yyyy-mm-dd hh:mm"
 book.save(sys.argv[2])
-)");
+)"_s;
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, g_xls, g_xlsx});
+    p.start(u"/usr/bin/python3"_s, {u"-c"_s, script, g_xls, g_xlsx});
     return p.waitForFinished(300000) && p.exitCode() == 0;
 }
 
@@ -136,7 +138,7 @@ void ZipXmlPass()
     const zip_int64_t n = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(z, i, 0));
-        if (!name.endsWith(QStringLiteral(".xml")) && !name.endsWith(QStringLiteral(".rels")))
+        if (!name.endsWith(u".xml"_s) && !name.endsWith(u".rels"_s))
             continue;
         zip_stat_t st;
         zip_stat_index(z, i, 0, &st);
@@ -191,7 +193,7 @@ void BM_Import(benchmark::State& s)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
+    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
     UsePrivateHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -201,7 +203,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not make the statements (python3-xlwt, python3-openpyxl)\n");
         return 1;
     }
-    const QString ledger = home.filePath(QStringLiteral("ledger.db"));
+    const QString ledger = home.filePath(u"ledger.db"_s);
     if (!QFile::copy(BenchLedgerPath(), ledger))
         return 1;
     GetDB()->Connection().open(ledger);
@@ -213,9 +215,9 @@ int main(int argc, char** argv)
     g_table = &table;
     // The statement's mapping (date A, memo B, expense D, income E, item F)
     // as a stored preset, applied when the dialog opens.
-    WriteIniString(QStringLiteral("import"), QStringLiteral("0"), QStringLiteral("카드|0|1|3|0|-1|-1|4|5"));
-    WriteIniInt(QStringLiteral("import"), QStringLiteral("size"), 1);
-    WriteIniInt(QStringLiteral("import"), QStringLiteral("last"), 0);
+    WriteIniString(u"import"_s, u"0"_s, u"카드|0|1|3|0|-1|-1|4|5"_s);
+    WriteIniInt(u"import"_s, u"size"_s, 1);
+    WriteIniInt(u"import"_s, u"last"_s, 0);
 
     const auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
         benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -29,6 +29,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -127,7 +129,7 @@ void Run(benchmark::State& state, const Case& c, const QString& path)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
+    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
     UsePrivateHome(home);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -138,7 +140,7 @@ int main(int argc, char** argv)
         const QString path = home.filePath(QString::fromLatin1(c.file));
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral("/usr/bin/python3"),
+        p.start(u"/usr/bin/python3"_s,
                 {script, QString::fromLatin1(c.kind), path, QString::number(c.n)});
         if (!p.waitForFinished(600000) || p.exitCode() != 0) {
             std::fprintf(stderr, "could not make %s (python3-openpyxl, python3-xlwt)\n", c.file);

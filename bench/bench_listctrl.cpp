@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int kRows = 200000;
@@ -21,20 +23,20 @@ struct Data {
     Data()
     {
         QRandomGenerator rng(42);
-        const QString items[] = {QStringLiteral("식비"), QStringLiteral("교통비"), QStringLiteral("주거비"),
-                                 QStringLiteral("통신비"), QStringLiteral("의료비")};
+        const QString items[] = {u"식비"_s, u"교통비"_s, u"주거비"_s,
+                                 u"통신비"_s, u"의료비"_s};
         rows.resize(kRows);
         for (int i = 0; i < kRows; ++i) {
             auto& r = rows[size_t(i)];
             const QDate d = QDate(2010, 1, 1).addDays(int(rng.bounded(5000)));
-            r[0] = QStringLiteral("지출");
-            r[1] = d.toString(QStringLiteral("yyyy-MM-dd"));
+            r[0] = u"지출"_s;
+            r[1] = d.toString(u"yyyy-MM-dd"_s);
             r[2] = items[rng.bounded(5)];
-            r[3] = items[rng.bounded(5)] + QStringLiteral(" 소분류");
+            r[3] = items[rng.bounded(5)] + u" 소분류"_s;
             r[4] = QLocale::c().toString(qlonglong(rng.bounded(1, 5000000)));
             r[5] = QString();
-            r[6] = QStringLiteral("현금");
-            r[7] = QStringLiteral("메모 %1").arg(i);
+            r[6] = u"현금"_s;
+            r[7] = u"메모 %1"_s.arg(i);
         }
     }
 };

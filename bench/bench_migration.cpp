@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class QuietBoxes : public sorami::IMessageBoxService {
@@ -37,12 +39,12 @@ struct Fixture {
 
     Fixture()
     {
-        const QString ledger = dir.filePath(QStringLiteral("gen.db"));
-        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/sorami-genledger");
-        if (QProcess::execute(tool, {QStringLiteral("--out"), ledger, QStringLiteral("--transactions"),
-                                     QStringLiteral("100000"), QStringLiteral("--seed"), QStringLiteral("7")})
+        const QString ledger = dir.filePath(u"gen.db"_s);
+        const QString tool = QCoreApplication::applicationDirPath() + u"/sorami-genledger"_s;
+        if (QProcess::execute(tool, {u"--out"_s, ledger, u"--transactions"_s,
+                                     u"100000"_s, u"--seed"_s, u"7"_s})
             != 0) {
-            error = QStringLiteral("sorami-genledger failed");
+            error = u"sorami-genledger failed"_s;
             return;
         }
         SqlDB db;
@@ -50,13 +52,13 @@ struct Fixture {
         tables = jetfixture::FirstGenerationTables();
         for (jetfixture::Table& t : tables) {
             if (t.name == u"t_version") {
-                t.rows = {{1, QStringLiteral("11")}};
+                t.rows = {{1, u"11"_s}};
                 continue;
             }
             QStringList cols;
             for (const auto& c : t.columns)
                 cols << c.name;
-            SqlQuery q = db.execQuery(QStringLiteral("select %1 from %2").arg(cols.join(u','), t.name));
+            SqlQuery q = db.execQuery(u"select %1 from %2"_s.arg(cols.join(u','), t.name));
             while (!q.eof()) {
                 QVariantList row;
                 for (int i = 0; i < t.columns.size(); ++i) {
@@ -82,11 +84,11 @@ struct Fixture {
         }
         db.close();
         jetfixture::Options o;
-        o.password = QStringLiteral("bench");
-        mdb = dir.filePath(QStringLiteral("bench.mdb"));
+        o.password = u"bench"_s;
+        mdb = dir.filePath(u"bench.mdb"_s);
         if (!jetfixture::WriteJet4File(mdb, tables, o, &error))
             return;
-        sorami::SetDataFolder(dir.filePath(QStringLiteral("data")));
+        sorami::SetDataFolder(dir.filePath(u"data"_s));
     }
 };
 
@@ -105,12 +107,12 @@ void BM_MigrateMdb(benchmark::State& state)
     QuietBoxes quiet;
     sorami::SetMessageBoxService(&quiet);
     for (auto _ : state) {
-        if (!MigrateMdb(F().mdb, QStringLiteral("bench"))) {
+        if (!MigrateMdb(F().mdb, u"bench"_s)) {
             state.SkipWithError("migration failed");
             break;
         }
         state.PauseTiming();
-        UserDb::RemoveLedgerFiles(SMDao::GetUserDbPath(QStringLiteral("bench"), true));
+        UserDb::RemoveLedgerFiles(SMDao::GetUserDbPath(u"bench"_s, true));
         state.ResumeTiming();
     }
     sorami::SetMessageBoxService(nullptr);
@@ -126,7 +128,7 @@ void BM_ReadEveryRow(benchmark::State& state)
     }
     for (auto _ : state) {
         migration::OpenFailure failure;
-        auto old = migration::OpenOldLedger(F().mdb, QStringLiteral("bench"), &failure);
+        auto old = migration::OpenOldLedger(F().mdb, u"bench"_s, &failure);
         qint64 rows = 0;
         for (const auto& t : F().tables) {
             auto table = old->OpenTable(t.name);
@@ -146,7 +148,7 @@ void BM_BoundInserts(benchmark::State& state)
         state.SkipWithError(F().error.toUtf8().constData());
         return;
     }
-    const QString path = F().dir.filePath(QStringLiteral("insert.db"));
+    const QString path = F().dir.filePath(u"insert.db"_s);
     for (auto _ : state) {
         state.PauseTiming();
         UserDb::RemoveLedgerFiles(path);
@@ -156,7 +158,7 @@ void BM_BoundInserts(benchmark::State& state)
             QStringList cols;
             for (const auto& c : t.columns)
                 cols << c.name;
-            db.execDML(QStringLiteral("create table %1 (%2)").arg(t.name, cols.join(u',')));
+            db.execDML(u"create table %1 (%2)"_s.arg(t.name, cols.join(u',')));
         }
         state.ResumeTiming();
         SqlTransaction tx(db);
@@ -164,9 +166,9 @@ void BM_BoundInserts(benchmark::State& state)
             QStringList cols, marks;
             for (int i = 0; i < t.columns.size(); ++i) {
                 cols << t.columns[i].name;
-                marks << QStringLiteral("?%1").arg(i + 1);
+                marks << u"?%1"_s.arg(i + 1);
             }
-            const QString sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(t.name, cols.join(u','), marks.join(u','));
+            const QString sql = u"insert into %1 (%2) values (%3)"_s.arg(t.name, cols.join(u','), marks.join(u','));
             for (const QVariantList& row : t.rows) {
                 SqlParams params;
                 for (const QVariant& v : row)

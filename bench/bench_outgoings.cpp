@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <random>
 
+using namespace Qt::Literals::StringLiterals;
+
 using sorami::screens::CDlgOutgoings;
 
 namespace {
@@ -81,7 +83,7 @@ bool MakeEntries()
         for (int i = 0; i < 10000; ++i) {
             _tagMobileEntry e;
             e.money = 100.0 * (1 + rng() % 500);
-            e.memo = memos[int(rng() % memos.size())] + (rng() % 3 == 0 ? QStringLiteral(" %1").arg(i) : QString());
+            e.memo = memos[int(rng() % memos.size())] + (rng() % 3 == 0 ? u" %1"_s.arg(i) : QString());
             e.item = rng() % 2 ? lows[int(rng() % lows.size())] : QString();
             e.account = accounts[int(rng() % accounts.size())];
             e.date = sorami::FormatDate(QDateTime::fromSecsSinceEpoch(day0 - qint64(rng() % 30) * 86400).date());
@@ -212,7 +214,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     g_ledger = BenchLedgerPath();
     g_dir = std::make_unique<QTemporaryDir>();
-    g_work = g_dir->filePath(QStringLiteral("work.db"));
+    g_work = g_dir->filePath(u"work.db"_s);
     g_CurrentUserId = QFileInfo(g_ledger).completeBaseName();
     if (!OpenCopy() || !MakeEntries())
         return 1;

@@ -36,6 +36,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 std::unique_ptr<CDbListCtrl> g_year;   // one year of the ledger
@@ -65,28 +67,28 @@ void AddRow(CListCtrl& list, int at, const TransListRow& r)
     list.SetItemText(at, 7, r.fromName);
     list.SetItemText(at, 8, r.toName);
     list.SetItemText(at, 9, r.userName);
-    list.SetItemText(at, 10, r.card ? QStringLiteral("카드") : QString());
+    list.SetItemText(at, 10, r.card ? u"카드"_s : QString());
 }
 
 bool LoadLedger()
 {
     QString ledger = qEnvironmentVariable("SORAMI_BENCH_LEDGER");
     if (ledger.isEmpty())
-        ledger = QDir::temp().filePath(QStringLiteral("sorami-bench-100k.db"));
+        ledger = QDir::temp().filePath(u"sorami-bench-100k.db"_s);
     if (!QFileInfo::exists(ledger)) {
-        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/sorami-genledger");
+        const QString tool = QCoreApplication::applicationDirPath() + u"/sorami-genledger"_s;
         std::fprintf(stderr, "making %s with %s ...\n", qPrintable(ledger), qPrintable(tool));
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(tool, {QStringLiteral("--out"), ledger, QStringLiteral("--transactions"), QStringLiteral("100000"),
-                       QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--ops"), QStringLiteral("3000")});
+        p.start(tool, {u"--out"_s, ledger, u"--transactions"_s, u"100000"_s,
+                       u"--seed"_s, u"1"_s, u"--ops"_s, u"3000"_s});
         if (!p.waitForFinished(600000) || p.exitCode() != 0)
             return false;
     }
     GetDB()->Connection().open(ledger);
     GetDB()->SetPath(ledger);
     QString last;
-    QueryScalarText(QStringLiteral("select substr(max(t_date),1,4) from t_transfer"), last, false);
+    QueryScalarText(u"select substr(max(t_date),1,4) from t_transfer"_s, last, false);
     const int year = last.toInt() - 1;
     std::vector<TransListRow> rows;
     if (!TransferDao::LoadTransferList(year, 1, 1, year, 12, 31, 0, QString(), -1, rows))
@@ -114,7 +116,7 @@ void SetUpPrinter(QPrinter& printer, const QString& file)
 // Prints without dialogs to the benchmark's PDF printer.
 class BenchService : public sorami::print::IPrintService {
 public:
-    BenchService() { SetUpPrinter(printer, g_out + QStringLiteral("/list.pdf")); }
+    BenchService() { SetUpPrinter(printer, g_out + u"/list.pdf"_s); }
     QPrinter& Printer() override { return printer; }
     bool ChoosePrinter(QPrinter&, int, int, QWidget*) override { return true; }
     void PageSetup(QPrinter&, QWidget*) override {}
@@ -128,14 +130,14 @@ public:
 double BareLoop(const CListCtrlPrint& job, int pages)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(printer, g_out + QStringLiteral("/bare.pdf"));
+    SetUpPrinter(printer, g_out + u"/bare.pdf"_s);
     QElapsedTimer t;
     t.start();
     QPainter p(&printer);
     const int dpi = printer.logicalDpiX();
     const int margin = int(10 * dpi / 25.4 + 0.5);
     const QRect page(margin, margin, printer.width() - 2 * margin, printer.height() - 2 * margin);
-    const QFont body(QStringLiteral("Arial"), 8), head(QStringLiteral("Arial"), 12), foot(QStringLiteral("Times New Roman"), 6);
+    const QFont body(u"Arial"_s, 8), head(u"Arial"_s, 12), foot(u"Times New Roman"_s, 6);
     const std::vector<int>& x = job.ColumnX();
     const int cy = job.RowHeight(), per = job.RowsPerPage();
     const ListSnapshot& list = job.List();
@@ -146,7 +148,7 @@ double BareLoop(const CListCtrlPrint& job, int pages)
         p.setPen(QPen(Qt::black, 0));
         p.setFont(head);
         p.drawText(QRect(page.left(), page.top(), page.width(), 200), Qt::AlignRight,
-                   QStringLiteral("페이지 %1 / %2").arg(pg + 1).arg(pages));
+                   u"페이지 %1 / %2"_s.arg(pg + 1).arg(pages));
         int y = page.top() + 200;
         p.setFont(body);
         p.drawRect(QRect(page.left(), y, page.width(), cy));
@@ -168,7 +170,7 @@ double BareLoop(const CListCtrlPrint& job, int pages)
         p.drawLine(page.left(), y, page.right(), y);
         p.setFont(foot);
         p.drawText(QRect(page.left(), page.bottom() - 100, page.width(), 100), Qt::AlignLeft,
-                   QStringLiteral("소라미가 인쇄함 (2025/01/01 12:00)"));
+                   u"소라미가 인쇄함 (2025/01/01 12:00)"_s);
     }
     p.end();
     return t.elapsed() / 1000.0;
@@ -274,8 +276,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir home;
     setenv("HOME", qPrintable(home.path()), 1);
-    setenv("XDG_CONFIG_HOME", qPrintable(home.filePath(QStringLiteral("config"))), 1);
-    setenv("XDG_DATA_HOME", qPrintable(home.filePath(QStringLiteral("data"))), 1);
+    setenv("XDG_CONFIG_HOME", qPrintable(home.filePath(u"config"_s)), 1);
+    setenv("XDG_DATA_HOME", qPrintable(home.filePath(u"data"_s)), 1);
     g_out = home.path();
     QApplication app(argc, argv);
     if (!LoadLedger())

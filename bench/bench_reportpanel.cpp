@@ -38,6 +38,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -184,22 +186,22 @@ void BM_Chart(benchmark::State& state)
 {
     const bool months = state.range(0) != 0;
     CChartData data;
-    data.title = months ? QStringLiteral("40개 항목의 월별 합계") : QStringLiteral("30개 항목의 합계");
+    data.title = months ? u"40개 항목의 월별 합계"_s : u"30개 항목의 합계"_s;
     if (months) {
         for (int m = 1; m <= 12; ++m)
-            data.AddLabel(QStringLiteral("%1월").arg(m));
+            data.AddLabel(u"%1월"_s.arg(m));
         for (int i = 0; i < 40; ++i) {
-            QList<double>* v = data.AddSeries(QStringLiteral("항목%1").arg(i + 1));
+            QList<double>* v = data.AddSeries(u"항목%1"_s.arg(i + 1));
             for (int m = 0; m < 12; ++m)
                 v->append((i + 1) * 3.5 + m);
         }
-        data.valueCaption = QStringLiteral("만원");
+        data.valueCaption = u"만원"_s;
     } else {
         data.monthly = false;
         data.pie = true;
-        QList<double>* v = data.AddSeries(QStringLiteral("금액"));
+        QList<double>* v = data.AddSeries(u"금액"_s);
         for (int i = 0; i < 30; ++i) {
-            data.AddLabel(QStringLiteral("항목%1").arg(i + 1));
+            data.AddLabel(u"항목%1"_s.arg(i + 1));
             v->append(10000.0 * (i + 1));
         }
     }

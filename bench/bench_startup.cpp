@@ -25,6 +25,8 @@
 
 #include <cstring>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString g_self;
@@ -34,12 +36,12 @@ QProcessEnvironment ChildEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString root = g_home->path();
-    env.insert(QStringLiteral("HOME"), root);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(u"HOME"_s, root);
+    env.insert(u"XDG_CONFIG_HOME"_s, root + u"/.config"_s);
+    env.insert(u"XDG_DATA_HOME"_s, root + u"/.local/share"_s);
+    env.insert(u"XDG_CACHE_HOME"_s, root + u"/.cache"_s);
+    env.insert(u"XDG_RUNTIME_DIR"_s, root);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     return env;
 }
 
@@ -69,7 +71,7 @@ public:
 int RunChild(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sorami2"));
+    QApplication::setApplicationName(u"Sorami2"_s);
     sorami::app::InstallAppServices();
     sorami::app::ShellRegistry().login = ShowLoginAndStop;
     sorami::app::CSoramiApp& theApp = sorami::app::TheApp();
@@ -85,7 +87,7 @@ void BM_StartupToLoginWindow(benchmark::State& state)
     for (auto _ : state) {
         QProcess child;
         child.setProcessEnvironment(env);
-        child.start(g_self, {QStringLiteral("--child")});
+        child.start(g_self, {u"--child"_s});
         if (!child.waitForFinished(10000) || child.exitCode() != 0) {
             state.SkipWithError("the program did not stop at its login window");
             break;
@@ -121,8 +123,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     g_home = &home;
     qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + u"/.config"_s).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + u"/.local/share"_s).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -132,7 +134,7 @@ int main(int argc, char** argv)
     QuietBoxes quiet;
     sorami::SetMessageBoxService(&quiet);
     // One user, so that the login window opens on its user list.
-    if (!GetDB()->CreateUserDb(QStringLiteral("bench"), sorami::HashPassword(QStringLiteral("1234")), false))
+    if (!GetDB()->CreateUserDb(u"bench"_s, sorami::HashPassword(u"1234"_s), false))
         return 1;
     GetDB()->Close();
 

@@ -27,6 +27,8 @@
 #include <memory>
 #include <random>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString g_ledger;
@@ -90,14 +92,14 @@ bool PrepareLedger()
 {
     g_ledger = qEnvironmentVariable("SORAMI_BENCH_LEDGER");
     if (g_ledger.isEmpty())
-        g_ledger = QDir::temp().filePath(QStringLiteral("sorami-bench-100k.db"));
+        g_ledger = QDir::temp().filePath(u"sorami-bench-100k.db"_s);
     if (!QFileInfo::exists(g_ledger)) {
-        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/sorami-genledger");
+        const QString tool = QCoreApplication::applicationDirPath() + u"/sorami-genledger"_s;
         std::fprintf(stderr, "making %s with %s ...\n", qPrintable(g_ledger), qPrintable(tool));
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(tool, { QStringLiteral("--out"), g_ledger, QStringLiteral("--transactions"), QStringLiteral("100000"),
-                          QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--ops"), QStringLiteral("3000") });
+        p.start(tool, { u"--out"_s, g_ledger, u"--transactions"_s, u"100000"_s,
+                          u"--seed"_s, u"1"_s, u"--ops"_s, u"3000"_s });
         if (!p.waitForFinished(600000) || p.exitCode() != 0)
             return false;
     }
@@ -113,8 +115,8 @@ bool PrepareLedger()
     return true;
 }
 
-const QString kMonthStart = QStringLiteral("2021-06-01");
-const QString kMonthEnd = QStringLiteral("2021-06-30");
+const QString kMonthStart = u"2021-06-01"_s;
+const QString kMonthEnd = u"2021-06-30"_s;
 
 std::vector<Param> ListParams(int filter)
 {
@@ -126,7 +128,7 @@ std::vector<Param> ListParams(int filter)
     else if (filter == 14)
         p.push_back(N(g_low));
     else if (filter == 15)
-        p.push_back(T(QStringLiteral("커피")));
+        p.push_back(T(u"커피"_s));
     return p;
 }
 
@@ -158,7 +160,7 @@ void RegisterQueries()
                 static std::vector<TransListRow> rows; // the screen's model keeps its storage
                 rows.clear();
                 TransListTotals totals;
-                TransferDao::LoadTransferList(2021, 6, 1, 2021, 6, 30, f, QStringLiteral("커피"), key, rows, &totals);
+                TransferDao::LoadTransferList(2021, 6, 1, 2021, 6, 30, f, u"커피"_s, key, rows, &totals);
                 benchmark::DoNotOptimize(rows.data());
             },
             [f] { benchmark::DoNotOptimize(RawRun(TransferDao::TransListSql(f), ListParams(f))); });
@@ -196,7 +198,7 @@ void RegisterQueries()
         [] {
             static std::vector<AccountLedgerRow> rows;
             rows.clear();
-            TransferDao::LoadAccountLedger(g_bank, QStringLiteral("2021-01-01"), QStringLiteral("2021-12-31"), 0, rows);
+            TransferDao::LoadAccountLedger(g_bank, u"2021-01-01"_s, u"2021-12-31"_s, 0, rows);
             benchmark::DoNotOptimize(rows.data());
         },
         [] {
@@ -224,16 +226,16 @@ void BM_Insert10000Batch(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         GetDB()->Close();
-        const QString path = dir.filePath(QStringLiteral("batch%1.db").arg(round++));
+        const QString path = dir.filePath(u"batch%1.db"_s.arg(round++));
         GetDB()->Connection().open(path);
         CreateLedgerSchema(GetDB()->Connection());
         GetDB()->SetPath(path);
-        ExecDML(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values "
-                               "(1, '현금', 1, 0), (2, '은행', 4, 1), (3, '체크', 3, 2), (4, '신용', 2, 3)"));
-        ExecDML(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney, a_check) values "
+        ExecDML(u"insert into t_acctype (at_key, at_name, at_type, at_order) values "
+                               "(1, '현금', 1, 0), (2, '은행', 4, 1), (3, '체크', 3, 2), (4, '신용', 2, 3)"_s);
+        ExecDML(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney, a_check) values "
                                "(1, 1, '지갑', 0, 0, -1), (2, 2, '통장', 0, 0, -1), (3, 3, '체크', 0, 0, 2), "
-                               "(4, 4, '카드', 0, 0, -1), (5, 1, '주식', 0, 1000, -1)"));
-        ExecDML(QStringLiteral("insert into t_users (pkey, name) values (1, '본인')"));
+                               "(4, 4, '카드', 0, 0, -1), (5, 1, '주식', 0, 1000, -1)"_s);
+        ExecDML(u"insert into t_users (pkey, name) values (1, '본인')"_s);
         std::mt19937 rng(7);
         std::vector<_tagTransfer> records(10000);
         for (_tagTransfer& t : records) {
@@ -243,7 +245,7 @@ void BM_Insert10000Batch(benchmark::State& state)
             t.type = rng() % 10 == 0 ? 0 : rng() % 8 == 0 ? 2 : 1;
             t.property = t.type == 0 ? 0 : t.type == 1 ? 2 : 5;
             t.money = 100 * (1 + rng() % 5000);
-            t.memo = QStringLiteral("점심 %1").arg(rng() % 100);
+            t.memo = u"점심 %1"_s.arg(rng() % 100);
             t.item = 100 + int(rng() % 60); // feeds the category auto-completion as saving does
             if (t.type == 0)
                 t.to = 2;
@@ -293,7 +295,7 @@ public:
 int main(int argc, char** argv)
 {
     // The program's settings and data folder go to a private home.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
+    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
     for (const char* var : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
         const QString p = home.path() + QLatin1Char('/') + QString::fromLatin1(var).toLower();
         QDir().mkpath(p);

@@ -33,6 +33,8 @@
 #include <chrono>
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -100,15 +102,15 @@ void LoadAndShow(int filter, const QString& text, int key)
 
 void PanelYear()
 {
-    g_dlg->Item<QLineEdit>(1082)->setText(QStringLiteral("2025-01-01"));
-    g_dlg->Item<QLineEdit>(1028)->setText(QStringLiteral("2025-12-31"));
+    g_dlg->Item<QLineEdit>(1082)->setText(u"2025-01-01"_s);
+    g_dlg->Item<QLineEdit>(1028)->setText(u"2025-12-31"_s);
     g_dlg->Refresh();
     QApplication::processEvents();
 }
 void Expenses() { LoadAndShow(3, QString(), -1); }
 void OneAccount() { LoadAndShow(11, QString(), g_account); }
 void OneCategory() { LoadAndShow(14, QString(), g_low); }
-void Memo() { LoadAndShow(15, QStringLiteral("커피"), -1); }
+void Memo() { LoadAndShow(15, u"커피"_s, -1); }
 void TickAll()
 {
     static bool on = false;
@@ -140,12 +142,12 @@ QString Scalar(const char* sql)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
+    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
     UsePrivateHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const QString shared = BenchLedgerPath();
-    const QString path = home.filePath(QStringLiteral("ledger.db"));
+    const QString path = home.filePath(u"ledger.db"_s);
     if (!QFile::copy(shared, path)) {
         std::fprintf(stderr, "no ledger to measure\n");
         return 1;

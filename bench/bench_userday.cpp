@@ -72,8 +72,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kUser = QStringLiteral("bench");
-const QString kPassword = QStringLiteral("1234");
+const QString kUser = u"bench"_s;
+const QString kPassword = u"1234"_s;
 
 sqlite3* g_raw = nullptr;
 
@@ -93,7 +93,7 @@ double Ms(std::chrono::steady_clock::time_point t0)
 
 double ResidentMiB()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(u"/proc/self/status"_s);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
@@ -169,8 +169,8 @@ void BareCalendarMonth()
 
 QString g_firstDate, g_lastDate; // the ledger's first and last transaction dates
 int g_account = -1;              // the account with the most transactions
-const QString kYearStart = QStringLiteral("2025-01-01");
-const QString kYearEnd = QStringLiteral("2025-12-31");
+const QString kYearStart = u"2025-01-01"_s;
+const QString kYearEnd = u"2025-12-31"_s;
 const QDateTime kToday(QDate(2025, 6, 16), QTime(10, 0));
 
 QString RawScalar(const char* sql)
@@ -338,15 +338,15 @@ int g_written = 0;
 void WriteExpense()
 {
     OnNextModal([](QWidget* w) {
-        auto* amount = w->findChild<QLineEdit*>(QStringLiteral("1051"));
-        auto* memo = w->findChild<QLineEdit*>(QStringLiteral("1048"));
+        auto* amount = w->findChild<QLineEdit*>(u"1051"_s);
+        auto* memo = w->findChild<QLineEdit*>(u"1048"_s);
         if (memo)
-            memo->setText(QStringLiteral("벤치 점심"));
+            memo->setText(u"벤치 점심"_s);
         if (amount) {
             amount->setFocus();
-            QTest::keyClicks(amount, QStringLiteral("8500"));
+            QTest::keyClicks(amount, u"8500"_s);
         }
-        if (auto* save = w->findChild<QPushButton*>(QStringLiteral("1071")))
+        if (auto* save = w->findChild<QPushButton*>(u"1071"_s))
             save->click();
     });
     Command(screens::cmd::WriteExpense);
@@ -365,7 +365,7 @@ public:
     PreviewPrintService()
     {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir::tempPath() + QStringLiteral("/sorami-userday-print.pdf"));
+        printer.setOutputFileName(QDir::tempPath() + u"/sorami-userday-print.pdf"_s);
     }
     QPrinter& Printer() override { return printer; }
     bool ChoosePrinter(QPrinter&, int, int, QWidget*) override { return false; }
@@ -389,7 +389,7 @@ QString g_exportFile;
 void ClosePreview()
 {
     if (g_print && g_print->preview) {
-        g_print->preview->Action(QStringLiteral("close"))->trigger();
+        g_print->preview->Action(u"close"_s)->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
@@ -576,13 +576,13 @@ bool PrepareLedger()
     // The ledger lives in the data folder's ledger folder as <user>.db.
     const QString target = SMDao::GetUserDbPath(kUser, true);
     QDir().mkpath(QFileInfo(target).absolutePath());
-    const QString kept = QDir::tempPath() + QStringLiteral("/sorami-userday-100k/") + kUser + QStringLiteral(".db");
+    const QString kept = QDir::tempPath() + u"/sorami-userday-100k/"_s + kUser + u".db"_s;
     if (!QFile::exists(kept)) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sorami-genledger"),
-                {QStringLiteral("--out"), kept, QStringLiteral("--transactions"), QStringLiteral("100000"),
-                 QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--password"), kPassword});
+        p.start(QCoreApplication::applicationDirPath() + u"/sorami-genledger"_s,
+                {u"--out"_s, kept, u"--transactions"_s, u"100000"_s,
+                 u"--seed"_s, u"1"_s, u"--password"_s, kPassword});
         if (!p.waitForFinished(900000) || p.exitCode() != 0)
             return false;
     }
@@ -597,11 +597,11 @@ bool PrepareLedger()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-bench-XXXXXX"));
+    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
     UsePrivateHome(home);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sorami2"));
+    QApplication::setApplicationName(u"Sorami2"_s);
     app::InstallAppServices();
     QuietBoxes quiet;
     SetMessageBoxService(&quiet);
@@ -629,7 +629,7 @@ int main(int argc, char** argv)
                  qPrintable(RawScalar(qPrintable(u"select count(*) from t_transfer where t_from=%1 or t_to=%1"_s.arg(g_account)))));
     NoOpenShell shell;
     screens::SetShellContext(&shell);
-    g_exportFile = home.path() + QStringLiteral("/year.xlsx");
+    g_exportFile = home.path() + u"/year.xlsx"_s;
     ui::SetFilePicker([](QWidget*, const QString&, const QString&, const QString&, bool) { return g_exportFile; });
     PreviewPrintService printService;
     print::SetPrintService(&printService);

@@ -38,6 +38,8 @@
 #include <cstdlib>
 #include <random>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct Options {
@@ -109,10 +111,10 @@ Categories LoadCategories()
                 list.push_back(k);
         }
     };
-    ensure(c.expense, Code(ItemKind::Expense), QStringLiteral("생활"),
-        { QStringLiteral("식비"), QStringLiteral("교통비"), QStringLiteral("통신비"), QStringLiteral("의료비") });
-    ensure(c.income, Code(ItemKind::Income), QStringLiteral("근로소득"), { QStringLiteral("급여"), QStringLiteral("상여") });
-    ensure(c.transfer, Code(ItemKind::Transfer), QStringLiteral("이체"), { QStringLiteral("저축"), QStringLiteral("카드대금") });
+    ensure(c.expense, Code(ItemKind::Expense), u"생활"_s,
+        { u"식비"_s, u"교통비"_s, u"통신비"_s, u"의료비"_s });
+    ensure(c.income, Code(ItemKind::Income), u"근로소득"_s, { u"급여"_s, u"상여"_s });
+    ensure(c.transfer, Code(ItemKind::Transfer), u"이체"_s, { u"저축"_s, u"카드대금"_s });
     return c;
 }
 
@@ -193,7 +195,7 @@ public:
                 t.fee = 500 * (1 + Pick(4));
             if (t.from == m_acc.credit && t.money >= 100000 && Chance(0.3)) {
                 t.halbu = 2 + Pick(11);
-                t.halburate = Chance(0.5) ? QStringLiteral("0") : QString::number(5 + Pick(15));
+                t.halburate = Chance(0.5) ? u"0"_s : QString::number(5 + Pick(15));
             }
         } else {
             t.type = 2;
@@ -220,7 +222,7 @@ private:
 std::vector<int> AllKeys()
 {
     std::vector<int> keys;
-    SqlQuery q = ExecQuery(QStringLiteral("select t_key from t_transfer order by t_key"));
+    SqlQuery q = ExecQuery(u"select t_key from t_transfer order by t_key"_s);
     while (!q.eof()) {
         keys.push_back(q.getIntField(0));
         q.nextRow();
@@ -255,7 +257,7 @@ int main(int argc, char** argv)
         return Usage("--out and --transactions are required");
 
     // A private home for the program's data folder and settings.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/sorami-genledger-XXXXXX"));
+    QTemporaryDir home(QDir::tempPath() + u"/sorami-genledger-XXXXXX"_s);
     if (!home.isValid())
         return Usage("cannot make a temporary folder");
     for (const char* var : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
@@ -265,7 +267,7 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
 
-    if (!GetDB()->CreateUserDb(QStringLiteral("genledger"), sorami::HashPassword(o.password), false)) {
+    if (!GetDB()->CreateUserDb(u"genledger"_s, sorami::HashPassword(o.password), false)) {
         std::fprintf(stderr, "sorami-genledger: the user's ledger file could not be made\n");
         return 1;
     }
@@ -337,7 +339,7 @@ int main(int argc, char** argv)
     }
 
     QString count;
-    QueryScalarText(QStringLiteral("select count(*) from t_transfer"), count, false);
+    QueryScalarText(u"select count(*) from t_transfer"_s, count, false);
     GetDB()->Close();
 
     QDir().mkpath(QFileInfo(o.out).absolutePath());

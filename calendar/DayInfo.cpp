@@ -2,6 +2,8 @@
 
 #include "calendar/KoreanDate.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 std::vector<_tagDayInfo> g_SolarDayInfo;
@@ -91,9 +93,9 @@ std::span<const BuiltinDay> BuiltinSolarDays() { return kBuiltinSolarDays; }
 
 std::span<const BuiltinDay> BuiltinLunarDays() { return kBuiltinLunarDays; }
 
-QString SolarDayKey(int month, int day) { return QStringLiteral("%1,%2").arg(month).arg(day); }
+QString SolarDayKey(int month, int day) { return u"%1,%2"_s.arg(month).arg(day); }
 
-QString LunarDayKey(int month, int day) { return QStringLiteral("%1,%2").arg(month + 100).arg(day + 100); }
+QString LunarDayKey(int month, int day) { return u"%1,%2"_s.arg(month + 100).arg(day + 100); }
 
 void LoadBuiltinDayInfo()
 {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 namespace {
@@ -255,7 +257,7 @@ bool IsSubstituteDay(const CKoreanDate& d)
 
 } // namespace
 
-QString SubstituteHolidayName() { return QStringLiteral("대체공휴일"); }
+QString SubstituteHolidayName() { return u"대체공휴일"_s; }
 
 OfficialDay OfficialHolidays(const CKoreanDate& date)
 {
@@ -268,7 +270,7 @@ OfficialDay OfficialHolidays(const CKoreanDate& date)
     if (out.substitute)
         out.names << SubstituteHolidayName();
     if (date.GetMonth(kCalendarSolar) == 5 && date.GetDay(kCalendarSolar) == ComingOfAgeDay(date.GetYear(kCalendarSolar)))
-        out.names << QStringLiteral("성년의 날");
+        out.names << u"성년의 날"_s;
     for (int i = 0; i < n; ++i)
         if (days[i].name && days[i].name[0] != u'\0')
             out.names << QString::fromUtf16(days[i].name);

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 namespace {
@@ -127,12 +129,12 @@ void ReportConversionError(int line, const QString& text)
     g_conversionErrorReported = true;
     // The logged-in user's id lives in the data layer above this one; the
     // report carries the area word only.
-    qpx::SendLog(qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")), QStringLiteral("Sorami.exe"),
-                 qpx::g_AppVersion, QStringLiteral(".\\Cal\\KoreanDate"), line, qpx::g_EnvironmentText,
-                 QStringLiteral("[%1, %2]:").arg(QString(), QStringLiteral("CAL")), text);
+    qpx::SendLog(qpx::ServerUrl(u"qpx/logging.php?proj=SM2"_s), u"Sorami.exe"_s,
+                 qpx::g_AppVersion, u".\\Cal\\KoreanDate"_s, line, qpx::g_EnvironmentText,
+                 u"[%1, %2]:"_s.arg(QString(), u"CAL"_s), text);
 }
 
-QString TwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString TwoDigits(int v) { return u"%1"_s.arg(v, 2, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -253,7 +255,7 @@ bool CKoreanDate::ConvertSolarToLunar()
     const auto it = std::lower_bound(kLunarYearStart.begin(), kLunarYearStart.end(), diff);
     const int yearIndex = int(it - kLunarYearStart.begin()) - 1; // kLunarYearStart[yearIndex] < diff
     if (yearIndex >= kLunarYears) {
-        ReportConversionError(__LINE__, QStringLiteral("ConvertSolarToLunar error: solar%1-%2-%3 year:%4 month:%5")
+        ReportConversionError(__LINE__, u"ConvertSolarToLunar error: solar%1-%2-%3 year:%4 month:%5"_s
                                             .arg(m_solarYear).arg(m_solarMonth).arg(m_solarDay)
                                             .arg(yearIndex).arg(0));
         return false;
@@ -285,7 +287,7 @@ bool CKoreanDate::ConvertSolarToLunar()
         }
     }
     // Unreachable with a consistent table: the year's days were counted above.
-    ReportConversionError(__LINE__, QStringLiteral("ConvertSolarToLunar error: solar%1-%2-%3 year:%4 month:%5")
+    ReportConversionError(__LINE__, u"ConvertSolarToLunar error: solar%1-%2-%3 year:%4 month:%5"_s
                                         .arg(m_solarYear).arg(m_solarMonth).arg(m_solarDay)
                                         .arg(yearIndex).arg(12));
     return false;
@@ -455,13 +457,13 @@ QString CKoreanDate::Format(int calendarType) const
     if (calendarType == kCalendarSolar) {
         static const char16_t* const kWeekdayNames[7] = {u"일", u"월", u"화", u"수", u"목", u"금", u"토"};
         const int w = (m_weekday >= 1 && m_weekday <= 7) ? m_weekday : 1;
-        return QStringLiteral("%1년 %2월 %3일 %4요일")
+        return u"%1년 %2월 %3일 %4요일"_s
             .arg(m_solarYear)
             .arg(TwoDigits(m_solarMonth), TwoDigits(m_solarDay), QString::fromUtf16(kWeekdayNames[w - 1]));
     }
-    QString text = QStringLiteral("%1년 %2월 %3일").arg(m_lunarYear).arg(TwoDigits(m_lunarMonth), TwoDigits(m_lunarDay));
+    QString text = u"%1년 %2월 %3일"_s.arg(m_lunarYear).arg(TwoDigits(m_lunarMonth), TwoDigits(m_lunarDay));
     if (m_leap)
-        text += QStringLiteral("(윤달)");
+        text += u"(윤달)"_s;
     return text;
 }
 

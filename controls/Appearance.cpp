@@ -19,6 +19,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+using namespace Qt::Literals::StringLiterals;
+
 // ---------------------------------------------------------------- palette
 
 namespace {
@@ -52,7 +54,7 @@ COLORREF ReadColour(const QString& text)
     return any ? COLORREF(v) : 0;
 }
 
-const QString kColorSection = QStringLiteral("color");
+const QString kColorSection = u"color"_s;
 
 } // namespace
 
@@ -61,7 +63,7 @@ void LoadHighlightColors()
     g_paletteLoaded = true;
     auto& p = Palette();
     p.clear();
-    const int n = sorami::GetIniInt(kColorSection, QStringLiteral("size"), 0);
+    const int n = sorami::GetIniInt(kColorSection, u"size"_s, 0);
     if (n < 1) {
         static const std::pair<const char*, COLORREF> defaults[] = {
             {"Color1", 0xE0FFFF}, {"Color2", 0x98FB98}, {"Color3", 0xFAE6E6}, {"Color4", 0xD3D3FF},
@@ -74,8 +76,8 @@ void LoadHighlightColors()
         return;
     }
     for (int i = 0; i < n && i < 10000; ++i) {
-        const QString col = sorami::GetIniString(kColorSection, QStringLiteral("col_%1").arg(i));
-        const QString txt = sorami::GetIniString(kColorSection, QStringLiteral("txt_%1").arg(i));
+        const QString col = sorami::GetIniString(kColorSection, u"col_%1"_s.arg(i));
+        const QString txt = sorami::GetIniString(kColorSection, u"txt_%1"_s.arg(i));
         p.push_back({txt, ReadColour(col)});
     }
 }
@@ -108,10 +110,10 @@ void SetHighlightColor(int index, COLORREF colour, const QString& text) { SetHig
 void SaveHighlightColors()
 {
     const auto& p = Palette();
-    sorami::WriteIniInt(kColorSection, QStringLiteral("size"), int(p.size()));
+    sorami::WriteIniInt(kColorSection, u"size"_s, int(p.size()));
     for (size_t i = 0; i < p.size(); ++i) {
-        sorami::WriteIniString(kColorSection, QStringLiteral("col_%1").arg(i), QString::number(p[i].color));
-        sorami::WriteIniString(kColorSection, QStringLiteral("txt_%1").arg(i), p[i].text);
+        sorami::WriteIniString(kColorSection, u"col_%1"_s.arg(i), QString::number(p[i].color));
+        sorami::WriteIniString(kColorSection, u"txt_%1"_s.arg(i), p[i].text);
     }
 }
 
@@ -119,10 +121,10 @@ void SaveHighlightColors()
 
 CFontManager::CFontManager()
 {
-    const QString section = QStringLiteral("main");
-    m_bCustom = sorami::GetIniInt(section, QStringLiteral("isCustomFont"), 0) == 1;
-    m_strFontName = sorami::GetIniString(section, QStringLiteral("fontName"));
-    m_nFontSize = sorami::GetIniInt(section, QStringLiteral("fontSize"), 0);
+    const QString section = u"main"_s;
+    m_bCustom = sorami::GetIniInt(section, u"isCustomFont"_s, 0) == 1;
+    m_strFontName = sorami::GetIniString(section, u"fontName"_s);
+    m_nFontSize = sorami::GetIniInt(section, u"fontSize"_s, 0);
     if (m_bCustom && !m_strFontName.isEmpty() && m_nFontSize > 0) {
         m_font = MakeFont(m_strFontName, m_nFontSize);
         m_hasFont = true;
@@ -166,10 +168,10 @@ void CFontManager::SetCustomFont(const QString& faceName, int tenthsOfPoint)
     m_strFontName = faceName;
     m_nFontSize = tenthsOfPoint;
     m_bCustom = true;
-    const QString section = QStringLiteral("main");
-    sorami::WriteIniString(section, QStringLiteral("fontName"), faceName);
-    sorami::WriteIniInt(section, QStringLiteral("fontSize"), tenthsOfPoint);
-    sorami::WriteIniInt(section, QStringLiteral("isCustomFont"), 1);
+    const QString section = u"main"_s;
+    sorami::WriteIniString(section, u"fontName"_s, faceName);
+    sorami::WriteIniInt(section, u"fontSize"_s, tenthsOfPoint);
+    sorami::WriteIniInt(section, u"isCustomFont"_s, 1);
     m_font = MakeFont(faceName, tenthsOfPoint);
     m_hasFont = true;
     ReapplyAll();
@@ -180,7 +182,7 @@ void CFontManager::ResetFont()
     if (!m_bCustom)
         return;
     m_bCustom = false;
-    sorami::WriteIniInt(QStringLiteral("main"), QStringLiteral("isCustomFont"), 0);
+    sorami::WriteIniInt(u"main"_s, u"isCustomFont"_s, 0);
     m_font = QApplication::font();
     m_hasFont = true;
     ReapplyAll();
@@ -302,7 +304,7 @@ int CColorListBox::SelectText(const QString& text)
 QString CColorListBox::GetCurText() const
 {
     const QListWidgetItem* it = currentRow() >= 0 ? item(currentRow()) : nullptr;
-    return it ? it->text() : QStringLiteral("NoColor");
+    return it ? it->text() : u"NoColor"_s;
 }
 
 // -------------------------------------------------------------- font combo

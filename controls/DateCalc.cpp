@@ -16,19 +16,21 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 // ------------------------------------------------------------- CDlgCal
 
 CDlgCal::CDlgCal(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(QStringLiteral("날짜선택"));
+    setWindowTitle(u"날짜선택"_s);
     const QDate today = sorami::Today();
     m_nYear = today.year();
     m_nMonth = today.month();
     m_nDay = today.day();
 
-    m_btnToday = new QPushButton(QStringLiteral("오늘"), this);
+    m_btnToday = new QPushButton(u"오늘"_s, this);
     SetId(m_btnToday, 3);
-    m_btnClose = new QPushButton(QStringLiteral("닫기"), this);
+    m_btnClose = new QPushButton(u"닫기"_s, this);
     SetId(m_btnClose, 2);
     m_ctrlCal = new QCalendarWidget(this);
     SetId(m_ctrlCal, 1065);
@@ -58,7 +60,7 @@ CDlgCal::CDlgCal(QWidget* parent) : CDialog(parent)
     connect(m_ctrlCal, &QCalendarWidget::activated, this, &CDlgCal::OnSelect);
     // Enter in the calendar's year box (a click on the year in its title)
     // takes the year typed there, as Enter over the calendar does.
-    if (auto* yearBox = m_ctrlCal->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+    if (auto* yearBox = m_ctrlCal->findChild<QSpinBox*>(u"qt_calendar_yearedit"_s))
         yearBox->installEventFilter(this);
     connect(m_btnToday, &QPushButton::clicked, this, &CDlgCal::OnToday);
     connect(m_btnClose, &QPushButton::clicked, this, [this] { OnCancel(); });
@@ -81,7 +83,7 @@ void CDlgCal::ShowDate(const QDate& d)
     // A date typed over the calendar starts from the day its view last
     // moved to (a date set from outside does not reach its date editor):
     // the view announces the date as if the user had moved there.
-    if (auto* view = m_ctrlCal->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview")))
+    if (auto* view = m_ctrlCal->findChild<QAbstractItemView*>(u"qt_calendar_calendarview"_s))
         QMetaObject::invokeMethod(view, "changeDate", Qt::DirectConnection, Q_ARG(QDate, d), Q_ARG(bool, true));
     m_ctrlCal->setSelectedDate(d);
 }
@@ -140,14 +142,14 @@ void CDlgCal::OnToday()
 CDlgCalc::CDlgCalc(int left, int top, int right, int bottom, QWidget* parent)
     : CDialog(parent), m_rcTarget(QPoint(left, top), QPoint(right, bottom))
 {
-    setWindowTitle(QStringLiteral("미니 계산기: 예) 600*9+1200-(200*3)"));
+    setWindowTitle(u"미니 계산기: 예) 600*9+1200-(200*3)"_s);
     m_edit = new QLineEdit(this);
     SetId(m_edit, 1026);
     m_edit->setMaxLength(1023); // the evaluator reads at most this much: nothing typed is cut
-    m_result = new QLabel(QStringLiteral("= 0"), this);
+    m_result = new QLabel(u"= 0"_s, this);
     SetId(m_result, 1118);
     m_result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_btnClose = new QPushButton(QStringLiteral("닫기"), this);
+    m_btnClose = new QPushButton(u"닫기"_s, this);
     SetId(m_btnClose, 2);
     m_btnClose->setAutoDefault(false);
     m_btnClose->setDefault(false);
@@ -174,7 +176,7 @@ bool CDlgCalc::OnInitDialog()
 void CDlgCalc::SetError()
 {
     m_bError = true;
-    m_result->setText(QStringLiteral("Error"));
+    m_result->setText(u"Error"_s);
 }
 
 void CDlgCalc::OnChangeExpression()
@@ -183,7 +185,7 @@ void CDlgCalc::OnChangeExpression()
     text.remove(u',');
     text.truncate(1023);
     if (text.trimmed().isEmpty()) {
-        m_result->setText(QStringLiteral("= 0"));
+        m_result->setText(u"= 0"_s);
         m_dResult = 0;
         m_bError = true; // nothing to confirm
         return;
@@ -201,7 +203,7 @@ void CDlgCalc::OnChangeExpression()
     }
     if (value == 0)
         value = 0; // no "-0"
-    m_result->setText(QStringLiteral("= ") + sorami::FormatMoney(value, false));
+    m_result->setText(u"= "_s + sorami::FormatMoney(value, false));
     m_dResult = value;
     m_bError = false;
 }

@@ -6,6 +6,8 @@
 
 #include <QKeyEvent>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 bool RunCalculatorDialog(const QRect& r, double& value)
 {
@@ -69,7 +71,7 @@ void CDbEdit::OnChange()
     if (m_inChange)
         return;
     const QString t = text();
-    if (t.isEmpty() || t == QStringLiteral("-")) {
+    if (t.isEmpty() || t == u"-"_s) {
         Q_EMIT amountChanged();
         return;
     }
@@ -94,7 +96,7 @@ void CDbEdit::OnChange()
     if ((m_nOptions & OPT_AMOUNT) && (filtered || sorami::ParseWholeNumberSaturating(s))) {
         const bool trailingDot = s.endsWith(u'.');
         const bool keepAsTyped = s.contains(u'.') && s.endsWith(u'0');
-        if (!keepAsTyped && !s.isEmpty() && s != QStringLiteral("-"))
+        if (!keepAsTyped && !s.isEmpty() && s != u"-"_s)
             s = Regrouped(s);
         if (trailingDot && !s.endsWith(u'.'))
             s += u'.';
@@ -132,7 +134,7 @@ void CDbEdit::keyReleaseEvent(QKeyEvent* event)
     const QString t = text();
     switch (event->key()) {
     case Qt::Key_Plus:
-        if (t.isEmpty() || t == QStringLiteral("0")) {
+        if (t.isEmpty() || t == u"0"_s) {
             SetText(sorami::FormatMoney(10000, true));
         } else {
             const double v = ParseAmount(t);
@@ -144,7 +146,7 @@ void CDbEdit::keyReleaseEvent(QKeyEvent* event)
         if (t.isEmpty())
             SetText(sorami::FormatMoney(1000, true));
         else if (t.size() == 1)
-            SetText(sorami::FormatMoney(t == QStringLiteral("0") ? 1000 : ParseAmount(t) * 1000, true));
+            SetText(sorami::FormatMoney(t == u"0"_s ? 1000 : ParseAmount(t) * 1000, true));
         else if (t.size() == 2)
             SetText(sorami::FormatMoney(ParseAmount(t) * 100, true));
         break;

@@ -13,9 +13,11 @@
 #include <locale.h>
 #include <numeric>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSumText = QStringLiteral("합계");
+const QString kSumText = u"합계"_s;
 
 // Reads the leading number of a text (blanks, sign, digits, point, digits,
 // exponent), grouping commas ignored. False when no digit starts it.
@@ -412,21 +414,21 @@ void CDbListCtrl::SetCheckTint(bool on)
 
 void CDbListCtrl::SetCellColor(int row, int column, COLORREF colour)
 {
-    SetColorByKey(QStringLiteral("%1,%2").arg(column).arg(row), colour);
+    SetColorByKey(u"%1,%2"_s.arg(column).arg(row), colour);
 }
 
 bool CDbListCtrl::GetCellColor(int row, int column, COLORREF& colour) const
 {
-    return FindColor(QStringLiteral("%1,%2").arg(column).arg(row), colour);
+    return FindColor(u"%1,%2"_s.arg(column).arg(row), colour);
 }
 
-void CDbListCtrl::SetColumnColor(int column, COLORREF colour) { SetColorByKey(QStringLiteral("%1,*").arg(column), colour); }
+void CDbListCtrl::SetColumnColor(int column, COLORREF colour) { SetColorByKey(u"%1,*"_s.arg(column), colour); }
 
-void CDbListCtrl::SetRowColor(int row, COLORREF colour) { SetColorByKey(QStringLiteral("*,%1").arg(row), colour); }
+void CDbListCtrl::SetRowColor(int row, COLORREF colour) { SetColorByKey(u"*,%1"_s.arg(row), colour); }
 
 bool CDbListCtrl::RemoveRowColor(int row)
 {
-    bool removed = m_otherColors.remove(QStringLiteral("*,%1").arg(row)) > 0;
+    bool removed = m_otherColors.remove(u"*,%1"_s.arg(row)) > 0;
     if (row >= 0 && row < GetItemCount()) {
         ListRow& r = m_model->rows()[size_t(row)];
         if (r.hasRowColor) {
@@ -448,11 +450,11 @@ bool SplitKey(const QString& key, int& col, int& row)
         return false;
     const QString a = key.left(comma), b = key.mid(comma + 1);
     bool okA = true, okB = true;
-    col = a == QStringLiteral("*") ? -1 : a.toInt(&okA);
-    row = b == QStringLiteral("*") ? -1 : b.toInt(&okB);
+    col = a == u"*"_s ? -1 : a.toInt(&okA);
+    row = b == u"*"_s ? -1 : b.toInt(&okB);
     if (!okA || !okB || (col == -1 && row == -1))
         return false;
-    if ((a != QStringLiteral("*") && col < 0) || (b != QStringLiteral("*") && row < 0))
+    if ((a != u"*"_s && col < 0) || (b != u"*"_s && row < 0))
         return false;
     return true;
 }
@@ -518,11 +520,11 @@ bool CDbListCtrl::FindColor(const QString& key, COLORREF& colour) const
     return true;
 }
 
-bool CDbListCtrl::FindRowColor(int row, COLORREF& colour) const { return FindColor(QStringLiteral("*,%1").arg(row), colour); }
+bool CDbListCtrl::FindRowColor(int row, COLORREF& colour) const { return FindColor(u"*,%1"_s.arg(row), colour); }
 
 bool CDbListCtrl::FindColumnColor(int column, COLORREF& colour) const
 {
-    return FindColor(QStringLiteral("%1,*").arg(column), colour);
+    return FindColor(u"%1,*"_s.arg(column), colour);
 }
 
 void CDbListCtrl::ClearColors()
@@ -553,7 +555,7 @@ std::optional<QColor> CDbListCtrl::CellBackground(int row, int col) const
             return ColorFromRef(p.second);
     // colours set for a row before it existed are kept by position
     if (!m_otherColors.isEmpty()) {
-        auto it = m_otherColors.find(QStringLiteral("%1,%2").arg(col).arg(row));
+        auto it = m_otherColors.find(u"%1,%2"_s.arg(col).arg(row));
         if (it != m_otherColors.end())
             return ColorFromRef(*it);
     }
@@ -565,7 +567,7 @@ std::optional<QColor> CDbListCtrl::CellBackground(int row, int col) const
     if (r.hasRowColor)
         return ColorFromRef(r.rowColor);
     if (!m_otherColors.isEmpty()) {
-        auto it = m_otherColors.find(QStringLiteral("*,%1").arg(row));
+        auto it = m_otherColors.find(u"*,%1"_s.arg(row));
         if (it != m_otherColors.end())
             return ColorFromRef(*it);
     }
@@ -582,7 +584,7 @@ void CDbListCtrl::PersistColumnWidths(bool load, const QString& name)
     }
     if (m_strListName.isEmpty())
         return;
-    const QString section = QStringLiteral("Column");
+    const QString section = u"Column"_s;
     const int count = GetColumnCount();
     if (load) {
         const QString value = sorami::GetIniString(section, m_strListName).left(4096);

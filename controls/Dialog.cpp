@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+using namespace Qt::Literals::StringLiterals;
+
 CDialog::CDialog(QWidget* parent) : QDialog(parent) {}
 
 CDialog::~CDialog() = default;
@@ -58,7 +60,7 @@ void CDialog::CenterOn(QWidget* other)
 QRect CDialog::MapDialogRect(int x, int y, int w, int h) const
 {
     const QFontMetrics fm(font());
-    const int baseX = std::max(1, fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52);
+    const int baseX = std::max(1, fm.horizontalAdvance(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"_s) / 52);
     const int baseY = std::max(1, fm.height());
     return QRect(x * baseX / 4, y * baseY / 8, w * baseX / 4, h * baseY / 8);
 }

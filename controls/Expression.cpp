@@ -6,6 +6,8 @@
 #include <locale.h>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 struct ExprNode {
     int kind = CExpression::KIND_CONST;   // -3 constant, -2 variable, 0..25 operator, 100 open "("
     double value = 0;
@@ -424,7 +426,7 @@ QString ConstText(double v, bool hex)
     // undefined).
     constexpr double kTwo63 = 9223372036854775808.0;
     if (hex && std::isfinite(v) && v >= -kTwo63 && v < kTwo63)
-        return QStringLiteral("0x%1").arg(qulonglong(qint64(std::trunc(v))), 0, 16);
+        return u"0x%1"_s.arg(qulonglong(qint64(std::trunc(v))), 0, 16);
     return QString::asprintf("%f", v);
 }
 
@@ -441,17 +443,17 @@ QString NodeText(const ExprNode* n, bool hex, int parentLevel, bool rightSide)
     if (n->kind >= 0 && n->kind <= 3) {
         s = QString::fromLatin1(kTokenText[n->kind]) + NodeText(n->child[0], hex, lv, true);
     } else if (n->kind == T_QUEST) {
-        s = NodeText(n->child[0], hex, lv, false) + QStringLiteral(" ? ") + NodeText(n->child[1], hex, lv, true)
-            + QStringLiteral(" : ") + NodeText(n->child[2], hex, lv, true);
+        s = NodeText(n->child[0], hex, lv, false) + u" ? "_s + NodeText(n->child[1], hex, lv, true)
+            + u" : "_s + NodeText(n->child[2], hex, lv, true);
     } else if (n->kind <= 25) {
         s = NodeText(n->child[0], hex, lv, false) + QString::fromLatin1(kTokenText[n->kind])
             + NodeText(n->child[1], hex, lv, true);
     } else {
-        s = QStringLiteral("(") + NodeText(n->child[0], hex, 999, false) + NodeText(n->child[1], hex, 999, true);
+        s = u"("_s + NodeText(n->child[0], hex, 999, false) + NodeText(n->child[1], hex, 999, true);
         return s;
     }
     const bool need = lv > parentLevel || (lv == parentLevel && (RightAssoc(n->kind) ? !rightSide : rightSide));
-    return need ? QStringLiteral("(") + s + QStringLiteral(")") : s;
+    return need ? u"("_s + s + u")"_s : s;
 }
 
 } // namespace

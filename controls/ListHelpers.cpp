@@ -11,8 +11,10 @@
 #include <malloc.h>
 #endif
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-const QString kNoSelection = QStringLiteral("항목이 선택되지 않았습니다..");
+const QString kNoSelection = u"항목이 선택되지 않았습니다.."_s;
 }
 
 bool SelectComboByData(QComboBox* combo, qintptr value)

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 bool LayoutHolds(const QLayout* layout, const QWidget* w)
@@ -84,8 +86,8 @@ bool CResizingDialog::OnInitDialog()
     if (m_bRememberSize) {
         QString section;
         GetProfileSection(section);
-        const int cx = sorami::GetProfileInt(section, QStringLiteral("CX"), 0);
-        const int cy = sorami::GetProfileInt(section, QStringLiteral("CY"), 0);
+        const int cx = sorami::GetProfileInt(section, u"CX"_s, 0);
+        const int cy = sorami::GetProfileInt(section, u"CY"_s, 0);
         if (cx != 0 && cy != 0) {
             // The window manager's frame is not drawn round the dialog yet:
             // it takes what it takes round the window the dialog belongs
@@ -139,8 +141,8 @@ void CResizingDialog::SaveSize()
     if (m_bRememberSize && m_bResized && m_sizeLast.width() != 0 && m_sizeLast.height() != 0) {
         QString section;
         GetProfileSection(section);
-        sorami::WriteProfileInt(section, QStringLiteral("CX"), width());
-        sorami::WriteProfileInt(section, QStringLiteral("CY"), height());
+        sorami::WriteProfileInt(section, u"CX"_s, width());
+        sorami::WriteProfileInt(section, u"CY"_s, height());
     }
     m_sizeLast = QSize(0, 0);
     m_sizeMinTrack = QSize(0, 0);

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 QPushButton* Button(QWidget* parent, const QString& text, ControlId id)
 {
@@ -32,11 +34,11 @@ QWidget* MainWindow()
 CDlgInput::CDlgInput(const QString& title_, const QString& initialText, QWidget* parent)
     : CDialog(parent), m_pParent(parent), text(initialText), title(title_)
 {
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(u"Dialog"_s);
     m_edit = new QLineEdit(this);
     SetId(m_edit, InputId::Text);
-    QPushButton* ok = Button(this, QStringLiteral("확인"), InputId::Ok);
-    QPushButton* cancel = Button(this, QStringLiteral("취소"), InputId::Cancel);
+    QPushButton* ok = Button(this, u"확인"_s, InputId::Ok);
+    QPushButton* cancel = Button(this, u"취소"_s, InputId::Cancel);
     const int extra = 6;
     m_edit->setGeometry(MapDialogRect(7, 7, 200, 14).adjusted(0, 0, 0, extra));
     ok->setGeometry(MapDialogRect(103, 28, 50, 14).adjusted(0, extra, 0, 2 * extra));
@@ -54,7 +56,7 @@ bool CDlgInput::OnInitDialog()
     setWindowTitle(title);
     if (masked) {
         m_edit->setEchoMode(QLineEdit::Password);
-        m_edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*'
+        m_edit->setStyleSheet(u"lineedit-password-character: 42"_s); // '*'
     }
     if (m_pParent)
         CenterOn(m_pParent);
@@ -67,7 +69,7 @@ void CDlgInput::OnOK()
 {
     text = m_edit->text();
     if (text.isEmpty()) {
-        sorami::AppMessageBox(QStringLiteral("값이 없습니다."));
+        sorami::AppMessageBox(u"값이 없습니다."_s);
         return;
     }
     EndDialog(IDOK);
@@ -126,13 +128,13 @@ QString GetHelpText(int topic)
     if (topic < 0 || topic > 5)
         return QString();
     QString t = QString::fromUtf8(kHelpTopics[topic]);
-    t.replace(u'~', QStringLiteral("\r\n\r\n"));
+    t.replace(u'~', u"\r\n\r\n"_s);
     return t;
 }
 
 CDlgHelp::CDlgHelp() : CDialog(nullptr)
 {
-    setWindowTitle(QStringLiteral("도움말"));
+    setWindowTitle(u"도움말"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setModal(false);
     m_text = new QPlainTextEdit(this);
@@ -140,7 +142,7 @@ CDlgHelp::CDlgHelp() : CDialog(nullptr)
     m_text->setReadOnly(true);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QPushButton* close = Button(this, QStringLiteral("닫기"), HelpTextId::Close);
+    QPushButton* close = Button(this, u"닫기"_s, HelpTextId::Close);
     const QRect all = MapDialogRect(0, 0, 300, 200);
     resize(all.size());
     m_text->setGeometry(8, 8, width() - 16, height() - 50);
@@ -176,7 +178,7 @@ void ShowHelp(int topic)
     CDlgHelp& dlg = GetHelpDialog();
     dlg.CreateOnce();
     const QString text = GetHelpText(topic);
-    dlg.TextEdit()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    dlg.TextEdit()->setPlainText(QString(text).replace(u"\r\n"_s, u"\n"_s));
     dlg.show();
     dlg.raise();
 }

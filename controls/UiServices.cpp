@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::ui {
 
 namespace {
@@ -53,9 +55,9 @@ QString QtFilterFromWindows(const QString& filter)
         const qsizetype paren = shown.indexOf(u'(');
         if (paren >= 0)
             shown = shown.left(paren).trimmed();
-        out << QStringLiteral("%1 (%2)").arg(shown, patterns.trimmed());
+        out << u"%1 (%2)"_s.arg(shown, patterns.trimmed());
     }
-    return out.join(QStringLiteral(";;"));
+    return out.join(u";;"_s);
 }
 
 } // namespace sorami::ui

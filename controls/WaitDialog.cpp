@@ -11,13 +11,15 @@
 
 #include <thread>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::ui {
 
 CWaitDialog::CWaitDialog(const QString& text, std::atomic<bool>& cancel, QWidget* parent)
     : CDialog(parent), m_cancel(cancel)
 {
-    setObjectName(QStringLiteral("waitDialog"));
-    setWindowTitle(QStringLiteral("소라미2"));
+    setObjectName(u"waitDialog"_s);
+    setWindowTitle(u"소라미2"_s);
     setWindowModality(Qt::ApplicationModal);
     m_label = new QLabel(text, this);
     m_label->setTextFormat(Qt::PlainText);
@@ -25,7 +27,7 @@ CWaitDialog::CWaitDialog(const QString& text, std::atomic<bool>& cancel, QWidget
     auto* busy = new QProgressBar(this);
     busy->setRange(0, 0); // moving, without a known end
     busy->setTextVisible(false);
-    m_cancelButton = MakeButton(this, IDCANCEL, QStringLiteral("취소"));
+    m_cancelButton = MakeButton(this, IDCANCEL, u"취소"_s);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -42,7 +44,7 @@ void CWaitDialog::OnCancel()
     // The box goes when the work has ended, not before.
     m_cancel = true;
     m_cancelButton->setEnabled(false);
-    m_label->setText(QStringLiteral("취소하는 중입니다..."));
+    m_label->setText(u"취소하는 중입니다..."_s);
 }
 
 bool RunWithWait(QWidget* owner, const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work,

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 bool IsAmountInRange(double amount) { return std::isfinite(amount) && std::fabs(amount) <= kAmountLimit; }
@@ -23,7 +25,7 @@ bool IsAmountTextInRange(const QString& text)
 QString AmountOutOfRangeMessage(const QString& where)
 {
     const QString limit = FormatMoney(kAmountLimit, true);
-    return QStringLiteral("%1: 허용 범위를 벗어난 금액입니다.\n\n금액은 -%2부터 %2까지 쓸 수 있습니다.").arg(where, limit);
+    return u"%1: 허용 범위를 벗어난 금액입니다.\n\n금액은 -%2부터 %2까지 쓸 수 있습니다."_s.arg(where, limit);
 }
 
 } // namespace sorami

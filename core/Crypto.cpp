@@ -17,6 +17,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 // ---- settings ---------------------------------------------------------------
@@ -24,11 +26,11 @@ namespace sorami {
 namespace {
 QByteArray SaltSetting(const char* key, const char* def)
 {
-    const QString text = GetIniString(QStringLiteral("Main"), QString::fromLatin1(key), QString::fromLatin1(def));
+    const QString text = GetIniString(u"Main"_s, QString::fromLatin1(key), QString::fromLatin1(def));
     QByteArray bytes;
     bool valid = !text.isEmpty() && text.size() % 2 == 0;
     for (QChar c : text)
-        valid = valid && QStringLiteral("0123456789abcdefABCDEF").contains(c);
+        valid = valid && u"0123456789abcdefABCDEF"_s.contains(c);
     if (!valid || !HexToBytes(text, bytes, 1024))
         HexToBytes(QString::fromLatin1(def), bytes, 1024);
     return bytes;
@@ -37,7 +39,7 @@ QByteArray SaltSetting(const char* key, const char* def)
 
 QString PasswordPrefix()
 {
-    return GetIniString(QStringLiteral("Main"), QStringLiteral("passwordPrefix"),
+    return GetIniString(u"Main"_s, u"passwordPrefix"_s,
                         QString::fromLatin1(kDefaultPasswordPrefix));
 }
 
@@ -47,7 +49,7 @@ QByteArray UserPasswordSalt() { return SaltSetting("userPasswordSalt", kDefaultU
 
 int MachineKeyFallback()
 {
-    return GetIniInt(QStringLiteral("Main"), QStringLiteral("machineKeyFallback"), kDefaultMachineKeyFallback);
+    return GetIniInt(u"Main"_s, u"machineKeyFallback"_s, kDefaultMachineKeyFallback);
 }
 
 // ---- SHA-256 and the key derivation ---------------------------------------------
@@ -244,7 +246,7 @@ namespace detail {
 
 QByteArray UserSecret()
 {
-    const QString path = GetConfigFilePath(QStringLiteral("machine.key"));
+    const QString path = GetConfigFilePath(u"machine.key"_s);
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly)) {
         const QByteArray s = existing.read(64);
@@ -263,7 +265,7 @@ QByteArray UserSecret()
     unsigned char random[32];
     if (RAND_bytes(random, sizeof random) != 1)
         return {};
-    const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128));
+    const QByteArray tmp = QFile::encodeName(path + u"."_s + QUuid::createUuid().toString(QUuid::Id128));
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return {};

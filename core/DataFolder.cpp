@@ -13,6 +13,8 @@
 
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 namespace {
@@ -33,7 +35,7 @@ QString ChosenFolder()
         if (g_chosenFolder)
             return *g_chosenFolder;
     }
-    const QString stored = GetAppRegString(QStringLiteral("dataPath"), QString());
+    const QString stored = GetAppRegString(u"dataPath"_s, QString());
     QMutexLocker l(&g_lock);
     if (!g_chosenFolder)
         g_chosenFolder = stored;
@@ -55,7 +57,7 @@ QString FindProgramFolder()
     if (QCoreApplication::instance())
         path = QCoreApplication::applicationDirPath();
     if (path.isEmpty()) {
-        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        const QString exe = QFileInfo(u"/proc/self/exe"_s).canonicalFilePath();
         if (!exe.isEmpty())
             path = QFileInfo(exe).absolutePath();
     }
@@ -99,7 +101,7 @@ bool GetUsbModeFolder(QString& folder)
     const QString program = GetProgramFilePath();
     if (program.isEmpty())
         return false;
-    if (IniReadInt(Join(program, QStringLiteral("USBMode.ini")), QStringLiteral("Main"), QStringLiteral("USBMode"), 0) != 1)
+    if (IniReadInt(Join(program, u"USBMode.ini"_s), u"Main"_s, u"USBMode"_s, 0) != 1)
         return false;
     folder = program;
     return true;
@@ -115,15 +117,15 @@ QString GetDefaultDataFolder()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    const QString folder = Join(base, QStringLiteral("Sorami2"));
+        base = QDir::homePath() + u"/.local/share"_s;
+    const QString folder = Join(base, u"Sorami2"_s);
     MakePrivateFolder(folder);
     return folder;
 }
 
 void SetDataFolder(const QString& folder)
 {
-    SetAppRegString(QStringLiteral("dataPath"), folder);
+    SetAppRegString(u"dataPath"_s, folder);
     QMutexLocker l(&g_lock);
     g_chosenFolder = folder;
 }
@@ -141,7 +143,7 @@ QString GetDataFilePath(const QString& name)
     return Join(folder, name);
 }
 
-QString GetSettingsFilePath() { return GetDataFilePath(QStringLiteral("Sorami.ini")); }
+QString GetSettingsFilePath() { return GetDataFilePath(u"Sorami.ini"_s); }
 
 bool IsSQLiteFile(const QString& path)
 {
@@ -155,8 +157,8 @@ QString GetConfigFolder()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    const QString folder = Join(base, QStringLiteral("Sorami2"));
+        base = QDir::homePath() + u"/.config"_s;
+    const QString folder = Join(base, u"Sorami2"_s);
     MakePrivateFolder(folder);
     return folder;
 }
@@ -170,7 +172,7 @@ QString GetDefaultBackupFolderPath()
         if (!g_defaultBackupFolder.isEmpty())
             return g_defaultBackupFolder;
     }
-    const QString folder = GetDataFilePath(QStringLiteral("BackupDb_6"));
+    const QString folder = GetDataFilePath(u"BackupDb_6"_s);
     QMutexLocker l(&g_lock);
     if (g_defaultBackupFolder.isEmpty())
         g_defaultBackupFolder = folder;

@@ -10,6 +10,8 @@
 #include <locale.h>
 #include <string>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::detail {
 
 namespace {
@@ -259,7 +261,7 @@ QString Convert(const Spec& s, const FormatArg& a)
     case 'i':
         if (a.kind == FormatArg::Text)
             return Pad(a.s, s);
-        if (s.precision < 0 && (s.flags.isEmpty() || s.flags == QLatin1String("0"))) {
+        if (s.precision < 0 && (s.flags.isEmpty() || s.flags == u"0"_s)) {
             // The common "%d" / "%02d": no trip through the C library.
             const qint64 v = SignedOf(a);
             char buf[24];
@@ -334,7 +336,7 @@ QString Convert(const Spec& s, const FormatArg& a)
 
 bool IsConversion(QChar c)
 {
-    static const QString convs = QStringLiteral("diuoxXcCsSZfFeEgGaApn");
+    static const QString convs = u"diuoxXcCsSZfFeEgGaApn"_s;
     return convs.contains(c);
 }
 

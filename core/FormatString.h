@@ -20,6 +20,8 @@
 #include <string_view>
 #include <type_traits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::detail {
 
 struct FormatArg {
@@ -73,13 +75,13 @@ FormatArg MakeFormatArg(const T& v)
         if constexpr (std::is_array_v<T>)
             a.s = QString::fromUtf8(v);
         else
-            a.s = v ? QString::fromUtf8(v) : QStringLiteral("(null)");
+            a.s = v ? QString::fromUtf8(v) : u"(null)"_s;
     } else if constexpr (std::is_same_v<D, const char16_t*> || std::is_same_v<D, char16_t*>) {
         a.kind = FormatArg::Text;
         if constexpr (std::is_array_v<T>)
             a.s = QString::fromUtf16(v);
         else
-            a.s = v ? QString::fromUtf16(v) : QStringLiteral("(null)");
+            a.s = v ? QString::fromUtf16(v) : u"(null)"_s;
     } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) {
         a.kind = FormatArg::Text;
         a.s = QString::fromUtf8(v.data(), qsizetype(v.size()));

@@ -13,6 +13,8 @@
 
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 namespace {
@@ -32,7 +34,7 @@ QString OneLine(const QString& s)
 // Serialises read-change-write cycles on one file between processes.
 class FileLock {
 public:
-    explicit FileLock(const QString& path) : m_lock(path + QStringLiteral(".lock"))
+    explicit FileLock(const QString& path) : m_lock(path + u".lock"_s)
     {
         m_lock.setStaleLockTime(10000);
         m_locked = m_lock.tryLock(5000);
@@ -86,7 +88,7 @@ void IniDocument::SetText(const QString& text) { m_lines = qpx::ParseIniText(tex
 bool IniDocument::Load(const QString& path)
 {
     m_lines.clear();
-    m_eol = QStringLiteral("\n");
+    m_eol = u"\n"_s;
     QFile f(path);
     if (!f.exists())
         return true;
@@ -162,7 +164,7 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
         Line header;
         header.kind = Line::Section;
         header.name = OneLine(TrimBlanks(section));
-        header.text = QStringLiteral("[") + header.name + QStringLiteral("]");
+        header.text = u"["_s + header.name + u"]"_s;
         m_lines.append(header);
         h = int(m_lines.size()) - 1;
     }
@@ -180,7 +182,7 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
     Line line;
     line.kind = Line::Key;
     line.name = k;
-    line.text = k + QStringLiteral("=") + v;
+    line.text = k + u"="_s + v;
     m_lines.insert(at, line);
 }
 

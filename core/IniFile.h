@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 class IniDocument {
@@ -65,7 +67,7 @@ private:
     int FindKey(int header, const QString& key) const;
 
     QList<Line> m_lines;
-    QString m_eol = QStringLiteral("\n");
+    QString m_eol = u"\n"_s;
 };
 
 // Decodes the bytes of an ini file (see above for the encodings).

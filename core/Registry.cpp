@@ -15,6 +15,8 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 namespace {
@@ -96,23 +98,23 @@ LoadResult LoadTree(const QString& file, Tree& tree)
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         return LoadResult::Corrupt;
-    const QJsonObject keys = doc.object().value(QStringLiteral("keys")).toObject();
+    const QJsonObject keys = doc.object().value(u"keys"_s).toObject();
     for (auto k = keys.begin(); k != keys.end(); ++k) {
         RegValues values;
         const QJsonObject vs = k.value().toObject();
         for (auto v = vs.begin(); v != vs.end(); ++v) {
             const QJsonObject o = v.value().toObject();
-            const QString type = o.value(QStringLiteral("type")).toString();
+            const QString type = o.value(u"type"_s).toString();
             RegValue rv;
-            if (type == QLatin1String("dword")) {
+            if (type == u"dword"_s) {
                 rv.type = RegValue::Dword;
-                rv.dword = quint32(o.value(QStringLiteral("value")).toDouble());
-            } else if (type == QLatin1String("sz")) {
+                rv.dword = quint32(o.value(u"value"_s).toDouble());
+            } else if (type == u"sz"_s) {
                 rv.type = RegValue::String;
-                rv.string = o.value(QStringLiteral("value")).toString();
-            } else if (type == QLatin1String("binary")) {
+                rv.string = o.value(u"value"_s).toString();
+            } else if (type == u"binary"_s) {
                 rv.type = RegValue::Binary;
-                rv.binary = QByteArray::fromBase64(o.value(QStringLiteral("value")).toString().toLatin1());
+                rv.binary = QByteArray::fromBase64(o.value(u"value"_s).toString().toLatin1());
             } else {
                 continue;
             }
@@ -132,16 +134,16 @@ bool SaveTree(const QString& file, const Tree& tree)
             QJsonObject o;
             switch (v.value().type) {
             case RegValue::Dword:
-                o.insert(QStringLiteral("type"), QStringLiteral("dword"));
-                o.insert(QStringLiteral("value"), double(v.value().dword));
+                o.insert(u"type"_s, u"dword"_s);
+                o.insert(u"value"_s, double(v.value().dword));
                 break;
             case RegValue::String:
-                o.insert(QStringLiteral("type"), QStringLiteral("sz"));
-                o.insert(QStringLiteral("value"), v.value().string);
+                o.insert(u"type"_s, u"sz"_s);
+                o.insert(u"value"_s, v.value().string);
                 break;
             case RegValue::Binary:
-                o.insert(QStringLiteral("type"), QStringLiteral("binary"));
-                o.insert(QStringLiteral("value"), QString::fromLatin1(v.value().binary.toBase64()));
+                o.insert(u"type"_s, u"binary"_s);
+                o.insert(u"value"_s, QString::fromLatin1(v.value().binary.toBase64()));
                 break;
             }
             values.insert(v.key(), o);
@@ -149,8 +151,8 @@ bool SaveTree(const QString& file, const Tree& tree)
         keys.insert(k.key(), values);
     }
     QJsonObject root;
-    root.insert(QStringLiteral("format"), QStringLiteral("sorami-registry-1"));
-    root.insert(QStringLiteral("keys"), keys);
+    root.insert(u"format"_s, u"sorami-registry-1"_s);
+    root.insert(u"keys"_s, keys);
 
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile f(file);
@@ -187,7 +189,7 @@ bool Modify(const QString& file, const std::function<bool(Tree&)>& change)
 {
     QMutexLocker guard(&StoreMutex());
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QLockFile lock(file + QStringLiteral(".lock"));
+    QLockFile lock(file + u".lock"_s);
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(10000))
         return false;
@@ -201,7 +203,7 @@ bool Modify(const QString& file, const std::function<bool(Tree&)>& change)
     case LoadResult::Corrupt: {
         // Keep the damaged file for inspection and start afresh.
         const QString aside =
-            file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+            file + u".damaged-"_s + QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s);
         QFile::rename(file, aside);
         tree = Tree();
         break;
@@ -223,7 +225,7 @@ RegistryStore& RegistryStore::Instance()
 RegistryStore::RegistryStore(const QString& file) : m_file(file) {}
 
 namespace {
-QString StoreFile(const QString& f) { return f.isEmpty() ? GetConfigFilePath(QStringLiteral("registry.json")) : f; }
+QString StoreFile(const QString& f) { return f.isEmpty() ? GetConfigFilePath(u"registry.json"_s) : f; }
 } // namespace
 
 bool RegistryStore::ReadDword(const QString& key, const QString& name, quint32& out) const
@@ -451,7 +453,7 @@ void SetAppRegString(const QString& name, const QString& value)
 namespace {
 QString ProfileKey(const QString& section)
 {
-    return QString::fromLatin1(kAppRegKey) + QStringLiteral("\\Sorami\\") + section;
+    return QString::fromLatin1(kAppRegKey) + u"\\Sorami\\"_s + section;
 }
 } // namespace
 

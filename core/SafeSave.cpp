@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 namespace {
@@ -61,7 +63,7 @@ bool IsDiskFullError(int systemError)
 
 QString DiskFullMessage()
 {
-    return QStringLiteral("디스크 공간이 부족하여 저장하지 못했습니다.\n디스크의 공간을 확보한 뒤 다시 해 보세요.");
+    return u"디스크 공간이 부족하여 저장하지 못했습니다.\n디스크의 공간을 확보한 뒤 다시 해 보세요."_s;
 }
 
 QString SaveError::text() const
@@ -74,11 +76,11 @@ QString SaveError::text() const
 QString SaveFailedText(const QString& path, const SaveError& error, const QString& headline)
 {
     if (IsDiskFullError(error.systemError))
-        return DiskFullMessage() + QStringLiteral("\n\n") + path;
-    QString text = headline + QStringLiteral("\n\n") + path;
+        return DiskFullMessage() + u"\n\n"_s + path;
+    QString text = headline + u"\n\n"_s + path;
     const QString why = error.text();
     if (!why.isEmpty())
-        text += QStringLiteral("\n\n") + why;
+        text += u"\n\n"_s + why;
     return text;
 }
 
@@ -92,7 +94,7 @@ void TellSaveFailed(const QString& path, int systemError, const QString& reason)
     }
     const QString text = SaveFailedText(path, {systemError, reason});
     const auto show = [text] {
-        ShowMessageBox(text, QStringLiteral("소라미2"), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(text, u"소라미2"_s, MB_OK | MB_ICONWARNING);
     };
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
@@ -155,7 +157,7 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, SaveError* erro
 {
     // The system's names end at the first NUL: such a name would be cut.
     if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return Failed(error, EINVAL, QStringLiteral("파일 이름이 올바르지 않습니다."));
+        return Failed(error, EINVAL, u"파일 이름이 올바르지 않습니다."_s);
     const QFileInfo target(path);
     const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
 
@@ -212,7 +214,7 @@ MemoryFile::~MemoryFile()
 
 QString MemoryFile::path() const
 {
-    return m_fd < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+    return m_fd < 0 ? QString() : u"/proc/self/fd/%1"_s.arg(m_fd);
 }
 
 bool MemoryFile::Contents(QByteArray* bytes)

@@ -31,6 +31,8 @@
 #include <QByteArray>
 #include <QString>
 
+using namespace Qt::Literals::StringLiterals;
+
 class QSaveFile;
 
 namespace sorami {
@@ -67,7 +69,7 @@ void NoteSaved(const QString& path);
 // What the user is told when path could not be saved: the disk-full text
 // and the path for a full disk, else headline, the path and the reason.
 QString SaveFailedText(const QString& path, const SaveError& error,
-                       const QString& headline = QStringLiteral("파일을 저장하지 못했습니다."));
+                       const QString& headline = u"파일을 저장하지 못했습니다."_s);
 
 // Saves a file the user asked for (an export, a memo file, a printout)
 // whole or not at all. The bytes go to a new file in the target's folder,

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 // ---- CIntVariable ---------------------------------------------------------
@@ -144,7 +146,7 @@ bool CIniSection::WriteInt(const QString& key, int value)
 bool CIniSection::WriteRect(const QString& key, const IniRect& r)
 {
     return IniWriteString(m_file, m_section, key,
-                          QStringLiteral("%1,%2,%3,%4").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom));
+                          u"%1,%2,%3,%4"_s.arg(r.left).arg(r.top).arg(r.right).arg(r.bottom));
 }
 
 // ---- single keys ----------------------------------------------------------
@@ -198,28 +200,28 @@ bool GetIniKeys(QStringList& keys, const QString& section, const QString& file)
 
 // ---- the global settings --------------------------------------------------
 
-#define MAIN QStringLiteral("Main")
+#define MAIN u"Main"_s
 #define USER QString::fromLatin1(kNoUserSection)
 
-CIntVariable bOneInstance(MAIN, QStringLiteral("bOneInstance"), 1);
-CIntVariable Money4Digit(MAIN, QStringLiteral("Money4Digit"), 0);
-CIntVariable bBasisDay(MAIN, QStringLiteral("bBasisDay"), 1);
-CIntVariable bRunAutoupdate(MAIN, QStringLiteral("bRunAutoupdate"), 1);
-CIntVariable iCalMode(USER, QStringLiteral("iCalMode"), 0);
-CIntVariable iJango1(USER, QStringLiteral("iJango1"), -1);
-CIntVariable iJango2(USER, QStringLiteral("iJango2"), -1);
-CIntVariable bAppendSum(USER, QStringLiteral("bAppendSum"), 1);
-CIntVariable bBackupMDB(MAIN, QStringLiteral("bBackupMDB"), 1);
-CIntVariable bTransMoneyFocus(MAIN, QStringLiteral("bTransMoneyFocus"), 0);
-CIntVariable bUseItemAutocomp(MAIN, QStringLiteral("bUseItemAutocomp"), 1);
-CIntVariable bLoginFillin(MAIN, QStringLiteral("bLoginFillin"), 0);
-CIntVariable bDollorDot(MAIN, QStringLiteral("bDollorDot"), 0);
-CIntVariable bAllowZero(MAIN, QStringLiteral("bAllowZero"), 0);
-CStringVariable backupFolder(MAIN, QStringLiteral("backupFolder"), std::function<QString()>(&GetDefaultBackupFolderPath));
-CIntVariable lastIncomeAccount(QString(), QStringLiteral("lastIncomeAccount"), -1);
-CIntVariable lastPayAccount(QString(), QStringLiteral("lastPayAccount"), -1);
-CStringVariable serverAddress(MAIN, QStringLiteral("serverAddress"), QString());
-CStringVariable mobileAddress(MAIN, QStringLiteral("mobileAddress"), QString());
+CIntVariable bOneInstance(MAIN, u"bOneInstance"_s, 1);
+CIntVariable Money4Digit(MAIN, u"Money4Digit"_s, 0);
+CIntVariable bBasisDay(MAIN, u"bBasisDay"_s, 1);
+CIntVariable bRunAutoupdate(MAIN, u"bRunAutoupdate"_s, 1);
+CIntVariable iCalMode(USER, u"iCalMode"_s, 0);
+CIntVariable iJango1(USER, u"iJango1"_s, -1);
+CIntVariable iJango2(USER, u"iJango2"_s, -1);
+CIntVariable bAppendSum(USER, u"bAppendSum"_s, 1);
+CIntVariable bBackupMDB(MAIN, u"bBackupMDB"_s, 1);
+CIntVariable bTransMoneyFocus(MAIN, u"bTransMoneyFocus"_s, 0);
+CIntVariable bUseItemAutocomp(MAIN, u"bUseItemAutocomp"_s, 1);
+CIntVariable bLoginFillin(MAIN, u"bLoginFillin"_s, 0);
+CIntVariable bDollorDot(MAIN, u"bDollorDot"_s, 0);
+CIntVariable bAllowZero(MAIN, u"bAllowZero"_s, 0);
+CStringVariable backupFolder(MAIN, u"backupFolder"_s, std::function<QString()>(&GetDefaultBackupFolderPath));
+CIntVariable lastIncomeAccount(QString(), u"lastIncomeAccount"_s, -1);
+CIntVariable lastPayAccount(QString(), u"lastPayAccount"_s, -1);
+CStringVariable serverAddress(MAIN, u"serverAddress"_s, QString());
+CStringVariable mobileAddress(MAIN, u"mobileAddress"_s, QString());
 
 #undef MAIN
 #undef USER

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 // ---- numbers ----------------------------------------------------------------
@@ -21,7 +23,7 @@ namespace {
 QString WholeMoney(qint64 whole)
 {
     if (whole == 0)
-        return QStringLiteral("0"); // -0 too: a zero carries no sign
+        return u"0"_s; // -0 too: a zero carries no sign
     const int group = Money4Digit.Get() != 0 ? 4 : 3;
     const bool negative = whole < 0;
     quint64 rest = negative ? 0 - quint64(whole) : quint64(whole);
@@ -48,15 +50,15 @@ QString FormatMoney(double amount, bool keepAllDecimals)
         return WholeMoney(qint64(amount));
     QString text;
     if (bDollorDot.Get() != 0 && !keepAllDecimals) {
-        text = FormatString(QStringLiteral("%.2f"), amount);
+        text = FormatString(u"%.2f"_s, amount);
     } else {
-        text = FormatString(QStringLiteral("%f"), amount);
+        text = FormatString(u"%f"_s, amount);
         const qsizetype p = text.lastIndexOf(u'.');
         if (p > 0) {
             QString fraction = text.mid(p);
             while (fraction.endsWith(u'0'))
                 fraction.chop(1);
-            text = fraction == QStringLiteral(".") ? text.left(p) : text.left(p) + fraction;
+            text = fraction == u"."_s ? text.left(p) : text.left(p) + fraction;
         }
     }
     // An amount that shows as zero carries no sign.
@@ -207,17 +209,17 @@ int ParseInt(const QString& text)
 
 QString IntToString(int value) { return QString::number(value); }
 
-QString DoubleToString(double value) { return FormatString(QStringLiteral("%f"), value); }
+QString DoubleToString(double value) { return FormatString(u"%f"_s, value); }
 
 // ---- dates ------------------------------------------------------------------
 
-QString FormatDate(int year, int month, int day) { return FormatString(QStringLiteral("%d-%02d-%02d"), year, month, day); }
+QString FormatDate(int year, int month, int day) { return FormatString(u"%d-%02d-%02d"_s, year, month, day); }
 
 QString FormatDate(const QDate& date) { return FormatDate(date.year(), date.month(), date.day()); }
 
 QString FormatStoredDate(int year, int month, int day)
 {
-    return FormatString(QStringLiteral("%04d-%02d-%02d"), year, month, day);
+    return FormatString(u"%04d-%02d-%02d"_s, year, month, day);
 }
 
 QString FormatStoredDate(const QDate& date)
@@ -236,7 +238,7 @@ int EscapeSqlQuotes(QString& text)
 {
     const int count = int(text.count(u'\''));
     if (count)
-        text.replace(u'\'', QStringLiteral("''"));
+        text.replace(u'\'', u"''"_s);
     return count;
 }
 
@@ -271,7 +273,7 @@ bool GetDateRange(const QString& startText, const QString& endText, _tagDateRang
         return false;
     range = r;
     if (QDate(r.endYear, r.endMonth, r.endDay) < QDate(r.startYear, r.startMonth, r.startDay)) {
-        AppMessageBox(QStringLiteral("시작날짜가 끝날짜보다 더 뒤입니다."), MB_OK);
+        AppMessageBox(u"시작날짜가 끝날짜보다 더 뒤입니다."_s, MB_OK);
         return false;
     }
     return true;
@@ -283,13 +285,13 @@ QString GetTransferTypeName(int type)
 {
     switch (type) {
     case 0:
-        return QStringLiteral("수입");
+        return u"수입"_s;
     case 1:
-        return QStringLiteral("지출");
+        return u"지출"_s;
     case 2:
-        return QStringLiteral("이체");
+        return u"이체"_s;
     default:
-        return QStringLiteral("NULL");
+        return u"NULL"_s;
     }
 }
 
@@ -299,7 +301,7 @@ QString GetTransferPropertyName(int property)
                                             u"1회성지출", u"이체",     u"저축/투자이체", u"고정지출",
                                             u"저축/투자", u"지출제외", u"수입제외", u"부채이체"};
     if (property < 0 || property >= int(std::size(names)))
-        return QStringLiteral("NULL");
+        return u"NULL"_s;
     return QString::fromUtf16(names[property]);
 }
 
@@ -435,12 +437,12 @@ void GetAccountingPeriod(int& startYear, int& startMonth, int& startDay, int& en
 
 int AppMessageBox(const QString& text, unsigned type)
 {
-    return ShowMessageBox(text, QStringLiteral("소라미2"), type);
+    return ShowMessageBox(text, u"소라미2"_s, type);
 }
 
 bool ConfirmDelete(const QString& text)
 {
-    return AppMessageBox(text + QStringLiteral("\n\n정말로 삭제하겠습니까?"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return AppMessageBox(text + u"\n\n정말로 삭제하겠습니까?"_s, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 QString NameProblem(const QString& name, const std::optional<QString>& oldName, const QStringList& names)
@@ -449,7 +451,7 @@ QString NameProblem(const QString& name, const std::optional<QString>& oldName, 
         return QString();
     const QString wanted = name.trimmed();
     if (wanted.isEmpty())
-        return QStringLiteral("이름이 비어 있습니다. 이름을 입력하세요.");
+        return u"이름이 비어 있습니다. 이름을 입력하세요."_s;
     bool ownSkipped = !oldName;
     for (const QString& n : names) {
         if (!ownSkipped && n == *oldName) {
@@ -457,7 +459,7 @@ QString NameProblem(const QString& name, const std::optional<QString>& oldName, 
             continue;
         }
         if (n.trimmed() == wanted)
-            return QStringLiteral("같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요.").arg(wanted);
+            return u"같은 이름이 이미 있습니다: %1\n\n다른 이름을 입력하세요."_s.arg(wanted);
     }
     return QString();
 }
@@ -473,7 +475,7 @@ bool AcceptName(const QString& name, const std::optional<QString>& oldName, cons
 
 bool AskToAllowZeroAmounts()
 {
-    if (AppMessageBox(QStringLiteral("금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"),
+    if (AppMessageBox(u"금액이 0원입니다.\n앞으로도 금액 0원 거래를 허용하겠습니까?"_s,
                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
         != IDYES)
         return false;

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::exporting {
 
 ExportNumber ParseExportNumber(const QString& text)
@@ -97,7 +99,7 @@ QByteArray HtmlBytes(const ExportTable& table)
         for (qsizetype c = 0; c < cols; ++c) {
             const QString text = table.cell(qsizetype(r), c);
             out += table.columns[c].numeric ? QStringView(u"<td align=right>") : QStringView(u"<td>");
-            out += text.isEmpty() ? QStringLiteral("&nbsp;") : Escaped(text);
+            out += text.isEmpty() ? u"&nbsp;"_s : Escaped(text);
             out += u"</td>";
         }
         out += u"</TR>\r\n";
@@ -152,7 +154,7 @@ public:
     QString reason() const
     {
         if (!m_created || !m_sheet)
-            return QStringLiteral("xlsx 문서를 만들지 못했습니다.");
+            return u"xlsx 문서를 만들지 못했습니다."_s;
         return QString::fromUtf8(lxw_strerror(m_status));
     }
 
@@ -344,7 +346,7 @@ bool WriteXlsx(const ExportTable& table, const QString& path, SaveError* error)
         return false;
     }
     if (!WorkbookIsWhole(bytes))
-        return failed(0, QStringLiteral("임시 폴더(%1)에 쓰지 못해 통합 문서를 끝까지 만들지 못했습니다.")
+        return failed(0, u"임시 폴더(%1)에 쓰지 못해 통합 문서를 끝까지 만들지 못했습니다."_s
                              .arg(QDir::tempPath()));
     return SaveWholeFile(path, bytes, error);
 }

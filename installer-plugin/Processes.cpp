@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sm2api {
 
 QString LowerAsciiLetters(QString text)
@@ -50,7 +52,7 @@ QList<ProcessEntry> ListProcesses()
 {
     QList<ProcessEntry> out;
     const pid_t self = getpid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& e : entries) {
         bool ok = false;
         const int pid = e.toInt(&ok);

@@ -17,6 +17,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The arguments of the latest call.
@@ -116,8 +118,8 @@ QString ServerBaseFromSettings()
     if (!explicitBase.isEmpty())
         return explicitBase;
     const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                             .filePath(QStringLiteral("Sorami2/Sorami.ini"));
-    return qpx::ReadIniValue(file, QStringLiteral("Main"), QStringLiteral("serverAddress")).trimmed();
+                             .filePath(u"Sorami2/Sorami.ini"_s);
+    return qpx::ReadIniValue(file, u"Main"_s, u"serverAddress"_s).trimmed();
 }
 
 } // namespace
@@ -127,7 +129,7 @@ SM2API_EXPORT void IsRunning(void*, int stringSize, PluginChar* variables, Plugi
     Enter(stringSize, variables, stackTop);
     const QString name = sm2api::LowerAsciiLetters(PopProcessName());
     if (name.isEmpty()) {
-        PushPluginString(QStringLiteral("false"));
+        PushPluginString(u"false"_s);
         return;
     }
     bool found = false;
@@ -136,7 +138,7 @@ SM2API_EXPORT void IsRunning(void*, int stringSize, PluginChar* variables, Plugi
             found = true;
             break;
         }
-    PushPluginString(found ? QStringLiteral("true") : QStringLiteral("false"));
+    PushPluginString(found ? u"true"_s : u"false"_s);
 }
 
 SM2API_EXPORT void KillProcess(void*, int stringSize, PluginChar* variables, PluginStackEntry** stackTop, void*)
@@ -144,14 +146,14 @@ SM2API_EXPORT void KillProcess(void*, int stringSize, PluginChar* variables, Plu
     Enter(stringSize, variables, stackTop);
     const QString name = sm2api::LowerAsciiLetters(PopProcessName());
     if (name.isEmpty()) {
-        PushPluginString(QStringLiteral("false"));
+        PushPluginString(u"false"_s);
         return;
     }
     bool found = false;
     for (const sm2api::ProcessEntry& p : sm2api::ListProcesses())
         if (sm2api::LowerAsciiLetters(p.exeName) == name && SendTerminate(p.pid, name))
             found = true;
-    PushPluginString(found ? QStringLiteral("true") : QStringLiteral("false"));
+    PushPluginString(found ? u"true"_s : u"false"_s);
 }
 
 SM2API_EXPORT void osversion(void*, int stringSize, PluginChar* variables, PluginStackEntry** stackTop, void*)
@@ -179,10 +181,10 @@ SM2API_EXPORT void SendClickStat(void*, int stringSize, PluginChar* variables, P
         QString b = base;
         while (b.endsWith(u'/'))
             b.chop(1);
-        url = b + QStringLiteral("/qpx/clickstat.php?proj=SM2");
+        url = b + u"/qpx/clickstat.php?proj=SM2"_s;
     }
     qpx::SetAttemptConnectFirst(true);
-    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, QStringLiteral("Software\\Sorami2"), url);
+    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, u"Software\\Sorami2"_s, url);
     // Any name, the empty one included, is posted with the count 1.
     qpx::SendClickStatNow(1, name);
 }

@@ -21,10 +21,12 @@
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSource = QStringLiteral(".\\DBMigration\\DBMigration");
-const QString kCaption = QStringLiteral("소라미2");
+const QString kSource = u".\\DBMigration\\DBMigration"_s;
+const QString kCaption = u"소라미2"_s;
 
 const char* const kTables[] = {"t_item",   "t_acctype", "t_account", "t_transfer", "t_inputs",
                                "t_buget",  "t_buget_memo", "t_dayinfo", "t_memo", "t_auto"};
@@ -63,15 +65,15 @@ int Box(const QString& text, unsigned type = sorami::MB_OK) { return sorami::Sho
 QString Masked(QString text, const QString& password)
 {
     if (!password.isEmpty())
-        text.replace(password, QStringLiteral("$password$"));
+        text.replace(password, u"$password$"_s);
     return text;
 }
 
 void Report(const QString& text)
 {
-    qpx::SendLog(qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")), QStringLiteral("Sorami.exe"),
+    qpx::SendLog(qpx::ServerUrl(u"qpx/logging.php?proj=SM2"_s), u"Sorami.exe"_s,
                  qpx::g_AppVersion, kSource, __LINE__, qpx::g_EnvironmentText,
-                 QStringLiteral("[%1, %2]:").arg(g_CurrentUserId, QStringLiteral("MIGRATION")), text);
+                 u"[%1, %2]:"_s.arg(g_CurrentUserId, u"MIGRATION"_s), text);
 }
 
 // "%Y-%m-%d %H:%M:%S" of a Jet date (days since 1899-12-30; before it the
@@ -89,7 +91,7 @@ QString DateText(double value)
         days += value < 0 ? -1 : 1;
     }
     const QDateTime dt(QDate(1899, 12, 30).addDays(days), QTime(0, 0).addSecs(int(seconds)));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dt.toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
 QString CurrencyText(qint64 v)
@@ -97,7 +99,7 @@ QString CurrencyText(qint64 v)
     const bool negative = v < 0;
     const quint64 a = negative ? quint64(-(v + 1)) + 1 : quint64(v);
     QString s = QString::number(a / 10000);
-    QString frac = QStringLiteral("%1").arg(a % 10000, 4, 10, QLatin1Char('0'));
+    QString frac = u"%1"_s.arg(a % 10000, 4, 10, QLatin1Char('0'));
     while (frac.endsWith(u'0'))
         frac.chop(1);
     if (!frac.isEmpty())
@@ -116,7 +118,7 @@ QString ValueText(const migration::OldValue& v)
     case K::Float: return QLocale::c().toString(v.real, 'g', QLocale::FloatingPointShortest);
     case K::Currency: return CurrencyText(v.integer);
     case K::Date: return DateText(v.real);
-    case K::Bool: return v.integer ? QStringLiteral("T") : QStringLiteral("F");
+    case K::Bool: return v.integer ? u"T"_s : u"F"_s;
     case K::Text: return v.text;
     }
     return QString();
@@ -132,21 +134,21 @@ struct NewColumn {
 QHash<QString, NewColumn> NewColumns(const QString& table)
 {
     QHash<QString, NewColumn> out;
-    SqlQuery q = ExecQuery(QStringLiteral("select name, dflt_value from pragma_table_info(?1)"), {table});
+    SqlQuery q = ExecQuery(u"select name, dflt_value from pragma_table_info(?1)"_s, {table});
     while (!q.eof()) {
         NewColumn c;
         c.name = q.getStringField(0);
         c.hasDefault = !q.fieldIsNull(1);
         c.defaultText = q.getStringField(1);
         if (c.defaultText.size() >= 2 && c.defaultText.startsWith(u'\'') && c.defaultText.endsWith(u'\''))
-            c.defaultText = c.defaultText.mid(1, c.defaultText.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+            c.defaultText = c.defaultText.mid(1, c.defaultText.size() - 2).replace(u"''"_s, u"'"_s);
         out.insert(c.name.toLower(), c);
         q.nextRow();
     }
     return out;
 }
 
-QString Quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+QString Quoted(const QString& name) { return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"'; }
 
 // Why a copy stopped: a statement (developer box) or a read/definition error.
 struct CopyError {
@@ -163,7 +165,7 @@ QString AbsenceInDoubt(const migration::OldLedger& old)
 {
     QStringList unknown;
     for (const QString& name : old.TableNames()) {
-        bool known = name.compare(QLatin1String("t_version"), Qt::CaseInsensitive) == 0;
+        bool known = name.compare(u"t_version"_s, Qt::CaseInsensitive) == 0;
         for (const char* table : kTables)
             known = known || name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
         if (!known)
@@ -171,9 +173,9 @@ QString AbsenceInDoubt(const migration::OldLedger& old)
     }
     if (unknown.isEmpty())
         return QString();
-    return QStringLiteral("개체 목록에 소라미1이 만들지 않는 테이블(%1)이 있어, 이 테이블이 없는 것인지 목록이 손상된 것인지 "
-                          "알 수 없습니다.")
-        .arg(unknown.join(QStringLiteral(", ")));
+    return u"개체 목록에 소라미1이 만들지 않는 테이블(%1)이 있어, 이 테이블이 없는 것인지 목록이 손상된 것인지 "
+                          "알 수 없습니다."_s
+        .arg(unknown.join(u", "_s));
 }
 
 bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
@@ -183,7 +185,7 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
     // missing one: nothing of the file is brought over.
     QString damage = src ? src->Damage() : AbsenceInDoubt(old);
     if (!damage.isEmpty()) {
-        err.message = QStringLiteral("옛날 db의 %1 테이블이 손상되어 읽을 수 없습니다.\n\n%2").arg(table, damage);
+        err.message = u"옛날 db의 %1 테이블이 손상되어 읽을 수 없습니다.\n\n%2"_s.arg(table, damage);
         return false;
     }
     if (!src)
@@ -193,7 +195,7 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
     QStringList names;
     for (const QString& f : fields) {
         if (!columns.contains(f.toLower())) {
-            err.message = QStringLiteral("%1 테이블의 %2 필드가 새 db에 없습니다.").arg(table, f);
+            err.message = u"%1 테이블의 %2 필드가 새 db에 없습니다."_s.arg(table, f);
             return false;
         }
         names << Quoted(columns.value(f.toLower()).name);
@@ -207,10 +209,10 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
     const bool account = table == u"t_account";
     QStringList marks;
     for (int i = 0; i < fields.size() + (account ? 1 : 0); ++i)
-        marks << QStringLiteral("?%1").arg(i + 1);
-    const QString sql = QStringLiteral("insert into %1 ( %2 ) values ( %3 )")
-                            .arg(table, names.join(QStringLiteral(", ")) + (account ? QStringLiteral(", a_order") : QString()),
-                                 marks.join(QStringLiteral(", ")));
+        marks << u"?%1"_s.arg(i + 1);
+    const QString sql = u"insert into %1 ( %2 ) values ( %3 )"_s
+                            .arg(table, names.join(u", "_s) + (account ? u", a_order"_s : QString()),
+                                 marks.join(u", "_s));
 
     QList<migration::OldValue> values;
     qint64 position = 0;
@@ -230,8 +232,8 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
             const migration::OldValue v = i < values.size() ? values[i] : migration::OldValue();
             const Conversion conv = conversions[i];
             if (conv == Conversion::Bool) {
-                params.emplace_back(v.kind == migration::OldValue::Kind::Bool && v.integer ? QStringLiteral("1")
-                                                                                            : QStringLiteral("0"));
+                params.emplace_back(v.kind == migration::OldValue::Kind::Bool && v.integer ? u"1"_s
+                                                                                            : u"0"_s);
                 continue;
             }
             if (v.kind == migration::OldValue::Kind::Null && !src->IsTextField(i)) {
@@ -251,8 +253,8 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
                 && !(v.kind == migration::OldValue::Kind::Float ? sorami::IsAmountInRange(v.real)
                                                                 : sorami::IsAmountTextInRange(text))) {
                 err.message = sorami::AmountOutOfRangeMessage(
-                                  QStringLiteral("%1 테이블 %2번째 행의 %3").arg(table).arg(position + 1).arg(fields[i]))
-                              + QStringLiteral("\n\n옛날 db의 금액을 고친 후 다시 시도해 보세요.");
+                                  u"%1 테이블 %2번째 행의 %3"_s.arg(table).arg(position + 1).arg(fields[i]))
+                              + u"\n\n옛날 db의 금액을 고친 후 다시 시도해 보세요."_s;
                 return false;
             }
             params.emplace_back(text);
@@ -295,7 +297,7 @@ QString MdbUserId(const QString& mdbPath)
 
 QString MigrationBuildPath(const QString& userId)
 {
-    return SMDao::GetUserDbPath(userId, true) + QStringLiteral(".migrating");
+    return SMDao::GetUserDbPath(userId, true) + u".migrating"_s;
 }
 
 bool CanMigrateMdb(const QString& mdbPath)
@@ -307,11 +309,11 @@ bool CanMigrateMdb(const QString& mdbPath)
         return false;
     }
     if (QFileInfo::exists(UserDb::FindUserDbPath(id))) {
-        Box(QStringLiteral("'%1' 아이디가 소라미2에 이미 있습니다.\n\n옛날 db 파일명을 변경하고 다시 시도해 보세요").arg(id));
+        Box(u"'%1' 아이디가 소라미2에 이미 있습니다.\n\n옛날 db 파일명을 변경하고 다시 시도해 보세요"_s.arg(id));
         return false;
     }
     if (sorami::IsSQLiteFile(mdbPath)) {
-        Box(QStringLiteral("%1 파일은 소라미2의 db파일입니다.\n\n소라미1의 db파일은 확장자가 mdb인 파일입니다.").arg(mdbPath));
+        Box(u"%1 파일은 소라미2의 db파일입니다.\n\n소라미1의 db파일은 확장자가 mdb인 파일입니다."_s.arg(mdbPath));
         return false;
     }
     return true;
@@ -330,25 +332,25 @@ bool MigrateMdb(const QString& mdbPath, const QString& password)
     if (!old) {
         const int code = int(failure);
         const QString description = migration::DescribeOpenFailure(failure);
-        Report(QStringLiteral("SM1 Migration Failed: 0x%1, %2").arg(QString::number(code, 16), description));
-        const QString lastError = QStringLiteral("Data Source = \"%1\"\nMDB Error\n\tCode = %2\n\tDescription = %3\n")
-                                      .arg(mdbPath, QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')), description);
-        Box(Masked(QStringLiteral("MDB 데이타베이스 초기화에 실패했습니다.\n\n다른 프로그램이 DB를 열었거나 \n비밀번호가 틀릴 수 "
-                                  "있습니다.\n\n%1\n%2")
+        Report(u"SM1 Migration Failed: 0x%1, %2"_s.arg(QString::number(code, 16), description));
+        const QString lastError = u"Data Source = \"%1\"\nMDB Error\n\tCode = %2\n\tDescription = %3\n"_s
+                                      .arg(mdbPath, u"%1"_s.arg(code, 8, 16, QLatin1Char('0')), description);
+        Box(Masked(u"MDB 데이타베이스 초기화에 실패했습니다.\n\n다른 프로그램이 DB를 열었거나 \n비밀번호가 틀릴 수 "
+                                  "있습니다.\n\n%1\n%2"_s
                        .arg(description, lastError),
                    password));
         return false;
     }
 
     {
-        std::unique_ptr<migration::OldTable> version = old->OpenTable(QStringLiteral("t_version"));
+        std::unique_ptr<migration::OldTable> version = old->OpenTable(u"t_version"_s);
         QList<migration::OldValue> row;
         QString found;
         bool haveRow = false;
         if (version) {
             const QStringList fields = version->FieldNames();
-            const int keyAt = int(fields.indexOf(QRegularExpression(QStringLiteral("^pkey$"), QRegularExpression::CaseInsensitiveOption)));
-            const int nameAt = int(fields.indexOf(QRegularExpression(QStringLiteral("^name$"), QRegularExpression::CaseInsensitiveOption)));
+            const int keyAt = int(fields.indexOf(QRegularExpression(u"^pkey$"_s, QRegularExpression::CaseInsensitiveOption)));
+            const int nameAt = int(fields.indexOf(QRegularExpression(u"^name$"_s, QRegularExpression::CaseInsensitiveOption)));
             QString err;
             while (keyAt >= 0 && nameAt >= 0 && version->Next(row, &err)) {
                 if (row.value(keyAt).kind == migration::OldValue::Kind::Integer && row.value(keyAt).integer == 1) {
@@ -359,11 +361,11 @@ bool MigrateMdb(const QString& mdbPath, const QString& password)
             }
         }
         if (!haveRow) {
-            Box(QStringLiteral("옛날 db의 버전을 읽어올 수 없습니다."));
+            Box(u"옛날 db의 버전을 읽어올 수 없습니다."_s);
             return false;
         }
         if (LeadingInt(found) != 11) {
-            Box(QStringLiteral("옛날 db의 버전이 최신이 아닙니다."));
+            Box(u"옛날 db의 버전이 최신이 아닙니다."_s);
             return false;
         }
     }
@@ -378,7 +380,7 @@ bool MigrateMdb(const QString& mdbPath, const QString& password)
     if (!dao->CreateUserDb(id, sorami::HashPassword(password), true, buildPath)) {
         UserDb::RemoveLedgerFiles(buildPath);
         restore();
-        Box(QStringLiteral("새 db파일을 만들지 못했습니다."));
+        Box(u"새 db파일을 만들지 못했습니다."_s);
         return false;
     }
 
@@ -405,19 +407,19 @@ bool MigrateMdb(const QString& mdbPath, const QString& password)
     const QString finalPath = SMDao::GetUserDbPath(id, true);
     if (ok && (QFileInfo::exists(UserDb::FindUserDbPath(id)) || !QFile::rename(buildPath, finalPath))) {
         ok = false;
-        err = CopyError{false, QString(), QStringLiteral("새 db파일을 만들지 못했습니다.")};
+        err = CopyError{false, QString(), u"새 db파일을 만들지 못했습니다."_s};
     }
     if (!ok) {
         UserDb::RemoveLedgerFiles(buildPath);
         restore();
         if (err.statement)
             ShowDeveloperBox(kSource, __LINE__, "_DBMirgration",
-                             Masked(QStringLiteral("\n\n%1\n\n%2").arg(err.sql, err.message), password),
-                             QStringLiteral("!\"DB작업 실패!\""));
+                             Masked(u"\n\n%1\n\n%2"_s.arg(err.sql, err.message), password),
+                             u"!\"DB작업 실패!\""_s);
         else
             Box(Masked(err.message, password));
         return false;
     }
-    Box(QStringLiteral("[%1] 사용자의 DB가 이전되었습니다.").arg(id));
+    Box(u"[%1] 사용자의 DB가 이전되었습니다."_s.arg(id));
     return true;
 }

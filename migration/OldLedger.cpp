@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace migration {
 
 namespace {
@@ -103,7 +105,7 @@ public:
             // The definition names how many records there are: fewer means
             // the data pages could not be read.
             if (m_read < qint64(m_table->num_rows) && error)
-                *error = QStringLiteral("%1: %2 of %3 records readable")
+                *error = u"%1: %2 of %3 records readable"_s
                              .arg(m_names.isEmpty() ? QString() : QString::fromUtf8(m_table->name))
                              .arg(m_read)
                              .arg(m_table->num_rows);
@@ -319,10 +321,10 @@ bool WriteAll(int fd, const QByteArray& bytes)
             QByteArray block;
             QDataStream(&block, QIODevice::WriteOnly)
                 << qint8(5)
-                << (def ? QStringLiteral("개체 목록(MSysObjects)의 항목 %1개 중 %2개만 읽을 수 있습니다.")
+                << (def ? u"개체 목록(MSysObjects)의 항목 %1개 중 %2개만 읽을 수 있습니다."_s
                               .arg(counted)
                               .arg(mdb->num_catalog)
-                        : QStringLiteral("개체 목록(MSysObjects)의 정의를 읽을 수 없습니다."));
+                        : u"개체 목록(MSysObjects)의 정의를 읽을 수 없습니다."_s);
             if (!WriteAll(fd, block))
                 ::_exit(4);
         }
@@ -332,15 +334,15 @@ bool WriteAll(int fd, const QByteArray& bytes)
         const QString name = QString::fromUtf8(entry->object_name);
         // The system's own tables; their flags are not trusted for it, as a
         // damaged flag would hide a table of the ledger.
-        if (name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
+        if (name.startsWith(u"MSys"_s, Qt::CaseInsensitive))
             continue;
         if (entry->object_type != MDB_TABLE) {
-            unreadable(name, QStringLiteral("개체 목록에 테이블이 아닌 개체(종류 %1)로 적혀 있습니다.").arg(entry->object_type));
+            unreadable(name, u"개체 목록에 테이블이 아닌 개체(종류 %1)로 적혀 있습니다."_s.arg(entry->object_type));
             continue;
         }
         MdbTableDef* def = mdb_read_table(entry);
         if (!def) {
-            unreadable(name, QStringLiteral("테이블 정의(%1쪽)를 읽을 수 없습니다.").arg(entry->table_pg));
+            unreadable(name, u"테이블 정의(%1쪽)를 읽을 수 없습니다."_s.arg(entry->table_pg));
             continue;
         }
         MdbTable table(mdb, def);
@@ -385,10 +387,10 @@ QString DescribeOpenFailure(OpenFailure f)
 {
     switch (f) {
     case OpenFailure::None: return QString();
-    case OpenFailure::Missing: return QStringLiteral("파일이 없거나 읽을 수 없습니다.");
-    case OpenFailure::NotJet: return QStringLiteral("MS Access(Jet) 데이타베이스 파일이 아닙니다.");
-    case OpenFailure::WrongPassword: return QStringLiteral("데이타베이스 비밀번호가 맞지 않습니다.");
-    case OpenFailure::Unreadable: return QStringLiteral("데이타베이스 파일이 손상되어 읽을 수 없습니다.");
+    case OpenFailure::Missing: return u"파일이 없거나 읽을 수 없습니다."_s;
+    case OpenFailure::NotJet: return u"MS Access(Jet) 데이타베이스 파일이 아닙니다."_s;
+    case OpenFailure::WrongPassword: return u"데이타베이스 비밀번호가 맞지 않습니다."_s;
+    case OpenFailure::Unreadable: return u"데이타베이스 파일이 손상되어 읽을 수 없습니다."_s;
     }
     return QString();
 }

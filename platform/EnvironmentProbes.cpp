@@ -8,6 +8,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 #ifndef SORAMI_VERSION
 #define SORAMI_VERSION "0.0.0"
 #endif
@@ -34,7 +36,7 @@ QString WindowsVersionName(int code)
     static const char* const names[] = {"WinUnknown", "Win98_ME", "WinNT", "Win2000", "WinXp",
                                         "Win2003",    "WinVista", "Win7",  "Win8",    "WinMax"};
     if (code < 0 || code > 9)
-        return QStringLiteral("WinUnknown");
+        return u"WinUnknown"_s;
     return QString::fromLatin1(names[code]);
 }
 
@@ -42,7 +44,7 @@ int GetWindowsVersion() { return WinUnknown; }
 
 QString GetWindowsVersionName()
 {
-    return GetOsRelease() + QStringLiteral("; Linux ") + GetKernelRelease() + QStringLiteral("; ") + GetMachineArch();
+    return GetOsRelease() + u"; Linux "_s + GetKernelRelease() + u"; "_s + GetMachineArch();
 }
 
 int ClassifyIEVersion(const QString& versionText)
@@ -70,14 +72,14 @@ int ClassifyIEVersion(const QString& versionText)
 QString IEVersionName(int code)
 {
     switch (code) {
-    case 5: return QStringLiteral("IE5");
-    case 6: return QStringLiteral("IE6");
-    case 7: return QStringLiteral("IE7");
-    case 8: return QStringLiteral("IE8");
-    case 9: return QStringLiteral("IE9");
-    case 10: return QStringLiteral("IE10");
-    case 11: return QStringLiteral("IEMAX");
-    default: return QStringLiteral("IEUnknown");
+    case 5: return u"IE5"_s;
+    case 6: return u"IE6"_s;
+    case 7: return u"IE7"_s;
+    case 8: return u"IE8"_s;
+    case 9: return u"IE9"_s;
+    case 10: return u"IE10"_s;
+    case 11: return u"IEMAX"_s;
+    default: return u"IEUnknown"_s;
     }
 }
 
@@ -96,7 +98,7 @@ bool GetFileVersion(FileVersion& version, const QString& path)
         errno = ENOENT;
         return false;
     }
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString self = QFileInfo(u"/proc/self/exe"_s).canonicalFilePath();
     if (self.isEmpty() || info.canonicalFilePath() != self) {
         errno = ENODATA;
         return false;
@@ -129,7 +131,7 @@ QString GetOsRelease()
             continue;
         while (!f.atEnd()) {
             const QString line = QString::fromUtf8(f.readLine()).trimmed();
-            if (!line.startsWith(QStringLiteral("PRETTY_NAME=")))
+            if (!line.startsWith(u"PRETTY_NAME="_s))
                 continue;
             QString v = line.mid(12);
             if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
@@ -138,14 +140,14 @@ QString GetOsRelease()
                 return v;
         }
     }
-    return QStringLiteral("Linux");
+    return u"Linux"_s;
 }
 
 bool IsWow64()
 {
     if (sizeof(void*) != 4)
         return false;
-    return GetMachineArch().contains(QStringLiteral("64"));
+    return GetMachineArch().contains(u"64"_s);
 }
 
 bool IsUACEnabled() { return false; }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami {
 
 bool WriteAnsiString(QIODevice& file, const QString& text)
@@ -31,9 +33,9 @@ QString NextMenuAccelPrefix(int& counter, bool letters)
     if (letters) {
         if (counter >= 91)
             return {};
-        return FormatString(QStringLiteral("&%c "), QChar(char16_t(counter++)));
+        return FormatString(u"&%c "_s, QChar(char16_t(counter++)));
     }
-    return FormatString(QStringLiteral("&%d "), counter++);
+    return FormatString(u"&%d "_s, counter++);
 }
 
 bool IsFolderWritable(const QString& folder)

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 BitmapPlacement PlaceBitmap(const QRect& rectDraw, int fontHeight, const QSize& bitmap)
 {
     BitmapPlacement p;
@@ -47,7 +49,7 @@ bool CBitmapPrint::OnPreparePrinting(CPrintInfo* info, bool noDialog, bool setup
 
 void CBitmapPrint::OnPrint(QPainter* dc, CPrintInfo* info)
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(u"Arial"_s);
     font.setPointSize(24);
     const int h = QFontMetrics(font, dc->device()).height();
     const BitmapPlacement place = PlaceBitmap(info->rectDraw, h, m_bitmap.size());

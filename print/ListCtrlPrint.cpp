@@ -16,6 +16,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 using sorami::FormatString;
 
 const char* const CListCtrlPrint::kRefusal =
@@ -124,7 +126,7 @@ long long GiveUp(std::vector<int>& width, const std::vector<int>& floor, long lo
 
 QString ForDrawing(QString s)
 {
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(u"\r\n"_s, u"\n"_s);
     s.replace(u'\r', u'\n');
     return s;
 }
@@ -136,20 +138,20 @@ CListCtrlPrint::CListCtrlPrint(const QString& title)
     using sorami::GetProfileInt;
     using sorami::GetProfileString;
     const QString s = Section();
-    rcMarginMM.left = GetProfileInt(s, QStringLiteral("rcMarginMM.left"), 10);
-    rcMarginMM.right = GetProfileInt(s, QStringLiteral("rcMarginMM.right"), 10);
-    rcMarginMM.top = GetProfileInt(s, QStringLiteral("rcMarginMM.top"), 10);
-    rcMarginMM.bottom = GetProfileInt(s, QStringLiteral("rcMarginMM.bottom"), 10);
-    csFtHead = GetProfileString(s, QStringLiteral("csFtHead"), QStringLiteral("Arial"));
-    csFtFoot = GetProfileString(s, QStringLiteral("csFtFoot"), QStringLiteral("Times New Roman"));
-    csFtPrint = GetProfileString(s, QStringLiteral("csFtPrint"), QStringLiteral("Arial"));
-    iFtHead = GetProfileInt(s, QStringLiteral("iFtHead"), 12);
-    iFtFoot = GetProfileInt(s, QStringLiteral("iFtFoot"), 6);
-    iFtPrint = GetProfileInt(s, QStringLiteral("iFtPrint"), 8);
+    rcMarginMM.left = GetProfileInt(s, u"rcMarginMM.left"_s, 10);
+    rcMarginMM.right = GetProfileInt(s, u"rcMarginMM.right"_s, 10);
+    rcMarginMM.top = GetProfileInt(s, u"rcMarginMM.top"_s, 10);
+    rcMarginMM.bottom = GetProfileInt(s, u"rcMarginMM.bottom"_s, 10);
+    csFtHead = GetProfileString(s, u"csFtHead"_s, u"Arial"_s);
+    csFtFoot = GetProfileString(s, u"csFtFoot"_s, u"Times New Roman"_s);
+    csFtPrint = GetProfileString(s, u"csFtPrint"_s, u"Arial"_s);
+    iFtHead = GetProfileInt(s, u"iFtHead"_s, 12);
+    iFtFoot = GetProfileInt(s, u"iFtFoot"_s, 6);
+    iFtPrint = GetProfileInt(s, u"iFtPrint"_s, 8);
     // No placeholder title: a list prints untitled until the user gives one.
-    const QString stored = GetProfileString(s, QStringLiteral("csPageHead"), QString());
-    csPageFooter = GetProfileString(s, QStringLiteral("csPageFooter"), QStringLiteral("소라미가 인쇄함 (_DATE_ _TIME_)"));
-    csPage = GetProfileString(s, QStringLiteral("csPage"), QStringLiteral("페이지 _PAGE_ / _PAGES_"));
+    const QString stored = GetProfileString(s, u"csPageHead"_s, QString());
+    csPageFooter = GetProfileString(s, u"csPageFooter"_s, u"소라미가 인쇄함 (_DATE_ _TIME_)"_s);
+    csPage = GetProfileString(s, u"csPage"_s, u"페이지 _PAGE_ / _PAGES_"_s);
     csPageHead = title.isNull() ? stored : title;
     const QDateTime now = sorami::Now();
     csTime = FormatString("%02d:%02d", now.time().hour(), now.time().minute());
@@ -170,28 +172,28 @@ void CListCtrlPrint::SaveSettings() const
     using sorami::WriteProfileInt;
     using sorami::WriteProfileString;
     const QString s = Section();
-    WriteProfileInt(s, QStringLiteral("rcMarginMM.left"), rcMarginMM.left);
-    WriteProfileInt(s, QStringLiteral("rcMarginMM.right"), rcMarginMM.right);
-    WriteProfileInt(s, QStringLiteral("rcMarginMM.top"), rcMarginMM.top);
-    WriteProfileInt(s, QStringLiteral("rcMarginMM.bottom"), rcMarginMM.bottom);
-    WriteProfileString(s, QStringLiteral("csFtHead"), csFtHead);
-    WriteProfileString(s, QStringLiteral("csFtFoot"), csFtFoot);
-    WriteProfileString(s, QStringLiteral("csFtPrint"), csFtPrint);
-    WriteProfileInt(s, QStringLiteral("iFtHead"), iFtHead);
-    WriteProfileInt(s, QStringLiteral("iFtFoot"), iFtFoot);
-    WriteProfileInt(s, QStringLiteral("iFtPrint"), iFtPrint);
-    WriteProfileString(s, QStringLiteral("csPageHead"), csPageHead);
-    WriteProfileString(s, QStringLiteral("csPageFooter"), csPageFooter);
-    WriteProfileString(s, QStringLiteral("csPage"), csPage);
+    WriteProfileInt(s, u"rcMarginMM.left"_s, rcMarginMM.left);
+    WriteProfileInt(s, u"rcMarginMM.right"_s, rcMarginMM.right);
+    WriteProfileInt(s, u"rcMarginMM.top"_s, rcMarginMM.top);
+    WriteProfileInt(s, u"rcMarginMM.bottom"_s, rcMarginMM.bottom);
+    WriteProfileString(s, u"csFtHead"_s, csFtHead);
+    WriteProfileString(s, u"csFtFoot"_s, csFtFoot);
+    WriteProfileString(s, u"csFtPrint"_s, csFtPrint);
+    WriteProfileInt(s, u"iFtHead"_s, iFtHead);
+    WriteProfileInt(s, u"iFtFoot"_s, iFtFoot);
+    WriteProfileInt(s, u"iFtPrint"_s, iFtPrint);
+    WriteProfileString(s, u"csPageHead"_s, csPageHead);
+    WriteProfileString(s, u"csPageFooter"_s, csPageFooter);
+    WriteProfileString(s, u"csPage"_s, csPage);
 }
 
 QString CListCtrlPrint::Expand(const QString& text, int page, int pages) const
 {
     QString s = text;
-    s.replace(QStringLiteral("_DATE_"), csDate);
-    s.replace(QStringLiteral("_TIME_"), csTime);
-    s.replace(QStringLiteral("_PAGE_"), FormatString("%d", page));
-    s.replace(QStringLiteral("_PAGES_"), FormatString("%d", pages));
+    s.replace(u"_DATE_"_s, csDate);
+    s.replace(u"_TIME_"_s, csTime);
+    s.replace(u"_PAGE_"_s, FormatString("%d", page));
+    s.replace(u"_PAGES_"_s, FormatString("%d", pages));
     return s;
 }
 
@@ -464,7 +466,7 @@ void CListCtrlPrint::LayOutColumns(QPaintDevice* dc, int pageWidth)
         for (int c = 0; c < nCols; ++c)
             floor[size_t(c)] = std::min(width[size_t(c)], std::max(need[size_t(c)], figures[size_t(c)]));
         excess = GiveUp(width, floor, excess);
-        const int letters = QFontMetrics(font, dc).horizontalAdvance(QStringLiteral("가나…")) + 2 * CellPad(dc);
+        const int letters = QFontMetrics(font, dc).horizontalAdvance(u"가나…"_s) + 2 * CellPad(dc);
         for (int c = 0; c < nCols; ++c)
             floor[size_t(c)] = std::min(width[size_t(c)], std::max(figures[size_t(c)], letters));
         excess = GiveUp(width, floor, excess);

@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using sorami::FormatString;
 
 namespace {
@@ -74,24 +76,24 @@ CFontCombo* FaceCombo(QWidget* parent, CDialog* owner, int id, QRect du)
 
 CListPrintPage1::CListPrintPage1(CDialog* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
 {
-    setObjectName(QStringLiteral("183"));
+    setObjectName(u"183"_s);
     resize(owner->MapDialogRect(0, 0, 265, 124).size());
-    Static(this, owner, QStringLiteral("제목 :"), QRect(11, 2, 43, 8), true);
+    Static(this, owner, u"제목 :"_s, QRect(11, 2, 43, 8), true);
     FaceCombo(this, owner, 1052, QRect(59, 2, 155, 83));
     SizeCombo(this, owner, 1053, QRect(216, 2, 41, 51));
     auto* title = new QPlainTextEdit(this);
     CDialog::SetId(title, 1058);
     title->setGeometry(owner->MapDialogRect(59, 17, 199, 24));
     Etched(this, owner, QRect(7, 43, 249, 1));
-    Static(this, owner, QStringLiteral("내용 폰트 :"), QRect(9, 47, 42, 8));
+    Static(this, owner, u"내용 폰트 :"_s, QRect(9, 47, 42, 8));
     FaceCombo(this, owner, 1056, QRect(59, 46, 155, 83));
     SizeCombo(this, owner, 1057, QRect(216, 46, 41, 52));
-    Static(this, owner, QStringLiteral("페이지 표시:"), QRect(8, 62, 43, 8));
+    Static(this, owner, u"페이지 표시:"_s, QRect(8, 62, 43, 8));
     auto* page = new QLineEdit(this);
     CDialog::SetId(page, 1059);
     page->setGeometry(owner->MapDialogRect(59, 60, 199, 12));
     Etched(this, owner, QRect(7, 75, 249, 1));
-    Static(this, owner, QStringLiteral("하단 :"), QRect(21, 79, 33, 8), true);
+    Static(this, owner, u"하단 :"_s, QRect(21, 79, 33, 8), true);
     FaceCombo(this, owner, 1054, QRect(59, 78, 155, 83));
     SizeCombo(this, owner, 1055, QRect(216, 78, 41, 49));
     auto* foot = new QPlainTextEdit(this);
@@ -154,16 +156,16 @@ void CListPrintPage1::Fill()
         SelectFace(face, *f.name);
         findChild<QComboBox*>(QString::number(f.size))->setEditText(FormatString("%d", f.value));
     }
-    findChild<QPlainTextEdit*>(QStringLiteral("1058"))->setPlainText(csPageHead);
-    findChild<QLineEdit*>(QStringLiteral("1059"))->setText(csPage);
-    findChild<QPlainTextEdit*>(QStringLiteral("1050"))->setPlainText(csPageFooter);
+    findChild<QPlainTextEdit*>(u"1058"_s)->setPlainText(csPageHead);
+    findChild<QLineEdit*>(u"1059"_s)->setText(csPage);
+    findChild<QPlainTextEdit*>(u"1050"_s)->setPlainText(csPageFooter);
 }
 
 void CListPrintPage1::Take()
 {
-    csPageHead = findChild<QPlainTextEdit*>(QStringLiteral("1058"))->toPlainText();
-    csPage = findChild<QLineEdit*>(QStringLiteral("1059"))->text();
-    csPageFooter = findChild<QPlainTextEdit*>(QStringLiteral("1050"))->toPlainText();
+    csPageHead = findChild<QPlainTextEdit*>(u"1058"_s)->toPlainText();
+    csPage = findChild<QLineEdit*>(u"1059"_s)->text();
+    csPageFooter = findChild<QPlainTextEdit*>(u"1050"_s)->toPlainText();
     auto face = [this](int id) { return findChild<QComboBox*>(QString::number(id))->currentText(); };
     auto size = [this](int id) { return LeadingInt(findChild<QComboBox*>(QString::number(id))->currentText()); };
     csFtHead = face(1052);
@@ -213,7 +215,7 @@ protected:
 
 CListPrintPage2::CListPrintPage2(CDialog* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
 {
-    setObjectName(QStringLiteral("184"));
+    setObjectName(u"184"_s);
     resize(owner->MapDialogRect(0, 0, 282, 126).size());
     auto* picture = new PagePicture(this);
     picture->setGeometry(owner->MapDialogRect(71, 24, 61, 78));
@@ -234,7 +236,7 @@ CListPrintPage2::CListPrintPage2(CDialog* owner, QWidget* parent) : QWidget(pare
         up->setArrowType(Qt::UpArrow);
         up->setGeometry(r.right() - w + 1, r.top(), w, r.height() / 2);
         auto* down = new QToolButton(this);
-        down->setObjectName(QString::number(m.spin) + QStringLiteral("down"));
+        down->setObjectName(QString::number(m.spin) + u"down"_s);
         down->setArrowType(Qt::DownArrow);
         down->setGeometry(r.right() - w + 1, r.top() + r.height() / 2, w, r.height() - r.height() / 2);
         auto stepBy = [edit](int d) {
@@ -264,10 +266,10 @@ bool CListPrintPage2::eventFilter(QObject* watched, QEvent* event)
 
 void CListPrintPage2::Fill()
 {
-    findChild<QLineEdit*>(QStringLiteral("1027"))->setText(QString::number(nBottom));
-    findChild<QLineEdit*>(QStringLiteral("1031"))->setText(QString::number(nRight));
-    findChild<QLineEdit*>(QStringLiteral("1021"))->setText(QString::number(nLeft));
-    findChild<QLineEdit*>(QStringLiteral("1030"))->setText(QString::number(nTop));
+    findChild<QLineEdit*>(u"1027"_s)->setText(QString::number(nBottom));
+    findChild<QLineEdit*>(u"1031"_s)->setText(QString::number(nRight));
+    findChild<QLineEdit*>(u"1021"_s)->setText(QString::number(nLeft));
+    findChild<QLineEdit*>(u"1030"_s)->setText(QString::number(nTop));
 }
 
 bool CListPrintPage2::Take()
@@ -284,11 +286,11 @@ bool CListPrintPage2::Take()
         const int v = edit->text().trimmed().toInt(&ok);
         QString problem;
         if (!ok)
-            problem = QStringLiteral("Enter an integer.");
+            problem = u"Enter an integer."_s;
         else if (v < 0 || v > 300)
-            problem = QStringLiteral("Enter an integer between 0 and 300.");
+            problem = u"Enter an integer between 0 and 300."_s;
         if (!problem.isEmpty()) {
-            if (auto* tab = qobject_cast<QTabWidget*>(m_owner->findChild<QTabWidget*>(QStringLiteral("1103"))))
+            if (auto* tab = qobject_cast<QTabWidget*>(m_owner->findChild<QTabWidget*>(u"1103"_s)))
                 tab->setCurrentWidget(this);
             sorami::AppMessageBox(problem, sorami::MB_OK | sorami::MB_ICONWARNING);
             edit->setFocus();
@@ -308,13 +310,13 @@ CListPrintSetup::CListPrintSetup(QWidget* parent)
     : CDialog(parent), page1(this, nullptr), page2(this, nullptr)
 {
     SetId(this, 185);
-    setWindowTitle(QStringLiteral("인쇄 설정"));
+    setWindowTitle(u"인쇄 설정"_s);
     setFixedSize(MapDialogRect(0, 0, 375, 150).size());
     m_tab = new QTabWidget(this);
     SetId(m_tab, 1103);
     m_tab->setGeometry(MapDialogRect(0, 2, 368, 142));
-    m_tab->addTab(&page1, QStringLiteral("제목과 폰트 설정"));
-    m_tab->addTab(&page2, QStringLiteral("여백 설정"));
+    m_tab->addTab(&page1, u"제목과 폰트 설정"_s);
+    m_tab->addTab(&page2, u"여백 설정"_s);
 
     Etched(this, this, QRect(267, 17, 98, 1));
     Etched(this, this, QRect(266, 17, 1, 126));
@@ -326,13 +328,13 @@ CListPrintSetup::CListPrintSetup(QWidget* parent)
         b->raise();
         return b;
     };
-    connect(button(1, QStringLiteral("인쇄하기"), QRect(272, 25, 87, 12)), &QPushButton::clicked, this,
+    connect(button(1, u"인쇄하기"_s, QRect(272, 25, 87, 12)), &QPushButton::clicked, this,
             [this] { OnOK(); });
-    connect(button(1014, QStringLiteral("인쇄 미리보기"), QRect(272, 42, 87, 12)), &QPushButton::clicked, this,
+    connect(button(1014, u"인쇄 미리보기"_s, QRect(272, 42, 87, 12)), &QPushButton::clicked, this,
             [this] { OnPreview(); });
-    connect(button(1013, QStringLiteral("프린터 설정"), QRect(272, 59, 87, 13)), &QPushButton::clicked, this,
+    connect(button(1013, u"프린터 설정"_s, QRect(272, 59, 87, 13)), &QPushButton::clicked, this,
             [this] { OnPrinterSetup(); });
-    connect(button(2, QStringLiteral("취소"), QRect(272, 76, 87, 12)), &QPushButton::clicked, this,
+    connect(button(2, u"취소"_s, QRect(272, 76, 87, 12)), &QPushButton::clicked, this,
             [this] { OnCancel(); });
 }
 

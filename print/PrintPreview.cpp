@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 // A preview asked for by a modal dialog (the chart window) is a modal
 // window of that dialog: it stands above it (window managers keep a modal
 // dialog above windows that are not modal themselves) and takes the input
@@ -22,8 +24,8 @@ CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(QApplication:
 {
     if (parentWidget())
         setWindowModality(Qt::WindowModal);
-    setObjectName(QStringLiteral("printPreview"));
-    setWindowTitle(QStringLiteral("소라미 인쇄 미리보기"));
+    setObjectName(u"printPreview"_s);
+    setWindowTitle(u"소라미 인쇄 미리보기"_s);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     QPrinter& appPrinter = sorami::print::GetPrintService().Printer();
@@ -40,11 +42,11 @@ CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(QApplication:
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("previewToolBar"));
+    bar->setObjectName(u"previewToolBar"_s);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(bar);
     m_view = new CPreviewView(this);
-    m_view->setObjectName(QStringLiteral("previewView"));
+    m_view->setObjectName(u"previewView"_s);
     layout->addWidget(m_view, 1);
 
     auto add = [&](const QString& name, const QString& text, auto&& slot) {
@@ -53,21 +55,21 @@ CPrintPreviewFrame::CPrintPreviewFrame(CPrinterJob* job) : QWidget(QApplication:
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add(QString::number(ID_FILE_PRINT), QStringLiteral("인쇄..."), [this] { PrintFromPreview(); })
+    add(QString::number(ID_FILE_PRINT), u"인쇄..."_s, [this] { PrintFromPreview(); })
         ->setShortcut(QKeySequence::Print);
     bar->addSeparator();
-    add(QStringLiteral("next"), QStringLiteral("다음 페이지"), [this] { m_view->nextPage(); });
-    add(QStringLiteral("prev"), QStringLiteral("이전 페이지"), [this] { m_view->previousPage(); });
-    QAction* two = add(QStringLiteral("twoPages"), QStringLiteral("두 페이지"), [] {});
+    add(u"next"_s, u"다음 페이지"_s, [this] { m_view->nextPage(); });
+    add(u"prev"_s, u"이전 페이지"_s, [this] { m_view->previousPage(); });
+    QAction* two = add(u"twoPages"_s, u"두 페이지"_s, [] {});
     two->setCheckable(true);
     connect(two, &QAction::toggled, this, [this, two](bool on) {
         m_view->setFacingPages(on);
-        two->setText(on ? QStringLiteral("한 페이지") : QStringLiteral("두 페이지"));
+        two->setText(on ? u"한 페이지"_s : u"두 페이지"_s);
     });
-    add(QStringLiteral("zoomIn"), QStringLiteral("확대"), [this] { m_view->zoomIn(); });
-    add(QStringLiteral("zoomOut"), QStringLiteral("축소"), [this] { m_view->zoomOut(); });
+    add(u"zoomIn"_s, u"확대"_s, [this] { m_view->zoomIn(); });
+    add(u"zoomOut"_s, u"축소"_s, [this] { m_view->zoomOut(); });
     bar->addSeparator();
-    add(QStringLiteral("close"), QStringLiteral("닫기"), [this] { EndPreview(); });
+    add(u"close"_s, u"닫기"_s, [this] { EndPreview(); });
 }
 
 CPrintPreviewFrame::~CPrintPreviewFrame()

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 using sorami::FormatString;
 
 bool g_PrintUserAbort = false;
@@ -28,9 +30,9 @@ QString FormatTimeLeft(unsigned pageCount, unsigned page, unsigned avgMs, const 
 {
     const unsigned s = (pageCount - page + 1) * avgMs / 1000;
     if (s > 60)
-        return FormatString(QStringLiteral("%d분 %d초"), s / 60, s % 60);
+        return FormatString(u"%d분 %d초"_s, s / 60, s % 60);
     if (pageCount > 1)
-        return s > 0 ? FormatString(QStringLiteral("%d초"), s) : QStringLiteral("??");
+        return s > 0 ? FormatString(u"%d초"_s, s) : u"??"_s;
     return previous;
 }
 
@@ -107,14 +109,14 @@ QString PrinterName(const QPrinter& printer)
 {
     if (!printer.printerName().isEmpty())
         return printer.printerName();
-    return printer.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF") : QString();
+    return printer.outputFormat() == QPrinter::PdfFormat ? u"PDF"_s : QString();
 }
 
 } // namespace
 
 // ------------------------------------------------------------------ job
 
-CPrinterJob::CPrinterJob() : csDocName(QStringLiteral("Sorami Print..")) {}
+CPrinterJob::CPrinterJob() : csDocName(u"Sorami Print.."_s) {}
 
 CPrinterJob::~CPrinterJob()
 {
@@ -220,7 +222,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
         lock.reset();
         OnEndPrinting(printer, info);
         delete status;
-        sorami::AppMessageBox(QStringLiteral("Could not start print job."), sorami::MB_OK | sorami::MB_ICONERROR);
+        sorami::AppMessageBox(u"Could not start print job."_s, sorami::MB_OK | sorami::MB_ICONERROR);
         return false;
     }
 
@@ -382,7 +384,7 @@ CPrintStatus::CPrintStatus(QWidget* parent) : CDialog(parent)
 {
     g_PrintUserAbort = false;
     SetId(this, 186);
-    setWindowTitle(QStringLiteral("Printing.."));
+    setWindowTitle(u"Printing.."_s);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
     setModal(false);
     const QRect r = MapDialogRect(0, 0, 236, 78);
@@ -397,15 +399,15 @@ CPrintStatus::CPrintStatus(QWidget* parent) : CDialog(parent)
         l->setGeometry(rect);
         return l;
     };
-    label(1038, QStringLiteral("Printing %s on %s on %s  .."), MapDialogRect(42, 7, 187, 18))->setWordWrap(true);
-    label(1039, QStringLiteral("Page %d of %d, %s left to end .."), MapDialogRect(42, 27, 187, 9));
-    QLabel* pct = label(1037, QStringLiteral("100 %"), MapDialogRect(190, 40, 39, 9));
+    label(1038, u"Printing %s on %s on %s  .."_s, MapDialogRect(42, 7, 187, 18))->setWordWrap(true);
+    label(1039, u"Page %d of %d, %s left to end .."_s, MapDialogRect(42, 27, 187, 9));
+    QLabel* pct = label(1037, u"100 %"_s, MapDialogRect(190, 40, 39, 9));
     pct->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_progress = new QProgressBar(this);
     SetId(m_progress, 1009);
     m_progress->setTextVisible(false);
     m_progress->setGeometry(MapDialogRect(42, 40, 145, 9));
-    QPushButton* cancel = MakeButton(this, 2, QStringLiteral("cancel"));
+    QPushButton* cancel = MakeButton(this, 2, u"cancel"_s);
     cancel->setGeometry(MapDialogRect(179, 57, 50, 14));
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 }

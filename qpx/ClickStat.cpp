@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <mutex>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qpx {
 
 namespace {
@@ -111,7 +113,7 @@ void SendClickStatNow(quint32 count, const QString& key)
         return;
     HttpClient client(ClickStatUrl());
     const FieldMap fields{{key, QString::number(count)}};
-    const FieldMap headers{{QStringLiteral("CLICKSTAT"), ClickStatMarker()}};
+    const FieldMap headers{{u"CLICKSTAT"_s, ClickStatMarker()}};
     client.Request(&fields, &headers);
 }
 
@@ -156,7 +158,7 @@ bool SendAllClickStat(const ClickStatParam* extra)
     if (CollectClickStats(pairs, &counted) <= 0)
         return false;
     HttpClient client(ClickStatUrl());
-    const FieldMap headers{{QStringLiteral("CLICKSTAT"), ClickStatMarker()}};
+    const FieldMap headers{{u"CLICKSTAT"_s, ClickStatMarker()}};
     if (!client.Request(&pairs, &headers))
         return false; // the counts stay for the next start
     ResetCollectedClickStats(counted);

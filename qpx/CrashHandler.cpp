@@ -20,6 +20,8 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 extern char** environ;
 
 namespace qpx {
@@ -571,9 +573,9 @@ QString CrashDumpFileName(const QString& project, const QString& version, quint3
     m.replace(u'.', u'_');
     QString v = version;
     v.replace(u'.', u'_').replace(u',', u'_');
-    return QStringLiteral("%1_%2_Crash_(code_0x%3_addr_0x%4)_in_%5_%6_%7_%8_%9_%10.dmp")
-        .arg(project, v, QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper(),
-             QStringLiteral("%1").arg(address, 8, 16, QLatin1Char('0')).toUpper(), m)
+    return u"%1_%2_Crash_(code_0x%3_addr_0x%4)_in_%5_%6_%7_%8_%9_%10.dmp"_s
+        .arg(project, v, u"%1"_s.arg(code, 8, 16, QLatin1Char('0')).toUpper(),
+             u"%1"_s.arg(address, 8, 16, QLatin1Char('0')).toUpper(), m)
         .arg(local.date().month())
         .arg(local.date().day())
         .arg(local.time().hour())
@@ -583,12 +585,12 @@ QString CrashDumpFileName(const QString& project, const QString& version, quint3
 
 QString CrashText(const QString& module, quint32 code, quint64 address)
 {
-    return QStringLiteral("crash in %1 (code: 0x%2, address: 0x%3)")
-        .arg(module, QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper(),
-             QStringLiteral("%1").arg(address, 8, 16, QLatin1Char('0')).toUpper());
+    return u"crash in %1 (code: 0x%2, address: 0x%3)"_s
+        .arg(module, u"%1"_s.arg(code, 8, 16, QLatin1Char('0')).toUpper(),
+             u"%1"_s.arg(address, 8, 16, QLatin1Char('0')).toUpper());
 }
 
-QString AddCallStackHeader(const QString& text) { return QStringLiteral("\n\nCallstack:\n") + text; }
+QString AddCallStackHeader(const QString& text) { return u"\n\nCallstack:\n"_s + text; }
 
 CrashUploadOutcome UploadCrashDump(const QString& dumpPath, const QString& product, const QString& version,
                                    const QString& dumpUrl, const QString& logUrl, const QString& module)
@@ -628,30 +630,30 @@ CrashUploadOutcome UploadCrashDump(const QString& dumpPath, const QString& produ
             if (q >= 0)
                 path.truncate(q);
             FieldMap fields;
-            const int proj = dumpUrl.indexOf(QStringLiteral("proj="));
+            const int proj = dumpUrl.indexOf(u"proj="_s);
             if (proj > 0)
-                fields[QStringLiteral("proj")] = dumpUrl.mid(proj + 5);
-            out.uploaded = UploadFileMultipart(fields, host, path, port, dumpPath, QStringLiteral("UPLOADFILE"),
+                fields[u"proj"_s] = dumpUrl.mid(proj + 5);
+            out.uploaded = UploadFileMultipart(fields, host, path, port, dumpPath, u"UPLOADFILE"_s,
                                                QString(), secure);
         }
     }
 
     if (!logUrl.isEmpty()) {
         SendLog(logUrl, module, version, address, 0,
-                QStringLiteral("CRASH"), crashText, (out.uploaded ? dumpPath : QString()) + u'\n' + stackText);
+                u"CRASH"_s, crashText, (out.uploaded ? dumpPath : QString()) + u'\n' + stackText);
         out.reported = true;
     }
 
-    out.boxText = product + QStringLiteral("에서 크래시 오류가 발생하였습니다.\n불편을 드려 죄송합니다.\n\n") + crashText;
+    out.boxText = product + u"에서 크래시 오류가 발생하였습니다.\n불편을 드려 죄송합니다.\n\n"_s + crashText;
     if (out.uploaded) {
         QFile::remove(dumpPath);
-        out.boxText += QStringLiteral("\n\n오류정보를 로그서버에 전송하였습니다.\n프로그램을 다시 시작하시기 바랍니다.\n감사합니다.");
+        out.boxText += u"\n\n오류정보를 로그서버에 전송하였습니다.\n프로그램을 다시 시작하시기 바랍니다.\n감사합니다."_s;
     } else {
-        out.boxText += stackText + u'\n' + QStringLiteral("\n\n크래시 미니덤프파일(dmp)을 생성하였습니다.\n") + dumpPath
-                       + QStringLiteral("\n\n")
-                       + QStringLiteral("이 파일을 개발담당자에게 보내주시면 오류 해결에 도움이 될 것입니다.\n프로그램을 다시 시작하시기 바랍니다.\n감사합니다.");
+        out.boxText += stackText + u'\n' + u"\n\n크래시 미니덤프파일(dmp)을 생성하였습니다.\n"_s + dumpPath
+                       + u"\n\n"_s
+                       + u"이 파일을 개발담당자에게 보내주시면 오류 해결에 도움이 될 것입니다.\n프로그램을 다시 시작하시기 바랍니다.\n감사합니다."_s;
     }
-    out.caption = product + QStringLiteral(" 크래시오류 알림!");
+    out.caption = product + u" 크래시오류 알림!"_s;
     return out;
 }
 

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qpx {
 
 namespace {
@@ -33,10 +35,10 @@ QByteArray HeaderLine(const QString& key, const QString& value)
 QString UrlFrom(bool secure, const QString& host, quint16 port, const QString& path)
 {
     QString h = host.contains(u':') ? u'[' + host + u']' : host;
-    QString p = path.isEmpty() ? QStringLiteral("/") : path;
+    QString p = path.isEmpty() ? u"/"_s : path;
     if (!p.startsWith(u'/'))
         p.prepend(u'/');
-    return (secure ? QStringLiteral("https://") : QStringLiteral("http://")) + h + u':'
+    return (secure ? u"https://"_s : u"http://"_s) + h + u':'
            + QString::number(port) + p;
 }
 
@@ -45,15 +47,15 @@ QString UrlFrom(bool secure, const QString& host, quint16 port, const QString& p
 QString HttpClient::ErrorName(int code)
 {
     switch (code) {
-    case ErrorOpen: return QStringLiteral("ErrorOpen");
-    case ErrorConnect: return QStringLiteral("ErrorConnect");
-    case ErrorAttempConnect: return QStringLiteral("ErrorAttempConnect");
-    case ErrorOpenRequest: return QStringLiteral("ErrorOpenRequest");
-    case ErrorSendRequestPost: return QStringLiteral("ErrorSendRequestPost");
-    case ErrorSendRequestGet: return QStringLiteral("ErrorSendRequestGet");
-    case ErrorQueryInfo: return QStringLiteral("ErrorQueryInfo");
-    case ErrorNot2XX_OK: return QStringLiteral("ErrorNot2XX_OK");
-    case 9: return QStringLiteral("ErrorFileOpen");
+    case ErrorOpen: return u"ErrorOpen"_s;
+    case ErrorConnect: return u"ErrorConnect"_s;
+    case ErrorAttempConnect: return u"ErrorAttempConnect"_s;
+    case ErrorOpenRequest: return u"ErrorOpenRequest"_s;
+    case ErrorSendRequestPost: return u"ErrorSendRequestPost"_s;
+    case ErrorSendRequestGet: return u"ErrorSendRequestGet"_s;
+    case ErrorQueryInfo: return u"ErrorQueryInfo"_s;
+    case ErrorNot2XX_OK: return u"ErrorNot2XX_OK"_s;
+    case 9: return u"ErrorFileOpen"_s;
     default: return {};
     }
 }
@@ -85,7 +87,7 @@ bool HttpClient::CrackUrl(const QString& url, QString* hostOut, QString* pathOut
         return false;
     QString p = u.path(QUrl::FullyEncoded);
     if (p.isEmpty())
-        p = QStringLiteral("/");
+        p = u"/"_s;
     if (u.hasQuery())
         p += u'?' + u.query(QUrl::FullyEncoded);
     if (p.size() > 2084)
@@ -354,7 +356,7 @@ bool DownloadFile(const QString& url, IProgress* progress, const QString& path,
 namespace {
 QString SanitizedName(QString name)
 {
-    static const QString bad = QStringLiteral("\\/:*?<>|\"");
+    static const QString bad = u"\\/:*?<>|\""_s;
     for (QChar& ch : name)
         if (bad.contains(ch))
             ch = u'_';
@@ -369,7 +371,7 @@ QString DownloadName(const QString& url)
     QString name = slash > 0 ? p.mid(slash + 1) : p;
     name = SanitizedName(name);
     if (name.isEmpty() || name == u"." || name == u"..")
-        name = QStringLiteral("download");
+        name = u"download"_s;
     return name;
 }
 

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <map>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qpx {
 
 // Form fields and request headers: ordered by key (ordinal, case-sensitive),
@@ -55,7 +57,7 @@ public:
     // True when a 2xx response was read; otherwise false with error filled.
     bool Request(const FieldMap* params, const FieldMap* headers);
 
-    QString agent = QStringLiteral("Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+    QString agent = u"Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"_s;
     QString referrer;
     QString host;
     QString path;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qpx::detail {
 namespace {
 
@@ -177,7 +179,7 @@ Outcome Perform(const Transfer& t)
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     // A secure request stays secure: an https address never follows a
     // redirect to plain http (curl then ends with the redirect's status).
-    const bool secure = t.url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    const bool secure = t.url.startsWith(u"https:"_s, Qt::CaseInsensitive);
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, std::max(1024L, t.pieceBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnWrite);

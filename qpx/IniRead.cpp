@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <iconv.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qpx {
 
 namespace {
@@ -55,7 +57,6 @@ QString TrimBlanks(QStringView s)
         --e;
     return s.mid(b, e - b).toString();
 }
-
 
 QString DecodeIniBytes(const QByteArray& bytes)
 {
@@ -112,11 +113,11 @@ QList<IniLine> ParseIniText(const QString& text, QString* eol)
 {
     QList<IniLine> lines;
     if (eol)
-        *eol = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        *eol = text.contains(u"\r\n"_s) ? u"\r\n"_s : u"\n"_s;
     if (text.isEmpty())
         return lines;
     QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.replace(u"\r\n"_s, u"\n"_s);
     normal.replace(u'\r', u'\n');
     QStringList parts = normal.split(u'\n');
     if (!parts.isEmpty() && parts.last().isEmpty())

@@ -4,24 +4,26 @@
 #include "qpx/Config.h"
 #include "qpx/HttpClient.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qpx {
 
-QString g_AppVersion = QStringLiteral("2.3.0.90");
+QString g_AppVersion = u"2.3.0.90"_s;
 QString g_EnvironmentText;
 
 void SendLog(const QString& url, const QString& module, const QString& version, const QString& file,
              int line, const QString& tag, const QString& msg, const QString& text)
 {
     HttpClient client(url);
-    const FieldMap headers{{QStringLiteral("CLICKSTAT"), ClickStatMarker()}};
+    const FieldMap headers{{u"CLICKSTAT"_s, ClickStatMarker()}};
     const FieldMap fields{
-        {QStringLiteral("module"), module},
-        {QStringLiteral("version"), version},
-        {QStringLiteral("file"), file},
-        {QStringLiteral("line"), QString::number(line)},
-        {QStringLiteral("tag"), tag},
-        {QStringLiteral("msg"), msg},
-        {QStringLiteral("text"), text},
+        {u"module"_s, module},
+        {u"version"_s, version},
+        {u"file"_s, file},
+        {u"line"_s, QString::number(line)},
+        {u"tag"_s, tag},
+        {u"msg"_s, msg},
+        {u"text"_s, text},
     };
     client.Request(&fields, &headers); // the outcome is not the caller's concern
 }

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qpx {
 
 namespace {
@@ -115,7 +117,7 @@ QByteArray UrlEncodeUtf8(const QString& text)
 
 bool CheckMobileReply(const QString& reply, QString& error)
 {
-    if (reply.startsWith(QLatin1String("[OK]\n")))
+    if (reply.startsWith(u"[OK]\n"_s))
         return true;
     const qsizetype first = reply.indexOf(u'\n');
     if (first < 0)
@@ -124,7 +126,7 @@ bool CheckMobileReply(const QString& reply, QString& error)
     const QString line = reply.mid(first + 1, next < 0 ? -1 : next - first - 1);
     const qsizetype eq = line.indexOf(u'=');
     if (eq > 0)
-        error = QStringLiteral("서버응답 에러코드: %1\n").arg(LeadingInt(QStringView(line).mid(eq + 1)));
+        error = u"서버응답 에러코드: %1\n"_s.arg(LeadingInt(QStringView(line).mid(eq + 1)));
     return false;
 }
 
@@ -141,7 +143,7 @@ bool CallMobileApi(const QString& command, const QByteArray& body, QString& repl
     options.timeoutSeconds = std::min(options.timeoutSeconds, options.totalSeconds);
     options.cancel = cancel;
     if (!CallHttpRequest(&failure, MobileServiceUrl(command), &bytes, &body, &options)) {
-        error = QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.\n\ner:%1, httpResponse:%2, lastError=%3")
+        error = u"서버에 접속할 수 없거나, 서버에러입니다.\n\ner:%1, httpResponse:%2, lastError=%3"_s
                     .arg(failure.step)
                     .arg(failure.httpStatus)
                     .arg(failure.lastError);
@@ -157,7 +159,7 @@ bool MobileCreateUser(const QString& id, const QString& name, const QString& ema
     const QByteArray body =
         "id=" + UrlEncodeUtf8(id) + "&name=" + UrlEncodeUtf8(name) + "&email=" + UrlEncodeUtf8(email);
     QString reply;
-    if (!CallMobileApi(QStringLiteral("create_user"), body, reply, error, cancel))
+    if (!CallMobileApi(u"create_user"_s, body, reply, error, cancel))
         return false;
     return CheckMobileReply(reply, error);
 }
@@ -165,11 +167,11 @@ bool MobileCreateUser(const QString& id, const QString& name, const QString& ema
 bool MobileValidateUser(const QString& id, QString& error, int& lastIndex, const std::atomic<bool>* cancel)
 {
     QString reply;
-    if (!CallMobileApi(QStringLiteral("validate_user"), "id=" + UrlEncodeUtf8(id), reply, error, cancel))
+    if (!CallMobileApi(u"validate_user"_s, "id=" + UrlEncodeUtf8(id), reply, error, cancel))
         return false;
     if (!CheckMobileReply(reply, error))
         return false;
-    const qsizetype at = reply.indexOf(QLatin1String("lastIndex"));
+    const qsizetype at = reply.indexOf(u"lastIndex"_s);
     if (at <= 0)
         return false;
     const qsizetype eq = reply.indexOf(u'=', at);
@@ -184,7 +186,7 @@ bool MobileGetSpendHistory(const QString& id, int from, std::vector<_tagMobileEn
 {
     const QByteArray body = "id=" + UrlEncodeUtf8(id) + "&from=" + QByteArray::number(from);
     QString reply;
-    if (!CallMobileApi(QStringLiteral("get_spendhistory"), body, reply, error, cancel))
+    if (!CallMobileApi(u"get_spendhistory"_s, body, reply, error, cancel))
         return false;
     if (!CheckMobileReply(reply, error))
         return false;

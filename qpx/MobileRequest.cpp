@@ -6,13 +6,15 @@
 
 #include <QDebug>
 
+using namespace Qt::Literals::StringLiterals;
+
 bool CrackRequestUrl(const QString& url, QString* host, QString* path, quint16* port, QString* scheme)
 {
     bool secure = false;
     if (!qpx::HttpClient::CrackUrl(url, host, path, port, &secure))
         return false;
     if (scheme)
-        *scheme = secure ? QStringLiteral("https") : QStringLiteral("http");
+        *scheme = secure ? u"https"_s : u"http"_s;
     return true;
 }
 
@@ -38,7 +40,7 @@ bool CallHttpRequest(_tagHttpRequestError* error, const QString& url, QByteArray
 
     qpx::detail::Transfer t;
     const QString h = host.contains(u':') ? u'[' + host + u']' : host;
-    t.url = scheme + QStringLiteral("://") + h + u':' + QString::number(port) + path;
+    t.url = scheme + u"://"_s + h + u':' + QString::number(port) + path;
     t.agent = opt.userAgent.toUtf8();
     t.referrer = opt.referrer.toUtf8();
     t.timeoutSeconds = opt.timeoutSeconds > 0 ? opt.timeoutSeconds : 0;
@@ -46,7 +48,7 @@ bool CallHttpRequest(_tagHttpRequestError* error, const QString& url, QByteArray
     if (opt.cancel)
         t.cancelled = [cancel = opt.cancel] { return cancel->load(); };
     t.pieceBytes = 10240;
-    for (const QString& line : opt.headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    for (const QString& line : opt.headers.split(u"\r\n"_s, Qt::SkipEmptyParts)) {
         QByteArray l = line.toUtf8();
         l.replace('\r', "").replace('\n', "");
         if (!l.trimmed().isEmpty())

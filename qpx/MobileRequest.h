@@ -9,13 +9,15 @@
 
 #include <atomic>
 
+using namespace Qt::Literals::StringLiterals;
+
 struct _tagHttpRequestOption {
     int timeoutSeconds = 60;
     int totalSeconds = 0; // > 0: the whole request's time cap
     const std::atomic<bool>* cancel = nullptr; // set by another thread: the request stops (step 5)
     int maxBytes = 0; // a body larger than this fails the request; 0 = the in-memory ceiling
     QString referrer;
-    QString userAgent = QStringLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
+    QString userAgent = u"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)"_s;
     QString headers; // extra request headers, each line ended by CR LF
 };
 

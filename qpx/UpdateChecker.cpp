@@ -13,6 +13,8 @@
 
 #include <openssl/evp.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qpx {
 
 namespace {
@@ -164,17 +166,17 @@ bool IsNewerVersion(int* error, const QString& installed, const QString& server,
 QString UpdateChecker::ErrorText(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("설치된 버전을 확인할 수 없습니다.");
-    case 2: return QStringLiteral("최신 버전 파일을 확인할 수 없습니다. ");
-    case 3: return QStringLiteral("최신 버전을 확인할 수 없습니다.");
-    case 4: return QStringLiteral("셋업 파일의 URL을 확인할 수 없습니다.");
-    case 5: return QStringLiteral("셋업 파일을 다운로드할 수 없습니다.");
-    case 6: return QStringLiteral("버전 문자열에 오류가 있습니다.");
-    case 7: return QStringLiteral("서버 버전파일이 잘 못 되었습니다.(유효성 검증 실패)");
-    case 8: return QStringLiteral("패치파일이 유효하지 않습니다.(유효성 검증 실패)");
-    case 9: return QStringLiteral("셋업파일이 유효하지 않습니다.(유효성 검증 실패)");
-    case 10: return QStringLiteral("유효성 검증용 Salt가 미지정되었습니다.");
-    case 11: return QStringLiteral("알수 없는 오류입니다.");
+    case 1: return u"설치된 버전을 확인할 수 없습니다."_s;
+    case 2: return u"최신 버전 파일을 확인할 수 없습니다. "_s;
+    case 3: return u"최신 버전을 확인할 수 없습니다."_s;
+    case 4: return u"셋업 파일의 URL을 확인할 수 없습니다."_s;
+    case 5: return u"셋업 파일을 다운로드할 수 없습니다."_s;
+    case 6: return u"버전 문자열에 오류가 있습니다."_s;
+    case 7: return u"서버 버전파일이 잘 못 되었습니다.(유효성 검증 실패)"_s;
+    case 8: return u"패치파일이 유효하지 않습니다.(유효성 검증 실패)"_s;
+    case 9: return u"셋업파일이 유효하지 않습니다.(유효성 검증 실패)"_s;
+    case 10: return u"유효성 검증용 Salt가 미지정되었습니다."_s;
+    case 11: return u"알수 없는 오류입니다."_s;
     default: return {};
     }
 }
@@ -191,7 +193,7 @@ bool UpdateChecker::CheckForUpdate(const QString& url, bool fromIni, QString* te
     if (!ReadServerVersion(url, &serv))
         return false;
     if (textOut)
-        *textOut = QStringLiteral("최신버전:%1 (%2)").arg(serverVersion, date);
+        *textOut = u"최신버전:%1 (%2)"_s.arg(serverVersion, date);
     return IsNewerVersion(&error, installedVersion, serverVersion, majorChange);
 }
 
@@ -199,8 +201,8 @@ bool UpdateChecker::GetInstalledVersion(QString* version, bool fromIni)
 {
     QString v;
     if (fromIni) {
-        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("version.ini"));
-        v = ReadIniValue(path, QStringLiteral("version"), QStringLiteral("version"), QString(), 260).trimmed();
+        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(u"version.ini"_s);
+        v = ReadIniValue(path, u"version"_s, u"version"_s, QString(), 260).trimmed();
         if (v.isEmpty()) {
             error = 1;
             installedVersion.clear();
@@ -244,7 +246,7 @@ bool UpdateChecker::ReadServerVersion(const QString& url, QString* version)
     }
     RemoveTempDownload(file);
     const QString ini = DecodeIniBytes(bytes);
-    const QString sec = QStringLiteral("version");
+    const QString sec = u"version"_s;
     auto val = [&](const char* key, int chars) {
         return IniTextValue(ini, sec, QString::fromLatin1(key), QString(), chars).trimmed();
     };
@@ -355,7 +357,7 @@ bool RunHidden(const QString& path, const QString& parameters)
     }
     if (opener)
         return opener(path, parameters);
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {path}, QFileInfo(path).absolutePath());
+    return QProcess::startDetached(u"xdg-open"_s, {path}, QFileInfo(path).absolutePath());
 }
 
 } // namespace qpx

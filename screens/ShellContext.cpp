@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::screens {
 
 namespace {
@@ -49,7 +51,7 @@ public:
             auto* b = new QPushButton(e.text, this); // "&" marks the access key, as in a menu
             b->setFlat(true);
             b->setAutoDefault(false);
-            b->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 8px;"));
+            b->setStyleSheet(u"text-align: left; padding: 2px 8px;"_s);
             b->setEnabled(!e.grayed && e.id != 0);
             if (e.highlighted) {
                 QFont f = b->font();
@@ -140,7 +142,7 @@ int ShellContext::PopupMenu(QWidget* owner, const QStringList& texts)
         }
         // User texts show as typed: "&" is no mnemonic here.
         QString text = texts[i];
-        menu.addAction(text.replace(u'&', QStringLiteral("&&")))->setData(i);
+        menu.addAction(text.replace(u'&', u"&&"_s))->setData(i);
     }
     QAction* picked = menu.exec(QCursor::pos());
     return picked ? picked->data().toInt() : -1;
@@ -174,8 +176,8 @@ int ShellContext::PopupMenuAt(QWidget* owner, const QList<PopupMenuEntry>& entri
 
 void ShellContext::NotAvailableYet(const QString& what)
 {
-    ShowMessageBox(QStringLiteral("%1 화면은 이 버전에서 아직 사용할 수 없습니다.").arg(what),
-                   QStringLiteral("소라미2"), MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(u"%1 화면은 이 버전에서 아직 사용할 수 없습니다."_s.arg(what),
+                   u"소라미2"_s, MB_OK | MB_ICONINFORMATION);
 }
 
 ShellContext& Shell() { return g_context ? *g_context : BuiltIn(); }
@@ -183,8 +185,8 @@ ShellContext& Shell() { return g_context ? *g_context : BuiltIn(); }
 void OpenDataFolderOrTell(const QString& folder)
 {
     if (!Shell().OpenUrl(QUrl::fromLocalFile(folder)))
-        AppMessageBox(QStringLiteral("데이타 폴더를 열 수 없습니다.\n\n") + folder
-                          + QStringLiteral("\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."),
+        AppMessageBox(u"데이타 폴더를 열 수 없습니다.\n\n"_s + folder
+                          + u"\n\n폴더를 여는 프로그램(파일 관리자)이 없거나 실행되지 않았습니다. 위 폴더를 직접 열어 보세요."_s,
                       MB_OK | MB_ICONWARNING);
 }
 

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 namespace {
@@ -29,13 +31,13 @@ QString RunInChild(const std::function<QString()>& body, long long fileSizeLimit
 {
     int fds[2];
     if (::pipe(fds) != 0)
-        return QStringLiteral("<child died: no pipe>");
+        return u"<child died: no pipe>"_s;
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return QStringLiteral("<child died: no fork>");
+        return u"<child died: no fork>"_s;
     }
     if (pid == 0) {
         ::close(fds[0]);
@@ -49,7 +51,7 @@ QString RunInChild(const std::function<QString()>& body, long long fileSizeLimit
         try {
             out = body();
         } catch (...) {
-            out = QStringLiteral("<child died: exception>");
+            out = u"<child died: exception>"_s;
         }
         // The pipe is not a file: the size limit does not apply to it.
         WriteAll(fds[1], out.toUtf8());
@@ -71,9 +73,9 @@ QString RunInChild(const std::function<QString()>& body, long long fileSizeLimit
     while (::waitpid(pid, &status, 0) < 0) {
     }
     if (WIFSIGNALED(status))
-        return QStringLiteral("<child died: signal %1>").arg(WTERMSIG(status));
+        return u"<child died: signal %1>"_s.arg(WTERMSIG(status));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("<child died: exit %1>").arg(WEXITSTATUS(status));
+        return u"<child died: exit %1>"_s.arg(WEXITSTATUS(status));
     return QString::fromUtf8(bytes);
 }
 
@@ -85,8 +87,8 @@ int g_pauseIn = -1;
 QString Ending(int status)
 {
     if (WIFSIGNALED(status))
-        return QStringLiteral("signal %1").arg(WTERMSIG(status));
-    return QStringLiteral("exit %1").arg(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return u"signal %1"_s.arg(WTERMSIG(status));
+    return u"exit %1"_s.arg(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 } // namespace
 
@@ -170,7 +172,7 @@ void ChildAtWork::Kill()
 QString ChildAtWork::Finish()
 {
     if (m_pid <= 0)
-        return QStringLiteral("no child");
+        return u"no child"_s;
     if (m_end.isEmpty()) {
         // A child paused for good would never end: closing its way back
         // lets it go on.

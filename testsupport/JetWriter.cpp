@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace jetfixture {
 
 namespace {
@@ -373,14 +375,14 @@ QByteArray Writer::Build(const QList<Table>& tables)
         tdefs.append(NewPage(0x02));
 
     Table catalog;
-    catalog.name = QStringLiteral("MSysObjects");
-    catalog.columns = {{QStringLiteral("Id"), Type::Long},
-                       {QStringLiteral("ParentId"), Type::Long},
-                       {QStringLiteral("Name"), Type::Text, 255},
-                       {QStringLiteral("Type"), Type::Integer},
-                       {QStringLiteral("Flags"), Type::Long},
-                       {QStringLiteral("LvProp"), Type::Memo}};
-    catalog.rows.append({2, 0x0f000001, QStringLiteral("MSysObjects"), 1, qint64(0x80000002), QVariant()});
+    catalog.name = u"MSysObjects"_s;
+    catalog.columns = {{u"Id"_s, Type::Long},
+                       {u"ParentId"_s, Type::Long},
+                       {u"Name"_s, Type::Text, 255},
+                       {u"Type"_s, Type::Integer},
+                       {u"Flags"_s, Type::Long},
+                       {u"LvProp"_s, Type::Memo}};
+    catalog.rows.append({2, 0x0f000001, u"MSysObjects"_s, 1, qint64(0x80000002), QVariant()});
     for (int i = 0; i < tables.size(); ++i)
         catalog.rows.append({tdefs[i], 0x0f000001, tables[i].name, 1, 0, QVariant()});
     for (int i = 0; i < tables.size(); ++i)

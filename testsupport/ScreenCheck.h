@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 namespace screencheck {
@@ -48,7 +50,7 @@ inline QString Name(const QWidget* w)
     const QString text = w->property("text").toString();
     QString name = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
     if (!text.isEmpty())
-        name += QStringLiteral(" \"%1\"").arg(text);
+        name += u" \"%1\""_s.arg(text);
     return name;
 }
 

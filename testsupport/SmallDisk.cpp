@@ -15,11 +15,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 SmallDisk::SmallDisk(int kibibytes)
 {
-    m_mountPoint = m_folder.file(QStringLiteral("disk"));
+    m_mountPoint = m_folder.file(u"disk"_s);
     QDir().mkpath(m_mountPoint);
     const QByteArray options = QByteArray("size=") + QByteArray::number(kibibytes) + "k,mode=0700";
     if (::mount("tmpfs", QFile::encodeName(m_mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
@@ -27,7 +29,7 @@ SmallDisk::SmallDisk(int kibibytes)
         == 0)
         m_mounted = true;
     else
-        m_why = QStringLiteral("cannot mount a small tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        m_why = u"cannot mount a small tmpfs here: %1"_s.arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 SmallDisk::~SmallDisk()
@@ -38,7 +40,7 @@ SmallDisk::~SmallDisk()
 
 void SmallDisk::Fill(qint64 roomLeft)
 {
-    QFile f(file(QStringLiteral("filler")));
+    QFile f(file(u"filler"_s));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'f');
     while (f.write(block) == block.size()) {
@@ -47,7 +49,7 @@ void SmallDisk::Fill(qint64 roomLeft)
     ASSERT_TRUE(f.resize(std::max<qint64>(0, f.size() - roomLeft)));
 }
 
-void SmallDisk::Unfill() { ASSERT_TRUE(QFile::remove(file(QStringLiteral("filler")))); }
+void SmallDisk::Unfill() { ASSERT_TRUE(QFile::remove(file(u"filler"_s))); }
 
 namespace {
 bool SetImmutable(const QString& path, bool on)

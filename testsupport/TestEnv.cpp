@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 namespace {
@@ -112,7 +114,7 @@ QString SourceDir() { return QStringLiteral(SORAMI_TESTSUPPORT_SOURCE_DIR); }
 QString SqliteAnswer(const QString& file, const QString& sql)
 {
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), {file, sql});
+    p.start(u"sqlite3"_s, {file, sql});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 // Sets up the private home; called by the test mains before Qt starts.
@@ -64,7 +66,7 @@ struct TypedAmount {
 };
 inline TypedAmount TooLongForADouble()
 {
-    return {QStringLiteral("1") + QString(400, u'0'), QStringLiteral("10") + QStringLiteral(",000").repeated(133)};
+    return {u"1"_s + QString(400, u'0'), u"10"_s + u",000"_s.repeated(133)};
 }
 
 } // namespace sorami::test

@@ -14,6 +14,8 @@
 #include <memory>
 #include <set>
 
+using namespace Qt::Literals::StringLiterals;
+
 struct ItemAutoCompEntry {
     std::set<QString> words;  // ordinal order, no duplicates
     QList<QString> texts;     // whole texts (name, whole memos); may repeat
@@ -32,7 +34,7 @@ struct ItemAutoCompMatch {
     QString lowName;
     int useCount = -1;
     // "high > low", the text the suggestion list shows.
-    QString text() const { return highName + QStringLiteral(" > ") + lowName; }
+    QString text() const { return highName + u" > "_s + lowName; }
 };
 
 // Clears the index, then loads types 0, 1 and 2 from the open ledger.

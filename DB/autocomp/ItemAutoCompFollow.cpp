@@ -8,13 +8,14 @@
 #include "DB/SMDao.h"
 #include "core/Settings.h"
 
-namespace {
+using namespace Qt::Literals::StringLiterals;
 
+namespace {
 
 void FeedTransaction(int key, bool inserted)
 {
     QString row[3];
-    if (!QueryFirstRow(QStringLiteral("select t_low, t_memo, t_type from t_transfer where t_key=?1"), {key}, row, 3))
+    if (!QueryFirstRow(u"select t_low, t_memo, t_type from t_transfer where t_key=?1"_s, {key}, row, 3))
         return;
     bool ok = false;
     const int item = row[0].toInt(&ok);
@@ -38,8 +39,8 @@ void FeedCategory(int key, ChangeOp op)
         return;
     }
     QString row[4];
-    if (!QueryFirstRow(QStringLiteral("select highname, lowname, lowmemo, income from itemview "
-                                      "where lowkey=?1 and highkey<>-1"),
+    if (!QueryFirstRow(u"select highname, lowname, lowmemo, income from itemview "
+                                      "where lowkey=?1 and highkey<>-1"_s,
                        {key}, row, 4))
         return; // a high category: the index holds low categories only
     const int type = Code(TransferTypeOf(ItemKind(row[3].toInt())));

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 ItemAutoCompMap g_income;
@@ -16,9 +18,9 @@ ItemAutoCompMap g_expense;
 ItemAutoCompMap g_transfer;
 
 // Separators of memos of categories and newly saved transactions.
-const QString kSimpleSeparators = QStringLiteral(", ");
+const QString kSimpleSeparators = u", "_s;
 // Separators of memos of loaded or changed transactions, and of imported texts.
-const QString kFullSeparators = QStringLiteral(", （(-[/／01_＿");
+const QString kFullSeparators = u", （(-[/／01_＿"_s;
 
 constexpr int kMaxTerms = 100;
 

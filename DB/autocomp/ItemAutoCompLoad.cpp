@@ -7,8 +7,10 @@
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-const QString kSource = QStringLiteral(".\\Item\\ItemAutoComp");
+const QString kSource = u".\\Item\\ItemAutoComp"_s;
 }
 
 bool LoadItemAutoComp(int type)
@@ -26,18 +28,16 @@ bool LoadItemAutoComp(int type)
 
     // The category kind that belongs to the transaction type.
     const ItemKind itemKind = ItemKindOf(TransferType(type));
-    const QString categories = QStringLiteral(
-        "select lowkey, highname, lowname, lowmemo, lowuse from itemview where income=?1 and highkey<>-1");
+    const QString categories = u"select lowkey, highname, lowname, lowmemo, lowuse from itemview where income=?1 and highkey<>-1"_s;
     ReadRows(kSource, __LINE__, categories, {itemKind}, [&](const SqlQuery& q) {
         AddItemAutoComp(q.getIntField(0), q.getStringField(3, QString()), q.getStringField(1, QString()),
                         q.getStringField(2, QString()), type, true, q.getIntField(4));
     });
 
     const QDate cutoff = sorami::Today().addDays(-365);
-    const QString memos = QStringLiteral(
-        "select t_low, highname, lowname, t_memo from (select t_low, t_memo from t_transfer where t_date>?1 "
+    const QString memos = u"select t_low, highname, lowname, t_memo from (select t_low, t_memo from t_transfer where t_date>?1 "
         "and t_low>=0 and t_type=?2 and length(t_memo) >0) as tr left outer join itemview "
-        "on tr.t_low = itemview.lowkey");
+        "on tr.t_low = itemview.lowkey"_s;
     ReadRows(kSource, __LINE__, memos, {cutoff, type}, [&](const SqlQuery& q) {
         const QString memo = q.getStringField(3, QString());
         if (!memo.contains(u'\r'))
@@ -54,11 +54,9 @@ void RefreshItemAutoCompKeys(const QList<int>& keys, int type)
     for (int key : keys)
         RemoveItemAutoComp(key, type);
     const int itemKind = Code(ItemKindOf(TransferType(type)));
-    const QString category = QStringLiteral(
-        "select lowkey, highname, lowname, lowmemo, lowuse from itemview where lowkey=?1 and income=?2 "
-        "and highkey<>-1");
-    const QString memos = QStringLiteral(
-        "select t_memo from t_transfer where t_low=?1 and t_date>?2 and t_type=?3 and length(t_memo) >0");
+    const QString category = u"select lowkey, highname, lowname, lowmemo, lowuse from itemview where lowkey=?1 and income=?2 "
+        "and highkey<>-1"_s;
+    const QString memos = u"select t_memo from t_transfer where t_low=?1 and t_date>?2 and t_type=?3 and length(t_memo) >0"_s;
     const QDate cutoff = sorami::Today().addDays(-365);
     for (int key : keys) {
         QString sql = category;

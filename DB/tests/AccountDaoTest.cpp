@@ -80,10 +80,10 @@ TEST_F(AccountDaoTest, BalancesFollowTheRowsPosted)
 
 TEST_F(AccountDaoTest, CreditCardsAndCheckCardLinks)
 {
-    const int bank = Account(QStringLiteral("통장"), Kind(QStringLiteral("은행"), 4));
-    const int card = Account(QStringLiteral("카드"), Kind(QStringLiteral("카드사"), 2));
-    const int check = Account(QStringLiteral("체크"), Kind(QStringLiteral("체크"), 3));
-    const int orphan = Account(QStringLiteral("종류없음"), 77);
+    const int bank = Account(u"통장"_s, Kind(u"은행"_s, 4));
+    const int card = Account(u"카드"_s, Kind(u"카드사"_s, 2));
+    const int check = Account(u"체크"_s, Kind(u"체크"_s, 3));
+    const int orphan = Account(u"종류없음"_s, 77);
 
     // An expense is stored as paid by credit card when its account's kind
     // is a credit card; an account without a row shows "Error 3".
@@ -106,42 +106,42 @@ TEST_F(AccountDaoTest, CreditCardsAndCheckCardLinks)
     ASSERT_TRUE(AccountDao::SetCheckAccount(check, bank));
     ASSERT_TRUE(AccountDao::SetCheckAccount(card, bank));
     EXPECT_EQ(AccountDao::GetCheckAccount(check), bank);
-    Exec(QStringLiteral("update t_account set a_check=NULL where a_key=?1"), {card});
+    Exec(u"update t_account set a_check=NULL where a_key=?1"_s, {card});
     EXPECT_EQ(AccountDao::GetCheckAccount(card), -1);
 
     // Deleting with links: the row and every link to it go together, or neither.
     ASSERT_TRUE(AccountDao::SetCheckAccount(check, bank));
-    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), check);
+    FailChangesOf(u"t_account"_s, u"a_key"_s, check);
     EXPECT_FALSE(AccountDao::DeleteAccountWithLinks(bank));
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_account where a_key=?1"), {bank}), QStringLiteral("1"));
+    EXPECT_EQ(Q(u"select count(*) from t_account where a_key=?1"_s, {bank}), u"1"_s);
     EXPECT_EQ(AccountDao::GetCheckAccount(check), bank);
-    Exec(QStringLiteral("drop trigger fail_t_account_update_%1").arg(check));
+    Exec(u"drop trigger fail_t_account_update_%1"_s.arg(check));
     ASSERT_TRUE(AccountDao::DeleteAccountWithLinks(bank));
     EXPECT_EQ(AccountDao::GetCheckAccount(check), -1);
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_account where a_key=?1"), {bank}), QStringLiteral("0"));
+    EXPECT_EQ(Q(u"select count(*) from t_account where a_key=?1"_s, {bank}), u"0"_s);
 }
 
 TEST_F(AccountDaoTest, RowsOrderAndTexts)
 {
     _tagAccount a;
     a.kind = 3;
-    a.name = QStringLiteral("O'Neil's \"적금\"");
-    a.number = QStringLiteral("110-123");
+    a.name = u"O'Neil's \"적금\""_s;
+    a.number = u"110-123"_s;
     a.money = 12.5;
     a.valuemoney = 20;
-    a.rate = QStringLiteral("3.5%");
-    a.month = QStringLiteral("24");
-    a.outday = QStringLiteral("2027-01-31");
+    a.rate = u"3.5%"_s;
+    a.month = u"24"_s;
+    a.outday = u"2027-01-31"_s;
     a.money_month = 300000;
     a.money_plus = 1.25;
     a.transday = 25;
-    a.memo = QStringLiteral("첫 줄\n둘째 줄");
+    a.memo = u"첫 줄\n둘째 줄"_s;
     a.order = 99;  // not used
     int k1 = 0, k2 = 0;
     ASSERT_TRUE(AccountDao::InsertAccount(k1, a));
     ASSERT_TRUE(AccountDao::InsertAccount(k2, _tagAccount{}));
-    EXPECT_EQ(Rows(QStringLiteral("select a_key, a_order, a_check, a_visible from t_account order by a_key")),
-              (QStringList{QStringLiteral("%1|0|-1|1").arg(k1), QStringLiteral("%1|1|-1|1").arg(k2)}));
+    EXPECT_EQ(Rows(u"select a_key, a_order, a_check, a_visible from t_account order by a_key"_s),
+              (QStringList{u"%1|0|-1|1"_s.arg(k1), u"%1|1|-1|1"_s.arg(k2)}));
 
     _tagAccount r;
     ASSERT_TRUE(AccountDao::GetAccount(k1, r));
@@ -161,64 +161,64 @@ TEST_F(AccountDaoTest, RowsOrderAndTexts)
     EXPECT_EQ(r.order, 0);
 
     // A missing row: zeroed record, false.
-    r.name = QStringLiteral("x");
+    r.name = u"x"_s;
     EXPECT_FALSE(AccountDao::GetAccount(4242, r));
     EXPECT_EQ(r.key, 0);
     EXPECT_EQ(r.kind, 0);
     EXPECT_TRUE(r.name.isEmpty());
 
-    a.name = QStringLiteral("새 이름");
+    a.name = u"새 이름"_s;
     a.money = -5;
     ASSERT_TRUE(AccountDao::SetVisible(k1, false));
     ASSERT_TRUE(AccountDao::UpdateAccount(k1, a));
-    EXPECT_EQ(Q(QStringLiteral("select a_name || '|' || a_money || '|' || a_order || '|' || a_visible "
-                               "from t_account where a_key=?1"),
+    EXPECT_EQ(Q(u"select a_name || '|' || a_money || '|' || a_order || '|' || a_visible "
+                               "from t_account where a_key=?1"_s,
                 {k1}),
-              QStringLiteral("새 이름|-5.0|0|0"));
+              u"새 이름|-5.0|0|0"_s);
 
     ASSERT_TRUE(AccountDao::DeleteAccountWithLinks(k2));
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_account")), QStringLiteral("1"));
+    EXPECT_EQ(Q(u"select count(*) from t_account"_s), u"1"_s);
     EXPECT_EQ(m_boxes->count(), 0);
 }
 
 TEST_F(AccountDaoTest, ListOrderIsStoredAllOrNothing)
 {
-    const int kind = Kind(QStringLiteral("일반"), 1);
+    const int kind = Kind(u"일반"_s, 1);
     int k[4];
     for (int i = 0; i < 4; ++i)
-        k[i] = Account(QStringLiteral("a%1").arg(i), kind);
+        k[i] = Account(u"a%1"_s.arg(i), kind);
     ASSERT_TRUE(AccountDao::UpdateAllOrder({k[3], k[1], k[0], k[2]}));
-    EXPECT_EQ(Rows(QStringLiteral("select a_name || ':' || a_order from t_account order by a_order")),
+    EXPECT_EQ(Rows(u"select a_name || ':' || a_order from t_account order by a_order"_s),
               (QStringList{"a3:0", "a1:1", "a0:2", "a2:3"}));
 
-    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), k[2]);
+    FailChangesOf(u"t_account"_s, u"a_key"_s, k[2]);
     EXPECT_FALSE(AccountDao::UpdateAllOrder({k[0], k[1], k[2], k[3]}));
-    EXPECT_EQ(Rows(QStringLiteral("select a_name || ':' || a_order from t_account order by a_order")),
+    EXPECT_EQ(Rows(u"select a_name || ':' || a_order from t_account order by a_order"_s),
               (QStringList{"a3:0", "a1:1", "a0:2", "a2:3"}));
     ASSERT_GE(m_boxes->count(), 1);
-    EXPECT_TRUE(m_boxes->lastText().contains(QStringLiteral("UpdateAllOrder()")));
-    EXPECT_EQ(m_boxes->shown().last().caption, QStringLiteral("개발팀 확인"));
+    EXPECT_TRUE(m_boxes->lastText().contains(u"UpdateAllOrder()"_s));
+    EXPECT_EQ(m_boxes->shown().last().caption, u"개발팀 확인"_s);
 }
 
 TEST_F(AccountDaoTest, ChoosersListsAndHiddenAccounts)
 {
-    const int general = Kind(QStringLiteral("일반"), 1);
-    const int bankKind = Kind(QStringLiteral("은행"), 4);
-    const int savings = Kind(QStringLiteral("적금"), 0);
-    const int cash = Account(QStringLiteral("지갑"), general, 10);
-    const int bank = Account(QStringLiteral("통장"), bankKind, 20);
-    Account(QStringLiteral("적금통장"), savings, 30);         // type 0: never in a chooser
-    const int orphan = Account(QStringLiteral("고아"), 77, 40);  // missing kind: listed
-    const int hidden = Account(QStringLiteral("숨김"), bankKind, 50);
-    const int zeroKind = Account(QStringLiteral("종류0"), 0, 60);  // a_kind 0
+    const int general = Kind(u"일반"_s, 1);
+    const int bankKind = Kind(u"은행"_s, 4);
+    const int savings = Kind(u"적금"_s, 0);
+    const int cash = Account(u"지갑"_s, general, 10);
+    const int bank = Account(u"통장"_s, bankKind, 20);
+    Account(u"적금통장"_s, savings, 30);         // type 0: never in a chooser
+    const int orphan = Account(u"고아"_s, 77, 40);  // missing kind: listed
+    const int hidden = Account(u"숨김"_s, bankKind, 50);
+    const int zeroKind = Account(u"종류0"_s, 0, 60);  // a_kind 0
     ASSERT_TRUE(AccountDao::SetVisible(hidden, false));
 
     QList<AccountChoice> all;
     EXPECT_EQ(AccountDao::LoadAccountChoices(false, all), 4);
     ASSERT_EQ(all.size(), 4);
     EXPECT_EQ(all[0].key, cash);
-    EXPECT_EQ(all[0].kindName, QStringLiteral("일반"));
-    EXPECT_EQ(AccountDao::ChoiceText(all[0]), QStringLiteral("일반 > 지갑 (10)"));
+    EXPECT_EQ(all[0].kindName, u"일반"_s);
+    EXPECT_EQ(AccountDao::ChoiceText(all[0]), u"일반 > 지갑 (10)"_s);
     EXPECT_EQ(all[1].typeCode, 4);
     EXPECT_EQ(all[2].key, orphan);
     EXPECT_TRUE(all[2].kindName.isEmpty());
@@ -233,27 +233,27 @@ TEST_F(AccountDaoTest, ChoosersListsAndHiddenAccounts)
     ASSERT_TRUE(AccountDao::LoadAllAccounts(loaded));
     EXPECT_EQ(loaded.size(), 4u);  // visible, a_kind <> 0 (the type-0 kind's account included)
 
-    Exec(QStringLiteral("update t_account set a_memo=?1 where a_key=?2"), {QStringLiteral("첫 줄\r\n둘째\n셋째"), cash});
+    Exec(u"update t_account set a_memo=?1 where a_key=?2"_s, {u"첫 줄\r\n둘째\n셋째"_s, cash});
     QList<AccountListRow> rows;
     ASSERT_TRUE(AccountDao::LoadAccountListRows(rows));
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows[0].listMemo(), QStringLiteral("첫 줄/둘째/셋째"));
-    EXPECT_EQ(rows[0].kindName, QStringLiteral("일반"));
+    EXPECT_EQ(rows[0].listMemo(), u"첫 줄/둘째/셋째"_s);
+    EXPECT_EQ(rows[0].kindName, u"일반"_s);
     EXPECT_EQ(rows[0].balance, 10);
 
-    QList<HiddenAccount> hiddenRows{{-7, QStringLiteral("kept")}};
+    QList<HiddenAccount> hiddenRows{{-7, u"kept"_s}};
     ASSERT_TRUE(AccountDao::LoadHiddenAccounts(hiddenRows));
     ASSERT_EQ(hiddenRows.size(), 2);
     EXPECT_EQ(hiddenRows[1].key, hidden);
-    EXPECT_EQ(hiddenRows[1].name, QStringLiteral("숨김"));
+    EXPECT_EQ(hiddenRows[1].name, u"숨김"_s);
 }
 
 TEST_F(AccountDaoTest, BalanceSummary)
 {
-    const int kind = Kind(QStringLiteral("일반"), 1);
-    Account(QStringLiteral("a"), kind, 100);
-    Account(QStringLiteral("b"), kind, -30);
-    Account(QStringLiteral("c"), kind, 50, 80);
+    const int kind = Kind(u"일반"_s, 1);
+    Account(u"a"_s, kind, 100);
+    Account(u"b"_s, kind, -30);
+    Account(u"c"_s, kind, 50, 80);
     BalanceSummaryValues v = AccountDao::GetBalanceSummaryValues();
     EXPECT_EQ(v.capital, 150);
     EXPECT_EQ(v.debt, -30);
@@ -262,17 +262,17 @@ TEST_F(AccountDaoTest, BalanceSummary)
     EXPECT_EQ(v.net, 150);
     QString texts[5];
     AccountDao::GetBalanceSummary(texts);
-    EXPECT_EQ(texts[0], QStringLiteral("자본: 150"));
-    EXPECT_EQ(texts[1], QStringLiteral("부채: -30"));
-    EXPECT_EQ(texts[2], QStringLiteral("평가: 180"));
-    EXPECT_EQ(texts[3], QStringLiteral("장기: 180"));
-    EXPECT_EQ(texts[4], QStringLiteral("실질: 150"));
+    EXPECT_EQ(texts[0], u"자본: 150"_s);
+    EXPECT_EQ(texts[1], u"부채: -30"_s);
+    EXPECT_EQ(texts[2], u"평가: 180"_s);
+    EXPECT_EQ(texts[3], u"장기: 180"_s);
+    EXPECT_EQ(texts[4], u"실질: 150"_s);
 
     // Profits count for long-term only where the balance is >= 0 and there is
     // no valuation; hidden accounts count nowhere.
-    Account(QStringLiteral("d"), kind, 0, 0, 7);
-    Account(QStringLiteral("e"), kind, 10, 5, 1000);
-    const int h = Account(QStringLiteral("h"), kind, 1e6);
+    Account(u"d"_s, kind, 0, 0, 7);
+    Account(u"e"_s, kind, 10, 5, 1000);
+    const int h = Account(u"h"_s, kind, 1e6);
     ASSERT_TRUE(AccountDao::SetVisible(h, false));
     v = AccountDao::GetBalanceSummaryValues();
     EXPECT_EQ(v.capital, 160);
@@ -281,7 +281,7 @@ TEST_F(AccountDaoTest, BalanceSummary)
     EXPECT_EQ(v.net, 155);
 
     // An empty ledger sums to zeros.
-    Exec(QStringLiteral("delete from t_account"));
+    Exec(u"delete from t_account"_s);
     v = AccountDao::GetBalanceSummaryValues();
     EXPECT_EQ(v.capital, 0);
     EXPECT_EQ(v.longTerm, 0);

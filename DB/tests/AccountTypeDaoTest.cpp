@@ -3,30 +3,32 @@
 #include "DB/AccountTypeDao.h"
 #include "DB/tests/DaoTestLedger.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 using AccountTypeDaoTest = DaoTestLedger;
 
 TEST_F(AccountTypeDaoTest, InsertUpdateDeleteKeepNamesAsTyped)
 {
     int a = 0, b = 0;
-    ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("국민'은행"), 4, 0, a));
-    ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("현대카드"), 2, 1, b));
+    ASSERT_TRUE(AccountTypeDao::InsertType(u"국민'은행"_s, 4, 0, a));
+    ASSERT_TRUE(AccountTypeDao::InsertType(u"현대카드"_s, 2, 1, b));
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
-    EXPECT_EQ(Rows(QStringLiteral("select at_key, at_name, at_type, at_order, typeof(at_type) from t_acctype")),
-              (QStringList{QStringLiteral("1|국민'은행|4|0|integer"), QStringLiteral("2|현대카드|2|1|integer")}));
+    EXPECT_EQ(Rows(u"select at_key, at_name, at_type, at_order, typeof(at_type) from t_acctype"_s),
+              (QStringList{u"1|국민'은행|4|0|integer"_s, u"2|현대카드|2|1|integer"_s}));
 
-    ASSERT_TRUE(AccountTypeDao::UpdateType(b, QStringLiteral("현대 \"M\" 카드"), 3));
-    EXPECT_EQ(Q(QStringLiteral("select at_name || '/' || at_type || '/' || at_order from t_acctype where at_key=2")),
-              QStringLiteral("현대 \"M\" 카드/3/1"));
+    ASSERT_TRUE(AccountTypeDao::UpdateType(b, u"현대 \"M\" 카드"_s, 3));
+    EXPECT_EQ(Q(u"select at_name || '/' || at_type || '/' || at_order from t_acctype where at_key=2"_s),
+              u"현대 \"M\" 카드/3/1"_s);
 
     QList<AccountKindRow> rows;
     ASSERT_TRUE(AccountTypeDao::LoadAllTypes(rows));
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].name, QStringLiteral("국민'은행"));
+    EXPECT_EQ(rows[0].name, u"국민'은행"_s);
     EXPECT_EQ(rows[1].type, 3);
 
     ASSERT_TRUE(AccountTypeDao::DeleteType(a));
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_acctype")), QStringLiteral("1"));
+    EXPECT_EQ(Q(u"select count(*) from t_acctype"_s), u"1"_s);
     EXPECT_EQ(m_boxes->count(), 0);
 }
 
@@ -38,7 +40,7 @@ TEST_F(AccountTypeDaoTest, TypeCodeNames)
     EXPECT_EQ(m_boxes->count(), 0);
     for (int bad : {5, -1}) {
         EXPECT_EQ(AccountTypeDao::GetTypeCodeName(bad), QString());
-        EXPECT_EQ(m_boxes->lastText(), QStringLiteral("iType >= TYPE_COUNT"));
+        EXPECT_EQ(m_boxes->lastText(), u"iType >= TYPE_COUNT"_s);
     }
 }
 
@@ -46,15 +48,15 @@ TEST_F(AccountTypeDaoTest, ListOrderIsStoredAllOrNothing)
 {
     int k[4];
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("k%1").arg(i), 1, i, k[i]));
+        ASSERT_TRUE(AccountTypeDao::InsertType(u"k%1"_s.arg(i), 1, i, k[i]));
     ASSERT_TRUE(AccountTypeDao::UpdateAllOrder({k[2], k[0], k[3], k[1]}));
-    EXPECT_EQ(Rows(QStringLiteral("select at_name from t_acctype order by at_order")),
+    EXPECT_EQ(Rows(u"select at_name from t_acctype order by at_order"_s),
               (QStringList{"k2", "k0", "k3", "k1"}));
 
     // A failure part-way changes no order at all.
-    FailChangesOf(QStringLiteral("t_acctype"), QStringLiteral("at_key"), k[1]);
+    FailChangesOf(u"t_acctype"_s, u"at_key"_s, k[1]);
     EXPECT_FALSE(AccountTypeDao::UpdateAllOrder({k[0], k[1], k[2], k[3]}));
-    EXPECT_EQ(Rows(QStringLiteral("select at_name from t_acctype order by at_order")),
+    EXPECT_EQ(Rows(u"select at_name from t_acctype order by at_order"_s),
               (QStringList{"k2", "k0", "k3", "k1"}));
     EXPECT_GE(m_boxes->count(), 1);  // the developer box, after the rollback
     EXPECT_FALSE(GetDB()->Connection().inTransaction());

@@ -9,11 +9,13 @@
 
 #include <QSet>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QDate D(const char* text)
 {
-    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd"));
+    return QDate::fromString(QString::fromLatin1(text), u"yyyy-MM-dd"_s);
 }
 
 class AutoDaoTest : public DaoTestLedger {
@@ -22,11 +24,11 @@ protected:
     {
         DaoTestLedger::SetUp();
         sorami::LoadBuiltinDayInfo();
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
-                            "(4, '신용카드', 2, 1)"));
-        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인')"));
-        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
-                            "(1, 1, '지갑', 0, 0), (4, 4, '신용', 0, 0)"));
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
+                            "(4, '신용카드', 2, 1)"_s);
+        Exec(u"insert into t_users (pkey, name) values (1, '본인')"_s);
+        Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
+                            "(1, 1, '지갑', 0, 0), (4, 4, '신용', 0, 0)"_s);
     }
     static _tagTransfer Template(double money)
     {
@@ -36,7 +38,7 @@ protected:
         t.money = money;
         t.from = 1;
         t.item = 5;
-        t.memo = QStringLiteral("관리비");
+        t.memo = u"관리비"_s;
         return t;
     }
     // A scheduled row whose first date is the cycle's next date from `from`.
@@ -46,13 +48,13 @@ protected:
         _tagAuto a;
         AutoDao::CalcNextDate(d, !weekly, x, y, hori, &a);
         a.type = 1;
-        a.datas = AutoDao::PackTemplate(QStringLiteral("관리비"), Template(150000));
+        a.datas = AutoDao::PackTemplate(u"관리비"_s, Template(150000));
         EXPECT_TRUE(AutoDao::InsertAuto(a, 0));
         return a.key;
     }
     static QString Next(int key)
     {
-        return Q(QStringLiteral("select a_next from t_auto where a_key=?1"), { key });
+        return Q(u"select a_next from t_auto where a_key=?1"_s, { key });
     }
 };
 
@@ -97,37 +99,37 @@ TEST(AutoDaoRules, NextDateByCycle)
     QDate d = D("2024-04-25");
     _tagAuto a;
     AutoDao::CalcNextDate(d, true, 1, 25, 1, &a);
-    EXPECT_EQ(a.nominal, QStringLiteral("2024-05-25"));
+    EXPECT_EQ(a.nominal, u"2024-05-25"_s);
 }
 
 TEST(AutoDaoRules, CyclesAndTheirTexts)
 {
-    EXPECT_EQ(AutoDao::CycleText(0, 10), QStringLiteral("10일 마다"));
-    EXPECT_EQ(AutoDao::CycleText(1, 25), QStringLiteral("1개월마다 25일"));
-    EXPECT_EQ(AutoDao::CycleText(3, 0), QStringLiteral("3개월마다 마지막날"));
-    EXPECT_EQ(AutoDao::CycleText(102, 1), QStringLiteral("2주마다 월요일"));
-    EXPECT_EQ(AutoDao::CycleText(101, 0), QStringLiteral("1주마다 일요일"));
+    EXPECT_EQ(AutoDao::CycleText(0, 10), u"10일 마다"_s);
+    EXPECT_EQ(AutoDao::CycleText(1, 25), u"1개월마다 25일"_s);
+    EXPECT_EQ(AutoDao::CycleText(3, 0), u"3개월마다 마지막날"_s);
+    EXPECT_EQ(AutoDao::CycleText(102, 1), u"2주마다 월요일"_s);
+    EXPECT_EQ(AutoDao::CycleText(101, 0), u"1주마다 일요일"_s);
     for (auto [x, y] : { std::pair { 0, 1 }, { 1, 0 }, { 99, 31 }, { 101, 6 }, { 199, 0 } })
         EXPECT_TRUE(AutoDao::IsValidCycle(x, y)) << x << "," << y;
     for (auto [x, y] : { std::pair { 0, 0 }, { 0, -3 }, { -1, 5 }, { 1, 32 }, { 1, -1 }, { 100, 3 }, { 101, 7 },
              { 150, -1 }, { 200, 1 } })
         EXPECT_FALSE(AutoDao::IsValidCycle(x, y)) << x << "," << y;
-    EXPECT_EQ(AutoDao::InstalmentProgress(12, 11, QStringLiteral("1,200,000"), QStringLiteral("5")),
-        QStringLiteral("2/12개월 1,200,000 5%"));
+    EXPECT_EQ(AutoDao::InstalmentProgress(12, 11, u"1,200,000"_s, u"5"_s),
+        u"2/12개월 1,200,000 5%"_s);
 }
 
 TEST(AutoDaoRules, TemplatesPackAndParse)
 {
     _tagTransfer t;
-    t.memo = QStringLiteral("it's 관리비");
+    t.memo = u"it's 관리비"_s;
     t.item = 12;
     t.money = 1234.5;
     t.to = -1;
     t.from = 3;
     t.property = 7;
-    const QString packed = AutoDao::PackTemplate(QStringLiteral("아파트 '관리비'"), t);
-    EXPECT_EQ(packed, QStringLiteral("아파트 '관리비'\nit's 관리비\n12\n1234.500000\n-1\n3\n7"));
-    EXPECT_EQ(AutoDao::TemplateTitle(packed), QStringLiteral("아파트 '관리비'"));
+    const QString packed = AutoDao::PackTemplate(u"아파트 '관리비'"_s, t);
+    EXPECT_EQ(packed, u"아파트 '관리비'\nit's 관리비\n12\n1234.500000\n-1\n3\n7"_s);
+    EXPECT_EQ(AutoDao::TemplateTitle(packed), u"아파트 '관리비'"_s);
 
     _tagTransfer r;
     r.to = 9;
@@ -141,36 +143,36 @@ TEST(AutoDaoRules, TemplatesPackAndParse)
 
     // Line breaks in title and memo cannot shift the fields.
     _tagTransfer m = t;
-    m.memo = QStringLiteral("첫 줄\r\n둘째 줄\n셋째");
-    const QString broken = AutoDao::PackTemplate(QStringLiteral("제목\n둘"), m);
+    m.memo = u"첫 줄\r\n둘째 줄\n셋째"_s;
+    const QString broken = AutoDao::PackTemplate(u"제목\n둘"_s, m);
     EXPECT_EQ(broken.count(u'\n'), 6);
     _tagTransfer r2;
     InputDao::ParseDatas(broken, r2);
-    EXPECT_EQ(r2.memo, QStringLiteral("첫 줄 둘째 줄 셋째"));
+    EXPECT_EQ(r2.memo, u"첫 줄 둘째 줄 셋째"_s);
     EXPECT_EQ(r2.item, 12);
     EXPECT_EQ(r2.from, 3);
     // A stored template with a line break in its memo still reads right.
     _tagTransfer r3;
-    InputDao::ParseDatas(QStringLiteral("제목\n첫 줄\n둘째 줄\n12\n500.000000\n-1\n3\n7"), r3);
-    EXPECT_EQ(r3.memo, QStringLiteral("첫 줄\n둘째 줄"));
+    InputDao::ParseDatas(u"제목\n첫 줄\n둘째 줄\n12\n500.000000\n-1\n3\n7"_s, r3);
+    EXPECT_EQ(r3.memo, u"첫 줄\n둘째 줄"_s);
     EXPECT_EQ(r3.money, 500);
     EXPECT_EQ(r3.property, 7);
 
     // Unset fields and short texts leave the record.
     _tagTransfer keep;
     keep.money = 77;
-    keep.memo = QStringLiteral("원래");
-    InputDao::ParseDatas(QStringLiteral("제목\n\n-1\n-1.000000\n-1\n-1\n-1"), keep);
+    keep.memo = u"원래"_s;
+    InputDao::ParseDatas(u"제목\n\n-1\n-1.000000\n-1\n-1\n-1"_s, keep);
     EXPECT_EQ(keep.money, 77);
-    EXPECT_EQ(keep.memo, QStringLiteral("원래"));
+    EXPECT_EQ(keep.memo, u"원래"_s);
     EXPECT_EQ(keep.item, -1);
-    InputDao::ParseDatas(QStringLiteral("제목\n메모\n1\n2\n3\n4"), keep);
-    EXPECT_EQ(keep.memo, QStringLiteral("원래"));
-    InputDao::ParseDatas(QStringLiteral("no line feed"), keep);
+    InputDao::ParseDatas(u"제목\n메모\n1\n2\n3\n4"_s, keep);
+    EXPECT_EQ(keep.memo, u"원래"_s);
+    InputDao::ParseDatas(u"no line feed"_s, keep);
     EXPECT_EQ(keep.money, 77);
     // Numbers read like the C runtime, whatever the locale: leading blanks, prefix.
     _tagTransfer c;
-    InputDao::ParseDatas(QStringLiteral("t\nm\n 15abc\n2.5e3x\n+4\nx\n8"), c);
+    InputDao::ParseDatas(u"t\nm\n 15abc\n2.5e3x\n+4\nx\n8"_s, c);
     EXPECT_EQ(c.item, 15);
     EXPECT_EQ(c.money, 2500);
     EXPECT_EQ(c.to, 4);
@@ -181,29 +183,29 @@ TEST(AutoDaoRules, TemplatesPackAndParse)
 TEST_F(AutoDaoTest, ScheduledRowsAreStoredListedAndRefusedWhenTheyCannotAdvance)
 {
     const int monthly = Schedule(D("2024-04-25"), 1, 25, 1);
-    EXPECT_EQ(Next(monthly), QStringLiteral("2024-05-27"));
-    EXPECT_EQ(Q(QStringLiteral("select a_a2 from t_auto where a_key=?1"), { monthly }), QStringLiteral("20240525"));
+    EXPECT_EQ(Next(monthly), u"2024-05-27"_s);
+    EXPECT_EQ(Q(u"select a_a2 from t_auto where a_key=?1"_s, { monthly }), u"20240525"_s);
     const int weekly = Schedule(D("2024-05-01"), 2, 1, 0, true);
-    EXPECT_EQ(Q(QStringLiteral("select a_x || '/' || a_y || '/' || a_count || '/' || a_mode from t_auto where a_key=?1"), { weekly }),
-        QStringLiteral("102/1/-1/0"));
+    EXPECT_EQ(Q(u"select a_x || '/' || a_y || '/' || a_count || '/' || a_mode from t_auto where a_key=?1"_s, { weekly }),
+        u"102/1/-1/0"_s);
 
     _tagAuto bad;
-    bad.next = QStringLiteral("2024-05-01");
+    bad.next = u"2024-05-01"_s;
     bad.x = 0;
     bad.y = 0;
     EXPECT_FALSE(AutoDao::InsertAuto(bad, 2));
     bad.x = 100;
     bad.y = 3;
     EXPECT_FALSE(AutoDao::InsertAuto(bad, 2));
-    EXPECT_FALSE(AutoDao::UpdateAuto(monthly, bad, QStringLiteral("x")));
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_auto")), QStringLiteral("2"));
+    EXPECT_FALSE(AutoDao::UpdateAuto(monthly, bad, u"x"_s));
+    EXPECT_EQ(Q(u"select count(*) from t_auto"_s), u"2"_s);
 
     std::vector<AutoListRow> rows;
     ASSERT_TRUE(AutoDao::LoadAutoList(false, false, rows));
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].title, QStringLiteral("관리비"));
+    EXPECT_EQ(rows[0].title, u"관리비"_s);
     EXPECT_EQ(rows[0].money, 150000);
-    EXPECT_EQ(rows[1].cycleText, QStringLiteral("2주마다 월요일"));
+    EXPECT_EQ(rows[1].cycleText, u"2주마다 월요일"_s);
 
     ASSERT_TRUE(AutoDao::UpdateOrder({ weekly, monthly }));
     rows.clear();
@@ -213,8 +215,8 @@ TEST_F(AutoDaoTest, ScheduledRowsAreStoredListedAndRefusedWhenTheyCannotAdvance)
     _tagAuto a;
     _tagTransfer t;
     ASSERT_TRUE(AutoDao::GetAuto(monthly, a, t));
-    EXPECT_EQ(a.next, QStringLiteral("2024-05-27"));
-    EXPECT_EQ(a.nominal, QStringLiteral("2024-05-25"));
+    EXPECT_EQ(a.next, u"2024-05-27"_s);
+    EXPECT_EQ(a.nominal, u"2024-05-25"_s);
     EXPECT_EQ(t.money, 150000);
     EXPECT_FALSE(AutoDao::GetAuto(999, a, t));
 }
@@ -238,8 +240,8 @@ TEST_F(AutoDaoTest, PausedRowsNeverFallDue)
     EXPECT_EQ(all.size(), 2u);
     // Advancing a paused row only moves its date.
     ASSERT_TRUE(AutoDao::AdvanceNext(paused, D("2024-06-25")));
-    EXPECT_EQ(Q(QStringLiteral("select a_next || '/' || a_count from t_auto where a_key=?1"), { paused }),
-        QStringLiteral("2024-06-25/0"));
+    EXPECT_EQ(Q(u"select a_next || '/' || a_count from t_auto where a_key=?1"_s, { paused }),
+        u"2024-06-25/0"_s);
     EXPECT_FALSE(AutoDao::EnterDue(paused, t));
 }
 
@@ -249,7 +251,7 @@ TEST_F(AutoDaoTest, AShiftedRowNeitherSticksNorBooksTwice)
     // October 2022 (the 1st a Saturday) through 2024.
     QDate start = D("2022-09-01");
     const int key = Schedule(start, 1, 1, 2);
-    EXPECT_EQ(Next(key), QStringLiteral("2022-09-30"));
+    EXPECT_EQ(Next(key), u"2022-09-30"_s);
     QSet<QString> months;
     QString last;
     for (int i = 0; i < 27; ++i) {
@@ -268,37 +270,37 @@ TEST_F(AutoDaoTest, AShiftedRowNeitherSticksNorBooksTwice)
         months.insert((a.nominal.isEmpty() ? a.next : a.nominal).left(7));
     }
     EXPECT_EQ(months.size(), 27);
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("27"));
-    EXPECT_EQ(Q(QStringLiteral("select count(distinct t_date) from t_transfer")), QStringLiteral("27"));
+    EXPECT_EQ(Q(u"select count(*) from t_transfer"_s), u"27"_s);
+    EXPECT_EQ(Q(u"select count(distinct t_date) from t_transfer"_s), u"27"_s);
 
     // A row stored without its nominal date (by an older program) that sits
     // on a date shifted back still moves on.
-    Exec(QStringLiteral("update t_auto set a_next='2022-09-30', a_a2=-1 where a_key=?1"), { key });
+    Exec(u"update t_auto set a_next='2022-09-30', a_a2=-1 where a_key=?1"_s, { key });
     _tagTransfer t = Template(1);
     t.year = 2022;
     t.month = 9;
     t.day = 30;
     ASSERT_TRUE(AutoDao::EnterDue(key, t));
-    EXPECT_EQ(Next(key), QStringLiteral("2022-11-01"));
+    EXPECT_EQ(Next(key), u"2022-11-01"_s);
 }
 
 TEST_F(AutoDaoTest, AFailedEntrySkipsNothing)
 {
     const int key = Schedule(D("2024-04-25"), 1, 25, 0);
-    Exec(QStringLiteral("create trigger no_insert before insert on t_transfer begin select raise(abort, 'refused'); end"));
+    Exec(u"create trigger no_insert before insert on t_transfer begin select raise(abort, 'refused'); end"_s);
     _tagTransfer t = Template(150000);
     t.year = 2024;
     t.month = 5;
     t.day = 25;
     EXPECT_FALSE(AutoDao::EnterDue(key, t));
     EXPECT_EQ(t.key, -1);
-    EXPECT_EQ(Next(key), QStringLiteral("2024-05-25"));
-    Exec(QStringLiteral("drop trigger no_insert"));
+    EXPECT_EQ(Next(key), u"2024-05-25"_s);
+    Exec(u"drop trigger no_insert"_s);
     // And a failure of the advance takes the transaction back.
-    FailChangesOf(QStringLiteral("t_auto"), QStringLiteral("a_key"), key);
+    FailChangesOf(u"t_auto"_s, u"a_key"_s, key);
     EXPECT_FALSE(AutoDao::EnterDue(key, t));
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("0"));
-    EXPECT_EQ(Q(QStringLiteral("select a_money from t_account where a_key=1")).toDouble(), 0);
+    EXPECT_EQ(Q(u"select count(*) from t_transfer"_s), u"0"_s);
+    EXPECT_EQ(Q(u"select a_money from t_account where a_key=1"_s).toDouble(), 0);
     EXPECT_FALSE(GetDB()->Connection().inTransaction());
 }
 
@@ -311,24 +313,24 @@ TEST_F(AutoDaoTest, InstallmentsCountDownWithInterestAndEnd)
     purchase.month = 1;
     purchase.day = 31;
     purchase.halbu = 3;
-    purchase.halburate = QStringLiteral("12");
+    purchase.halburate = u"12"_s;
     ASSERT_TRUE(TransferDao::InsertTransfer(purchase));
-    ASSERT_TRUE(AutoDao::InsertInstalment(purchase, QStringLiteral("노트북"), 100000, 300000));
-    EXPECT_EQ(Rows(QStringLiteral("select a_mode, a_type, a_x, a_y, a_next, a_hori, a_a1, a_count, a_halbukey - ?1, a_s1, a_s2 from t_auto"),
+    ASSERT_TRUE(AutoDao::InsertInstalment(purchase, u"노트북"_s, 100000, 300000));
+    EXPECT_EQ(Rows(u"select a_mode, a_type, a_x, a_y, a_next, a_hori, a_a1, a_count, a_halbukey - ?1, a_s1, a_s2 from t_auto"_s,
                   { purchase.key }),
         (QStringList { "1|1|1|31|2024-02-29|0|3|2|0|12|300,000" }));
     _tagTransfer one = purchase;
     one.halbu = 1;
-    EXPECT_FALSE(AutoDao::InsertInstalment(one, QStringLiteral("x"), 1, 1));
+    EXPECT_FALSE(AutoDao::InsertInstalment(one, u"x"_s, 1, 1));
 
-    const int key = Q(QStringLiteral("select a_key from t_auto")).toInt();
+    const int key = Q(u"select a_key from t_auto"_s).toInt();
     std::vector<AutoListRow> rows;
     ASSERT_TRUE(AutoDao::LoadAutoList(true, false, rows));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].instalment);
-    EXPECT_EQ(rows[0].cycleText, QStringLiteral("2/3개월 300,000 12%"));
+    EXPECT_EQ(rows[0].cycleText, u"2/3개월 300,000 12%"_s);
     EXPECT_EQ(rows[0].money, 100000 + 12.0 * 2 * 100000 / 100 / 12);
-    EXPECT_EQ(rows[0].transfer.memo, QStringLiteral("노트북(2/3개월 300,000 12%)"));
+    EXPECT_EQ(rows[0].transfer.memo, u"노트북(2/3개월 300,000 12%)"_s);
     EXPECT_EQ(rows[0].datas.section(u'\n', 1, 1), rows[0].transfer.memo);
 
     std::vector<AutoListRow> due;
@@ -344,15 +346,15 @@ TEST_F(AutoDaoTest, InstallmentsCountDownWithInterestAndEnd)
         t.day = 29;
         t.type = 1;
         ASSERT_TRUE(AutoDao::EnterDue(key, t));
-        EXPECT_EQ(Q(QStringLiteral("select coalesce(max(a_next), '') from t_auto")), QString::fromLatin1(expected));
+        EXPECT_EQ(Q(u"select coalesce(max(a_next), '') from t_auto"_s), QString::fromLatin1(expected));
         if (*expected) {
             rows.clear();
             ASSERT_TRUE(AutoDao::LoadAutoList(true, false, rows));
-            EXPECT_EQ(rows[0].cycleText, QStringLiteral("3/3개월 300,000 12%"));
+            EXPECT_EQ(rows[0].cycleText, u"3/3개월 300,000 12%"_s);
             EXPECT_EQ(rows[0].money, 101000);
         }
     }
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_auto")), QStringLiteral("0"));
+    EXPECT_EQ(Q(u"select count(*) from t_auto"_s), u"0"_s);
 }
 
 TEST_F(AutoDaoTest, ADueBatchEntersEachRowWholeOrNotAtAll)
@@ -361,15 +363,15 @@ TEST_F(AutoDaoTest, ADueBatchEntersEachRowWholeOrNotAtAll)
     const int good = Schedule(D("2024-04-25"), 1, 25, 0);   // due 2024-05-25
     const int bad = Schedule(D("2024-04-20"), 1, 20, 0);    // due 2024-05-20
     const int paused = Schedule(D("2024-04-10"), 1, 10, 0); // due 2024-05-10, paused
-    Exec(QStringLiteral("update t_auto set a_count=0 where a_key=?1"), { paused });
-    Exec(QStringLiteral("create trigger no_bad before insert on t_transfer when new.t_memo='bad' begin "
-                        "select raise(abort, 'refused'); end"));
+    Exec(u"update t_auto set a_count=0 where a_key=?1"_s, { paused });
+    Exec(u"create trigger no_bad before insert on t_transfer when new.t_memo='bad' begin "
+                        "select raise(abort, 'refused'); end"_s);
     _tagTransfer badTemplate = Template(7000);
-    badTemplate.memo = QStringLiteral("bad");
+    badTemplate.memo = u"bad"_s;
     std::vector<AutoDao::DueEntry> rows {
-        { good, AutoDao::PackTemplate(QStringLiteral("관리비"), Template(150000)) },
-        { bad, AutoDao::PackTemplate(QStringLiteral("bad"), badTemplate) },
-        { paused, AutoDao::PackTemplate(QStringLiteral("관리비"), Template(150000)) },
+        { good, AutoDao::PackTemplate(u"관리비"_s, Template(150000)) },
+        { bad, AutoDao::PackTemplate(u"bad"_s, badTemplate) },
+        { paused, AutoDao::PackTemplate(u"관리비"_s, Template(150000)) },
         { 9999, QString() },
     };
     EXPECT_EQ(AutoDao::EnterDueRows(rows), 1);
@@ -377,11 +379,11 @@ TEST_F(AutoDaoTest, ADueBatchEntersEachRowWholeOrNotAtAll)
     EXPECT_FALSE(rows[1].entered);
     EXPECT_FALSE(rows[2].entered);
     EXPECT_FALSE(rows[3].entered);
-    EXPECT_EQ(Rows(QStringLiteral("select t_date, t_type, t_money, t_from from t_transfer")),
+    EXPECT_EQ(Rows(u"select t_date, t_type, t_money, t_from from t_transfer"_s),
         (QStringList { "2024-05-25|1|150000.0|1" }));
-    EXPECT_EQ(Next(good), QStringLiteral("2024-06-25"));
-    EXPECT_EQ(Next(bad), QStringLiteral("2024-05-20"));
-    EXPECT_EQ(Next(paused), QStringLiteral("2024-05-10"));
+    EXPECT_EQ(Next(good), u"2024-06-25"_s);
+    EXPECT_EQ(Next(bad), u"2024-05-20"_s);
+    EXPECT_EQ(Next(paused), u"2024-05-10"_s);
     EXPECT_FALSE(GetDB()->Connection().inTransaction());
 
     // A paused row entered on purpose moves on and stays paused.
@@ -391,8 +393,8 @@ TEST_F(AutoDaoTest, ADueBatchEntersEachRowWholeOrNotAtAll)
     t.month = 6;
     t.day = 1;
     ASSERT_TRUE(AutoDao::EnterDue(paused, t, true));
-    EXPECT_EQ(Q(QStringLiteral("select a_next || '/' || a_count from t_auto where a_key=?1"), { paused }),
-        QStringLiteral("2024-06-10/0"));
+    EXPECT_EQ(Q(u"select a_next || '/' || a_count from t_auto where a_key=?1"_s, { paused }),
+        u"2024-06-10/0"_s);
 }
 
 TEST_F(AutoDaoTest, AnInstallmentPurchaseIsWrittenWholeOrNotAtAll)
@@ -404,20 +406,20 @@ TEST_F(AutoDaoTest, AnInstallmentPurchaseIsWrittenWholeOrNotAtAll)
     purchase.day = 10;
     purchase.halbu = 3;
     purchase.fee = 500;
-    const QString money = Q(QStringLiteral("select a_money from t_account where a_key=4"));
+    const QString money = Q(u"select a_money from t_account where a_key=4"_s);
     // A schedule that cannot be written takes the purchase and its fee row back.
-    Exec(QStringLiteral("create trigger no_auto before insert on t_auto begin select raise(abort, 'no'); end"));
+    Exec(u"create trigger no_auto before insert on t_auto begin select raise(abort, 'no'); end"_s);
     _tagTransfer failing = purchase;
-    EXPECT_FALSE(AutoDao::InsertInstalmentPurchase(failing, QStringLiteral("TV"), 30000, 90000));
+    EXPECT_FALSE(AutoDao::InsertInstalmentPurchase(failing, u"TV"_s, 30000, 90000));
     EXPECT_EQ(failing.key, purchase.key);
     EXPECT_EQ(failing.fee, 500);
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("0"));
-    EXPECT_EQ(Q(QStringLiteral("select a_money from t_account where a_key=4")), money);
+    EXPECT_EQ(Q(u"select count(*) from t_transfer"_s), u"0"_s);
+    EXPECT_EQ(Q(u"select a_money from t_account where a_key=4"_s), money);
     EXPECT_FALSE(GetDB()->Connection().inTransaction());
-    Exec(QStringLiteral("drop trigger no_auto"));
+    Exec(u"drop trigger no_auto"_s);
 
-    ASSERT_TRUE(AutoDao::InsertInstalmentPurchase(purchase, QStringLiteral("TV"), 30000, 90000));
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("2"));
-    EXPECT_EQ(Rows(QStringLiteral("select a_count, a_halbukey - ?1, a_s2 from t_auto"), {purchase.key}),
+    ASSERT_TRUE(AutoDao::InsertInstalmentPurchase(purchase, u"TV"_s, 30000, 90000));
+    EXPECT_EQ(Q(u"select count(*) from t_transfer"_s), u"2"_s);
+    EXPECT_EQ(Rows(u"select a_count, a_halbukey - ?1, a_s2 from t_auto"_s, {purchase.key}),
               (QStringList{"2|0|90,000"}));
 }

@@ -11,6 +11,8 @@
 
 #include <QDate>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QDate D(const char* iso) { return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate); }
@@ -62,12 +64,12 @@ const PeriodCase kPeriodCases[] = {
 
 QString Name(const BudgetPeriod& p)
 {
-    return QStringLiteral("%1..%2 %3").arg(p.start.toString(Qt::ISODate), p.end.toString(Qt::ISODate)).arg(p.yearMonth());
+    return u"%1..%2 %3"_s.arg(p.start.toString(Qt::ISODate), p.end.toString(Qt::ISODate)).arg(p.yearMonth());
 }
 
 QString Name(const ExpectedPeriod& p)
 {
-    return QStringLiteral("%1..%2 %3").arg(QLatin1String(p.start), QLatin1String(p.end)).arg(p.yearMonth);
+    return u"%1..%2 %3"_s.arg(QLatin1String(p.start), QLatin1String(p.end)).arg(p.yearMonth);
 }
 
 } // namespace
@@ -119,14 +121,14 @@ protected:
         DaoTestLedger::SetUp();
         // Two high expense categories (shown B before A by their order), an
         // income category, and a low category under each.
-        Exec(QStringLiteral("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
+        Exec(u"insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
                             "(10, -1, 0, 1, '식비'), (11, 10, 0, 0, '외식'), (20, -1, 0, 0, '주거'), "
-                            "(21, 20, 0, 0, '월세'), (30, -1, 1, 0, '월급'), (31, 30, 1, 0, '본봉')"));
+                            "(21, 20, 0, 0, '월세'), (30, -1, 1, 0, '월급'), (31, 30, 1, 0, '본봉')"_s);
     }
     static void Tx(const QDate& date, int low, double money, int type, int property)
     {
-        Exec(QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
-                             "values (?, ?, '', 1, 2, ?, ?, ?)"),
+        Exec(u"insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+                             "values (?, ?, '', 1, 2, ?, ?, ?)"_s,
              {date, low, money, type, property});
     }
     QString Cli(const QString& sql) const { return dbtest::Sqlite3(m_path, {sql}).trimmed(); }
@@ -137,7 +139,7 @@ TEST_F(BudgetDaoTest, ActualAmountsCountEveryBoundaryDayInExactlyOneColumn)
     for (const PeriodCase& c : kPeriodCases) {
         SCOPED_TRACE(c.basisDay);
         SCOPED_TRACE(c.p[0].start);
-        Exec(QStringLiteral("delete from t_transfer"));
+        Exec(u"delete from t_transfer"_s);
         // On every period's first and last day: an expense of each category,
         // income, an investment transfer and a debt transfer; amounts tell
         // the period and the day apart.
@@ -159,9 +161,9 @@ TEST_F(BudgetDaoTest, ActualAmountsCountEveryBoundaryDayInExactlyOneColumn)
         }
         // The table's dates hold exactly their six rows each (sqlite3's count).
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_transfer where t_date between '%1' and '%2'")
+            EXPECT_EQ(Cli(u"select count(*) from t_transfer where t_date between '%1' and '%2'"_s
                               .arg(QLatin1String(c.p[i].start), QLatin1String(c.p[i].end))),
-                      QStringLiteral("6"))
+                      u"6"_s)
                 << i;
 
         const BudgetPeriods periods = BudgetDao::MakePeriods(D(c.p[0].start), D(c.p[0].end), c.basisDay);
@@ -187,7 +189,7 @@ TEST_F(BudgetDaoTest, SumsKeepTheirRules)
     BudgetMonthData data;
     ASSERT_TRUE(BudgetDao::LoadMonth(p, data));
     EXPECT_EQ(data.categories.size(), 2);
-    EXPECT_EQ(data.categories[0].name, QStringLiteral("주거"));
+    EXPECT_EQ(data.categories[0].name, u"주거"_s);
     // A month without rows: nothing at all, not zeros.
     EXPECT_FALSE(data.actuals[0].income.has_value());
     EXPECT_FALSE(data.actuals[0].savings.has_value());
@@ -205,8 +207,8 @@ TEST_F(BudgetDaoTest, SumsKeepTheirRules)
 
 TEST_F(BudgetDaoTest, NoExpenseCategoryReadsNothingElse)
 {
-    Exec(QStringLiteral("delete from t_item where it_isincome=0"));
-    Exec(QStringLiteral("insert into t_buget (yearmonth, item, bmoney) values (202405, -1, 5)"));
+    Exec(u"delete from t_item where it_isincome=0"_s);
+    Exec(u"insert into t_buget (yearmonth, item, bmoney) values (202405, -1, 5)"_s);
     BudgetMonthData data;
     ASSERT_TRUE(BudgetDao::LoadMonth(BudgetDao::MakePeriods(QDate(2024, 5, 1), QDate(2024, 5, 31), 1), data));
     EXPECT_TRUE(data.categories.isEmpty());
@@ -216,23 +218,23 @@ TEST_F(BudgetDaoTest, NoExpenseCategoryReadsNothingElse)
 TEST_F(BudgetDaoTest, SaveInsertsThenUpdatesOneRowPerItem)
 {
     ASSERT_TRUE(BudgetDao::SaveMonth(202403, {{20, 500000}, {10, 0}, {-1, 3000000.5}, {-2, 1}, {-6, 2}},
-                                     QStringLiteral("첫 메모")));
+                                     u"첫 메모"_s));
     ASSERT_TRUE(BudgetDao::SaveMonth(202403, {{20, 450000}, {10, 12.3456789}, {-1, 3000000.5}, {-2, 1}, {-6, 2}},
-                                     QStringLiteral("it's 둘째")));
-    EXPECT_EQ(Cli(QStringLiteral("select yearmonth, item, bmoney from t_buget order by item")),
-              QStringLiteral("202403|-6|2.0\n202403|-2|1.0\n202403|-1|3000000.5\n202403|10|12.345679\n"
-                             "202403|20|450000.0"));
-    EXPECT_EQ(Cli(QStringLiteral("select yearmonth, bmemo from t_buget_memo")), QStringLiteral("202403|it's 둘째"));
+                                     u"it's 둘째"_s));
+    EXPECT_EQ(Cli(u"select yearmonth, item, bmoney from t_buget order by item"_s),
+              u"202403|-6|2.0\n202403|-2|1.0\n202403|-1|3000000.5\n202403|10|12.345679\n"
+                             "202403|20|450000.0"_s);
+    EXPECT_EQ(Cli(u"select yearmonth, bmemo from t_buget_memo"_s), u"202403|it's 둘째"_s);
     QList<BudgetAmount> budgets;
     ASSERT_TRUE(BudgetDao::LoadBudgets(202403, budgets));
     EXPECT_EQ(budgets.size(), 5);
     ASSERT_TRUE(BudgetDao::LoadBudgets(202404, budgets));
     EXPECT_TRUE(budgets.isEmpty());
-    QString memo = QStringLiteral("x");
+    QString memo = u"x"_s;
     ASSERT_TRUE(BudgetDao::LoadMemo(202404, memo));
     EXPECT_EQ(memo, QString());
     EXPECT_EQ(m_boxes->count(), 0);
-    EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(Cli(u"pragma integrity_check"_s), u"ok"_s);
 }
 
 namespace {
@@ -253,46 +255,46 @@ public:
 
 TEST_F(BudgetDaoTest, ARowTheLedgerRefusesIsLeftOutAndReportedOnceAfterTheSave)
 {
-    ASSERT_TRUE(BudgetDao::SaveMonth(202403, {{10, 100}}, QStringLiteral("old")));
-    Exec(QStringLiteral("create trigger refuse_budget before insert on t_buget when new.item=20 "
-                        "begin select raise(abort, 'budget refused'); end"));
-    Exec(QStringLiteral("create trigger refuse_change before update on t_buget when new.bmoney<0 "
-                        "begin select raise(abort, 'negative refused'); end"));
+    ASSERT_TRUE(BudgetDao::SaveMonth(202403, {{10, 100}}, u"old"_s));
+    Exec(u"create trigger refuse_budget before insert on t_buget when new.item=20 "
+                        "begin select raise(abort, 'budget refused'); end"_s);
+    Exec(u"create trigger refuse_change before update on t_buget when new.bmoney<0 "
+                        "begin select raise(abort, 'negative refused'); end"_s);
     BoxWatch boxes;
-    EXPECT_FALSE(BudgetDao::SaveMonth(202403, {{20, 500}, {10, -5}, {-1, 900}}, QStringLiteral("new")));
+    EXPECT_FALSE(BudgetDao::SaveMonth(202403, {{20, 500}, {10, -5}, {-1, 900}}, u"new"_s));
     // Both refusals made one report, after the transaction had ended.
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.insideTransaction, 0);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("budget refused"))) << boxes.lastText().toStdString();
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("insert into t_buget")));
+    EXPECT_TRUE(boxes.lastText().contains(u"budget refused"_s)) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(u"insert into t_buget"_s));
     // What the ledger took is kept; what it refused is as it was.
-    EXPECT_EQ(Cli(QStringLiteral("select item, bmoney from t_buget order by item")),
-              QStringLiteral("-1|900.0\n10|100.0"));
-    EXPECT_EQ(Cli(QStringLiteral("select bmemo from t_buget_memo")), QStringLiteral("new"));
+    EXPECT_EQ(Cli(u"select item, bmoney from t_buget order by item"_s),
+              u"-1|900.0\n10|100.0"_s);
+    EXPECT_EQ(Cli(u"select bmemo from t_buget_memo"_s), u"new"_s);
 
     // A refused memo leaves the budgets saved and the old memo in place.
-    Exec(QStringLiteral("create trigger refuse_memo before update on t_buget_memo "
-                        "begin select raise(abort, 'memo refused'); end"));
-    EXPECT_FALSE(BudgetDao::SaveMonth(202403, {{10, 7}}, QStringLiteral("newer")));
+    Exec(u"create trigger refuse_memo before update on t_buget_memo "
+                        "begin select raise(abort, 'memo refused'); end"_s);
+    EXPECT_FALSE(BudgetDao::SaveMonth(202403, {{10, 7}}, u"newer"_s));
     EXPECT_EQ(boxes.count(), 2);
-    EXPECT_EQ(Cli(QStringLiteral("select item, bmoney from t_buget order by item")),
-              QStringLiteral("-1|900.0\n10|7.0"));
-    EXPECT_EQ(Cli(QStringLiteral("select bmemo from t_buget_memo")), QStringLiteral("new"));
+    EXPECT_EQ(Cli(u"select item, bmoney from t_buget order by item"_s),
+              u"-1|900.0\n10|7.0"_s);
+    EXPECT_EQ(Cli(u"select bmemo from t_buget_memo"_s), u"new"_s);
 }
 
 TEST_F(BudgetDaoTest, AMemoReadsBackExactlyAsTyped)
 {
     const QString memos[] = {
-        QStringLiteral("1.50"), QStringLiteral("12"), QStringLiteral(" 7 "), QStringLiteral("1e3"),
-        QStringLiteral("-0"),   QStringLiteral(".5"), QStringLiteral("0012"), QStringLiteral("+3."),
-        QStringLiteral("1.5원"), QStringLiteral("abc"), QStringLiteral(""), QStringLiteral("0x10"),
-        QStringLiteral("1e"),   QStringLiteral("it's\n둘째 줄\n"), QStringLiteral("99999999999999999999"),
+        u"1.50"_s, u"12"_s, u" 7 "_s, u"1e3"_s,
+        u"-0"_s,   u".5"_s, u"0012"_s, u"+3."_s,
+        u"1.5원"_s, u"abc"_s, u""_s, u"0x10"_s,
+        u"1e"_s,   u"it's\n둘째 줄\n"_s, u"99999999999999999999"_s,
     };
     int yearMonth = 202401;
     for (const QString& memo : memos) {
         SCOPED_TRACE(memo.toStdString());
         ASSERT_TRUE(BudgetDao::SaveMonth(yearMonth, {}, memo));
-        QString back = QStringLiteral("?");
+        QString back = u"?"_s;
         ASSERT_TRUE(BudgetDao::LoadMemo(yearMonth, back));
         EXPECT_EQ(back, memo);
         // Saved again over the stored row (the update path).
@@ -301,29 +303,29 @@ TEST_F(BudgetDaoTest, AMemoReadsBackExactlyAsTyped)
         EXPECT_EQ(back, memo);
         // sqlite3 sees the memo's own text, or the bytes of its UTF-8 form
         // when it reads as a number, never a number.
-        const QString where = QStringLiteral(" from t_buget_memo where yearmonth=%1").arg(yearMonth);
-        const QString type = Cli(QStringLiteral("select typeof(bmemo)") + where);
-        EXPECT_EQ(type, BudgetDao::ReadsAsNumber(memo) ? QStringLiteral("blob") : QStringLiteral("text"));
-        if (type == QStringLiteral("blob"))
-            EXPECT_EQ(Cli(QStringLiteral("select hex(bmemo)") + where), QString::fromLatin1(memo.toUtf8().toHex().toUpper()));
+        const QString where = u" from t_buget_memo where yearmonth=%1"_s.arg(yearMonth);
+        const QString type = Cli(u"select typeof(bmemo)"_s + where);
+        EXPECT_EQ(type, BudgetDao::ReadsAsNumber(memo) ? u"blob"_s : u"text"_s);
+        if (type == u"blob"_s)
+            EXPECT_EQ(Cli(u"select hex(bmemo)"_s + where), QString::fromLatin1(memo.toUtf8().toHex().toUpper()));
         else
-            EXPECT_EQ(dbtest::Sqlite3(m_path, {QStringLiteral("select bmemo || '|'") + where}), memo + QStringLiteral("|\n"));
+            EXPECT_EQ(dbtest::Sqlite3(m_path, {u"select bmemo || '|'"_s + where}), memo + u"|\n"_s);
         ++yearMonth;
     }
-    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_buget_memo")), QString::number(std::size(memos)));
+    EXPECT_EQ(Cli(u"select count(*) from t_buget_memo"_s), QString::number(std::size(memos)));
 }
 
 TEST_F(BudgetDaoTest, NumberTestAgreesWithSqliteNumericAffinity)
 {
-    Exec(QStringLiteral("create temp table probe (x memo)"));
+    Exec(u"create temp table probe (x memo)"_s);
     const char* const texts[] = {"1.50", "12", " 7 ", "\t7\n", "1e3", "1E+3", "1e-3", "-0", ".5", "5.", "+3.",
                                  "0012", "1.5원", "abc", "", " ", "0x10", "1e", "1e+", ".", "-", "+-1", "1 2",
                                  "1,000", "99999999999999999999", "Inf", "NaN", "١٢"};
     for (const char* t : texts) {
         const QString text = QString::fromUtf8(t);
-        Exec(QStringLiteral("delete from probe"));
-        Exec(QStringLiteral("insert into probe values (?)"), {text});
-        const bool sqliteNumber = Q(QStringLiteral("select typeof(x) from probe")) != QStringLiteral("text");
+        Exec(u"delete from probe"_s);
+        Exec(u"insert into probe values (?)"_s, {text});
+        const bool sqliteNumber = Q(u"select typeof(x) from probe"_s) != u"text"_s;
         EXPECT_EQ(BudgetDao::ReadsAsNumber(text), sqliteNumber) << '"' << t << '"';
     }
 }

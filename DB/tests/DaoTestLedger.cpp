@@ -3,11 +3,13 @@
 #include "DB/Schema.h"
 #include "DB/tests/DbTestUtil.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 void DaoTestLedger::SetUp()
 {
     m_folder = std::make_unique<sorami::test::TempFolder>();
     m_boxes = std::make_unique<sorami::test::ScriptedMessageBox>();
-    m_path = m_folder->file(QStringLiteral("ledger.db"));
+    m_path = m_folder->file(u"ledger.db"_s);
     GetDB()->Close();
     GetDB()->Connection().open(m_path);
     CreateLedgerSchema(GetDB()->Connection());
@@ -18,7 +20,7 @@ void DaoTestLedger::TearDown()
 {
     GetDB()->Close();
     EXPECT_FALSE(GetDB()->IsOpen());
-    EXPECT_EQ(dbtest::IntegrityCheck(m_path), QStringLiteral("ok"));
+    EXPECT_EQ(dbtest::IntegrityCheck(m_path), u"ok"_s);
     m_boxes.reset();
     m_folder.reset();
 }
@@ -27,8 +29,8 @@ QString DaoTestLedger::Q(const QString& sql, const SqlParams& params)
 {
     SqlQuery q = GetDB()->Connection().execQuery(sql, params);
     if (q.eof())
-        return QStringLiteral("<none>");
-    return q.getStringField(0, QStringLiteral(""));
+        return u"<none>"_s;
+    return q.getStringField(0, u""_s);
 }
 
 QStringList DaoTestLedger::Rows(const QString& sql, const SqlParams& params)
@@ -38,7 +40,7 @@ QStringList DaoTestLedger::Rows(const QString& sql, const SqlParams& params)
     while (!q.eof()) {
         QStringList cols;
         for (int i = 0; i < q.numFields(); ++i)
-            cols << q.getStringField(i, QStringLiteral(""));
+            cols << q.getStringField(i, u""_s);
         rows << cols.join(u'|');
         q.nextRow();
     }
@@ -68,8 +70,8 @@ _tagTransfer DaoTestLedger::ExpenseRecord(double money, int from, const QString&
 void DaoTestLedger::FailChangesOf(const QString& table, const QString& keyColumn, int key)
 {
     for (const char* op : {"update", "delete"}) {
-        Exec(QStringLiteral("create trigger fail_%1_%2_%3 before %2 on %1 when old.%4=%3 "
-                            "begin select raise(abort, 'refused by test'); end")
+        Exec(u"create trigger fail_%1_%2_%3 before %2 on %1 when old.%4=%3 "
+                            "begin select raise(abort, 'refused by test'); end"_s
                  .arg(table, QLatin1String(op), QString::number(key), keyColumn));
     }
 }

@@ -13,6 +13,8 @@
 #include <functional>
 #include <ostream>
 
+using namespace Qt::Literals::StringLiterals;
+
 void PrintTo(const DataChange& c, std::ostream* os)
 {
     *os << "{kind " << int(c.kind) << ", key " << c.key << ", op " << int(c.op) << "}";
@@ -27,13 +29,13 @@ protected:
     void SetUp() override
     {
         DaoTestLedger::SetUp();
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values "
-                            "(1, '현금', 1, 0), (2, '통장', 4, 1)"));
-        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인')"));
-        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
-                            "(1, 1, '지갑', 0, 0), (2, 2, '통장', 0, 0)"));
-        Exec(QStringLiteral("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name, it_prop, it_memo) "
-                            "values (20, -1, 0, 0, '식비', -1, ''), (21, 20, 0, 0, '외식', 2, '점심')"));
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values "
+                            "(1, '현금', 1, 0), (2, '통장', 4, 1)"_s);
+        Exec(u"insert into t_users (pkey, name) values (1, '본인')"_s);
+        Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
+                            "(1, 1, '지갑', 0, 0), (2, 2, '통장', 0, 0)"_s);
+        Exec(u"insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name, it_prop, it_memo) "
+                            "values (20, -1, 0, 0, '식비', -1, ''), (21, 20, 0, 0, '외식', 2, '점심')"_s);
         m_heard.clear();
         m_sub = DataChangeSubscription([this](const DataChanges& changes) {
             // Heard only once the transaction is over.
@@ -48,7 +50,7 @@ protected:
         DaoTestLedger::TearDown();
     }
 
-    static _tagTransfer Expense(double money, const QString& memo = QStringLiteral("김밥"))
+    static _tagTransfer Expense(double money, const QString& memo = u"김밥"_s)
     {
         return ExpenseRecord(money, Cash, memo, 21);
     }
@@ -79,7 +81,7 @@ TEST_F(DataChangeTest, EachWriteIsAnnouncedOnceAfterItsCommit)
          }},
         {"transaction insert with a fee row", 1,
          [] {
-             Exec(QStringLiteral("insert or replace into t_version values (2, '21')"));
+             Exec(u"insert or replace into t_version values (2, '21')"_s);
              _tagTransfer t = Expense(100);
              t.fee = 5;
              EXPECT_TRUE(TransferDao::InsertTransfer(t));
@@ -111,7 +113,7 @@ TEST_F(DataChangeTest, EachWriteIsAnnouncedOnceAfterItsCommit)
          [] {
              _tagAccount a;
              a.kind = 1;
-             a.name = QStringLiteral("비상금");
+             a.name = u"비상금"_s;
              int key = 0;
              EXPECT_TRUE(AccountDao::InsertAccount(key, a));
              return DataChange{DataKind::Account, key, ChangeOp::Inserted};
@@ -120,7 +122,7 @@ TEST_F(DataChangeTest, EachWriteIsAnnouncedOnceAfterItsCommit)
          [] {
              _tagAccount a;
              EXPECT_TRUE(AccountDao::GetAccount(Bank, a));
-             a.name = QStringLiteral("월급통장");
+             a.name = u"월급통장"_s;
              EXPECT_TRUE(AccountDao::UpdateAccount(Bank, a));
              return DataChange{DataKind::Account, int(Bank), ChangeOp::Updated};
          }},
@@ -132,12 +134,12 @@ TEST_F(DataChangeTest, EachWriteIsAnnouncedOnceAfterItsCommit)
         {"category insert", 1,
          [] {
              int key = 0;
-             EXPECT_TRUE(ItemDao::InsertItem(0, QStringLiteral("간식"), &key, 1, 20, 2, QString()));
+             EXPECT_TRUE(ItemDao::InsertItem(0, u"간식"_s, &key, 1, 20, 2, QString()));
              return DataChange{DataKind::Category, key, ChangeOp::Inserted};
          }},
         {"category update", 1,
          [] {
-             EXPECT_TRUE(ItemDao::UpdateItem(QStringLiteral("외식비"), 21, 2));
+             EXPECT_TRUE(ItemDao::UpdateItem(u"외식비"_s, 21, 2));
              return DataChange{DataKind::Category, 21, ChangeOp::Updated};
          }},
         {"category delete with its children", 1,
@@ -215,14 +217,14 @@ TEST_F(DataChangeTest, ARollbackAnnouncesNothing)
         DbTransaction tx;
         _tagTransfer t = Expense(100);
         ASSERT_TRUE(TransferDao::InsertTransfer(t));
-        ASSERT_TRUE(ItemDao::UpdateItem(QStringLiteral("외식비"), 21, 2));
+        ASSERT_TRUE(ItemDao::UpdateItem(u"외식비"_s, 21, 2));
         // no commit
     }
     EXPECT_TRUE(m_heard.empty());
     EXPECT_EQ(DataChangeHub::Instance().pendingCount(), 0u);
 
     // A failing write takes its own announcement back with it.
-    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), Cash);
+    FailChangesOf(u"t_account"_s, u"a_key"_s, Cash);
     _tagTransfer t = Expense(100);
     EXPECT_FALSE(TransferDao::InsertTransfer(t));
     EXPECT_TRUE(m_heard.empty());
@@ -232,7 +234,7 @@ TEST_F(DataChangeTest, ARollbackAnnouncesNothing)
 TEST_F(DataChangeTest, AnInnerRollbackDropsOnlyItsOwnChanges)
 {
     // A batch: one outer guard, each entry all-or-nothing inside it.
-    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), Bank);
+    FailChangesOf(u"t_account"_s, u"a_key"_s, Bank);
     _tagTransfer good = Expense(100);
     _tagTransfer bad = Expense(200);
     bad.from = Bank;
@@ -242,7 +244,7 @@ TEST_F(DataChangeTest, AnInnerRollbackDropsOnlyItsOwnChanges)
         ASSERT_FALSE(TransferDao::InsertTransfer(bad));
         {
             DbTransaction inner;
-            ASSERT_TRUE(ItemDao::UpdateItem(QStringLiteral("외식비"), 21, 2));
+            ASSERT_TRUE(ItemDao::UpdateItem(u"외식비"_s, 21, 2));
             inner.rollback();
         }
         tx.commit();
@@ -294,7 +296,7 @@ TEST_F(DataChangeTest, SubscribersComeAndGo)
     int echoes = 0;
     DataChangeSubscription writer([&](const DataChanges& c) {
         if (Touches(c, DataKind::Account) && echoes++ == 0) {
-            EXPECT_TRUE(ItemDao::UpdateItem(QStringLiteral("외식비"), 21, 2));
+            EXPECT_TRUE(ItemDao::UpdateItem(u"외식비"_s, 21, 2));
         }
     });
     m_heard.clear();
@@ -318,34 +320,34 @@ TEST_F(DataChangeTest, TheAutoCompletionIndexFollowsTheChanges)
     };
 
     // A new transaction's memo, split as a new one ("," and blanks).
-    _tagTransfer t = Expense(100, QStringLiteral("김밥 천국,분식"));
+    _tagTransfer t = Expense(100, u"김밥 천국,분식"_s);
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
     ASSERT_NE(entry(1, 21), nullptr);
-    EXPECT_EQ(entry(1, 21)->words.count(QStringLiteral("천국")), 1u);
-    EXPECT_EQ(entry(1, 21)->words.count(QStringLiteral("분식")), 1u);
+    EXPECT_EQ(entry(1, 21)->words.count(u"천국"_s), 1u);
+    EXPECT_EQ(entry(1, 21)->words.count(u"분식"_s), 1u);
     // A changed one's, split at the long separator set ("(" splits, short
     // pieces are dropped).
-    t.memo = QStringLiteral("떡볶이(매운맛)");
+    t.memo = u"떡볶이(매운맛)"_s;
     ASSERT_TRUE(TransferDao::UpdateTransfer(t));
-    EXPECT_EQ(entry(1, 21)->words.count(QStringLiteral("매운맛)")), 1u);
+    EXPECT_EQ(entry(1, 21)->words.count(u"매운맛)"_s), 1u);
 
     // Nothing is heard of a rolled-back one.
     {
         DbTransaction tx;
-        _tagTransfer r = Expense(100, QStringLiteral("취소된메모"));
+        _tagTransfer r = Expense(100, u"취소된메모"_s);
         ASSERT_TRUE(TransferDao::InsertTransfer(r));
     }
-    EXPECT_EQ(entry(1, 21)->words.count(QStringLiteral("취소된메모")), 0u);
+    EXPECT_EQ(entry(1, 21)->words.count(u"취소된메모"_s), 0u);
 
     // Categories: a new low category is entered with its names and words,
     // a renamed one made again, a deleted one leaves.
     int key = 0;
-    ASSERT_TRUE(ItemDao::InsertItem(0, QStringLiteral("간식"), &key, 1, 20, 2, QStringLiteral("과자")));
+    ASSERT_TRUE(ItemDao::InsertItem(0, u"간식"_s, &key, 1, 20, 2, u"과자"_s));
     ASSERT_NE(entry(1, key), nullptr);
-    EXPECT_EQ(entry(1, key)->highName, QStringLiteral("식비"));
-    EXPECT_EQ(entry(1, key)->words.count(QStringLiteral("과자")), 1u);
-    ASSERT_TRUE(ItemDao::UpdateItem(QStringLiteral("군것질"), key, 2));
-    EXPECT_EQ(entry(1, key)->lowName, QStringLiteral("군것질"));
+    EXPECT_EQ(entry(1, key)->highName, u"식비"_s);
+    EXPECT_EQ(entry(1, key)->words.count(u"과자"_s), 1u);
+    ASSERT_TRUE(ItemDao::UpdateItem(u"군것질"_s, key, 2));
+    EXPECT_EQ(entry(1, key)->lowName, u"군것질"_s);
     ASSERT_TRUE(ItemDao::DeleteItem(key, false));
     EXPECT_EQ(entry(1, key), nullptr);
     // A high category deleted with its children takes them out of the index.
@@ -355,7 +357,7 @@ TEST_F(DataChangeTest, TheAutoCompletionIndexFollowsTheChanges)
 
     // With the setting off the index is left alone.
     sorami::bUseItemAutocomp.Set(0);
-    _tagTransfer off = Expense(100, QStringLiteral("설정꺼짐"));
+    _tagTransfer off = Expense(100, u"설정꺼짐"_s);
     ASSERT_TRUE(TransferDao::InsertTransfer(off));
     sorami::bUseItemAutocomp.Set(1);
     EXPECT_EQ(entry(1, 21), nullptr); // with it on, the memo would have made the entry again

@@ -5,10 +5,12 @@
 #include "DB/DayInfoDao.h"
 #include "DB/tests/DaoTestLedger.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 QDateTime At(const char* text)
 {
-    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return QDateTime::fromString(QString::fromLatin1(text), u"yyyy-MM-dd hh:mm:ss"_s);
 }
 } // namespace
 
@@ -26,14 +28,14 @@ TEST(DayInfoDaoDDay, DaysToThisYearsOccurrence)
         { "2024-01-01 00:00:00", true, "359일" },
     };
     for (const Case& c : cases) {
-        QString out = QStringLiteral("stale");
+        QString out = u"stale"_s;
         EXPECT_EQ(DayInfoDao::FormatDDay(At(c.now), 12, 25, false, out), c.ok) << c.now;
         EXPECT_EQ(out, QString::fromUtf8(c.text)) << c.now;
     }
     // Lunar 8/15 of 2024 is solar 2024-09-17.
     QString out;
     ASSERT_TRUE(DayInfoDao::FormatDDay(At("2024-09-07 12:00:00"), 8, 15, true, out));
-    EXPECT_EQ(out, QStringLiteral("9일(2024-9-17)"));
+    EXPECT_EQ(out, u"9일(2024-9-17)"_s);
 }
 
 TEST_F(DaoTestLedger, DayInfoRowsListAndFeedTheCalendar)
@@ -43,12 +45,12 @@ TEST_F(DaoTestLedger, DayInfoRowsListAndFeedTheCalendar)
     EXPECT_FALSE(DayInfoDao::LoadDayInfoList(At("2024-12-20 10:00:00"), rows));
     EXPECT_FALSE(DayInfoDao::LoadUserDayInfo());
 
-    const QString longName = QStringLiteral("가나다라마바사아자차카타파하 it's 길다");
+    const QString longName = u"가나다라마바사아자차카타파하 it's 길다"_s;
     ASSERT_EQ(longName.size(), 22);
     _tagDayInfoRow wedding { -1, 12, 25, true, false, longName };
     ASSERT_TRUE(DayInfoDao::InsertDayInfo(wedding));
     EXPECT_GT(wedding.key, 0);
-    _tagDayInfoRow birthday { -1, 3, 2, false, true, QStringLiteral("엄마 생신") };
+    _tagDayInfoRow birthday { -1, 3, 2, false, true, u"엄마 생신"_s };
     ASSERT_TRUE(DayInfoDao::InsertDayInfo(birthday));
 
     ASSERT_TRUE(DayInfoDao::LoadDayInfoList(At("2024-12-20 10:00:00"), rows));
@@ -73,12 +75,12 @@ TEST_F(DaoTestLedger, DayInfoRowsListAndFeedTheCalendar)
     ASSERT_TRUE(DayInfoDao::GetDayInfo(birthday.key, r));
     EXPECT_TRUE(r.lunar);
     EXPECT_FALSE(r.holiday);
-    r.name = QStringLiteral("엄마 생일");
+    r.name = u"엄마 생일"_s;
     r.holiday = true;
     ASSERT_TRUE(DayInfoDao::UpdateDayInfo(r));
     _tagDayInfoRow again;
     ASSERT_TRUE(DayInfoDao::GetDayInfo(birthday.key, again));
-    EXPECT_EQ(again.name, QStringLiteral("엄마 생일"));
+    EXPECT_EQ(again.name, u"엄마 생일"_s);
     EXPECT_TRUE(again.holiday);
     ASSERT_TRUE(DayInfoDao::DeleteDayInfo(birthday.key));
     EXPECT_FALSE(DayInfoDao::GetDayInfo(birthday.key, again));

@@ -13,12 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace dbtest {
 
 QString Sqlite3(const QString& file, const QStringList& args, int* rc)
 {
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), QStringList{QStringLiteral("-batch"), file} + args);
+    p.start(u"sqlite3"_s, QStringList{u"-batch"_s, file} + args);
     p.waitForFinished(60000);
     if (rc)
         *rc = p.exitCode();
@@ -27,18 +29,18 @@ QString Sqlite3(const QString& file, const QStringList& args, int* rc)
 
 QString IntegrityCheck(const QString& file)
 {
-    return Sqlite3(file, {QStringLiteral("PRAGMA integrity_check;")}).trimmed();
+    return Sqlite3(file, {u"PRAGMA integrity_check;"_s}).trimmed();
 }
 
 QStringList SchemaStatements(const QString& file)
 {
-    const QString out = Sqlite3(file, {QStringLiteral(".schema")});
+    const QString out = Sqlite3(file, {u".schema"_s});
     QStringList stmts;
     QString cur;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         if (line.isEmpty() && cur.isEmpty())
             continue;
-        cur += cur.isEmpty() ? line : QStringLiteral("\n") + line;
+        cur += cur.isEmpty() ? line : u"\n"_s + line;
         if (line.endsWith(QLatin1Char(';'))) {
             stmts << cur;
             cur.clear();
@@ -67,9 +69,9 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
 
 bool MakeDbFromFixture(const QString& path, const QString& fixtureName)
 {
-    const QString sql = sorami::test::SourceDir() + QStringLiteral("/DB/tests/fixtures/") + fixtureName;
+    const QString sql = sorami::test::SourceDir() + u"/DB/tests/fixtures/"_s + fixtureName;
     int rc = -1;
-    Sqlite3(path, {QStringLiteral(".bail on"), QStringLiteral(".read ") + sql}, &rc);
+    Sqlite3(path, {u".bail on"_s, u".read "_s + sql}, &rc);
     return rc == 0 && QFile::exists(path);
 }
 
@@ -89,9 +91,9 @@ void CreateFreshLedger(const QString& path)
     SqlDB& db = GetDB()->Connection();
     SqlTransaction tx(db);
     CreateLedgerSchema(db);
-    db.execDML(QStringLiteral("insert into t_version values(?, ?)"), {1, QStringLiteral("6")});
-    db.execDML(QStringLiteral("insert into t_version values(?, ?)"),
-               {4, QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef")});
+    db.execDML(u"insert into t_version values(?, ?)"_s, {1, u"6"_s});
+    db.execDML(u"insert into t_version values(?, ?)"_s,
+               {4, u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"_s});
     tx.commit();
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace dbtest {
 
 // Output of `sqlite3 <file> <args...>` (stdout only); exit code in *rc.
@@ -24,7 +26,7 @@ bool MakeDbFromFixture(const QString& path, const QString& fixtureName);
 
 // Opens path as the ledger of GetDB() (closing whatever was open) and
 // records it as the file layer's path; CloseLedger closes it again.
-void OpenLedger(const QString& path, const QString& userId = QStringLiteral("tester"));
+void OpenLedger(const QString& path, const QString& userId = u"tester"_s);
 void CloseLedger();
 // A new version-6 ledger at path, left open: schema, (1,'6') and (4, hash).
 void CreateFreshLedger(const QString& path);

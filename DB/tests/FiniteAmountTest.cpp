@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class FiniteAmountTest : public DaoTestLedger {
@@ -22,13 +24,13 @@ protected:
     void SetUp() override
     {
         DaoTestLedger::SetUp();
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0)"));
-        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인')"));
-        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney, a_money_month, "
-                            "a_money_plus) values (1, 1, '지갑', 0, 0, 0, 0), (2, 1, '금고', 0, 100, 0, 0)"));
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0)"_s);
+        Exec(u"insert into t_users (pkey, name) values (1, '본인')"_s);
+        Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney, a_money_month, "
+                            "a_money_plus) values (1, 1, '지갑', 0, 0, 0, 0), (2, 1, '금고', 0, 100, 0, 0)"_s);
     }
 
-    static _tagTransfer Expense(double money, int from) { return ExpenseRecord(money, from, QStringLiteral("큰 금액")); }
+    static _tagTransfer Expense(double money, int from) { return ExpenseRecord(money, from, u"큰 금액"_s); }
     // What the file holds, read by the sqlite3 tool.
     QString Cli(const QString& sql) const { return dbtest::Sqlite3(m_path, {sql}).trimmed(); }
 };
@@ -42,23 +44,22 @@ TEST_F(FiniteAmountTest, ABalanceThatWouldOverflowRefusesTheRowAndDeletingRepair
     // The second would take the balance past the largest double.
     _tagTransfer second = Expense(1.7e308, 1);
     EXPECT_FALSE(TransferDao::InsertTransfer(second));
-    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("1"));
-    EXPECT_EQ(Cli(QStringLiteral("select a_money = -1.7e308, abs(a_money) < 9e999 from t_account where a_key=1")),
-              QStringLiteral("1|1"));
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"1"_s);
+    EXPECT_EQ(Cli(u"select a_money = -1.7e308, abs(a_money) < 9e999 from t_account where a_key=1"_s),
+              u"1|1"_s);
     // Taking the first row back brings the balance back where it was.
     ASSERT_TRUE(TransferDao::DeleteTransfer(first.key));
-    EXPECT_EQ(Cli(QStringLiteral("select a_money from t_account where a_key=1")), QStringLiteral("0.0"));
-    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("0"));
+    EXPECT_EQ(Cli(u"select a_money from t_account where a_key=1"_s), u"0.0"_s);
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
 }
 
 TEST_F(FiniteAmountTest, NoStatementStoresAnInfiniteAmount)
 {
-    Exec(QStringLiteral("insert into t_transfer (t_key, t_date, t_money, t_fee, t_type, t_from, t_to) "
-                        "values (1, '2024-03-15', 100, 0, 1, 1, -1)"));
-    Exec(QStringLiteral("insert into t_buget (pkey, yearmonth, item, bmoney) values (1, 202403, 1, 1000)"));
-    const QString before = Cli(QStringLiteral(
-        "select group_concat(a_money || ',' || a_valuemoney || ',' || a_money_month || ',' || a_money_plus, ';') "
-        "from t_account; select t_money || ',' || t_fee from t_transfer; select bmoney from t_buget"));
+    Exec(u"insert into t_transfer (t_key, t_date, t_money, t_fee, t_type, t_from, t_to) "
+                        "values (1, '2024-03-15', 100, 0, 1, 1, -1)"_s);
+    Exec(u"insert into t_buget (pkey, yearmonth, item, bmoney) values (1, 202403, 1, 1000)"_s);
+    const QString before = Cli(u"select group_concat(a_money || ',' || a_valuemoney || ',' || a_money_month || ',' || a_money_plus, ';') "
+        "from t_account; select t_money || ',' || t_fee from t_transfer; select bmoney from t_buget"_s);
     const char* statements[] = {
         "update t_account set a_money = 9e999 where a_key = 1",
         "update t_account set a_money = a_money - 1.7e308 - 1.7e308",
@@ -76,15 +77,14 @@ TEST_F(FiniteAmountTest, NoStatementStoresAnInfiniteAmount)
         SCOPED_TRACE(sql);
         EXPECT_THROW(Exec(QString::fromLatin1(sql)), SqlException);
     }
-    const QString after = Cli(QStringLiteral(
-        "select group_concat(a_money || ',' || a_valuemoney || ',' || a_money_month || ',' || a_money_plus, ';') "
-        "from t_account; select t_money || ',' || t_fee from t_transfer; select bmoney from t_buget"));
+    const QString after = Cli(u"select group_concat(a_money || ',' || a_valuemoney || ',' || a_money_month || ',' || a_money_plus, ';') "
+        "from t_account; select t_money || ',' || t_fee from t_transfer; select bmoney from t_buget"_s);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_account where a_key=9")), QStringLiteral("0"));
+    EXPECT_EQ(Cli(u"select count(*) from t_account where a_key=9"_s), u"0"_s);
     // Finite values and NULL go in as before.
-    Exec(QStringLiteral("update t_account set a_money = -1.7e308, a_money_plus = null where a_key = 2"));
-    EXPECT_EQ(Cli(QStringLiteral("select a_money, a_money_plus is null from t_account where a_key=2")),
-              QStringLiteral("-1.7e+308|1"));
+    Exec(u"update t_account set a_money = -1.7e308, a_money_plus = null where a_key = 2"_s);
+    EXPECT_EQ(Cli(u"select a_money, a_money_plus is null from t_account where a_key=2"_s),
+              u"-1.7e+308|1"_s);
 }
 
 // The guard is the connection's, not the file's: a ledger opened from disk
@@ -95,18 +95,18 @@ TEST(FiniteAmountLogin, ALedgerOpenedAtLoginIsGuardedTooAndItsSchemaIsUnchanged)
     sorami::SetDataFolder(folder.path());
     sorami::test::ScriptedMessageBox boxes;
     GetDB()->Close();
-    const QString form = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF");
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("finite"), form, true));
+    const QString form = u"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF"_s;
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"finite"_s, form, true));
     const QString path = GetDB()->GetPath();
     GetDB()->Close();
     const QStringList schema = dbtest::SchemaStatements(path);
 
-    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("finite"), QString(), form));
-    EXPECT_FALSE(ExecDML(QStringLiteral("insert into t_account (a_name, a_money) values ('x', 9e999)")));
-    EXPECT_TRUE(ExecDML(QStringLiteral("insert into t_account (a_name, a_money) values ('y', 1.7e308)")));
+    ASSERT_TRUE(GetDB()->OpenUserDb(u"finite"_s, QString(), form));
+    EXPECT_FALSE(ExecDML(u"insert into t_account (a_name, a_money) values ('x', 9e999)"_s));
+    EXPECT_TRUE(ExecDML(u"insert into t_account (a_name, a_money) values ('y', 1.7e308)"_s));
     GetDB()->Close();
-    EXPECT_EQ(dbtest::Sqlite3(path, {QStringLiteral("select group_concat(a_name) from t_account")}).trimmed(),
-              QStringLiteral("y"));
+    EXPECT_EQ(dbtest::Sqlite3(path, {u"select group_concat(a_name) from t_account"_s}).trimmed(),
+              u"y"_s);
     EXPECT_EQ(dbtest::SchemaStatements(path), schema);
     sorami::SetDataFolder(QString());
 }

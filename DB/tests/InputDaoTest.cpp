@@ -8,6 +8,8 @@
 
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class InputDaoTest : public DaoTestLedger {
@@ -24,7 +26,7 @@ protected:
     static int Add(int type, const QString& title)
     {
         _tagTransfer t;
-        t.memo = title + QStringLiteral(" 메모");
+        t.memo = title + u" 메모"_s;
         t.money = 1000;
         int key = -1;
         EXPECT_TRUE(InputDao::InsertInput(type, AutoDao::PackTemplate(title, t), &key));
@@ -41,13 +43,13 @@ TEST_F(InputDaoTest, EntriesAreListedPerTypeWithNewOnesFirst)
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(InputDao::UpdateOrder({}));
 
-    const int a = Add(1, QStringLiteral("점심"));
-    const int b = Add(1, QStringLiteral("it's 커피"));
-    Add(0, QStringLiteral("월급"));
+    const int a = Add(1, u"점심"_s);
+    const int b = Add(1, u"it's 커피"_s);
+    Add(0, u"월급"_s);
     ASSERT_TRUE(InputDao::UpdateOrder({ b, a }));
     EXPECT_EQ(Texts(1), (QStringList { "01 it's 커피", "02 점심" }));
-    const int c = Add(1, QStringLiteral("택시"));
-    const int d = Add(1, QStringLiteral("버스"));
+    const int c = Add(1, u"택시"_s);
+    const int d = Add(1, u"버스"_s);
     const QStringList listed = Texts(1);
     ASSERT_EQ(listed.size(), 4);
     // The two without a position come before the ordered ones.
@@ -59,26 +61,26 @@ TEST_F(InputDaoTest, EntriesAreListedPerTypeWithNewOnesFirst)
 
     QString datas;
     ASSERT_TRUE(InputDao::GetDatas(b, datas));
-    EXPECT_TRUE(datas.startsWith(QStringLiteral("it's 커피\nit's 커피 메모\n")));
-    ASSERT_TRUE(InputDao::UpdateDatas(b, QStringLiteral("no line feed")));
+    EXPECT_TRUE(datas.startsWith(u"it's 커피\nit's 커피 메모\n"_s));
+    ASSERT_TRUE(InputDao::UpdateDatas(b, u"no line feed"_s));
     std::vector<InputListEntry> rows;
     ASSERT_TRUE(InputDao::LoadInputList(1, rows));
-    EXPECT_EQ(rows[1].text, QStringLiteral("02 "));
+    EXPECT_EQ(rows[1].text, u"02 "_s);
     ASSERT_TRUE(InputDao::DeleteInput(b));
     EXPECT_FALSE(InputDao::GetDatas(b, datas));
 }
 
 TEST_F(InputDaoTest, AFailedReorderChangesNoPosition)
 {
-    const int a = Add(2, QStringLiteral("저축"));
-    const int b = Add(2, QStringLiteral("카드값"));
+    const int a = Add(2, u"저축"_s);
+    const int b = Add(2, u"카드값"_s);
     ASSERT_TRUE(InputDao::UpdateOrder({ a, b }));
-    Exec(QStringLiteral("create trigger no_b before update on t_inputs when old.i_key=%1 "
-                        "begin select raise(abort, 'refused'); end")
+    Exec(u"create trigger no_b before update on t_inputs when old.i_key=%1 "
+                        "begin select raise(abort, 'refused'); end"_s
              .arg(b));
     EXPECT_FALSE(InputDao::UpdateOrder({ b, a }));
     EXPECT_EQ(Texts(2), (QStringList { "01 저축", "02 카드값" }));
-    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("자주쓰는 거래정보 입력에 오류가 발생했습니다."));
+    EXPECT_EQ(m_boxes->lastText(), u"자주쓰는 거래정보 입력에 오류가 발생했습니다."_s);
 }
 
 // A template's amount line read back: a number too large for a double stays
@@ -99,7 +101,7 @@ TEST(InputDaoAmounts, AnAmountLineBeyondADoubleStaysHuge)
     for (const auto& c : cases) {
         _tagTransfer t;
         t.money = 123;
-        InputDao::ParseDatas(QStringLiteral("제목\n\n-1\n%1\n-1\n-1\n-1").arg(QString::fromLatin1(c.line)), t);
+        InputDao::ParseDatas(u"제목\n\n-1\n%1\n-1\n-1\n-1"_s.arg(QString::fromLatin1(c.line)), t);
         EXPECT_EQ(t.money, c.money) << c.line;
     }
 }

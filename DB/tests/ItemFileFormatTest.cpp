@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QByteArray Utf16File(const QString& text, bool bom = true)
@@ -29,15 +31,13 @@ QString ParseError(const QByteArray& bytes)
     return error;
 }
 
-const QString kUnicode = QStringLiteral(
-    "import할 항목파일을 유니코드 파일 포맷으로 저장후 다시 시도하세요.\n(노트패드로 열어서 다른 이름으로 저장 유니코드)");
+const QString kUnicode = u"import할 항목파일을 유니코드 파일 포맷으로 저장후 다시 시도하세요.\n(노트패드로 열어서 다른 이름으로 저장 유니코드)"_s;
 
 } // namespace
 
 TEST(ItemFileFormat, ParsesSectionsHighLowAndAccountKinds)
 {
-    const QString text = QStringLiteral(
-        "#comment\r\n"
+    const QString text = u"#comment\r\n"
         "[지출]\r\n"
         "식비  \r\n"
         "\t외식\r\n"
@@ -55,7 +55,7 @@ TEST(ItemFileFormat, ParsesSectionsHighLowAndAccountKinds)
         "현금\n"
         "|이상한 이름\n"
         "카드 | 2 \n"
-        "# 끝");  // last line without a line feed
+        "# 끝"_s;  // last line without a line feed
     QList<ItemFile::Entry> e;
     QString error;
     ASSERT_TRUE(ItemFile::Parse(Utf16File(text), &e, &error)) << error.toStdString();
@@ -87,8 +87,8 @@ TEST(ItemFileFormat, RefusesBadFilesWithClearMessages)
     EXPECT_EQ(ParseError(QByteArray("[\xEC\xA7\x80\xEC\xB6\x9C]\n")), kUnicode);
     EXPECT_EQ(ParseError(QByteArray("\xEF\xBB\xBF[x]\n")), kUnicode);
     EXPECT_EQ(ParseError(QByteArray("\xFE\xFF\x00[")), kUnicode);
-    EXPECT_EQ(ParseError(Utf16File(QStringLiteral("[지출]")) + "x"), kUnicode);
-    EXPECT_EQ(ParseError(Utf16File(QStringLiteral("[지출]\n")) + QByteArray("\x00\xD8\x41\x00", 4)), kUnicode);
+    EXPECT_EQ(ParseError(Utf16File(u"[지출]"_s) + "x"), kUnicode);
+    EXPECT_EQ(ParseError(Utf16File(u"[지출]\n"_s) + QByteArray("\x00\xD8\x41\x00", 4)), kUnicode);
     EXPECT_EQ(ParseError(QByteArray()), kUnicode);
 
     struct Case { const char16_t* text; const char16_t* message; };
@@ -106,46 +106,45 @@ TEST(ItemFileFormat, RefusesBadFilesWithClearMessages)
     // Missing or impossible account-kind codes, absurd lengths, control characters.
     const char16_t* badKinds[] = {u"[자산]\n은행|\n", u"[자산]\n은행|9\n", u"[자산]\n은행|-1\n", u"[자산]\n은행|x4\n"};
     for (const char16_t* t : badKinds)
-        EXPECT_TRUE(ParseError(Utf16File(QString::fromUtf16(t))).startsWith(QStringLiteral("자산 종류의 코드가 잘못되었습니다.")));
-    EXPECT_TRUE(ParseError(Utf16File(QStringLiteral("[지출]\n") + QString(101, u'가')))
-                    .startsWith(QStringLiteral("항목 이름이 너무 깁니다.")));
-    EXPECT_TRUE(ParseError(Utf16File(QStringLiteral("[자산]\n") + QString(51, u'가') + QStringLiteral("|1")))
-                    .startsWith(QStringLiteral("자산 종류 이름이 너무 깁니다.")));
-    EXPECT_TRUE(ParseError(Utf16File(QStringLiteral("[지출]\n") + QString(5000, u'가')))
-                    .startsWith(QStringLiteral("항목 파일의 줄이 너무 깁니다.")));
-    EXPECT_TRUE(ParseError(Utf16File(QStringLiteral("[지출]\n식\x01비\n")))
-                    .startsWith(QStringLiteral("항목 파일에 쓸 수 없는 문자가")));
-    QByteArray huge = Utf16File(QStringLiteral("[지출]\n"));
+        EXPECT_TRUE(ParseError(Utf16File(QString::fromUtf16(t))).startsWith(u"자산 종류의 코드가 잘못되었습니다."_s));
+    EXPECT_TRUE(ParseError(Utf16File(u"[지출]\n"_s + QString(101, u'가')))
+                    .startsWith(u"항목 이름이 너무 깁니다."_s));
+    EXPECT_TRUE(ParseError(Utf16File(u"[자산]\n"_s + QString(51, u'가') + u"|1"_s))
+                    .startsWith(u"자산 종류 이름이 너무 깁니다."_s));
+    EXPECT_TRUE(ParseError(Utf16File(u"[지출]\n"_s + QString(5000, u'가')))
+                    .startsWith(u"항목 파일의 줄이 너무 깁니다."_s));
+    EXPECT_TRUE(ParseError(Utf16File(u"[지출]\n식\x01비\n"_s))
+                    .startsWith(u"항목 파일에 쓸 수 없는 문자가"_s));
+    QByteArray huge = Utf16File(u"[지출]\n"_s);
     huge.append(QByteArray(ItemFile::kMaxFileBytes, ' '));
-    EXPECT_TRUE(ParseError(huge).startsWith(QStringLiteral("항목 파일이 너무 큽니다.")));
+    EXPECT_TRUE(ParseError(huge).startsWith(u"항목 파일이 너무 큽니다."_s));
 
     // Names of exactly the column size are fine.
     QList<ItemFile::Entry> e;
-    EXPECT_TRUE(ItemFile::Parse(Utf16File(QStringLiteral("[지출]\n") + QString(100, u'가')), &e, nullptr));
+    EXPECT_TRUE(ItemFile::Parse(Utf16File(u"[지출]\n"_s + QString(100, u'가')), &e, nullptr));
 }
 
 TEST(ItemFileFormat, WritesTheExportLayoutAndReadsItBack)
 {
     QList<ItemFile::ExportRow> rows = {
-        {0, 10, QStringLiteral("식비"), QStringLiteral("외식")},
-        {0, 10, QStringLiteral("식비"), QStringLiteral("간'식")},
-        {0, 11, QStringLiteral("교통"), QStringLiteral("버스")},
-        {1, 20, QStringLiteral("급여"), QStringLiteral("월급")},
-        {7, 30, QStringLiteral("??"), QStringLiteral("??")},  // unknown kind: left out
-        {2, 40, QStringLiteral("저축"), QStringLiteral("적금")},
+        {0, 10, u"식비"_s, u"외식"_s},
+        {0, 10, u"식비"_s, u"간'식"_s},
+        {0, 11, u"교통"_s, u"버스"_s},
+        {1, 20, u"급여"_s, u"월급"_s},
+        {7, 30, u"??"_s, u"??"_s},  // unknown kind: left out
+        {2, 40, u"저축"_s, u"적금"_s},
     };
     const QByteArray bytes = ItemFile::Write(rows);
-    const QByteArray expected = Utf16File(QStringLiteral(
-        "#가계부 '소라미'의 항목 내보내기 파일입니다.^^\n"
+    const QByteArray expected = Utf16File(u"#가계부 '소라미'의 항목 내보내기 파일입니다.^^\n"
         "[지출]\n식비\n\t외식\n\t간'식\n교통\n\t버스\n"
         "[수입]\n급여\n\t월급\n"
-        "[대체]\n저축\n\t적금\n"));
+        "[대체]\n저축\n\t적금\n"_s);
     EXPECT_EQ(bytes, expected);
 
     QList<ItemFile::Entry> e;
     ASSERT_TRUE(ItemFile::Parse(bytes, &e, nullptr));
     ASSERT_EQ(e.size(), 9);
-    EXPECT_EQ(e[2].name, QStringLiteral("간'식"));
+    EXPECT_EQ(e[2].name, u"간'식"_s);
     EXPECT_EQ(e[2].what, ItemFile::Entry::Low);
     EXPECT_EQ(e[8].itemKind, 2);
 }
@@ -166,7 +165,7 @@ TEST(ItemFileFormat, TheShippedDefaultFileIsAFullValidCategoryList)
             ++highs[x.itemKind];
         else if (x.what == ItemFile::Entry::Low) {
             ++lows[x.itemKind];
-            fee |= x.itemKind == 0 && x.name == QStringLiteral("수수료");
+            fee |= x.itemKind == 0 && x.name == u"수수료"_s;
         } else
             kindTypes.append(x.accountType);
     }

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -4,25 +4,27 @@
 #include "DB/DaoUtil.h"
 #include "DB/tests/DaoTestLedger.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kSource = QStringLiteral(".\\DB\\Test");
+const QString kSource = u".\\DB\\Test"_s;
 
 class ReadRowsTest : public DaoTestLedger {
 protected:
     void SetUp() override
     {
         DaoTestLedger::SetUp();
-        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '가'), (2, '나'), (3, '다')"));
+        Exec(u"insert into t_users (pkey, name) values (1, '가'), (2, '나'), (3, '다')"_s);
     }
-    const QString sql = QStringLiteral("select pkey, name from t_users where pkey >= ?1 order by pkey");
+    const QString sql = u"select pkey, name from t_users where pkey >= ?1 order by pkey"_s;
 };
 
 TEST_F(ReadRowsTest, EveryRowOrUntilTheRowFunctionSaysStop)
 {
     QStringList names;
     EXPECT_TRUE(ReadRows(kSource, __LINE__, sql, {1}, [&](const SqlQuery& q) { names << q.getStringField(1); }));
-    EXPECT_EQ(names, (QStringList{QStringLiteral("가"), QStringLiteral("나"), QStringLiteral("다")}));
+    EXPECT_EQ(names, (QStringList{u"가"_s, u"나"_s, u"다"_s}));
 
     names.clear();
     EXPECT_TRUE(ReadRows(kSource, __LINE__, sql, {1}, [&](const SqlQuery& q) {
@@ -42,10 +44,10 @@ TEST_F(ReadRowsTest, EveryRowOrUntilTheRowFunctionSaysStop)
 TEST_F(ReadRowsTest, AFailureTakesTheDatabaseErrorPathAndKeepsWhatWasRead)
 {
     // A query that cannot be prepared.
-    EXPECT_FALSE(ReadRows(kSource, __LINE__, QStringLiteral("select nothing from nowhere"), {},
+    EXPECT_FALSE(ReadRows(kSource, __LINE__, u"select nothing from nowhere"_s, {},
                           [](const SqlQuery&) { FAIL(); }));
     ASSERT_EQ(m_boxes->count(), 1);
-    EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("DB처리중 에러발생!\n\nselect nothing from nowhere")));
+    EXPECT_TRUE(m_boxes->lastText().startsWith(u"DB처리중 에러발생!\n\nselect nothing from nowhere"_s));
 
     // A row read that fails part-way (a column that does not exist).
     QStringList names;

@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using sorami::test::PinnedClock;
@@ -314,13 +316,13 @@ TEST_F(ReportDaoTest, YearTablesCountRowsWithoutACategory)
             // Each month's sum, and the year's, as sqlite3 sums the type.
             const auto sqlite = [&](const QString& from, const QString& to) {
                 return sorami::ParseDouble(SqliteAnswer(
-                    file, QStringLiteral("select sum(t_money) from t_transfer where t_type=%1 and t_date>='%2' and "
-                                         "t_date<'%3'")
+                    file, u"select sum(t_money) from t_transfer where t_type=%1 and t_date>='%2' and "
+                                         "t_date<'%3'"_s
                               .arg(c.type)
                               .arg(from, to)));
             };
             const auto day = [&](int year, int month) {
-                return QStringLiteral("%1-%2-%3")
+                return u"%1-%2-%3"_s
                     .arg(year, 4, 10, QChar('0'))
                     .arg(month, 2, 10, QChar('0'))
                     .arg(basisDay, 2, 10, QChar('0'));
@@ -466,7 +468,7 @@ TEST_F(ReportDaoTest, StatementTotalsRowFollowsTheLongerHalf)
 {
     Categories();
     for (int i = 1; i <= 19; ++i)
-        Tx(QString("2024-03-%1").arg(i, 2, 10, QChar('0')), 31, Income, 0, 10);
+        Tx(u"2024-03-%1"_s.arg(i, 2, 10, QChar('0')), 31, Income, 0, 10);
     Tx("2024-03-05", 11, Expense, 2, 1000, "점심");
     Tx("2024-03-06", 11, Expense, 2, 500);
     Tx("2024-03-07", 21, Expense, 2, 250);
@@ -627,8 +629,8 @@ TEST_F(ReportDaoTest, ReportsHandAmountsAndDaysAsValues)
     Tx("2024-03-20", 999, Expense, 2, 700, "지운 항목");
     const QString file = m_dir.file("reports.db");
     const auto sqlite = [&](const char* where) {
-        return SqliteAnswer(file, QStringLiteral("select total(t_money) from t_transfer where t_date>='2024-02-01' "
-                                                 "and t_date<='2024-03-31' and ") + QLatin1StringView(where))
+        return SqliteAnswer(file, u"select total(t_money) from t_transfer where t_date>='2024-02-01' "
+                                                 "and t_date<='2024-03-31' and "_s + QLatin1StringView(where))
             .toDouble();
     };
     const double income = sqlite("t_type=0");
@@ -761,7 +763,7 @@ TEST_F(ReportDaoTest, StatementsListWhatTheirSqlSelectsInItsOrder)
     for (const auto& [from, to] : {std::pair{QDate(2024, 1, 5), QDate(2024, 2, 3)},
                                    std::pair{QDate(2023, 12, 1), QDate(2024, 3, 1)}}) {
         SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());
-        const QString range = QString("t_date>='%1' and t_date<='%2'")
+        const QString range = u"t_date>='%1' and t_date<='%2'"_s
                                   .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
         const auto fill = [&](auto report, ReportGrid* g) {
             return report(from.year(), from.month(), from.day(), to.year(), to.month(), to.day(), g);
@@ -942,13 +944,13 @@ TEST_F(ReportDaoTest, ReportsAgreeOnTheSameFigures)
         for (const ReportRow& r : g.rows)
             if (r.data == -1)
                 return r.cells.value(column);
-        return QString("missing");
+        return u"missing"_s;
     };
     const auto statementTotals = [](const ReportGrid& g) {
         for (int r = 0; r < g.RowCount(); ++r)
             if (g.Cell(r, 0) == "수입 합계")
                 return std::make_pair(g.Cell(r, 3), g.Cell(r, 7));
-        return std::make_pair(QString("missing"), QString("missing"));
+        return std::make_pair(u"missing"_s, u"missing"_s);
     };
 
     ReportGrid totals, incomeTotals, property, detail, sums, propDetail, propSums, yearHigh;
@@ -1003,13 +1005,13 @@ TEST_F(ReportDaoTest, AmountsAreWrittenAsFormatMoneyWritesThem)
                               -99999999, 123456789012, 12.5, -0.25, 1000.75, 0.1, 1e15, 4.2e15, -7e16};
     int key = 100;
     for (double a : amounts) {
-        Low(key, 10, KindExpense, QStringLiteral("항목%1").arg(key), key);
+        Low(key, 10, KindExpense, u"항목%1"_s.arg(key), key);
         Tx("2024-03-05", key, Expense, 2, a);
         ++key;
     }
     for (int digits4 : {0, 1}) {
         for (int dot : {0, 1}) {
-            SCOPED_TRACE(QStringLiteral("%1/%2").arg(digits4).arg(dot).toStdString());
+            SCOPED_TRACE(u"%1/%2"_s.arg(digits4).arg(dot).toStdString());
             sorami::Money4Digit.Set(digits4);
             sorami::bDollorDot.Set(dot);
             ReportGrid g;

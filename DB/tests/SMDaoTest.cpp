@@ -11,6 +11,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace Qt::StringLiterals;
 
 namespace {

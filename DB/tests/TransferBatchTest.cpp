@@ -7,18 +7,20 @@
 #include "DB/tests/DaoTestLedger.h"
 #include "DB/tests/DbTestUtil.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 class TransferBatchTest : public DaoTestLedger {
 protected:
     void SetUp() override
     {
         DaoTestLedger::SetUp();
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
-                            "(2, '카드', 2, 1)"));
-        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
-                            "(10, 1, '지갑', 100000, 0), (11, 2, '신용카드', 0, 0)"));
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
+                            "(2, '카드', 2, 1)"_s);
+        Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
+                            "(10, 1, '지갑', 100000, 0), (11, 2, '신용카드', 0, 0)"_s);
         int key = 0;
-        ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("본인"), key));
-        ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("엄마"), key));
+        ASSERT_TRUE(UsersDao::InsertUser(u"본인"_s, key));
+        ASSERT_TRUE(UsersDao::InsertUser(u"엄마"_s, key));
     }
 
     static _tagTransfer Expense(int day, double money, int from, const QString& memo)
@@ -41,8 +43,8 @@ protected:
 
 TEST_F(TransferBatchTest, AllRowsAndTheIndexInOneTransaction)
 {
-    std::vector<_tagTransfer> rows{Expense(1, 5000, 10, QStringLiteral("김밥")),
-                                   Expense(2, 12000, 11, QStringLiteral("택시")), Expense(3, 0, -1, QString())};
+    std::vector<_tagTransfer> rows{Expense(1, 5000, 10, u"김밥"_s),
+                                   Expense(2, 12000, 11, u"택시"_s), Expense(3, 0, -1, QString())};
     _tagTransfer income;
     income.year = 2026;
     income.month = 12;
@@ -61,32 +63,32 @@ TEST_F(TransferBatchTest, AllRowsAndTheIndexInOneTransaction)
     EXPECT_EQ(rows[1].card, 1); // paid with the credit card
     EXPECT_EQ(m_boxes->count(), 0);
 
-    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_transfer where t_user=2")), QStringLiteral("4"));
-    EXPECT_EQ(Cli(QStringLiteral("select t_date, t_memo, t_money, t_type, t_card from t_transfer order by t_key")),
-              QStringLiteral("2026-12-01|김밥|5000.0|1|0\n2026-12-02|택시|12000.0|1|1\n2026-12-03||0.0|1|0\n"
-                             "2026-12-04||30000.0|0|0"));
-    EXPECT_EQ(Cli(QStringLiteral("select lastindex from t_users where pkey=2")), QStringLiteral("41"));
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer where t_user=2"_s), u"4"_s);
+    EXPECT_EQ(Cli(u"select t_date, t_memo, t_money, t_type, t_card from t_transfer order by t_key"_s),
+              u"2026-12-01|김밥|5000.0|1|0\n2026-12-02|택시|12000.0|1|1\n2026-12-03||0.0|1|0\n"
+                             "2026-12-04||30000.0|0|0"_s);
+    EXPECT_EQ(Cli(u"select lastindex from t_users where pkey=2"_s), u"41"_s);
     // Every balance is its opening balance plus the rows' postings.
-    EXPECT_EQ(Cli(QStringLiteral("select a_money from t_account order by a_key")), QStringLiteral("125000.0\n-12000.0"));
+    EXPECT_EQ(Cli(u"select a_money from t_account order by a_key"_s), u"125000.0\n-12000.0"_s);
 
     // A smaller index never lowers the stored one; a larger one raises it.
-    std::vector<_tagTransfer> more{Expense(5, 1, 10, QStringLiteral("a"))};
+    std::vector<_tagTransfer> more{Expense(5, 1, 10, u"a"_s)};
     ASSERT_TRUE(TransferDao::InsertTransfers(more, nullptr, TransferDao::FetchedIndex{2, 30}));
-    EXPECT_EQ(Cli(QStringLiteral("select lastindex from t_users where pkey=2")), QStringLiteral("41"));
+    EXPECT_EQ(Cli(u"select lastindex from t_users where pkey=2"_s), u"41"_s);
     std::vector<_tagTransfer> none;
     ASSERT_TRUE(TransferDao::InsertTransfers(none, nullptr, TransferDao::FetchedIndex{2, 50}));
-    EXPECT_EQ(Cli(QStringLiteral("select lastindex from t_users where pkey=2")), QStringLiteral("50"));
+    EXPECT_EQ(Cli(u"select lastindex from t_users where pkey=2"_s), u"50"_s);
 }
 
 TEST_F(TransferBatchTest, AFailingRowLeavesNothingBehind)
 {
     // The third row's insert is refused by the file itself.
-    Exec(QStringLiteral("create trigger refuse_row before insert on t_transfer when new.t_memo = 'boom' "
-                        "begin select raise(abort, 'refused by test'); end"));
-    std::vector<_tagTransfer> rows{Expense(1, 5000, 10, QStringLiteral("김밥")),
-                                   Expense(2, 12000, 11, QStringLiteral("택시")),
-                                   Expense(3, 700, 10, QStringLiteral("boom")),
-                                   Expense(4, 900, 10, QStringLiteral("after"))};
+    Exec(u"create trigger refuse_row before insert on t_transfer when new.t_memo = 'boom' "
+                        "begin select raise(abort, 'refused by test'); end"_s);
+    std::vector<_tagTransfer> rows{Expense(1, 5000, 10, u"김밥"_s),
+                                   Expense(2, 12000, 11, u"택시"_s),
+                                   Expense(3, 700, 10, u"boom"_s),
+                                   Expense(4, 900, 10, u"after"_s)};
     const std::vector<_tagTransfer> given = rows;
     int failed = -1;
     EXPECT_FALSE(TransferDao::InsertTransfers(rows, &failed, TransferDao::FetchedIndex{2, 99}));
@@ -95,25 +97,25 @@ TEST_F(TransferBatchTest, AFailingRowLeavesNothingBehind)
         EXPECT_EQ(rows[i].key, given[i].key) << i; // the records are as given
     // The failure was told once, after the rollback.
     ASSERT_EQ(m_boxes->count(), 1);
-    EXPECT_TRUE(m_boxes->lastText().contains(QStringLiteral("refused by test"))) << m_boxes->lastText().toStdString();
+    EXPECT_TRUE(m_boxes->lastText().contains(u"refused by test"_s)) << m_boxes->lastText().toStdString();
 
-    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("0"));
-    EXPECT_EQ(Cli(QStringLiteral("select a_money from t_account order by a_key")), QStringLiteral("100000.0\n0.0"));
-    EXPECT_EQ(Cli(QStringLiteral("select lastindex from t_users where pkey=2")), QStringLiteral("-1"));
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+    EXPECT_EQ(Cli(u"select a_money from t_account order by a_key"_s), u"100000.0\n0.0"_s);
+    EXPECT_EQ(Cli(u"select lastindex from t_users where pkey=2"_s), u"-1"_s);
 
     // A refused index update takes the rows back too.
-    Exec(QStringLiteral("drop trigger refuse_row"));
-    FailChangesOf(QStringLiteral("t_users"), QStringLiteral("pkey"), 2);
+    Exec(u"drop trigger refuse_row"_s);
+    FailChangesOf(u"t_users"_s, u"pkey"_s, 2);
     rows = given;
     failed = 5;
     EXPECT_FALSE(TransferDao::InsertTransfers(rows, &failed, TransferDao::FetchedIndex{2, 99}));
     EXPECT_EQ(failed, -1);
-    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("0"));
-    EXPECT_EQ(Cli(QStringLiteral("select a_money from t_account order by a_key")), QStringLiteral("100000.0\n0.0"));
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"0"_s);
+    EXPECT_EQ(Cli(u"select a_money from t_account order by a_key"_s), u"100000.0\n0.0"_s);
 
     // Without the index, the same rows go in.
     EXPECT_TRUE(TransferDao::InsertTransfers(rows, &failed));
-    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("4"));
-    EXPECT_EQ(Cli(QStringLiteral("select sum(t_money) from t_transfer")), QStringLiteral("18600.0"));
-    EXPECT_EQ(Cli(QStringLiteral("select a_money from t_account order by a_key")), QStringLiteral("93400.0\n-12000.0"));
+    EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), u"4"_s);
+    EXPECT_EQ(Cli(u"select sum(t_money) from t_transfer"_s), u"18600.0"_s);
+    EXPECT_EQ(Cli(u"select a_money from t_account order by a_key"_s), u"93400.0\n-12000.0"_s);
 }

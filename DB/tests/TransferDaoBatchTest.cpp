@@ -6,6 +6,8 @@
 #include "DB/tests/DaoTestLedger.h"
 #include "core/Utility.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Records, for every box, whether a transaction was open when it came.
@@ -26,14 +28,14 @@ protected:
     void SetUp() override
     {
         DaoTestLedger::SetUp();
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values "
-                            "(1, '현금', 1, 0), (2, '통장', 4, 1), (3, '체크카드', 3, 2)"));
-        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인')"));
-        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
-                            "(1, 1, '지갑', 0, 0), (2, 2, '통장', 0, 0), (3, 3, '체크', 0, 0), (4, 3, '체크2', 0, 0)"));
-        Exec(QStringLiteral("update t_account set a_check=2 where a_key in (3, 4)"));
-        Exec(QStringLiteral("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
-                            "(10, -1, 0, 0, '식비'), (11, 10, 0, 0, 'a&b <b>'), (40, -1, 1, 0, '급여'), (41, 40, 1, 0, '월급')"));
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values "
+                            "(1, '현금', 1, 0), (2, '통장', 4, 1), (3, '체크카드', 3, 2)"_s);
+        Exec(u"insert into t_users (pkey, name) values (1, '본인')"_s);
+        Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
+                            "(1, 1, '지갑', 0, 0), (2, 2, '통장', 0, 0), (3, 3, '체크', 0, 0), (4, 3, '체크2', 0, 0)"_s);
+        Exec(u"update t_account set a_check=2 where a_key in (3, 4)"_s);
+        Exec(u"insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
+                            "(10, -1, 0, 0, '식비'), (11, 10, 0, 0, 'a&b <b>'), (40, -1, 1, 0, '급여'), (41, 40, 1, 0, '월급')"_s);
     }
 
     int Add(int type, double money, int from, int to, const QString& date, int item = -1, int card = 0)
@@ -49,19 +51,19 @@ protected:
         t.from = from;
         t.to = to;
         t.item = item;
-        t.memo = QStringLiteral("it's");
+        t.memo = u"it's"_s;
         t.user = 1;
         EXPECT_TRUE(TransferDao::InsertTransfer(t));
         if (card)
-            Exec(QStringLiteral("update t_transfer set t_card=1 where t_key=?1"), {t.key});
+            Exec(u"update t_transfer set t_card=1 where t_key=?1"_s, {t.key});
         return t.key;
     }
 
     static double Money(int account)
     {
-        return Q(QStringLiteral("select a_money from t_account where a_key=?1"), {account}).toDouble();
+        return Q(u"select a_money from t_account where a_key=?1"_s, {account}).toDouble();
     }
-    static QString Keys() { return Rows(QStringLiteral("select t_key from t_transfer order by t_key")).join(u','); }
+    static QString Keys() { return Rows(u"select t_key from t_transfer order by t_key"_s).join(u','); }
 };
 
 } // namespace
@@ -73,13 +75,13 @@ TEST_F(TransferDaoBatch, ARefusedRowStaysTheOthersGoTogether)
     const int c = Add(1, 5000, Check, -1, "2024-05-03");
     const int d = Add(2, 20000, Bank, Cash, "2024-05-04");
     ASSERT_EQ(Money(Bank), 100000 - 30000 - 5000 - 20000);
-    FailChangesOf(QStringLiteral("t_transfer"), QStringLiteral("t_key"), c);
+    FailChangesOf(u"t_transfer"_s, u"t_key"_s, c);
     BoxWatch boxes;
 
     std::vector<int> failed;
     ASSERT_TRUE(TransferDao::DeleteTransfers({d, c, b}, failed));
     EXPECT_EQ(failed, (std::vector<int>{c}));
-    EXPECT_EQ(Keys(), QStringLiteral("%1,%2").arg(a).arg(c));
+    EXPECT_EQ(Keys(), u"%1,%2"_s.arg(a).arg(c));
     // The balances are the effects of the rows that stayed.
     EXPECT_EQ(Money(Bank), 100000 - 5000);
     EXPECT_EQ(Money(Cash), 0);
@@ -94,23 +96,23 @@ TEST_F(TransferDaoBatch, AFailedCommitLeavesEverything)
     const int a = Add(0, 100000, -1, Bank, "2024-05-01");
     const int b = Add(1, 30000, Bank, -1, "2024-05-02");
     // A deferred foreign key broken by deleting b: checked only at COMMIT.
-    Exec(QStringLiteral("pragma foreign_keys=on"));
-    Exec(QStringLiteral("create table fk_parent (id integer primary key)"));
-    Exec(QStringLiteral("create table fk_child (x integer references fk_parent(id) deferrable initially deferred)"));
-    Exec(QStringLiteral("create trigger fk_break after delete on t_transfer when old.t_key=%1 "
-                        "begin insert into fk_child values (999); end").arg(b));
+    Exec(u"pragma foreign_keys=on"_s);
+    Exec(u"create table fk_parent (id integer primary key)"_s);
+    Exec(u"create table fk_child (x integer references fk_parent(id) deferrable initially deferred)"_s);
+    Exec(u"create trigger fk_break after delete on t_transfer when old.t_key=%1 "
+                        "begin insert into fk_child values (999); end"_s.arg(b));
     BoxWatch boxes;
 
     std::vector<int> failed {77};
     EXPECT_FALSE(TransferDao::DeleteTransfers({a, b}, failed));
     EXPECT_EQ(failed, (std::vector<int>{a, b}));
-    EXPECT_EQ(Keys(), QStringLiteral("%1,%2").arg(a).arg(b));
+    EXPECT_EQ(Keys(), u"%1,%2"_s.arg(a).arg(b));
     EXPECT_EQ(Money(Bank), 70000);
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_FALSE(boxes.openWhenShown.contains(true));
     EXPECT_FALSE(GetDB()->Connection().inTransaction());
-    Exec(QStringLiteral("drop trigger fk_break"));
-    Exec(QStringLiteral("pragma foreign_keys=off"));
+    Exec(u"drop trigger fk_break"_s);
+    Exec(u"pragma foreign_keys=off"_s);
 }
 
 TEST_F(TransferDaoBatch, OneListRowByItsKey)
@@ -131,7 +133,7 @@ TEST_F(TransferDaoBatch, OneListRowByItsKey)
 
 TEST_F(TransferDaoBatch, BalanceAtTheEndOfADate)
 {
-    Exec(QStringLiteral("update t_account set a_money=500000 where a_key=2")); // opening balance
+    Exec(u"update t_account set a_money=500000 where a_key=2"_s); // opening balance
     Add(0, 100000, -1, Bank, "2024-05-01");
     Add(1, 30000, Bank, -1, "2024-05-31");
     Add(1, 7000, Check, -1, "2024-06-01");          // the card posts to the bank
@@ -161,6 +163,6 @@ TEST_F(TransferDaoBatch, BalanceAtTheEndOfADate)
         EXPECT_DOUBLE_EQ(b, c.expected) << c.account << ' ' << c.end;
     }
     double b = 123;
-    EXPECT_FALSE(TransferDao::AccountBalanceAt(99, QStringLiteral("2024-06-30"), b));
+    EXPECT_FALSE(TransferDao::AccountBalanceAt(99, u"2024-06-30"_s, b));
     EXPECT_EQ(b, 123);
 }

@@ -19,6 +19,8 @@
 #include <csignal>
 #include <sys/types.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 QString BalancesOffSql();
 } // namespace
@@ -29,22 +31,22 @@ TEST(TransferDaoGenerator, GeneratedLedgerBalancesAddUp)
     if (!QFileInfo::exists(tool))
         GTEST_SKIP() << "sorami-genledger is not built";
     sorami::test::TempFolder folder;
-    const QString file = folder.file(QStringLiteral("gen.db"));
+    const QString file = folder.file(u"gen.db"_s);
     QProcess p;
     p.start(tool, { "--out", file, "--transactions", "3000", "--seed", "5", "--ops", "600" });
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(out.startsWith(QFileInfo(file).absoluteFilePath() + u'\n')) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("3000 inserted"))) << out.toStdString();
-    EXPECT_EQ(dbtest::IntegrityCheck(file), QStringLiteral("ok"));
+    EXPECT_TRUE(out.contains(u"3000 inserted"_s)) << out.toStdString();
+    EXPECT_EQ(dbtest::IntegrityCheck(file), u"ok"_s);
 
-    EXPECT_EQ(dbtest::Sqlite3(file, { BalancesOffSql() }).trimmed(), QStringLiteral("0"));
-    EXPECT_EQ(dbtest::Sqlite3(file, { "select count(*) from t_account" }).trimmed(), QStringLiteral("7"));
-    EXPECT_EQ(dbtest::Sqlite3(file, { "select count(distinct t_type) from t_transfer" }).trimmed(), QStringLiteral("3"));
-    EXPECT_NE(dbtest::Sqlite3(file, { "select count(*) from t_auto where a_mode=1" }).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(dbtest::Sqlite3(file, { BalancesOffSql() }).trimmed(), u"0"_s);
+    EXPECT_EQ(dbtest::Sqlite3(file, { "select count(*) from t_account" }).trimmed(), u"7"_s);
+    EXPECT_EQ(dbtest::Sqlite3(file, { "select count(distinct t_type) from t_transfer" }).trimmed(), u"3"_s);
+    EXPECT_NE(dbtest::Sqlite3(file, { "select count(*) from t_auto where a_mode=1" }).trimmed(), u"0"_s);
     EXPECT_NE(dbtest::Sqlite3(file, { "select count(*) from t_transfer where t_date < '2017-01-01'" }).trimmed(),
-        QStringLiteral("0"));
+        u"0"_s);
 }
 
 // Killed outright (SIGKILL) in the middle of its big writes, the generator
@@ -66,10 +68,10 @@ TEST(TransferDaoGenerator, KilledMidWriteLeavesAWholeBalancedLedger)
         // The generator works in a private folder under the temporary
         // folder: point that here to find the ledger it is writing.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), folder.path());
+        env.insert(u"TMPDIR"_s, folder.path());
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(tool, { "--out", folder.file(QStringLiteral("never.db")), "--transactions", "5000000", "--seed", "9" });
+        p.start(tool, { "--out", folder.file(u"never.db"_s), "--transactions", "5000000", "--seed", "9" });
         ASSERT_TRUE(p.waitForStarted());
         QString ledger;
         bool killed = false;
@@ -79,14 +81,14 @@ TEST(TransferDaoGenerator, KilledMidWriteLeavesAWholeBalancedLedger)
         while (!killed && p.state() == QProcess::Running && clock.elapsed() < 60000) {
             QThread::usleep(500);
             if (ledger.isEmpty()) {
-                QDirIterator it(folder.path(), { QStringLiteral("genledger.db") }, QDir::Files, QDirIterator::Subdirectories);
+                QDirIterator it(folder.path(), { u"genledger.db"_s }, QDir::Files, QDirIterator::Subdirectories);
                 if (it.hasNext())
                     ledger = it.next();
                 continue;
             }
             if (QFileInfo(ledger).size() <= grownPast)
                 continue;
-            QFile journal(ledger + QStringLiteral("-journal"));
+            QFile journal(ledger + u"-journal"_s);
             if (!journal.open(QIODevice::ReadOnly))
                 continue;
             hot = journal.read(8) == kHotJournal;
@@ -101,12 +103,12 @@ TEST(TransferDaoGenerator, KilledMidWriteLeavesAWholeBalancedLedger)
         ASSERT_FALSE(ledger.isEmpty());
 
         // The sqlite3 tool plays a hot journal back before it checks.
-        EXPECT_EQ(dbtest::IntegrityCheck(ledger), QStringLiteral("ok"));
+        EXPECT_EQ(dbtest::IntegrityCheck(ledger), u"ok"_s);
         if (hot) {
-            EXPECT_FALSE(QFileInfo::exists(ledger + QStringLiteral("-journal")));
+            EXPECT_FALSE(QFileInfo::exists(ledger + u"-journal"_s));
         }
-        EXPECT_NE(dbtest::Sqlite3(ledger, { "select count(*) from t_transfer" }).trimmed(), QStringLiteral("0"));
-        EXPECT_EQ(dbtest::Sqlite3(ledger, { BalancesOffSql() }).trimmed(), QStringLiteral("0"));
+        EXPECT_NE(dbtest::Sqlite3(ledger, { "select count(*) from t_transfer" }).trimmed(), u"0"_s);
+        EXPECT_EQ(dbtest::Sqlite3(ledger, { BalancesOffSql() }).trimmed(), u"0"_s);
     }
 }
 
@@ -119,14 +121,13 @@ namespace {
 // leaves).
 QString BalancesOffSql()
 {
-    return QStringLiteral(
-        "with lk as (select a_key k, case when a_check >= 0 then a_check else a_key end l from t_account), "
+    return u"with lk as (select a_key k, case when a_check >= 0 then a_check else a_key end l from t_account), "
         "eff as (select (select l from lk where k=t_to) acc, t_money amt from t_transfer where t_type=0 "
         "union all select (select l from lk where k=t_from), -(t_money+t_fee) from t_transfer where t_type=1 "
         "union all select t_from, -(t_money+t_fee) from t_transfer where t_type=2 "
         "union all select t_to, t_money from t_transfer where t_type=2) "
         "select count(*) from t_account where abs(a_money - coalesce((select sum(amt) from eff where acc=a_key), 0)) > 0.001 "
-        "or (a_valuemoney <> 0 and abs(a_valuemoney - 10000000 - a_money) > 0.001)");
+        "or (a_valuemoney <> 0 and abs(a_valuemoney - 10000000 - a_money) > 0.001)"_s;
 }
 
 } // namespace
@@ -140,22 +141,22 @@ TEST(TransferDaoGenerator, GeneratedLedgerOpensWithItsPassword)
     // log in with it from the login window.
     sorami::test::TempFolder data;
     sorami::SetDataFolder(data.path());
-    const QString id = QStringLiteral("gen");
+    const QString id = u"gen"_s;
     const QString file = SMDao::GetUserDbPath(id, true);
     ASSERT_TRUE(file.startsWith(data.path())) << file.toStdString();
-    const QString password = QStringLiteral("비번 pass'1");
+    const QString password = u"비번 pass'1"_s;
     QProcess p;
     p.start(tool, { "--out", file, "--transactions", "50", "--password", password });
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(dbtest::IntegrityCheck(file), QStringLiteral("ok"));
+    EXPECT_EQ(dbtest::IntegrityCheck(file), u"ok"_s);
 
     const QString legacy = sorami::HashUserPassword(id + password);
     EXPECT_TRUE(GetDB()->OpenUserDb(id, legacy, sorami::HashPassword(password)));
     EXPECT_EQ(g_CurrentUserId, id);
     GetDB()->Close();
     // Another password, or none, is refused.
-    for (const QString& wrong : { QString(), QStringLiteral("비번"), QStringLiteral("pass'1") }) {
+    for (const QString& wrong : { QString(), u"비번"_s, u"pass'1"_s }) {
         EXPECT_FALSE(GetDB()->OpenUserDb(id, sorami::HashUserPassword(id + wrong), sorami::HashPassword(wrong)))
             << wrong.toStdString();
         EXPECT_FALSE(GetDB()->IsOpen());
@@ -163,11 +164,11 @@ TEST(TransferDaoGenerator, GeneratedLedgerOpensWithItsPassword)
 
     // Without --password the ledger keeps the empty password, as before.
     QProcess q;
-    const QString plain = SMDao::GetUserDbPath(QStringLiteral("plain"), true);
+    const QString plain = SMDao::GetUserDbPath(u"plain"_s, true);
     q.start(tool, { "--out", plain, "--transactions", "10" });
     ASSERT_TRUE(q.waitForFinished(120000));
     ASSERT_EQ(q.exitCode(), 0) << q.readAllStandardError().toStdString();
-    EXPECT_TRUE(GetDB()->OpenUserDb(QStringLiteral("plain"), QString(), sorami::HashPassword(QString())));
+    EXPECT_TRUE(GetDB()->OpenUserDb(u"plain"_s, QString(), sorami::HashPassword(QString())));
     GetDB()->Close();
 
     // A missing value is refused with the usage.
@@ -175,6 +176,6 @@ TEST(TransferDaoGenerator, GeneratedLedgerOpensWithItsPassword)
     r.start(tool, { "--out", plain, "--transactions", "10", "--password" });
     ASSERT_TRUE(r.waitForFinished(120000));
     EXPECT_EQ(r.exitCode(), 2);
-    EXPECT_TRUE(QString::fromUtf8(r.readAllStandardError()).contains(QStringLiteral("--password")));
+    EXPECT_TRUE(QString::fromUtf8(r.readAllStandardError()).contains(u"--password"_s));
     sorami::SetDataFolder(QString());
 }

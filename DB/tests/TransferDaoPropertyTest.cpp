@@ -15,6 +15,8 @@
 #include <map>
 #include <random>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // --- The posting rules as the test states them ------------------------------
@@ -113,8 +115,8 @@ public:
         sqlite3_create_function(db, "fault_fire", 0, SQLITE_UTF8, nullptr, &Fire, nullptr, nullptr);
         for (const char* table : {"t_transfer", "t_account", "t_auto"})
             for (const char* op : {"insert", "update", "delete"})
-                DaoExec(db, QStringLiteral("create temp trigger fault_%1_%2 before %2 on main.%1 "
-                                           "begin select raise(abort, 'injected failure') where fault_fire(); end")
+                DaoExec(db, u"create temp trigger fault_%1_%2 before %2 on main.%1 "
+                                           "begin select raise(abort, 'injected failure') where fault_fire(); end"_s
                                 .arg(QLatin1String(table), QLatin1String(op)));
     }
     static void Uninstall(sqlite3* db)
@@ -187,17 +189,17 @@ protected:
     void SetUp() override
     {
         DaoTestLedger::SetUp();
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values "
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values "
                             "(1, '현금', 1, 0), (2, '통장', 4, 1), (3, '체크카드', 3, 2), (4, '신용카드', 2, 3), "
-                            "(5, '투자', 1, 4)"));
-        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인')"));
+                            "(5, '투자', 1, 4)"_s);
+        Exec(u"insert into t_users (pkey, name) values (1, '본인')"_s);
         m_opening = { { Cash, 50000 }, { Bank, 1000000 }, { Check, 0 }, { Credit, -20000 }, { Valued, 300000 } };
         for (auto it = m_opening.cbegin(); it != m_opening.cend(); ++it)
-            Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) "
-                                "values (?1, ?2, ?3, ?4, ?5)"),
-                { it.key(), it.key(), QStringLiteral("계좌%1").arg(it.key()), it.value(),
+            Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) "
+                                "values (?1, ?2, ?3, ?4, ?5)"_s,
+                { it.key(), it.key(), u"계좌%1"_s.arg(it.key()), it.value(),
                     it.key() == Valued ? 900000000.0 : 0.0 });
-        Exec(QStringLiteral("update t_account set a_check=?1 where a_key=?2"), { int(Bank), int(Check) });
+        Exec(u"update t_account set a_check=?1 where a_key=?2"_s, { int(Bank), int(Check) });
     }
 
     // The stored rows as records.
@@ -205,7 +207,7 @@ protected:
     {
         std::vector<_tagTransfer> rows;
         SqlQuery q = GetDB()->Connection().execQuery(
-            QStringLiteral("select t_key, t_type, t_from, t_to, t_money, t_fee from t_transfer order by t_key"));
+            u"select t_key, t_type, t_from, t_to, t_money, t_fee from t_transfer order by t_key"_s);
         while (!q.eof()) {
             _tagTransfer t;
             t.key = q.getIntField(0);
@@ -232,9 +234,9 @@ protected:
             const double effect = total.count(it.key()) ? total.at(it.key()) : 0.0;
             const double expected = it.value() + effect;
             const double valuation = 900000000.0 + effect;
-            const double actual = Q(QStringLiteral("select a_money from t_account where a_key=?1"), { it.key() }).toDouble();
+            const double actual = Q(u"select a_money from t_account where a_key=?1"_s, { it.key() }).toDouble();
             ASSERT_NEAR(actual, expected, 1e-6) << "account " << it.key() << " after " << context.toStdString();
-            const double val = Q(QStringLiteral("select a_valuemoney from t_account where a_key=?1"), { it.key() }).toDouble();
+            const double val = Q(u"select a_valuemoney from t_account where a_key=?1"_s, { it.key() }).toDouble();
             if (it.key() == Valued)
                 ASSERT_NEAR(val, valuation, 1e-6) << context.toStdString();
             else
@@ -246,9 +248,9 @@ protected:
     QStringList Dump()
     {
         QStringList out;
-        for (const QString& table : Rows(QStringLiteral("select name from main.sqlite_master where type='table' order by name"))) {
-            out << QStringLiteral("== ") + table;
-            out << Rows(QStringLiteral("select * from main.\"%1\" order by rowid").arg(table));
+        for (const QString& table : Rows(u"select name from main.sqlite_master where type='table' order by name"_s)) {
+            out << u"== "_s + table;
+            out << Rows(u"select * from main.\"%1\" order by rowid"_s.arg(table));
         }
         return out;
     }
@@ -267,7 +269,7 @@ _tagTransfer RandomRecord(std::mt19937& rng)
     t.type = pick(3);
     t.property = t.type == 0 ? 0 : t.type == 1 ? 2 : 5;
     t.money = 100 * (1 + pick(5000)) + (pick(4) == 0 ? 0.5 : 0.0);
-    t.memo = QStringLiteral("메모 %1 it's").arg(pick(1000));
+    t.memo = u"메모 %1 it's"_s.arg(pick(1000));
     if (pick(3) == 0)
         t.fee = 10 * (1 + pick(100));
     const int a = accounts[pick(5)];
@@ -292,21 +294,21 @@ bool RandomOperation(std::mt19937& rng, const std::vector<_tagTransfer>& stored,
         _tagTransfer t = RandomRecord(rng);
         if (pick(15) == 0)
             t.type == 2 ? void(t.to = -1) : void(t.type = 7); // refused records
-        what = QStringLiteral("insert type %1").arg(t.type);
+        what = u"insert type %1"_s.arg(t.type);
         return TransferDao::InsertTransfer(t);
     }
     if (kind < 7) {
         _tagTransfer t = RandomRecord(rng);
         t.key = key;
-        what = QStringLiteral("update %1 to type %2").arg(key).arg(t.type);
+        what = u"update %1 to type %2"_s.arg(key).arg(t.type);
         return TransferDao::UpdateTransfer(t);
     }
     if (kind < 9) {
-        what = QStringLiteral("delete %1").arg(key);
+        what = u"delete %1"_s.arg(key);
         return TransferDao::DeleteTransfer(key);
     }
     _tagTransfer t;
-    what = QStringLiteral("convert %1").arg(key);
+    what = u"convert %1"_s.arg(key);
     if (!TransferDao::GetTransfer(key, t))
         return false;
     return TransferDao::ConvertToTransfer(t);
@@ -321,7 +323,7 @@ TEST_F(TransferDaoProperty, BalancesFollowTheRowsThroughRandomOperations)
         for (int i = 0; i < 150; ++i) {
             QString what;
             RandomOperation(rng, StoredRows(), what);
-            ExpectBalances(QStringLiteral("seed %1 op %2: %3").arg(seed).arg(i).arg(what));
+            ExpectBalances(u"seed %1 op %2: %3"_s.arg(seed).arg(i).arg(what));
             if (HasFatalFailure())
                 return;
         }
@@ -357,14 +359,14 @@ TEST_F(TransferDaoProperty, AFailureAtAnyStatementLeavesTheFileAsItWas)
                 // The failing statement was one whose failure the
                 // operation may absorb (a quiet lookup); the result must
                 // still be consistent.
-                ExpectBalances(QStringLiteral("op %1 absorbed failure at %2: %3").arg(i).arg(n).arg(what));
+                ExpectBalances(u"op %1 absorbed failure at %2: %3"_s.arg(i).arg(n).arg(what));
                 rng = again;
                 break;
             }
             ++failuresSeen;
             ASSERT_EQ(Dump(), before) << "op " << i << " failed at statement " << n << ": " << what.toStdString();
         }
-        ExpectBalances(QStringLiteral("op %1").arg(i));
+        ExpectBalances(u"op %1"_s.arg(i));
         if (HasFatalFailure())
             break;
     }
@@ -374,8 +376,8 @@ TEST_F(TransferDaoProperty, AFailureAtAnyStatementLeavesTheFileAsItWas)
     // Both kinds of failure were met, and reported once the rollback was done.
     int writes = 0, reads = 0;
     for (const sorami::test::ShownBox& box : m_boxes->shown()) {
-        writes += box.text.contains(QStringLiteral("injected failure"));
-        reads += box.text.contains(QStringLiteral("interrupt"));
+        writes += box.text.contains(u"injected failure"_s);
+        reads += box.text.contains(u"interrupt"_s);
     }
     EXPECT_GT(writes, 50);
     EXPECT_GT(reads, 50);

@@ -20,15 +20,15 @@ protected:
     void SetUp() override
     {
         DaoTestLedger::SetUp();
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values "
-                            "(1, '현금', 1, 0), (2, '통장', 4, 1), (3, '체크카드', 3, 2), (4, '신용카드', 2, 3)"));
-        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인'), (2, '배우자')"));
-        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
-                            "(1, 1, '지갑', 0, 0), (2, 2, '통장', 0, 0), (3, 3, '체크', 0, 0), (4, 4, '신용', 0, 0)"));
-        Exec(QStringLiteral("update t_account set a_check=2 where a_key=3"));
-        Exec(QStringLiteral("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values "
+                            "(1, '현금', 1, 0), (2, '통장', 4, 1), (3, '체크카드', 3, 2), (4, '신용카드', 2, 3)"_s);
+        Exec(u"insert into t_users (pkey, name) values (1, '본인'), (2, '배우자')"_s);
+        Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
+                            "(1, 1, '지갑', 0, 0), (2, 2, '통장', 0, 0), (3, 3, '체크', 0, 0), (4, 4, '신용', 0, 0)"_s);
+        Exec(u"update t_account set a_check=2 where a_key=3"_s);
+        Exec(u"insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
                             "(10, -1, 0, 0, '식비'), (11, 10, 0, 0, '외식'), (12, 10, 0, 1, '장보기'), "
-                            "(30, -1, 0, 1, '주거'), (31, 30, 0, 0, '월세'), (40, -1, 1, 0, '급여'), (41, 40, 1, 0, '월급')"));
+                            "(30, -1, 0, 1, '주거'), (31, 30, 0, 0, '월세'), (40, -1, 1, 0, '급여'), (41, 40, 1, 0, '월급')"_s);
     }
 
     int Add(int type, int property, double money, int from, int to, int item, const QString& date,
@@ -61,14 +61,14 @@ protected:
 
     static double Money(int account)
     {
-        return Q(QStringLiteral("select a_money from t_account where a_key=?1"), { account }).toDouble();
+        return Q(u"select a_money from t_account where a_key=?1"_s, { account }).toDouble();
     }
 
     static bool MemoTitles(const QString& date, const QStringList& titles)
     {
         const QStringList p = date.split(u'-');
         for (const QString& t : titles)
-            if (!MemoDao::InsertMemo(p[0].toInt(), p[1].toInt(), p[2].toInt(), t, QStringLiteral("본문")))
+            if (!MemoDao::InsertMemo(p[0].toInt(), p[1].toInt(), p[2].toInt(), t, u"본문"_s))
                 return false;
         return true;
     }
@@ -115,10 +115,10 @@ TEST_F(TransferDaoQuery, EveryFilterKeepsItsRowsAndTotalsAddUp)
         { 12, 0, {}, all },
         { 13, 10, {}, { simple, card, exExp } },
         { 14, 11, {}, { simple, exExp } },
-        { 15, 0, QStringLiteral("it's"), { card } },
-        { 15, 0, QStringLiteral("a_b"), { oneOff, exExp } },    // "_" is one character of any kind
-        { 15, 0, QStringLiteral("50%"), { simple } },
-        { 15, 0, QStringLiteral("'; drop table t_transfer; --"), {} },
+        { 15, 0, u"it's"_s, { card } },
+        { 15, 0, u"a_b"_s, { oneOff, exExp } },    // "_" is one character of any kind
+        { 15, 0, u"50%"_s, { simple } },
+        { 15, 0, u"'; drop table t_transfer; --"_s, {} },
         { 16, 0, {}, all },
         { 17, 0, {}, { saving } },
         { 18, 0, {}, { simple } },
@@ -134,7 +134,7 @@ TEST_F(TransferDaoQuery, EveryFilterKeepsItsRowsAndTotalsAddUp)
         for (size_t i = 1; i < rows.size(); ++i)
             EXPECT_TRUE(rows[i - 1].date < rows[i].date || (rows[i - 1].date == rows[i].date && rows[i - 1].key < rows[i].key));
     }
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from t_transfer")), QStringLiteral("13"));
+    EXPECT_EQ(Q(u"select count(*) from t_transfer"_s), u"13"_s);
 
     std::vector<TransListRow> rows;
     TransListTotals s;
@@ -229,23 +229,23 @@ TEST_F(TransferDaoQuery, RowTextsFollowTheMoneySettings)
     TransListRow r;
     r.type = 1;
     r.money = 1234567.5;
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("1,234,567.5"));
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"1,234,567.5"_s);
     sorami::Money4Digit.Set(1);
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("123,4567.5"));
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"123,4567.5"_s);
     sorami::Money4Digit.Set(0);
     sorami::bDollorDot.Set(1);
     r.money = 1234567;
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("1,234,567.00"));
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"1,234,567.00"_s);
     sorami::bDollorDot.Set(0);
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("1,234,567"));
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"1,234,567"_s);
     r.money = -0.0;
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], QStringLiteral("0"));
+    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"0"_s);
 }
 
 TEST_F(TransferDaoQuery, MonthOfTheCalendar)
 {
     TransferCalMonth empty;
-    empty.income = QStringLiteral("stale");
+    empty.income = u"stale"_s;
     ASSERT_TRUE(TransferDao::LoadMonth(2024, 2, empty));
     for (const _tagCalDayData& d : empty.days) {
         EXPECT_EQ(d.income + d.expense + d.transfer, 0);
@@ -253,7 +253,7 @@ TEST_F(TransferDaoQuery, MonthOfTheCalendar)
     }
     for (const QString& s : { empty.cardExpense, empty.fixedExpense, empty.nonFixedExpense, empty.savingExpense,
              empty.variableExpense, empty.income, empty.investTransfer, empty.allExpense })
-        EXPECT_EQ(s, QStringLiteral("0"));
+        EXPECT_EQ(s, u"0"_s);
 
     Add(0, 0, 100000, -1, Bank, 41, "2024-12-05");
     Add(0, 10, 7000, -1, Bank, 41, "2024-12-05");
@@ -264,27 +264,27 @@ TEST_F(TransferDaoQuery, MonthOfTheCalendar)
     Add(1, 3, 40000, Credit, -1, 12, "2024-12-31");
     Add(2, 6, 90000, Bank, Credit, -1, "2024-12-31");
     Add(1, 2, 999999, Cash, -1, 11, "2025-01-01"); // the next month
-    Exec(QStringLiteral("insert into t_transfer (t_date, t_type, t_ttype, t_money) values ('2024-12-xx', 1, 2, 11)"));
+    Exec(u"insert into t_transfer (t_date, t_type, t_ttype, t_money) values ('2024-12-xx', 1, 2, 11)"_s);
     ASSERT_TRUE(MemoTitles("2024-12-05", { "장보기", "병원" }));
 
     TransferCalMonth m;
     ASSERT_TRUE(TransferDao::LoadMonth(2024, 12, m));
     EXPECT_EQ(m.days[5].income, 107000);
     EXPECT_EQ(m.days[5].expense, 8000); // the excluded expense counts on the day
-    EXPECT_EQ(m.days[5].memos, QStringLiteral("장보기\n병원"));
+    EXPECT_EQ(m.days[5].memos, u"장보기\n병원"_s);
     EXPECT_EQ(m.days[10].expense, 500000);
     EXPECT_EQ(m.days[31].expense, 240000);
     EXPECT_EQ(m.days[31].transfer, 90000);
     EXPECT_EQ(m.days[0].expense, 11); // a date that is no date
     EXPECT_EQ(m.days[1].expense, 0);
-    EXPECT_EQ(m.cardExpense, QStringLiteral("40,000"));
-    EXPECT_EQ(m.fixedExpense, QStringLiteral("500,000"));
-    EXPECT_EQ(m.allExpense, QStringLiteral("743,011")); // 2+3+4+7+8, not the excluded one
-    EXPECT_EQ(m.nonFixedExpense, QStringLiteral("243,011"));
-    EXPECT_EQ(m.savingExpense, QStringLiteral("200,000"));
-    EXPECT_EQ(m.variableExpense, QStringLiteral("43,011"));
-    EXPECT_EQ(m.income, QStringLiteral("100,000"));
-    EXPECT_EQ(m.investTransfer, QStringLiteral("90,000"));
+    EXPECT_EQ(m.cardExpense, u"40,000"_s);
+    EXPECT_EQ(m.fixedExpense, u"500,000"_s);
+    EXPECT_EQ(m.allExpense, u"743,011"_s); // 2+3+4+7+8, not the excluded one
+    EXPECT_EQ(m.nonFixedExpense, u"243,011"_s);
+    EXPECT_EQ(m.savingExpense, u"200,000"_s);
+    EXPECT_EQ(m.variableExpense, u"43,011"_s);
+    EXPECT_EQ(m.income, u"100,000"_s);
+    EXPECT_EQ(m.investTransfer, u"90,000"_s);
 }
 
 TEST_F(TransferDaoQuery, DayListsSplitIncomeFromSpending)
@@ -337,7 +337,7 @@ TEST_F(TransferDaoQuery, AccountLedgerRunsBackFromTheBalance)
 
     const double balanceAtEnd = Money(Bank) + 777;
     std::vector<AccountLedgerRow> rows;
-    ASSERT_TRUE(TransferDao::LoadAccountLedger(Bank, QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"),
+    ASSERT_TRUE(TransferDao::LoadAccountLedger(Bank, u"2024-05-01"_s, u"2024-05-31"_s,
         balanceAtEnd, rows));
     QList<int> keys;
     QList<double> balances;
@@ -359,13 +359,13 @@ TEST_F(TransferDaoQuery, AccountLedgerRunsBackFromTheBalance)
 
 TEST(TransferDaoNames, PropertyNames)
 {
-    EXPECT_EQ(GetPropertyName(2), QStringLiteral("단순 지출"));
-    EXPECT_EQ(GetPropertyName(3), QStringLiteral("실수 지출"));
-    EXPECT_EQ(GetPropertyName(4), QStringLiteral("1회성 지출"));
-    EXPECT_EQ(GetPropertyName(7), QStringLiteral("고정 지출"));
-    EXPECT_EQ(GetPropertyName(8), QStringLiteral("저축/투자"));
-    EXPECT_EQ(GetPropertyName(9), QStringLiteral("지출 제외"));
-    EXPECT_EQ(GetPropertyName(10), QStringLiteral("수입 제외"));
+    EXPECT_EQ(GetPropertyName(2), u"단순 지출"_s);
+    EXPECT_EQ(GetPropertyName(3), u"실수 지출"_s);
+    EXPECT_EQ(GetPropertyName(4), u"1회성 지출"_s);
+    EXPECT_EQ(GetPropertyName(7), u"고정 지출"_s);
+    EXPECT_EQ(GetPropertyName(8), u"저축/투자"_s);
+    EXPECT_EQ(GetPropertyName(9), u"지출 제외"_s);
+    EXPECT_EQ(GetPropertyName(10), u"수입 제외"_s);
     for (int p : { 0, 1, 5, 6, 11, -1 })
         EXPECT_TRUE(GetPropertyName(p).isEmpty()) << p;
 }

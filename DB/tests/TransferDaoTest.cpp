@@ -8,6 +8,8 @@
 #include "core/AppServices.h"
 #include "core/Settings.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class TransferDaoTest : public DaoTestLedger {
@@ -17,17 +19,17 @@ protected:
     void SetUp() override
     {
         DaoTestLedger::SetUp();
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values "
-                            "(1, '현금', 1, 0), (2, '통장', 4, 1), (3, '체크카드', 3, 2), (4, '신용카드', 2, 3)"));
-        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인')"));
-        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values "
+                            "(1, '현금', 1, 0), (2, '통장', 4, 1), (3, '체크카드', 3, 2), (4, '신용카드', 2, 3)"_s);
+        Exec(u"insert into t_users (pkey, name) values (1, '본인')"_s);
+        Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
                             "(1, 1, '지갑', 0, 0), (2, 2, '통장', 0, 0), (3, 3, '체크', 0, 0), (4, 4, '신용', 0, 0), "
-                            "(5, 1, '펀드', 0, 1000), (6, 2, '통장2', 0, 0)"));
-        Exec(QStringLiteral("update t_account set a_check=2 where a_key=3"));
+                            "(5, 1, '펀드', 0, 1000), (6, 2, '통장2', 0, 0)"_s);
+        Exec(u"update t_account set a_check=2 where a_key=3"_s);
         // Fee category 21 (property 7 "고정 지출") under high category 20.
-        Exec(QStringLiteral("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name, it_prop) values "
-                            "(20, -1, 0, 0, '금융', -1), (21, 20, 0, 0, '수수료', 7)"));
-        Exec(QStringLiteral("insert into t_version values (2, '21')"));
+        Exec(u"insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name, it_prop) values "
+                            "(20, -1, 0, 0, '금융', -1), (21, 20, 0, 0, '수수료', 7)"_s);
+        Exec(u"insert into t_version values (2, '21')"_s);
         // Subscribers hear of every change once its transaction has committed;
         // m_refreshes counts the announcements (each one refreshes the status bar).
         m_changes = DataChangeSubscription([this](const DataChanges&) { ++m_refreshes; });
@@ -42,15 +44,15 @@ protected:
 
     static double Money(int account)
     {
-        return Q(QStringLiteral("select a_money from t_account where a_key=?1"), { account }).toDouble();
+        return Q(u"select a_money from t_account where a_key=?1"_s, { account }).toDouble();
     }
     static double Valuation(int account)
     {
-        return Q(QStringLiteral("select a_valuemoney from t_account where a_key=?1"), { account }).toDouble();
+        return Q(u"select a_valuemoney from t_account where a_key=?1"_s, { account }).toDouble();
     }
     static int Count(const QString& table)
     {
-        return Q(QStringLiteral("select count(*) from ") + table).toInt();
+        return Q(u"select count(*) from "_s + table).toInt();
     }
     static _tagTransfer Make(int type, double money, int from, int to, double fee = 0)
     {
@@ -65,7 +67,7 @@ protected:
         t.to = to;
         t.fee = fee;
         t.item = 21;
-        t.memo = QStringLiteral("점심");
+        t.memo = u"점심"_s;
         return t;
     }
 
@@ -115,15 +117,15 @@ TEST(TransferDaoRules, PostingsOfEachKindOfRow)
 TEST_F(TransferDaoTest, ExpenseWithFeeStoresTwoRowsAndPostsBoth)
 {
     _tagTransfer t = Make(1, 10000, Bank, -1, 500);
-    t.memo = QStringLiteral("it's 점심");
+    t.memo = u"it's 점심"_s;
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
     EXPECT_EQ(Money(Bank), -10500);
     EXPECT_EQ(t.fee, 0);
-    EXPECT_EQ(t.key, Q(QStringLiteral("select min(t_key) from t_transfer")).toInt());
-    EXPECT_EQ(Rows(QStringLiteral("select t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype, t_fee, t_card "
-                                  "from t_transfer order by t_key")),
-        (QStringList { QStringLiteral("2024-03-15|21|it's 점심|2|-1|10000.0|1|2|0.0|0"),
-            QStringLiteral("2024-03-15|21|it's 점심|2|-1|500.0|1|7|0.0|0") }));
+    EXPECT_EQ(t.key, Q(u"select min(t_key) from t_transfer"_s).toInt());
+    EXPECT_EQ(Rows(u"select t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype, t_fee, t_card "
+                                  "from t_transfer order by t_key"_s),
+        (QStringList { u"2024-03-15|21|it's 점심|2|-1|10000.0|1|2|0.0|0"_s,
+            u"2024-03-15|21|it's 점심|2|-1|500.0|1|7|0.0|0"_s }));
     EXPECT_EQ(m_refreshes, 1);
 }
 
@@ -132,15 +134,15 @@ TEST_F(TransferDaoTest, IncomeWithFeeAndNoFromAccountPostsOnlyTheIncome)
     _tagTransfer t = Make(0, 3000, -1, Cash, 100);
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
     EXPECT_EQ(Money(Cash), 3000);
-    EXPECT_EQ(Count(QStringLiteral("t_transfer")), 2);
-    EXPECT_EQ(Q(QStringLiteral("select t_from from t_transfer where t_key<>?1"), { t.key }), QStringLiteral("-1"));
+    EXPECT_EQ(Count(u"t_transfer"_s), 2);
+    EXPECT_EQ(Q(u"select t_from from t_transfer where t_key<>?1"_s, { t.key }), u"-1"_s);
 }
 
 TEST_F(TransferDaoTest, RecordsWithoutAccountsAreStoredButRefusedTransfersAreNot)
 {
     _tagTransfer income = Make(0, 100, -1, -1);
     EXPECT_TRUE(TransferDao::InsertTransfer(income));
-    EXPECT_EQ(Count(QStringLiteral("t_transfer")), 1);
+    EXPECT_EQ(Count(u"t_transfer"_s), 1);
 
     for (_tagTransfer bad : { Make(2, 100, Bank, -1), Make(2, 100, -1, Bank), Make(3, 100, Bank, Cash),
              Make(-1, 100, Bank, -1) }) {
@@ -148,9 +150,9 @@ TEST_F(TransferDaoTest, RecordsWithoutAccountsAreStoredButRefusedTransfersAreNot
         bad.key = income.key;
         EXPECT_FALSE(TransferDao::UpdateTransfer(bad));
     }
-    EXPECT_EQ(Count(QStringLiteral("t_transfer")), 1);
+    EXPECT_EQ(Count(u"t_transfer"_s), 1);
     EXPECT_EQ(Money(Bank), 0);
-    EXPECT_EQ(Q(QStringLiteral("select t_type from t_transfer")), QStringLiteral("0"));
+    EXPECT_EQ(Q(u"select t_type from t_transfer"_s), u"0"_s);
 }
 
 TEST_F(TransferDaoTest, CheckCardPostsIncomeAndExpenseToItsBankButTransfersToItself)
@@ -186,11 +188,11 @@ TEST_F(TransferDaoTest, CardFlagComesFromTheAccountOnInsertOnly)
     bank.card = 1;
     ASSERT_TRUE(TransferDao::InsertTransfer(bank));
     EXPECT_EQ(bank.card, 0);
-    EXPECT_EQ(Rows(QStringLiteral("select t_card from t_transfer order by t_key")), (QStringList { "1", "0" }));
+    EXPECT_EQ(Rows(u"select t_card from t_transfer order by t_key"_s), (QStringList { "1", "0" }));
 
     card.from = Bank;  // moved to the bank: the stored flag is what the record says
     ASSERT_TRUE(TransferDao::UpdateTransfer(card));
-    EXPECT_EQ(Q(QStringLiteral("select t_card from t_transfer where t_key=?1"), { card.key }), QStringLiteral("1"));
+    EXPECT_EQ(Q(u"select t_card from t_transfer where t_key=?1"_s, { card.key }), u"1"_s);
     EXPECT_EQ(Money(Credit), 0);
     EXPECT_EQ(Money(Bank), -200);
 }
@@ -251,13 +253,13 @@ TEST_F(TransferDaoTest, MissingKeysAreRefusedAndGetTransferFails)
     t.key = 77;
     EXPECT_FALSE(TransferDao::UpdateTransfer(t));
     EXPECT_FALSE(TransferDao::DeleteTransfer(77));
-    EXPECT_EQ(Count(QStringLiteral("t_transfer")), 0);
+    EXPECT_EQ(Count(u"t_transfer"_s), 0);
     EXPECT_EQ(Money(Bank), 0);
 
     _tagTransfer out;
-    out.memo = QStringLiteral("unchanged");
+    out.memo = u"unchanged"_s;
     EXPECT_FALSE(TransferDao::GetTransfer(77, out));
-    EXPECT_EQ(out.memo, QStringLiteral("unchanged"));
+    EXPECT_EQ(out.memo, u"unchanged"_s);
     EXPECT_EQ(m_refreshes, 0);
 }
 
@@ -265,9 +267,9 @@ TEST_F(TransferDaoTest, GetTransferReadsEveryField)
 {
     _tagTransfer t = Make(1, 1234.5, Credit, -1);
     t.halbu = 3;
-    t.halburate = QStringLiteral("5");
+    t.halburate = u"5"_s;
     t.user = 2;
-    t.memo = QStringLiteral("여러 줄\n메모 'x'");
+    t.memo = u"여러 줄\n메모 'x'"_s;
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
     ASSERT_TRUE(TransferDao::SetColor(t.key, 4));
     _tagTransfer r;
@@ -284,7 +286,7 @@ TEST_F(TransferDaoTest, GetTransferReadsEveryField)
     EXPECT_EQ(r.type, 1);
     EXPECT_EQ(r.property, 2);
     EXPECT_EQ(r.halbu, 3);
-    EXPECT_EQ(r.halburate, QStringLiteral("5"));
+    EXPECT_EQ(r.halburate, u"5"_s);
     EXPECT_EQ(r.fee, 0);
     EXPECT_EQ(r.col, 4);
     EXPECT_EQ(r.user, 2);
@@ -294,10 +296,10 @@ TEST_F(TransferDaoTest, DeleteRemovesTheInstallmentScheduleOnly)
 {
     _tagTransfer t = Make(1, 9000, Credit, -1);
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
-    Exec(QStringLiteral("insert into t_auto (a_mode, a_halbukey, a_count) values (1, ?1, 2), (0, ?1, -1), (1, ?2, 2)"),
+    Exec(u"insert into t_auto (a_mode, a_halbukey, a_count) values (1, ?1, 2), (0, ?1, -1), (1, ?2, 2)"_s,
         { t.key, t.key + 100 });
     ASSERT_TRUE(TransferDao::DeleteTransfer(t.key));
-    EXPECT_EQ(Rows(QStringLiteral("select a_mode, a_halbukey - ?1 from t_auto order by a_key"), { t.key }),
+    EXPECT_EQ(Rows(u"select a_mode, a_halbukey - ?1 from t_auto order by a_key"_s, { t.key }),
         (QStringList { "0|0", "1|100" }));
     EXPECT_EQ(Money(Credit), 0);
 }
@@ -306,7 +308,7 @@ TEST_F(TransferDaoTest, ConversionGivesAmountAndFeeBackAndLeavesABareTransfer)
 {
     _tagTransfer t = Make(1, 20000, Bank, -1);
     t.halbu = 3;
-    t.halburate = QStringLiteral("4");
+    t.halburate = u"4"_s;
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
     t.fee = 1000;  // an edited row keeps its fee
     ASSERT_TRUE(TransferDao::UpdateTransfer(t));
@@ -316,8 +318,8 @@ TEST_F(TransferDaoTest, ConversionGivesAmountAndFeeBackAndLeavesABareTransfer)
     EXPECT_EQ(Money(Bank), 0);
     EXPECT_EQ(t.type, 2);
     EXPECT_EQ(t.property, 5);
-    EXPECT_EQ(Rows(QStringLiteral("select t_type, t_ttype, t_from, t_to, t_low, t_fee, t_halbu, t_halburate, t_card "
-                                  "from t_transfer")),
+    EXPECT_EQ(Rows(u"select t_type, t_ttype, t_from, t_to, t_low, t_fee, t_halbu, t_halburate, t_card "
+                                  "from t_transfer"_s),
         (QStringList { "2|5|-1|-1|-1|0.0|0||0" }));
     // A transfer is not converted again.
     EXPECT_FALSE(TransferDao::ConvertToTransfer(t));
@@ -333,8 +335,8 @@ TEST_F(TransferDaoTest, FailingPostingLeavesNothingBehind)
 {
     _tagTransfer seed = Make(1, 1000, Bank, -1);
     ASSERT_TRUE(TransferDao::InsertTransfer(seed));
-    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), Cash);
-    const QStringList before = Rows(QStringLiteral("select * from t_transfer order by t_key"));
+    FailChangesOf(u"t_account"_s, u"a_key"_s, Cash);
+    const QStringList before = Rows(u"select * from t_transfer order by t_key"_s);
 
     _tagTransfer ins = Make(2, 500, Bank, Cash);
     EXPECT_FALSE(TransferDao::InsertTransfer(ins));
@@ -344,11 +346,11 @@ TEST_F(TransferDaoTest, FailingPostingLeavesNothingBehind)
     EXPECT_FALSE(TransferDao::UpdateTransfer(upd));
     _tagTransfer conv = Make(0, 300, -1, Bank);
     ASSERT_TRUE(TransferDao::InsertTransfer(conv));
-    const QStringList before2 = Rows(QStringLiteral("select * from t_transfer order by t_key"));
-    Exec(QStringLiteral("update t_transfer set t_to=?1 where t_key=?2"), { int(Cash), conv.key });
+    const QStringList before2 = Rows(u"select * from t_transfer order by t_key"_s);
+    Exec(u"update t_transfer set t_to=?1 where t_key=?2"_s, { int(Cash), conv.key });
     EXPECT_FALSE(TransferDao::DeleteTransfer(conv.key));
     EXPECT_EQ(Money(Bank), -700);
-    EXPECT_EQ(Count(QStringLiteral("t_transfer")), 2);
+    EXPECT_EQ(Count(u"t_transfer"_s), 2);
     EXPECT_EQ(before.size() + 1, before2.size());
     EXPECT_FALSE(GetDB()->Connection().inTransaction());
     // The developer box came after the rollback.
@@ -358,17 +360,17 @@ TEST_F(TransferDaoTest, FailingPostingLeavesNothingBehind)
 TEST_F(TransferDaoTest, AutoCompletionIsFedWhenTheSettingIsOn)
 {
     _tagTransfer t = Make(1, 100, Cash, -1);
-    t.memo = QStringLiteral("커피");
+    t.memo = u"커피"_s;
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
     const ItemAutoCompMap* map = GetItemAutoCompMap(1);
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->count(21), 1u);
-    EXPECT_EQ(map->at(21)->words.count(QStringLiteral("커피")), 1u);
+    EXPECT_EQ(map->at(21)->words.count(u"커피"_s), 1u);
 
     ClearItemAutoComp();
     sorami::bUseItemAutocomp.Set(0);
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
-    t.memo = QStringLiteral("차");
+    t.memo = u"차"_s;
     ASSERT_TRUE(TransferDao::UpdateTransfer(t));
     EXPECT_EQ(GetItemAutoCompMap(1)->count(21), 0u);
     sorami::bUseItemAutocomp.Set(1);
@@ -381,7 +383,7 @@ TEST_F(TransferDaoTest, SetColorAndSetItemTouchNoBalance)
     m_refreshes = 0;
     ASSERT_TRUE(TransferDao::SetColor(t.key, 3));
     ASSERT_TRUE(TransferDao::SetItem(t.key, 20));
-    EXPECT_EQ(Rows(QStringLiteral("select t_col, t_low from t_transfer")), (QStringList { "3|20" }));
+    EXPECT_EQ(Rows(u"select t_col, t_low from t_transfer"_s), (QStringList { "3|20" }));
     EXPECT_EQ(Money(Cash), -100);
     EXPECT_EQ(m_refreshes, 2); // each a change of the row, announced after its statement
 }
@@ -390,7 +392,7 @@ TEST_F(TransferDaoTest, InABatchOnlyTheFailingEntryIsLeftOut)
 {
     // A screen that saves many rows holds one transaction; each entry is
     // all-or-nothing inside it.
-    FailChangesOf(QStringLiteral("t_account"), QStringLiteral("a_key"), Credit);
+    FailChangesOf(u"t_account"_s, u"a_key"_s, Credit);
     {
         DbTransaction tx;
         _tagTransfer a = Make(1, 1000, Cash, -1);
@@ -403,7 +405,7 @@ TEST_F(TransferDaoTest, InABatchOnlyTheFailingEntryIsLeftOut)
         tx.commit();
     }
     EXPECT_EQ(m_boxes->count(), 1);
-    EXPECT_EQ(Count(QStringLiteral("t_transfer")), 2);
+    EXPECT_EQ(Count(u"t_transfer"_s), 2);
     EXPECT_EQ(Money(Cash), -1000);
     EXPECT_EQ(Money(Bank), 700);
     EXPECT_EQ(Money(Credit), 0);

@@ -21,10 +21,12 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString kForm = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF");
-const QString kLegacy = QStringLiteral("FEDCBA9876543210FEDCBA9876543210FEDCBA9876543210FEDCBA9876543210");
+const QString kForm = u"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF"_s;
+const QString kLegacy = u"FEDCBA9876543210FEDCBA9876543210FEDCBA9876543210FEDCBA9876543210"_s;
 
 class UserDbTest : public ::testing::Test {
 protected:
@@ -40,9 +42,9 @@ protected:
         GetDB()->Close();
         // Every ledger a test leaves passes SQLite's own check.
         const QDir folder(m_folder->path() + "/UserDb_6");
-        for (const QString& name : folder.entryList({QStringLiteral("*.db")}, QDir::Files)) {
+        for (const QString& name : folder.entryList({u"*.db"_s}, QDir::Files)) {
             if (sorami::IsSQLiteFile(folder.filePath(name))) {
-                EXPECT_EQ(dbtest::IntegrityCheck(folder.filePath(name)), QStringLiteral("ok")) << name.toStdString();
+                EXPECT_EQ(dbtest::IntegrityCheck(folder.filePath(name)), u"ok"_s) << name.toStdString();
             }
         }
         ItemDao::SetDefaultItemFilePathForTest(QString());
@@ -70,24 +72,24 @@ TEST_F(UserDbTest, ANewFileHoldsItsDefaultDataAndStaysOpen)
 {
     g_CurrentCoUser = 3;
     m_boxes->answer(sorami::IDYES);  // the default categories
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("홍길동"), kForm, false));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"홍길동"_s, kForm, false));
     EXPECT_EQ(m_boxes->count(), 1);
-    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("기본 항목코드를 입력하겠습니까?"));
+    EXPECT_EQ(m_boxes->lastText(), u"기본 항목코드를 입력하겠습니까?"_s);
     EXPECT_TRUE(GetDB()->IsOpen());
-    const QString path = UserPath(QStringLiteral("홍길동"));
+    const QString path = UserPath(u"홍길동"_s);
     EXPECT_EQ(GetDB()->GetPath(), path);
-    EXPECT_EQ(g_CurrentUserId, QStringLiteral("홍길동"));
+    EXPECT_EQ(g_CurrentUserId, u"홍길동"_s);
     EXPECT_EQ(g_CurrentCoUser, 1);
-    EXPECT_EQ(sorami::iJango1.Section(), QStringLiteral("홍길동"));
-    EXPECT_EQ(sorami::bAppendSum.Section(), QStringLiteral("홍길동"));
+    EXPECT_EQ(sorami::iJango1.Section(), u"홍길동"_s);
+    EXPECT_EQ(sorami::bAppendSum.Section(), u"홍길동"_s);
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
 
     // The new file as the sqlite3 tool sees it (the program's connection is
     // still open: the data must already be committed).
     const int fee = ItemDao::GetFeeItem();
     EXPECT_EQ(Sql(path, "select pkey || '=' || name from t_version order by pkey"),
-              (QStringList{"1=6", QStringLiteral("2=%1").arg(fee), "4=" + kForm}));
-    EXPECT_EQ(Sql(path, QStringLiteral("select it_name from t_item where it_key=%1").arg(fee)), QStringList{"수수료"});
+              (QStringList{"1=6", u"2=%1"_s.arg(fee), "4=" + kForm}));
+    EXPECT_EQ(Sql(path, u"select it_name from t_item where it_key=%1"_s.arg(fee)), QStringList{"수수료"});
     EXPECT_GE(Sql(path, "select count(*) from itemview").value(0).toInt(), 30);
     EXPECT_GE(Sql(path, "select count(*) from t_acctype").value(0).toInt(), 5);
     EXPECT_EQ(Sql(path, "select a_key, a_kind, a_name, a_money, a_order, a_transday, a_visible, a_check from t_account"),
@@ -96,73 +98,73 @@ TEST_F(UserDbTest, ANewFileHoldsItsDefaultDataAndStaysOpen)
     EXPECT_EQ(Sql(path, "select pkey, name, ifnull(googlekey, 'null'), lastindex from t_users"),
               QStringList{"1|본인|null|-1"});
     GetDB()->Close();
-    EXPECT_EQ(dbtest::IntegrityCheck(path), QStringLiteral("ok"));
+    EXPECT_EQ(dbtest::IntegrityCheck(path), u"ok"_s);
 }
 
 TEST_F(UserDbTest, WithoutDefaultsAndWhenMigrating)
 {
     m_boxes->answer(sorami::IDNO);
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("a"), kForm, false));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"a"_s, kForm, false));
     GetDB()->Close();
-    const QString a = UserPath(QStringLiteral("a"));
+    const QString a = UserPath(u"a"_s);
     EXPECT_EQ(Sql(a, "select count(*) from t_item"), QStringList{"0"});
     EXPECT_EQ(Sql(a, "select pkey from t_version order by pkey"), (QStringList{"1", "4"}));
     EXPECT_EQ(Sql(a, "select a_name from t_account"), QStringList{"내 지갑"});
 
     m_boxes->clear();
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("b"), kForm, true));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"b"_s, kForm, true));
     EXPECT_EQ(m_boxes->count(), 0);  // nothing asked when migrating
     GetDB()->Close();
-    const QString b = UserPath(QStringLiteral("b"));
+    const QString b = UserPath(u"b"_s);
     EXPECT_EQ(Sql(b, "select pkey || '=' || name from t_version order by pkey"), (QStringList{"1=6", "4=" + kForm}));
     EXPECT_EQ(Sql(b, "select (select count(*) from t_item) || '|' || (select count(*) from t_account) || '|' || "
                      "(select count(*) from t_acctype)"),
               QStringList{"0|0|0"});
     EXPECT_EQ(Sql(b, "select pkey || '|' || name from t_users"), QStringList{"1|본인"});
-    EXPECT_EQ(dbtest::IntegrityCheck(b), QStringLiteral("ok"));
+    EXPECT_EQ(dbtest::IntegrityCheck(b), u"ok"_s);
 
     // A refused default file: the user is made without categories and told why.
     ItemDao::SetDefaultItemFilePathForTest(m_folder->file("bad.txt"));
     dbtest::WriteBytes(m_folder->file("bad.txt"), QByteArray("[지출]\n"));
     m_boxes->clear();
     m_boxes->answer(sorami::IDYES);
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("c"), kForm, false));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"c"_s, kForm, false));
     ASSERT_EQ(m_boxes->count(), 2);
-    EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("import할 항목파일을 유니코드")));
+    EXPECT_TRUE(m_boxes->lastText().startsWith(u"import할 항목파일을 유니코드"_s));
     GetDB()->Close();
-    EXPECT_EQ(Sql(UserPath(QStringLiteral("c")), "select count(*) from t_item"), QStringList{"0"});
+    EXPECT_EQ(Sql(UserPath(u"c"_s), "select count(*) from t_item"), QStringList{"0"});
 }
 
 TEST_F(UserDbTest, AnExistingUserIsRefusedWhateverTheLetterCase)
 {
     m_boxes->setDefaultAnswer(sorami::IDNO);
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("Kim"), kForm, false));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"Kim"_s, kForm, false));
     GetDB()->Close();
-    const QByteArray before = dbtest::ReadBytes(UserPath(QStringLiteral("Kim")));
-    for (const QString& id : {QStringLiteral("Kim"), QStringLiteral("kim"), QStringLiteral("KIM")}) {
+    const QByteArray before = dbtest::ReadBytes(UserPath(u"Kim"_s));
+    for (const QString& id : {u"Kim"_s, u"kim"_s, u"KIM"_s}) {
         m_boxes->clear();
-        EXPECT_FALSE(GetDB()->CreateUserDb(id, QStringLiteral("OTHER"), false));
+        EXPECT_FALSE(GetDB()->CreateUserDb(id, u"OTHER"_s, false));
         ASSERT_EQ(m_boxes->count(), 1);
-        EXPECT_EQ(m_boxes->lastText(), UserPath(QStringLiteral("Kim")) +
-                                           QStringLiteral("\n\n 파일이 이미 존재합니다. \n\n다른 사용자 아이디를 입력하십시요."));
+        EXPECT_EQ(m_boxes->lastText(), UserPath(u"Kim"_s) +
+                                           u"\n\n 파일이 이미 존재합니다. \n\n다른 사용자 아이디를 입력하십시요."_s);
         EXPECT_FALSE(GetDB()->IsOpen());
     }
-    EXPECT_EQ(dbtest::ReadBytes(UserPath(QStringLiteral("Kim"))), before);
+    EXPECT_EQ(dbtest::ReadBytes(UserPath(u"Kim"_s)), before);
     EXPECT_EQ(LedgerFiles(), QStringList{"Kim.db"});
 
     // Logging in with another letter case opens the same file, under its own name.
-    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("kIM"), QString(), kForm));
-    EXPECT_EQ(g_CurrentUserId, QStringLiteral("Kim"));
-    EXPECT_EQ(GetDB()->GetPath(), UserPath(QStringLiteral("Kim")));
+    ASSERT_TRUE(GetDB()->OpenUserDb(u"kIM"_s, QString(), kForm));
+    EXPECT_EQ(g_CurrentUserId, u"Kim"_s);
+    EXPECT_EQ(GetDB()->GetPath(), UserPath(u"Kim"_s));
 }
 
 TEST_F(UserDbTest, UnsafeIdsAreRefused)
 {
-    const QString bad[] = {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
-                           QStringLiteral("../x"), QStringLiteral("a\\b"), QStringLiteral("[Main]"),
-                           QStringLiteral("a]b"), QStringLiteral("a=b"), QStringLiteral("a\nb"),
-                           QStringLiteral("a\tb"), QString(QChar(0)) + "x", QStringLiteral(" kim"),
-                           QStringLiteral("kim "), QString(200, u'가')};
+    const QString bad[] = {QString(), u"."_s, u".."_s, u"a/b"_s,
+                           u"../x"_s, u"a\\b"_s, u"[Main]"_s,
+                           u"a]b"_s, u"a=b"_s, u"a\nb"_s,
+                           u"a\tb"_s, QString(QChar(0)) + "x", u" kim"_s,
+                           u"kim "_s, QString(200, u'가')};
     for (const QString& id : bad) {
         SCOPED_TRACE(id.toStdString());
         QString reason;
@@ -186,10 +188,10 @@ TEST_F(UserDbTest, AFailedCreationLeavesNoFile)
     // after the file was made.
     QDir().mkpath(m_folder->path() + "/UserDb_6/lee.db-journal");
     m_boxes->setDefaultAnswer(sorami::IDYES);
-    EXPECT_FALSE(GetDB()->CreateUserDb(QStringLiteral("lee"), kForm, false));
-    EXPECT_FALSE(QFile::exists(UserPath(QStringLiteral("lee"))));
+    EXPECT_FALSE(GetDB()->CreateUserDb(u"lee"_s, kForm, false));
+    EXPECT_FALSE(QFile::exists(UserPath(u"lee"_s)));
     EXPECT_FALSE(GetDB()->IsOpen());
-    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("알 수 없는 이유로 소라미 데이타 파일 생성에 실패하였습니다"));
+    EXPECT_EQ(m_boxes->lastText(), u"알 수 없는 이유로 소라미 데이타 파일 생성에 실패하였습니다"_s);
 
     // The file cannot be made at all (the user folder is a file): the user is
     // asked whether to use the default data folder.
@@ -198,8 +200,8 @@ TEST_F(UserDbTest, AFailedCreationLeavesNoFile)
     sorami::SetDataFolder(other->path());
     dbtest::WriteBytes(other->path() + "/UserDb_6", QByteArray("not a folder"));
     m_boxes->setDefaultAnswer(sorami::IDNO);  // no defaults, keep the data folder
-    EXPECT_FALSE(GetDB()->CreateUserDb(QStringLiteral("park"), kForm, false));
-    EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("소라미 데이타 파일 생성에 실패하였습니다.")))
+    EXPECT_FALSE(GetDB()->CreateUserDb(u"park"_s, kForm, false));
+    EXPECT_TRUE(m_boxes->lastText().startsWith(u"소라미 데이타 파일 생성에 실패하였습니다."_s))
         << m_boxes->lastText().toStdString();
     EXPECT_EQ(sorami::GetDataFilePath(), other->path());  // "no" stored nothing
     EXPECT_FALSE(GetDB()->IsOpen());
@@ -207,75 +209,75 @@ TEST_F(UserDbTest, AFailedCreationLeavesNoFile)
     m_boxes->clear();
     m_boxes->answer(sorami::IDNO);
     m_boxes->setDefaultAnswer(sorami::IDYES);
-    EXPECT_FALSE(GetDB()->CreateUserDb(QStringLiteral("park"), kForm, false));
+    EXPECT_FALSE(GetDB()->CreateUserDb(u"park"_s, kForm, false));
     EXPECT_EQ(sorami::GetDataFilePath(), sorami::GetDefaultDataFolder());
 }
 
 TEST_F(UserDbTest, OpeningChecksFileAndPassword)
 {
     m_boxes->setDefaultAnswer(sorami::IDNO);
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("choi"), kForm, false));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"choi"_s, kForm, false));
     GetDB()->Close();
 
     // Wrong password: false, nothing left open.
-    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("choi"), kLegacy, QStringLiteral("WRONG")));
+    EXPECT_FALSE(GetDB()->OpenUserDb(u"choi"_s, kLegacy, u"WRONG"_s));
     EXPECT_FALSE(GetDB()->IsOpen());
 
-    g_CurrentUserId = QStringLiteral("someone");
+    g_CurrentUserId = u"someone"_s;
     g_CurrentCoUser = 7;
-    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("choi"), QString(), kForm));
-    EXPECT_EQ(g_CurrentUserId, QStringLiteral("choi"));
+    ASSERT_TRUE(GetDB()->OpenUserDb(u"choi"_s, QString(), kForm));
+    EXPECT_EQ(g_CurrentUserId, u"choi"_s);
     EXPECT_EQ(g_CurrentCoUser, 1);
-    EXPECT_EQ(sorami::iCalMode.Section(), QStringLiteral("choi"));
+    EXPECT_EQ(sorami::iCalMode.Section(), u"choi"_s);
 
-    EXPECT_FALSE(GetDB()->ChangePassword(QStringLiteral("choi"), QStringLiteral("BAD"), QStringLiteral("BAD"),
-                                         QStringLiteral("NEW")));
-    ASSERT_TRUE(GetDB()->ChangePassword(QStringLiteral("choi"), kForm, kForm, QStringLiteral("NEWFORM")));
+    EXPECT_FALSE(GetDB()->ChangePassword(u"choi"_s, u"BAD"_s, u"BAD"_s,
+                                         u"NEW"_s));
+    ASSERT_TRUE(GetDB()->ChangePassword(u"choi"_s, kForm, kForm, u"NEWFORM"_s));
     GetDB()->Close();
-    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("choi"), QString(), kForm));
-    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("choi"), QString(), QStringLiteral("NEWFORM")));
+    EXPECT_FALSE(GetDB()->OpenUserDb(u"choi"_s, QString(), kForm));
+    ASSERT_TRUE(GetDB()->OpenUserDb(u"choi"_s, QString(), u"NEWFORM"_s));
     GetDB()->Close();
 
     // Missing, empty and foreign files.
     m_boxes->clear();
-    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("nobody"), QString(), kForm));
-    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("DB 파일이 존재하지 않습니다.\n\n") + UserPath(QStringLiteral("nobody")));
+    EXPECT_FALSE(GetDB()->OpenUserDb(u"nobody"_s, QString(), kForm));
+    EXPECT_EQ(m_boxes->lastText(), u"DB 파일이 존재하지 않습니다.\n\n"_s + UserPath(u"nobody"_s));
     for (const QByteArray& bytes : {QByteArray(), QByteArray("SQLit"), QByteArray("Hello, this is not a ledger")}) {
-        dbtest::WriteBytes(UserPath(QStringLiteral("odd")), bytes);
+        dbtest::WriteBytes(UserPath(u"odd"_s), bytes);
         m_boxes->clear();
-        EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("odd"), QString(), kForm));
-        EXPECT_EQ(m_boxes->lastText(), UserPath(QStringLiteral("odd")) + QStringLiteral("\n\n파일은 소라미2의 DB파일이 아닙니다."));
+        EXPECT_FALSE(GetDB()->OpenUserDb(u"odd"_s, QString(), kForm));
+        EXPECT_EQ(m_boxes->lastText(), UserPath(u"odd"_s) + u"\n\n파일은 소라미2의 DB파일이 아닙니다."_s);
         EXPECT_FALSE(GetDB()->IsOpen());
-        EXPECT_EQ(dbtest::ReadBytes(UserPath(QStringLiteral("odd"))), bytes);
+        EXPECT_EQ(dbtest::ReadBytes(UserPath(u"odd"_s)), bytes);
     }
-    EXPECT_EQ(dbtest::IntegrityCheck(UserPath(QStringLiteral("choi"))), QStringLiteral("ok"));
+    EXPECT_EQ(dbtest::IntegrityCheck(UserPath(u"choi"_s)), u"ok"_s);
 }
 
 TEST_F(UserDbTest, TheLegacyPasswordFormIsConvertedAtTheFirstLogin)
 {
     m_boxes->setDefaultAnswer(sorami::IDNO);
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("old"), kForm, true));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"old"_s, kForm, true));
     GetDB()->Close();
-    const QString path = UserPath(QStringLiteral("old"));
-    dbtest::Sqlite3(path, {QStringLiteral("delete from t_version where pkey=4; insert into t_version values (3, '%1');").arg(kLegacy)});
+    const QString path = UserPath(u"old"_s);
+    dbtest::Sqlite3(path, {u"delete from t_version where pkey=4; insert into t_version values (3, '%1');"_s.arg(kLegacy)});
 
-    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("old"), QStringLiteral("OTHER"), kForm));
+    EXPECT_FALSE(GetDB()->OpenUserDb(u"old"_s, u"OTHER"_s, kForm));
     EXPECT_EQ(Sql(path, "select pkey from t_version order by pkey"), (QStringList{"1", "3"}));
 
-    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("old"), kLegacy, kForm));
+    ASSERT_TRUE(GetDB()->OpenUserDb(u"old"_s, kLegacy, kForm));
     GetDB()->Close();
     EXPECT_EQ(Sql(path, "select pkey || '=' || name from t_version order by pkey"), (QStringList{"1=6", "4=" + kForm}));
-    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("old"), QStringLiteral("ignored"), kForm));
+    ASSERT_TRUE(GetDB()->OpenUserDb(u"old"_s, u"ignored"_s, kForm));
 }
 
 TEST_F(UserDbTest, OpeningUpgradesAnOlderFile)
 {
     m_boxes->setDefaultAnswer(sorami::IDNO);
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("v5"), kForm, false));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"v5"_s, kForm, false));
     GetDB()->Close();
-    const QString path = UserPath(QStringLiteral("v5"));
-    dbtest::Sqlite3(path, {QStringLiteral("drop index if exists tranfer_date_idx; update t_version set name='5' where pkey=1;")});
-    ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("v5"), QString(), kForm));
+    const QString path = UserPath(u"v5"_s);
+    dbtest::Sqlite3(path, {u"drop index if exists tranfer_date_idx; update t_version set name='5' where pkey=1;"_s});
+    ASSERT_TRUE(GetDB()->OpenUserDb(u"v5"_s, QString(), kForm));
     GetDB()->Close();
     EXPECT_EQ(Sql(path, "select name from t_version where pkey=1"), QStringList{"6"});
     EXPECT_EQ(Sql(path, "select name from sqlite_master where type='index' and name='tranfer_date_idx'"),
@@ -289,22 +291,21 @@ TEST_F(UserDbTest, OpeningUpgradesAnOlderFile)
 TEST_F(UserDbTest, DamagedLedgersAreNamedAndLeftAsTheyAre)
 {
     m_boxes->setDefaultAnswer(sorami::IDNO);
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("kim"), kForm, false));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"kim"_s, kForm, false));
     GetDB()->Close();
-    const QString path = UserPath(QStringLiteral("kim"));
+    const QString path = UserPath(u"kim"_s);
     // Enough rows for a tree of several pages.
-    dbtest::Sqlite3(path, {QStringLiteral(
-                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+    dbtest::Sqlite3(path, {u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
                               "insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type) "
                               "select printf('2024-%02d-%02d', i % 12 + 1, i % 28 + 1), 1, printf('메모 %d %s', i, "
-                              "hex(randomblob(30))), 1, -1, i * 100, 0 from n;")});
-    ASSERT_EQ(dbtest::IntegrityCheck(path), QStringLiteral("ok"));
+                              "hex(randomblob(30))), 1, -1, i * 100, 0 from n;"_s});
+    ASSERT_EQ(dbtest::IntegrityCheck(path), u"ok"_s);
     const QByteArray whole = dbtest::ReadBytes(path);
-    const int page = Sql(path, QStringLiteral("pragma page_size")).value(0).toInt();
-    const int root = Sql(path, QStringLiteral("select pageno from dbstat where name='t_transfer' and pagetype='internal' limit 1"))
+    const int page = Sql(path, u"pragma page_size"_s).value(0).toInt();
+    const int root = Sql(path, u"select pageno from dbstat where name='t_transfer' and pagetype='internal' limit 1"_s)
                          .value(0).toInt();
-    const int leaf = Sql(path, QStringLiteral("select pageno from dbstat where name='t_transfer' and pagetype='leaf' "
-                                              "order by pageno limit 1 offset 2"))
+    const int leaf = Sql(path, u"select pageno from dbstat where name='t_transfer' and pagetype='leaf' "
+                                              "order by pageno limit 1 offset 2"_s)
                          .value(0).toInt();
     ASSERT_GT(page, 0);
     ASSERT_GT(root, 1);
@@ -357,26 +358,26 @@ TEST_F(UserDbTest, DamagedLedgersAreNamedAndLeftAsTheyAre)
         const QByteArray damaged = c.make();
         dbtest::WriteBytes(path, damaged);
         // The independent judge: sqlite3 finds the copy damaged too.
-        EXPECT_NE(dbtest::Sqlite3(path, {QStringLiteral("pragma quick_check;")}).trimmed(), QStringLiteral("ok"));
+        EXPECT_NE(dbtest::Sqlite3(path, {u"pragma quick_check;"_s}).trimmed(), u"ok"_s);
         dbtest::WriteBytes(path, damaged);
 
         m_boxes->clear();
-        EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("kim"), kLegacy, kForm));
+        EXPECT_FALSE(GetDB()->OpenUserDb(u"kim"_s, kLegacy, kForm));
         EXPECT_FALSE(GetDB()->LastOpenRefusedPassword());
         EXPECT_FALSE(GetDB()->IsOpen());
         EXPECT_EQ(m_boxes->count(), 1);
         const QString text = m_boxes->lastText();
-        EXPECT_TRUE(text.startsWith(path + QStringLiteral("\n\n가계부 파일이 손상되어 열지 않았습니다."))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("백업 파일이 있는 폴더:\n") + SMDao::GetBackupFolder() + u'\n'))
+        EXPECT_TRUE(text.startsWith(path + u"\n\n가계부 파일이 손상되어 열지 않았습니다."_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"백업 파일이 있는 폴더:\n"_s + SMDao::GetBackupFolder() + u'\n'))
             << text.toStdString();
         EXPECT_EQ(dbtest::ReadBytes(path), damaged);
-        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+        EXPECT_FALSE(QFileInfo::exists(path + u"-journal"_s));
     }
 
     // The whole file opens as before.
     dbtest::WriteBytes(path, whole);
     m_boxes->clear();
-    EXPECT_TRUE(GetDB()->OpenUserDb(QStringLiteral("kim"), kLegacy, kForm));
+    EXPECT_TRUE(GetDB()->OpenUserDb(u"kim"_s, kLegacy, kForm));
     EXPECT_EQ(m_boxes->count(), 0);
     GetDB()->Close();
 }

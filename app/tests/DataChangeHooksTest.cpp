@@ -65,7 +65,7 @@ TEST_F(ShellTest, DataChangesRefreshTheStatusBarOnceTheyAreFinal)
     EXPECT_EQ(f->pendingStatusRefresh(), 0);
 
     // The subscription is the frame's child: it goes with the frame.
-    EXPECT_NE(f->findChild<QObject*>(QStringLiteral("DataChangeHooks")), nullptr);
+    EXPECT_NE(f->findChild<QObject*>(u"DataChangeHooks"_s), nullptr);
 }
 
 // What a dialog above the panels writes reaches the panel shown and the
@@ -113,7 +113,7 @@ TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
     f->timer(101)->stop();
     f->timer(102)->stop();
     int spouse = 0;
-    ASSERT_TRUE(UsersDao::InsertUser(QStringLiteral("배우자"), spouse));
+    ASSERT_TRUE(UsersDao::InsertUser(u"배우자"_s, spouse));
     QList<AccountChoice> choices;
     AccountDao::LoadAccountChoices(false, choices);
     ASSERT_FALSE(choices.isEmpty());
@@ -126,7 +126,7 @@ TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
     t.property = Code(TransferProperty::Expense);
     t.from = choices.first().key;
     t.money = 1234;
-    t.memo = QStringLiteral("함께 쓴 돈");
+    t.memo = u"함께 쓴 돈"_s;
     t.user = spouse;
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
 
@@ -140,9 +140,9 @@ TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
         for (int r = 0; r < list->GetItemCount(); ++r)
             if (list->GetItemData(r) == t.key)
                 return list->GetItemText(r, list->GetColumnCount() - 1);
-        return QStringLiteral("<no row>");
+        return u"<no row>"_s;
     };
-    ASSERT_EQ(userOfRow(), QStringLiteral("배우자"));
+    ASSERT_EQ(userOfRow(), u"배우자"_s);
 
     QString seenWhileOpen;
     QTimer driver;
@@ -158,13 +158,13 @@ TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
                 users->setCurrentRow(r);
         boxes.answer(IDYES);
         QTest::mouseClick(dlg->Item<QPushButton>(app::UsersId::Delete), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return userOfRow() == QStringLiteral("본인"); }, 5000);
+        (void)QTest::qWaitFor([&] { return userOfRow() == u"본인"_s; }, 5000);
         seenWhileOpen = userOfRow();
         dlg->reject();
     });
     driver.start();
     f->action(32826)->trigger();
-    EXPECT_EQ(seenWhileOpen, QStringLiteral("본인"));
-    EXPECT_EQ(SqliteAnswer(GetDB()->GetPath(), QStringLiteral("select t_user from t_transfer where t_memo='함께 쓴 돈'")),
-              QStringLiteral("1"));
+    EXPECT_EQ(seenWhileOpen, u"본인"_s);
+    EXPECT_EQ(SqliteAnswer(GetDB()->GetPath(), u"select t_user from t_transfer where t_memo='함께 쓴 돈'"_s),
+              u"1"_s);
 }

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 using namespace sorami::app;
 using sorami::test::LoginDialogTest;
@@ -41,21 +43,21 @@ protected:
 
 TEST_F(LoginDialogsTest, StartUpLogsInThroughTheDialogAndCommandsOpenTheOthers)
 {
-    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    ASSERT_TRUE(MakeUser(u"alice"_s, u"pass1"_s));
     bool sawLogin = false;
     OnNextModal([&](QWidget* w) {
         auto* dlg = qobject_cast<CDlgLogin*>(w);
         sawLogin = dlg != nullptr;
         if (!dlg)
             return;
-        dlg->Item<QLineEdit>(LoginId::Password)->setText(QStringLiteral("pass1"));
+        dlg->Item<QLineEdit>(LoginId::Password)->setText(u"pass1"_s);
         QTest::mouseClick(dlg->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
     });
     ASSERT_TRUE(TheApp().InitInstance());
     EXPECT_TRUE(sawLogin);
     CMainFrame* frame = TheApp().mainFrame();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(g_CurrentUserId, QStringLiteral("alice"));
+    EXPECT_EQ(g_CurrentUserId, u"alice"_s);
 
     const struct {
         int command;

@@ -26,7 +26,7 @@ QStringList Describe(const QList<QAction*>& actions)
 {
     QStringList out;
     for (QAction* a : actions)
-        out << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char('|') + a->text());
+        out << (a->isSeparator() ? u"-"_s : a->objectName() + QLatin1Char('|') + a->text());
     return out;
 }
 

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 TEST(MessageBoxService, UserTextIsPlainText)
 {
     sorami::app::QtMessageBoxService service;
@@ -22,11 +24,11 @@ TEST(MessageBoxService, UserTextIsPlainText)
         shown = box->text();
         box->reject();
     });
-    const int answer = service.Show(QStringLiteral("<b>외식</b> & a&b\n\n삭제하겠습니까?"), QStringLiteral("소라미2"),
+    const int answer = service.Show(u"<b>외식</b> & a&b\n\n삭제하겠습니까?"_s, u"소라미2"_s,
                                     sorami::MB_YESNO | sorami::MB_ICONQUESTION);
     EXPECT_EQ(answer, sorami::IDNO);
     EXPECT_EQ(format, Qt::PlainText);
-    EXPECT_EQ(shown, QStringLiteral("<b>외식</b> & a&b\n\n삭제하겠습니까?"));
+    EXPECT_EQ(shown, u"<b>외식</b> & a&b\n\n삭제하겠습니까?"_s);
 }
 
 // Enter on a box answers with its default button: the first, or the second
@@ -47,7 +49,7 @@ TEST(MessageBoxService, EnterPressesTheNamedDefaultButton)
     for (const auto& c : cases) {
         app::QtMessageBoxService service;
         sorami::test::OnNextModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
-        EXPECT_EQ(service.Show(QStringLiteral("정말로 삭제하겠습니까?"), QStringLiteral("소라미2"), c.type), c.answer)
+        EXPECT_EQ(service.Show(u"정말로 삭제하겠습니까?"_s, u"소라미2"_s, c.type), c.answer)
             << c.type;
     }
 }

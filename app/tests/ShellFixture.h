@@ -25,6 +25,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 using screens::PanelId;
@@ -39,7 +41,7 @@ protected:
         g_CurrentUserId.clear();
         // Each test keeps books of its own.
         static int sequence = 0;
-        userId = QStringLiteral("tester%1").arg(++sequence);
+        userId = u"tester%1"_s.arg(++sequence);
         app::ResetShellRegistry();
         app::ShellRegistry().login = [this](int fillIn) {
             loginCalls.append(fillIn);
@@ -75,7 +77,7 @@ protected:
     // start.
     app::CEmptyPanelPage* StartWithCountingPage(app::CMainFrame*& f)
     {
-        IniWriteString(GetSettingsFilePath(), QStringLiteral("LastPos"), QStringLiteral("iLastPanel"), QStringLiteral("-1"));
+        IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
         app::ShellRegistry().RemovePanel(screens::PanelId::TransList);
         f = Start();
         if (!f)
@@ -91,7 +93,7 @@ protected:
     // the boxes that creating a file shows are not the test's concern.
     bool OpenLedger(const QString& userId)
     {
-        const QString password = QStringLiteral("1234");
+        const QString password = u"1234"_s;
         bool ok;
         if (QFile::exists(SMDao::GetUserDbPath(userId, true)))
             ok = GetDB()->OpenUserDb(userId, HashUserPassword(userId + password), HashPassword(password));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -58,7 +60,7 @@ TEST_F(BusinessDay, UserBlueDaysAreWorkingDays)
     row.day = 22;
     row.flag = 2;
     row.type = 1;
-    row.name = QStringLiteral("쉬는 날");
+    row.name = u"쉬는 날"_s;
     AddUserDayInfo(row);
     QDate d(2024, 5, 22);
     NextBusinessDay(d, 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -41,14 +43,14 @@ TEST_F(DayInfo, BuiltinRowsAndKeys)
     EXPECT_EQ(g_SolarDayInfo.size(), 45u);
     EXPECT_EQ(g_LunarDayInfo.size(), 10u);
     EXPECT_EQ(g_HolidayKeys.size(), 8 + 6);
-    EXPECT_TRUE(g_HolidayKeys.contains(QStringLiteral("5,5")));
-    EXPECT_TRUE(g_HolidayKeys.contains(QStringLiteral("101,101")));
-    EXPECT_TRUE(g_HolidayKeys.contains(QStringLiteral("108,114")));
-    EXPECT_FALSE(g_HolidayKeys.contains(QStringLiteral("101,115")));
+    EXPECT_TRUE(g_HolidayKeys.contains(u"5,5"_s));
+    EXPECT_TRUE(g_HolidayKeys.contains(u"101,101"_s));
+    EXPECT_TRUE(g_HolidayKeys.contains(u"108,114"_s));
+    EXPECT_FALSE(g_HolidayKeys.contains(u"101,115"_s));
     EXPECT_TRUE(g_BlueDayKeys.isEmpty());
     EXPECT_TRUE(g_UserDayNames.isEmpty());
-    EXPECT_EQ(SolarDayKey(12, 25), QStringLiteral("12,25"));
-    EXPECT_EQ(LunarDayKey(8, 15), QStringLiteral("108,115"));
+    EXPECT_EQ(SolarDayKey(12, 25), u"12,25"_s);
+    EXPECT_EQ(LunarDayKey(8, 15), u"108,115"_s);
 }
 
 // Holidays of 2024 (and a few other days) as the calendar shows them.
@@ -100,7 +102,7 @@ TEST_F(DayInfo, LeapMonthsCarryNoLunarHolidaysOrNames)
     for (int day : {14, 15, 16}) {
         CKoreanDate leap(1995, 8, day, kCalendarLunar, 1);
         QString names;
-        EXPECT_FALSE(leap.GetDayName(names) && names.contains(QStringLiteral("추석"))) << names.toStdString();
+        EXPECT_FALSE(leap.GetDayName(names) && names.contains(u"추석"_s)) << names.toStdString();
         const bool solarHoliday = g_HolidayKeys.contains(SolarDayKey(leap.GetMonth(1), leap.GetDay(1)));
         EXPECT_EQ(leap.IsHoliday(), leap.GetWeekday() == 1 || solarHoliday) << day;
         CKoreanDate regular(1995, 8, day, kCalendarLunar, 0);
@@ -109,23 +111,23 @@ TEST_F(DayInfo, LeapMonthsCarryNoLunarHolidaysOrNames)
     CKoreanDate leapBuddha(2020, 4, 8, kCalendarLunar, 1);
     QString names;
     leapBuddha.GetDayName(names);
-    EXPECT_FALSE(names.contains(QStringLiteral("석가탄신일")));
-    AddUserDayInfo(UserRow(4, 8, 2, kCalendarLunar, QStringLiteral("할머니 생신")));
+    EXPECT_FALSE(names.contains(u"석가탄신일"_s));
+    AddUserDayInfo(UserRow(4, 8, 2, kCalendarLunar, u"할머니 생신"_s));
     int blue = -1;
     leapBuddha.IsHoliday(&blue);
     EXPECT_EQ(blue, 0);
-    EXPECT_FALSE(leapBuddha.GetDayName(names) && names.contains(QStringLiteral("할머니"))) << names.toStdString();
+    EXPECT_FALSE(leapBuddha.GetDayName(names) && names.contains(u"할머니"_s)) << names.toStdString();
     CKoreanDate buddha(2020, 4, 8, kCalendarLunar, 0);
     buddha.IsHoliday(&blue);
     EXPECT_EQ(blue, 1);
     EXPECT_TRUE(buddha.GetDayName(names));
-    EXPECT_EQ(names, QStringLiteral("할머니 생신,석가탄신일"));
+    EXPECT_EQ(names, u"할머니 생신,석가탄신일"_s);
 }
 
 TEST_F(DayInfo, UserBlueDayIsNoHoliday)
 {
-    AddUserDayInfo(UserRow(6, 12, 2, kCalendarSolar, QStringLiteral("결혼기념일")));
-    AddUserDayInfo(UserRow(6, 13, 0, kCalendarSolar, QStringLiteral("친구 생일")));
+    AddUserDayInfo(UserRow(6, 12, 2, kCalendarSolar, u"결혼기념일"_s));
+    AddUserDayInfo(UserRow(6, 13, 0, kCalendarSolar, u"친구 생일"_s));
     CKoreanDate wed(2024, 6, 12);
     int blue = -1;
     EXPECT_FALSE(wed.IsHoliday(&blue));
@@ -134,8 +136,8 @@ TEST_F(DayInfo, UserBlueDayIsNoHoliday)
     EXPECT_FALSE(thu.IsHoliday(&blue));
     EXPECT_EQ(blue, 0);
     EXPECT_EQ(g_SolarDayInfo.size(), 47u);
-    EXPECT_TRUE(g_BlueDayKeys.contains(QStringLiteral("6,12")));
-    EXPECT_FALSE(g_HolidayKeys.contains(QStringLiteral("6,12")));
+    EXPECT_TRUE(g_BlueDayKeys.contains(u"6,12"_s));
+    EXPECT_FALSE(g_HolidayKeys.contains(u"6,12"_s));
 
     // Reloading the built-in rows drops the user's.
     LoadBuiltinDayInfo();
@@ -149,11 +151,11 @@ TEST_F(DayInfo, UserBlueDayIsNoHoliday)
 
 TEST_F(DayInfo, NamesTable)
 {
-    AddUserDayInfo(UserRow(3, 9, 0, kCalendarSolar, QStringLiteral("엄마 생일")));
-    AddUserDayInfo(UserRow(3, 9, 2, kCalendarSolar, QStringLiteral("아빠 생일")));
+    AddUserDayInfo(UserRow(3, 9, 0, kCalendarSolar, u"엄마 생일"_s));
+    AddUserDayInfo(UserRow(3, 9, 2, kCalendarSolar, u"아빠 생일"_s));
     AddUserDayInfo(UserRow(3, 9, 0, kCalendarSolar, QString()));
-    AddUserDayInfo(UserRow(12, 25, 0, kCalendarSolar, QStringLiteral("우리 기념일")));
-    AddUserDayInfo(UserRow(1, 1, 0, kCalendarLunar, QStringLiteral("차례")));
+    AddUserDayInfo(UserRow(12, 25, 0, kCalendarSolar, u"우리 기념일"_s));
+    AddUserDayInfo(UserRow(1, 1, 0, kCalendarLunar, u"차례"_s));
 
     const struct {
         int y, m, d;

@@ -5,6 +5,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -212,14 +214,14 @@ TEST(KoreanDate, WeeksOfMonth)
 TEST(KoreanDate, FormatInBothCalendars)
 {
     CKoreanDate d(2023, 3, 22);
-    EXPECT_EQ(d.Format(kCalendarSolar), QStringLiteral("2023년 03월 22일 수요일"));
-    EXPECT_EQ(d.Format(kCalendarLunar), QStringLiteral("2023년 02월 01일(윤달)"));
-    EXPECT_EQ(d.Format(7), QStringLiteral("2023년 02월 01일(윤달)"));
+    EXPECT_EQ(d.Format(kCalendarSolar), u"2023년 03월 22일 수요일"_s);
+    EXPECT_EQ(d.Format(kCalendarLunar), u"2023년 02월 01일(윤달)"_s);
+    EXPECT_EQ(d.Format(7), u"2023년 02월 01일(윤달)"_s);
     d.SetDate(2024, 2, 10, kCalendarSolar, 0);
-    EXPECT_EQ(d.Format(kCalendarSolar), QStringLiteral("2024년 02월 10일 토요일"));
-    EXPECT_EQ(d.Format(kCalendarLunar), QStringLiteral("2024년 01월 01일"));
+    EXPECT_EQ(d.Format(kCalendarSolar), u"2024년 02월 10일 토요일"_s);
+    EXPECT_EQ(d.Format(kCalendarLunar), u"2024년 01월 01일"_s);
     d.SetDate(2024, 2, 11, kCalendarSolar, 0);
-    EXPECT_EQ(d.Format(kCalendarSolar), QStringLiteral("2024년 02월 11일 일요일"));
+    EXPECT_EQ(d.Format(kCalendarSolar), u"2024년 02월 11일 일요일"_s);
 }
 
 TEST(KoreanDate, Comparisons)

@@ -8,11 +8,13 @@
 #include <QTest>
 #include <QWidget>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace ctltest {
 
 inline QString ShotDir()
 {
-    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots");
+    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots"_s;
     QDir().mkpath(dir);
     return dir;
 }
@@ -20,7 +22,7 @@ inline QString ShotDir()
 // Grabs the widget into <build>/screenshots/<name>.png.
 inline bool SaveShot(QWidget* w, const QString& name)
 {
-    return w->grab().save(ShotDir() + u'/' + name + QStringLiteral(".png"));
+    return w->grab().save(ShotDir() + u'/' + name + u".png"_s);
 }
 
 inline QPoint SectionCenter(QHeaderView* h, int section)

@@ -50,16 +50,16 @@ TEST_F(EditFixture, GroupsDigitsAsTheUserTypes)
     // Typing in the middle keeps the caret behind the typed digit.
     edit->setCursorPosition(1);
     QTest::keyClick(edit, '9');
-    EXPECT_EQ(edit->text(), QStringLiteral("19,234,567"));
+    EXPECT_EQ(edit->text(), u"19,234,567"_s);
     EXPECT_EQ(edit->cursorPosition(), 2);
 }
 
 TEST_F(EditFixture, SignDecimalsAndFilter)
 {
-    Type(QStringLiteral("-"));
-    EXPECT_EQ(edit->text(), QStringLiteral("-"));
-    Type(QStringLiteral("5"));
-    EXPECT_EQ(edit->text(), QStringLiteral("-5"));
+    Type(u"-"_s);
+    EXPECT_EQ(edit->text(), u"-"_s);
+    Type(u"5"_s);
+    EXPECT_EQ(edit->text(), u"-5"_s);
     edit->clear();
     const char* steps[] = {"1", "1.", "1.0", "1.05"};
     const char* keys = "1.05";
@@ -68,14 +68,14 @@ TEST_F(EditFixture, SignDecimalsAndFilter)
         EXPECT_EQ(edit->text(), QString::fromLatin1(steps[i]));
     }
     edit->clear();
-    Type(QStringLiteral("1a 2b"));
-    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("원"), Qt::NoModifier);
-    Type(QStringLiteral("3"));
-    EXPECT_EQ(edit->text(), QStringLiteral("123"));
-    edit->SetText(QStringLiteral("1000"));
-    EXPECT_EQ(edit->text(), QStringLiteral("1,000"));
-    edit->SetText(QStringLiteral(","));
-    EXPECT_EQ(edit->text(), QStringLiteral("0"));
+    Type(u"1a 2b"_s);
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, u"원"_s, Qt::NoModifier);
+    Type(u"3"_s);
+    EXPECT_EQ(edit->text(), u"123"_s);
+    edit->SetText(u"1000"_s);
+    EXPECT_EQ(edit->text(), u"1,000"_s);
+    edit->SetText(u","_s);
+    EXPECT_EQ(edit->text(), u"0"_s);
 }
 
 // Regrouping never changes the number typed: one that a double would show
@@ -90,10 +90,10 @@ TEST_F(EditFixture, ANumberADoubleWouldChangeKeepsItsDigits)
         QString shown;
     } cases[] = {
         {huge.typed, huge.grouped},
-        {QStringLiteral("-") + huge.typed, QStringLiteral("-") + huge.grouped},
-        {QStringLiteral("12345678901234567"), QStringLiteral("12,345,678,901,234,567")},
-        {QStringLiteral("0.1234567"), QStringLiteral("0.1234567")},
-        {QStringLiteral("1000000000000000"), QStringLiteral("1,000,000,000,000,000")},
+        {u"-"_s + huge.typed, u"-"_s + huge.grouped},
+        {u"12345678901234567"_s, u"12,345,678,901,234,567"_s},
+        {u"0.1234567"_s, u"0.1234567"_s},
+        {u"1000000000000000"_s, u"1,000,000,000,000,000"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.left(20).toStdString());
@@ -113,19 +113,19 @@ TEST_F(EditFixture, ANumberADoubleWouldChangeKeepsItsDigits)
 TEST_F(EditFixture, KeypadShortcuts)
 {
     Keypad(Qt::Key_Plus);
-    EXPECT_EQ(edit->text(), QStringLiteral("10,000"));
-    edit->SetText(QStringLiteral("20,000"));
+    EXPECT_EQ(edit->text(), u"10,000"_s);
+    edit->SetText(u"20,000"_s);
     Keypad(Qt::Key_Plus);
-    EXPECT_EQ(edit->text(), QStringLiteral("20,000"));
-    edit->SetText(QStringLiteral("5"));
+    EXPECT_EQ(edit->text(), u"20,000"_s);
+    edit->SetText(u"5"_s);
     edit->end(false);
     Keypad(Qt::Key_Plus);
-    EXPECT_EQ(edit->text(), QStringLiteral("50,000"));
+    EXPECT_EQ(edit->text(), u"50,000"_s);
     // The main keyboard's + is only dropped.
-    edit->SetText(QStringLiteral("5"));
+    edit->SetText(u"5"_s);
     edit->end(false);
     QTest::keyClick(edit, Qt::Key_Plus);
-    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    EXPECT_EQ(edit->text(), u"5"_s);
 
     struct {
         const char* before;
@@ -173,12 +173,12 @@ TEST_F(EditFixture, CalculatorFromKeypadMultiply)
             EXPECT_EQ(dlg->pos(), edit->mapToGlobal(QPoint(0, edit->height() - 1 + 2)));
             QTest::keyClicks(dlg->Edit(), QString::fromLatin1(s.typed));
             if (shots++ == 0)
-                ctltest::SaveShot(dlg, QStringLiteral("CDlgCalc"));
+                ctltest::SaveShot(dlg, u"CDlgCalc"_s);
             if (QByteArray(s.typed) == "10/0" || QByteArray(s.typed) == "1?2:3(4" || QByteArray(s.typed) == "1.2.3") {
-                EXPECT_EQ(dlg->ResultLabel()->text(), QStringLiteral("Error"));
+                EXPECT_EQ(dlg->ResultLabel()->text(), u"Error"_s);
             }
             if (QByteArray(s.typed).startsWith("600")) {
-                EXPECT_EQ(dlg->ResultLabel()->text(), QStringLiteral("= 6,000"));
+                EXPECT_EQ(dlg->ResultLabel()->text(), u"= 6,000"_s);
             }
             QTest::keyClick(dlg->Edit(), s.end);
         });
@@ -192,8 +192,8 @@ TEST(DlgCalc, ClosesOnlyThroughItsKeysAndButton)
 {
     CDlgCalc dlg(100, 100, 300, 124);
     QTimer::singleShot(0, [&] {
-        QTest::keyClicks(dlg.Edit(), QStringLiteral("1 ? 2 : 3"));
-        EXPECT_EQ(dlg.ResultLabel()->text(), QStringLiteral("= 2"));
+        QTest::keyClicks(dlg.Edit(), u"1 ? 2 : 3"_s);
+        EXPECT_EQ(dlg.ResultLabel()->text(), u"= 2"_s);
         QTest::mouseClick(dlg.Item<QWidget>(2), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.DoModal(), CDialog::IDCANCEL);
@@ -212,18 +212,18 @@ TEST(DlgCal, PicksAClickedDayOrToday)
         QTimer::singleShot(0, [&] {
             QCalendarWidget* cal = dlg.Calendar();
             EXPECT_EQ(cal->selectedDate(), QDate(2023, 2, 10));
-            ctltest::SaveShot(&dlg, QStringLiteral("CDlgCal"));
+            ctltest::SaveShot(&dlg, u"CDlgCal"_s);
             QTest::keyClick(cal, Qt::Key_Return); // Enter does nothing
             EXPECT_TRUE(dlg.isVisible());
             cal->showNextMonth();                  // moving between months keeps it open
             EXPECT_TRUE(dlg.isVisible());
-            auto* view = cal->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+            auto* view = cal->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
             ASSERT_NE(view, nullptr);
             // find the cell of March 15
             for (int r = 0; r < view->model()->rowCount(); ++r)
                 for (int c = 0; c < view->model()->columnCount(); ++c) {
                     const QModelIndex i = view->model()->index(r, c);
-                    if (i.data().toString() == QStringLiteral("15") && r > 1 && r < 5) {
+                    if (i.data().toString() == u"15"_s && r > 1 && r < 5) {
                         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
                         return;
                     }
@@ -260,7 +260,7 @@ FieldPick PickForField(const QString& before, const std::function<void(CDlgCal&)
 {
     QWidget host;
     auto* field = new QLineEdit(&host);
-    field->setObjectName(QStringLiteral("1082"));
+    field->setObjectName(u"1082"_s);
     field->setText(before);
     host.show();
     QTimer::singleShot(0, [&] {
@@ -346,10 +346,10 @@ TEST(DlgCal, EnterInTheYearBoxTakesTheTypedYear)
         bool boxShown = false;
         const FieldPick pick = PickForField(QString::fromLatin1(c.before), [&](CDlgCal& dlg) {
             QCalendarWidget* cal = dlg.Calendar();
-            auto* yearButton = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+            auto* yearButton = cal->findChild<QToolButton*>(u"qt_calendar_yearbutton"_s);
             ASSERT_NE(yearButton, nullptr);
             QTest::mouseClick(yearButton, Qt::LeftButton);
-            auto* box = cal->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+            auto* box = cal->findChild<QSpinBox*>(u"qt_calendar_yearedit"_s);
             ASSERT_NE(box, nullptr);
             ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible() && box->hasFocus(); }));
             boxShown = true;

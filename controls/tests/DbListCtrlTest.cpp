@@ -28,12 +28,12 @@ struct ListFixture : ::testing::Test {
     void Columns(int n, int width = 30)
     {
         for (int i = 0; i < n; ++i)
-            list.InsertColumn(i, QStringLiteral("C%1").arg(i), LVCFMT_LEFT, width);
+            list.InsertColumn(i, u"C%1"_s.arg(i), LVCFMT_LEFT, width);
     }
     void Fill(int col, const QStringList& texts)
     {
         for (const QString& t : texts) {
-            const int r = list.InsertItem(list.GetItemCount(), QStringLiteral("r%1").arg(list.GetItemCount()),
+            const int r = list.InsertItem(list.GetItemCount(), u"r%1"_s.arg(list.GetItemCount()),
                                           list.GetItemCount());
             list.SetItemText(r, col, t);
         }
@@ -50,13 +50,13 @@ struct ListFixture : ::testing::Test {
 TEST_F(ListFixture, HeaderClicksToggleDirectionsPerColumn)
 {
     Columns(4, 80);
-    Fill(2, {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
+    Fill(2, {u"b"_s, u"c"_s, u"a"_s});
     for (int r = 0; r < 3; ++r)
-        list.SetItemText(r, 3, QStringList{QStringLiteral("y"), QStringLiteral("x"), QStringLiteral("z")}[r]);
+        list.SetItemText(r, 3, QStringList{u"y"_s, u"x"_s, u"z"_s}[r]);
     QSignalSpy before(&list, &CDbListCtrl::beforeSort), after(&list, &CDbListCtrl::afterSort);
     list.SelectRow(0, false); // "b": the selection travels with its row
     QHeaderView* h = list.horizontalHeader();
-    list.PersistColumnWidths(true, QStringLiteral("sortTest")); // a named list takes header clicks
+    list.PersistColumnWidths(true, u"sortTest"_s); // a named list takes header clicks
 
     ClickHeader(h, 2);
     EXPECT_EQ(Column(2), (QStringList{"a", "b", "c"}));
@@ -68,14 +68,14 @@ TEST_F(ListFixture, HeaderClicksToggleDirectionsPerColumn)
     ClickHeader(h, 2); // its own last direction: descending again
     EXPECT_EQ(Column(2), (QStringList{"c", "b", "a"}));
     EXPECT_EQ(list.GetSelectedRows().size(), 1);
-    EXPECT_EQ(list.GetItemText(list.GetSelectedRows().value(0), 2), QStringLiteral("b"));
+    EXPECT_EQ(list.GetItemText(list.GetSelectedRows().value(0), 2), u"b"_s);
     EXPECT_EQ(before.count(), 4);
     EXPECT_EQ(after.count(), 4);
     EXPECT_EQ(h->sortIndicatorSection(), 2);
     EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
     // Item data travels with the rows.
     for (int r = 0; r < 3; ++r)
-        EXPECT_EQ(list.GetItemText(r, 0), QStringLiteral("r%1").arg(list.GetItemData(r)));
+        EXPECT_EQ(list.GetItemText(r, 0), u"r%1"_s.arg(list.GetItemData(r)));
 
     list.ClearSortMark();
     EXPECT_FALSE(h->isSortIndicatorShown());
@@ -258,8 +258,8 @@ TEST_F(ListFixture, StrictWeakOrderOnRandomTexts)
         for (int i = 0; i < 300; ++i)
             in << pool[int(rng.bounded(pool.size()))];
         Fill(1, in);
-        list.InsertItem(list.GetItemCount(), QStringLiteral("합계"), -1);
-        list.SetItemText(list.GetItemCount() - 1, 1, QStringLiteral("-999999"));
+        list.InsertItem(list.GetItemCount(), u"합계"_s, -1);
+        list.SetItemText(list.GetItemCount() - 1, 1, u"-999999"_s);
         for (int pass = 0; pass < 2; ++pass) {
             list.OnColumnClick(1);
             const bool asc = list.IsAscending(1);
@@ -271,8 +271,8 @@ TEST_F(ListFixture, StrictWeakOrderOnRandomTexts)
                 (void)aValue;
                 if (type == 1 || type == 2 || type == 5 || type == 6) {
                     // values first in either direction, then the rest
-                    const int vs = CListCtrlSortClass::CompareItems(out[i], QStringLiteral("\x01"), type);
-                    const int ws = CListCtrlSortClass::CompareItems(out[i + 1], QStringLiteral("\x01"), type);
+                    const int vs = CListCtrlSortClass::CompareItems(out[i], u"\x01"_s, type);
+                    const int ws = CListCtrlSortClass::CompareItems(out[i + 1], u"\x01"_s, type);
                     if (vs < 0 && ws < 0) {
                         EXPECT_TRUE(asc ? c <= 0 : c >= 0);
                     }
@@ -304,7 +304,7 @@ TEST_F(ListFixture, ColoursTravelWithRowsAndSumRowStaysLast)
     ASSERT_TRUE(list.GetCellColor(0, 2, c));
     EXPECT_EQ(c, 0x00FF00u);
     EXPECT_EQ(list.GetItemData(3), -1);
-    EXPECT_EQ(list.GetItemText(3, 0), QStringLiteral("합계"));
+    EXPECT_EQ(list.GetItemText(3, 0), u"합계"_s);
     list.OnColumnClick(1);
     EXPECT_EQ(Column(1), (QStringList{"300", "200", "100", "600"}));
     // Precedence: tint > cell > column > row.
@@ -323,7 +323,7 @@ TEST_F(ListFixture, ColoursTravelWithRowsAndSumRowStaysLast)
     list.SetRowColor(7, 0x445566);
     EXPECT_TRUE(list.FindRowColor(7, c));
     while (list.GetItemCount() < 8)
-        list.InsertItem(list.GetItemCount(), QStringLiteral("x"));
+        list.InsertItem(list.GetItemCount(), u"x"_s);
     EXPECT_EQ(list.CellBackground(7, 1), ColorFromRef(0x445566));
     EXPECT_TRUE(list.RemoveRowColor(7));
     EXPECT_EQ(list.CellBackground(7, 1), std::nullopt);
@@ -340,8 +340,8 @@ TEST_F(ListFixture, ColoursTravelWithRowsAndSumRowStaysLast)
 TEST_F(ListFixture, ColumnWidthsLoadSaveAndUnnamedHeaderIgnoresPresses)
 {
     Columns(3, 50);
-    sorami::WriteIniString(QStringLiteral("Column"), QStringLiteral("widths"), QStringLiteral("100,abc"));
-    list.PersistColumnWidths(true, QStringLiteral("widths"));
+    sorami::WriteIniString(u"Column"_s, u"widths"_s, u"100,abc"_s);
+    list.PersistColumnWidths(true, u"widths"_s);
     EXPECT_EQ(list.GetColumnWidth(0), 100);
     EXPECT_EQ(list.GetColumnWidth(1), 0);
     EXPECT_EQ(list.GetColumnWidth(2), 50);
@@ -356,9 +356,9 @@ TEST_F(ListFixture, ColumnWidthsLoadSaveAndUnnamedHeaderIgnoresPresses)
     QApplication::sendEvent(h->viewport(), &move);
     QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
     EXPECT_EQ(list.GetColumnWidth(0), 140);
-    EXPECT_EQ(sorami::GetIniString(QStringLiteral("Column"), QStringLiteral("widths")), QStringLiteral("100,abc"));
+    EXPECT_EQ(sorami::GetIniString(u"Column"_s, u"widths"_s), u"100,abc"_s);
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return sorami::GetIniString(QStringLiteral("Column"), QStringLiteral("widths")) == QStringLiteral("140,60,50"); },
+        [] { return sorami::GetIniString(u"Column"_s, u"widths"_s) == u"140,60,50"_s; },
         5000));
 
     // A list that was never named: header clicks do nothing, dividers do not move.
@@ -370,7 +370,7 @@ TEST_F(ListFixture, ColumnWidthsLoadSaveAndUnnamedHeaderIgnoresPresses)
     plain.InsertItem(0, "2");
     plain.InsertItem(1, "1");
     ClickHeader(plain.horizontalHeader(), 0);
-    EXPECT_EQ(plain.GetItemText(0, 0), QStringLiteral("2"));
+    EXPECT_EQ(plain.GetItemText(0, 0), u"2"_s);
     QHeaderView* ph = plain.horizontalHeader();
     const QPoint pedge(ph->sectionSize(0) - 1, ph->height() / 2);
     QTest::mousePress(ph->viewport(), Qt::LeftButton, {}, pedge);
@@ -403,8 +403,8 @@ TEST_F(ListFixture, SumRowAndRowDeletion)
     Fill(2, {"1,000", "", "2,500"});
     AddSumRow(&list, 2);
     ASSERT_EQ(list.GetItemCount(), 4);
-    EXPECT_EQ(list.GetItemText(3, 0), QStringLiteral("합계"));
-    EXPECT_EQ(list.GetItemText(3, 2), QStringLiteral("3,500"));
+    EXPECT_EQ(list.GetItemText(3, 0), u"합계"_s);
+    EXPECT_EQ(list.GetItemText(3, 2), u"3,500"_s);
     EXPECT_EQ(list.GetItemText(3, 3), QString());
     AddSumRow(&list, 2);
     int sums = 0;
@@ -417,14 +417,14 @@ TEST_F(ListFixture, SumRowAndRowDeletion)
     EXPECT_TRUE(DeleteEmptyRows(&list, 2, false));
     EXPECT_EQ(list.GetItemCount(), 3);
     EXPECT_FALSE(DeleteEmptyRows(&list, 2, true));
-    EXPECT_EQ(list.GetItemText(2, 2), QStringLiteral("3,500"));
+    EXPECT_EQ(list.GetItemText(2, 2), u"3,500"_s);
 
     list.SetItemSelected(0, true);
     list.SetItemSelected(2, true); // the sums row is never deleted this way
     DeleteSelectedRows(&list, 2);
     ASSERT_EQ(list.GetItemCount(), 2);
-    EXPECT_EQ(list.GetItemText(0, 2), QStringLiteral("2,500"));
-    EXPECT_EQ(list.GetItemText(1, 2), QStringLiteral("2,500"));
+    EXPECT_EQ(list.GetItemText(0, 2), u"2,500"_s);
+    EXPECT_EQ(list.GetItemText(1, 2), u"2,500"_s);
     EXPECT_EQ(list.GetItemData(1), -1);
     // No column at or after the first one given: no sums row.
     AddSumRow(&list, 9);
@@ -452,7 +452,7 @@ TEST_F(ListFixture, ScreenshotWithKoreanText)
     list.SetRowColor(1, 0xD3D3FF);
     list.SetColumnColor(3, RGBRef(244, 242, 235));
     AddSumRow(&list, 3);
-    list.PersistColumnWidths(true, QStringLiteral("shot"));
+    list.PersistColumnWidths(true, u"shot"_s);
     list.OnColumnClick(3);
     QApplication::processEvents();
     // What the picture shows: every heading and every cell whole in its
@@ -471,8 +471,8 @@ TEST_F(ListFixture, ScreenshotWithKoreanText)
     }
     for (const char* text : {"점심 김치찌개", "아파트 관리비", "교통비", "3,000,000"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(list.GetItemText(4, 3), QStringLiteral("243,500"));
-    EXPECT_TRUE(SaveShot(&list, QStringLiteral("CDbListCtrl")));
+    EXPECT_EQ(list.GetItemText(4, 3), u"243,500"_s);
+    EXPECT_TRUE(SaveShot(&list, u"CDbListCtrl"_s));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct Case {
@@ -96,16 +98,16 @@ TEST(Expression, AssignmentWritesVariablesAndFailedParseLeavesNothing)
     CExpression e;
     double vars[26] = {};
     double v = 0;
-    ASSERT_EQ(e.Parse(QStringLiteral("c = 4, d = c * 2")), 0);
+    ASSERT_EQ(e.Parse(u"c = 4, d = c * 2"_s), 0);
     ASSERT_EQ(e.Evaluate(v, vars), 0);
     EXPECT_EQ(vars[2], 4);
     EXPECT_EQ(vars[3], 8);
     // A failed parse drops the tree held before.
-    EXPECT_EQ(e.Parse(QStringLiteral("1+")), -2);
+    EXPECT_EQ(e.Parse(u"1+"_s), -2);
     EXPECT_TRUE(e.IsEmpty());
     EXPECT_EQ(e.Evaluate(v, vars), -7);
     // Without a variable array, variables read as 0 and assignments go nowhere.
-    ASSERT_EQ(e.Parse(QStringLiteral("z = 3, z + 1")), 0);
+    ASSERT_EQ(e.Parse(u"z = 3, z + 1"_s), 0);
     ASSERT_EQ(e.Evaluate(v, nullptr), 0);
     EXPECT_EQ(v, 1);
 }
@@ -114,19 +116,19 @@ TEST(Expression, StackLimits)
 {
     CExpression e;
     // 33 pending operators: an opening parenthesis too many.
-    EXPECT_EQ(e.Parse(QString(33, u'(') + QStringLiteral("1") + QString(33, u')')), -1);
-    EXPECT_EQ(e.Parse(QString(40, u'-') + QStringLiteral("1")), -1);
+    EXPECT_EQ(e.Parse(QString(33, u'(') + u"1"_s + QString(33, u')')), -1);
+    EXPECT_EQ(e.Parse(QString(40, u'-') + u"1"_s), -1);
     // A left-leaning chain parses but is deeper than the evaluator walks.
-    QString chain = QStringLiteral("1");
+    QString chain = u"1"_s;
     for (int i = 0; i < 40; ++i)
-        chain += QStringLiteral("+1");
+        chain += u"+1"_s;
     ASSERT_EQ(e.Parse(chain), 0);
     double v = 0;
     EXPECT_EQ(e.Evaluate(v), -1);
     // Up to the limit it is fine.
-    chain = QStringLiteral("1");
+    chain = u"1"_s;
     for (int i = 0; i < 29; ++i)
-        chain += QStringLiteral("+1");
+        chain += u"+1"_s;
     ASSERT_EQ(e.Parse(chain), 0);
     ASSERT_EQ(e.Evaluate(v), 0);
     EXPECT_EQ(v, 30);
@@ -135,16 +137,16 @@ TEST(Expression, StackLimits)
 TEST(Expression, CopyConstantAndPrinting)
 {
     CExpression a;
-    ASSERT_EQ(a.Parse(QStringLiteral("(1+2)*3")), 0);
+    ASSERT_EQ(a.Parse(u"(1+2)*3"_s), 0);
     CExpression b(a);
     double v = 0;
     ASSERT_EQ(b.Evaluate(v), 0);
     EXPECT_EQ(v, 9);
-    EXPECT_EQ(a.ToString(), QStringLiteral("(1.000000+2.000000)*3.000000"));
+    EXPECT_EQ(a.ToString(), u"(1.000000+2.000000)*3.000000"_s);
     CExpression c(2.5);
     ASSERT_EQ(c.Evaluate(v), 0);
     EXPECT_EQ(v, 2.5);
-    EXPECT_EQ(a.ToString(true), QStringLiteral("(0x1+0x2)*0x3"));
+    EXPECT_EQ(a.ToString(true), u"(0x1+0x2)*0x3"_s);
     // Hexadecimal printing: the integer part in 64-bit two's complement;
     // what has none (infinite, not a number, beyond 64 bits) in decimal.
     const struct {
@@ -164,9 +166,9 @@ TEST(Expression, CopyConstantAndPrinting)
         const QString t = CExpression(h.value).ToString(true);
         EXPECT_EQ(t, h.text ? QString::fromLatin1(h.text) : QString::asprintf("%f", h.value)) << h.value;
     }
-    EXPECT_TRUE(CExpression(NAN).ToString(true).contains(QStringLiteral("nan")));
+    EXPECT_TRUE(CExpression(NAN).ToString(true).contains(u"nan"_s));
     int r = 1;
-    EXPECT_EQ(CExpression::Calculate(QStringLiteral("10/0"), nullptr, &r), 0);
+    EXPECT_EQ(CExpression::Calculate(u"10/0"_s, nullptr, &r), 0);
     EXPECT_EQ(r, -5);
 }
 
@@ -174,7 +176,7 @@ TEST(Expression, CopyConstantAndPrinting)
 // and a success always gives the same value on a second evaluation.
 TEST(Expression, SeededFuzz)
 {
-    const QString alphabet = QStringLiteral("0123456789.+-*/%()<>=!&|^~?:, abxyzZ#\t가,");
+    const QString alphabet = u"0123456789.+-*/%()<>=!&|^~?:, abxyzZ#\t가,"_s;
     QRandomGenerator rng(20241217);
     for (int round = 0; round < 200000; ++round) {
         const int len = int(rng.bounded(60));
@@ -206,14 +208,14 @@ TEST(Expression, SeededFuzz)
             ASSERT_EQ(again.Parse(e.ToString()), 0) << s.toStdString() << " -> " << e.ToString().toStdString();
             (void)e.ToString(true);
             // A run of digits holds at most one dot.
-            ASSERT_FALSE(QRegularExpression(QStringLiteral("[0-9]*\\.[0-9]*\\.")).match(s).hasMatch())
+            ASSERT_FALSE(QRegularExpression(u"[0-9]*\\.[0-9]*\\."_s).match(s).hasMatch())
                 << s.toStdString();
         }
     }
     // Long inputs are linear, not quadratic or worse.
     QString longText;
     for (int i = 0; i < 100000; ++i)
-        longText += QStringLiteral("1*");
+        longText += u"1*"_s;
     CExpression e;
     EXPECT_NE(e.Parse(longText), 0);
 }

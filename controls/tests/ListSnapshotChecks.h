@@ -9,18 +9,20 @@
 #include <QHeaderView>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace ctltest {
 
 template <class List> void FillSnapshotList(List& list)
 {
-    list.InsertColumn(0, QStringLiteral("항목"), LVCFMT_LEFT, 120);
-    list.InsertColumn(1, QStringLiteral("금액"), LVCFMT_RIGHT, 90);
-    list.InsertColumn(2, QStringLiteral("비고"), LVCFMT_CENTER, 60);
-    list.InsertItem(0, QStringLiteral("식비"), 7);
-    list.SetItemText(0, 1, QStringLiteral("12,000"));
-    list.SetItemText(0, 2, QStringLiteral("카드"));
-    list.InsertItem(1, QStringLiteral("합계"), -1);
-    list.SetItemText(1, 1, QStringLiteral("12,000"));
+    list.InsertColumn(0, u"항목"_s, LVCFMT_LEFT, 120);
+    list.InsertColumn(1, u"금액"_s, LVCFMT_RIGHT, 90);
+    list.InsertColumn(2, u"비고"_s, LVCFMT_CENTER, 60);
+    list.InsertItem(0, u"식비"_s, 7);
+    list.SetItemText(0, 1, u"12,000"_s);
+    list.SetItemText(0, 2, u"카드"_s);
+    list.InsertItem(1, u"합계"_s, -1);
+    list.SetItemText(1, 1, u"12,000"_s);
 }
 
 // A list filled by FillSnapshotList: the user drags the amount column to
@@ -32,18 +34,18 @@ inline void ExpectSnapshotInScreenOrder(CListCtrl* list)
     const ListSnapshot s = ListSnapshot::FromList(list);
     ASSERT_EQ(s.columnCount(), 3);
     ASSERT_EQ(s.rowCount(), 2);
-    EXPECT_EQ(s.column(0).caption, QStringLiteral("금액"));
+    EXPECT_EQ(s.column(0).caption, u"금액"_s);
     EXPECT_EQ(s.column(0).format, LVCFMT_RIGHT);
     EXPECT_EQ(s.column(0).width, 90);
-    EXPECT_EQ(s.column(1).caption, QStringLiteral("항목"));
+    EXPECT_EQ(s.column(1).caption, u"항목"_s);
     EXPECT_EQ(s.column(1).width, 120);
-    EXPECT_EQ(s.column(2).caption, QStringLiteral("비고"));
+    EXPECT_EQ(s.column(2).caption, u"비고"_s);
     EXPECT_EQ(s.column(2).width, 0); // hidden: takes no room
     EXPECT_EQ(s.column(2).format, LVCFMT_CENTER);
-    EXPECT_EQ(s.text(0, 0), QStringLiteral("12,000"));
-    EXPECT_EQ(s.text(0, 1), QStringLiteral("식비"));
-    EXPECT_EQ(s.text(0, 2), QStringLiteral("카드"));
-    EXPECT_EQ(s.text(1, 1), QStringLiteral("합계"));
+    EXPECT_EQ(s.text(0, 0), u"12,000"_s);
+    EXPECT_EQ(s.text(0, 1), u"식비"_s);
+    EXPECT_EQ(s.text(0, 2), u"카드"_s);
+    EXPECT_EQ(s.text(1, 1), u"합계"_s);
     EXPECT_EQ(s.text(1, 2), QString()); // never set
     EXPECT_EQ(s.itemData(0), 7);
     EXPECT_EQ(s.itemData(1), -1); // the sums row is an ordinary row

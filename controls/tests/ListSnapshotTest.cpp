@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using ctltest::FillSnapshotList;
 
 TEST(ListSnapshot, TakesColumnsInScreenOrderWithTheirRowsAndItemData)
@@ -18,10 +20,10 @@ TEST(ListSnapshot, LaterChangesOfTheListDoNotReachIt)
     CDbListCtrl list;
     FillSnapshotList(list);
     const ListSnapshot s = ListSnapshot::FromList(&list);
-    list.SetItemText(0, 0, QStringLiteral("바뀜"));
+    list.SetItemText(0, 0, u"바뀜"_s);
     list.DeleteItem(1);
     list.SetColumnWidth(0, 10);
-    EXPECT_EQ(s.text(0, 0), QStringLiteral("식비"));
+    EXPECT_EQ(s.text(0, 0), u"식비"_s);
     EXPECT_EQ(s.rowCount(), 2);
     EXPECT_EQ(s.column(0).width, 120);
     EXPECT_TRUE(ListSnapshot::FromList(nullptr).isEmpty());
@@ -33,13 +35,13 @@ TEST(ListSnapshot, LaterChangesOfTheListDoNotReachIt)
 TEST(ListSnapshot, KeepsKindsAndValues)
 {
     CDbListCtrl list;
-    list.SetColumns({{QStringLiteral("날짜"), 80, LVCFMT_LEFT, CellKind::Date},
-                     {QStringLiteral("금액"), 90, LVCFMT_RIGHT, CellKind::Money},
-                     {QStringLiteral("메모"), 90, LVCFMT_LEFT, CellKind::Text}});
+    list.SetColumns({{u"날짜"_s, 80, LVCFMT_LEFT, CellKind::Date},
+                     {u"금액"_s, 90, LVCFMT_RIGHT, CellKind::Money},
+                     {u"메모"_s, 90, LVCFMT_LEFT, CellKind::Text}});
     list.InsertItem(0, QString(), 1);
     list.SetItemValue(0, 0, 2460000);
     list.SetItemValue(0, 1, 12000);
-    list.SetItemText(0, 2, QStringLiteral("점심"));
+    list.SetItemText(0, 2, u"점심"_s);
     list.horizontalHeader()->moveSection(2, 0);
     const ListSnapshot s = ListSnapshot::FromList(&list);
     list.SetItemValue(0, 1, 5);
@@ -53,6 +55,6 @@ TEST(ListSnapshot, KeepsKindsAndValues)
     EXPECT_EQ(value, 2460000);
     ASSERT_TRUE(s.value(0, 2, value));
     EXPECT_EQ(value, 12000);
-    EXPECT_EQ(s.text(0, 2), QStringLiteral("12,000"));
-    EXPECT_EQ(s.text(0, 0), QStringLiteral("점심"));
+    EXPECT_EQ(s.text(0, 2), u"12,000"_s);
+    EXPECT_EQ(s.text(0, 0), u"점심"_s);
 }

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class TestDialog : public CResizingDialog {
@@ -24,10 +26,10 @@ public:
         list = new QListWidget(this);
         SetId(list, 1001);
         list->setGeometry(10, 10, 200, 150);
-        ok = new QPushButton(QStringLiteral("확인"), this);
+        ok = new QPushButton(u"확인"_s, this);
         SetId(ok, 1);
         ok->setGeometry(220, 170, 70, 24);
-        label = new QLabel(QStringLiteral("고정"), this);
+        label = new QLabel(u"고정"_s, this);
         SetId(label, 1003);
         label->setGeometry(220, 10, 70, 20);
         AddAnchor(1001, 4 | 1 | 8); // grows (4 wins over 1)
@@ -52,9 +54,9 @@ public:
         auto* list = new QListWidget(this);
         SetId(list, NamedId::List);
         list->setGeometry(10, 10, 200, 150);
-        QPushButton* ok = MakeButton(this, NamedId::Ok, QStringLiteral("확인"));
+        QPushButton* ok = MakeButton(this, NamedId::Ok, u"확인"_s);
         ok->setGeometry(220, 170, 70, 24);
-        auto* label = new QLabel(QStringLiteral("고정"), this);
+        auto* label = new QLabel(u"고정"_s, this);
         SetId(label, NamedId::Label);
         label->setGeometry(220, 10, 70, 20);
         AddAnchor(NamedId::List, 4 | 1 | 8);
@@ -108,12 +110,12 @@ TEST(ResizingDialog, AnchorsFollowTheSecondSizeChangeOn)
     EXPECT_EQ(dlg.size(), QSize(300, 200));
     EXPECT_EQ(dlg.ok->geometry(), QRect(220, 170, 70, 24));
 
-    ctltest::SaveShot(&dlg, QStringLiteral("CResizingDialog"));
+    ctltest::SaveShot(&dlg, u"CResizingDialog"_s);
     dlg.resize(400, 260);
     QApplication::processEvents();
     dlg.EndDialog(CDialog::IDOK);
-    EXPECT_EQ(sorami::GetProfileInt(QStringLiteral("96"), QStringLiteral("CX"), 0), 400);
-    EXPECT_EQ(sorami::GetProfileInt(QStringLiteral("96"), QStringLiteral("CY"), 0), 260);
+    EXPECT_EQ(sorami::GetProfileInt(u"96"_s, u"CX"_s, 0), 400);
+    EXPECT_EQ(sorami::GetProfileInt(u"96"_s, u"CY"_s, 0), 260);
 
     // The next dialog of the same template opens at that size, with its
     // controls laid out for it; another template keeps its designed size.
@@ -127,13 +129,13 @@ TEST(ResizingDialog, AnchorsFollowTheSecondSizeChangeOn)
     QApplication::processEvents();
     EXPECT_EQ(other.size(), QSize(300, 200));
     other.EndDialog(CDialog::IDCANCEL); // never resized: nothing written
-    EXPECT_EQ(sorami::GetProfileInt(QStringLiteral("a0"), QStringLiteral("CX"), 0), 0);
+    EXPECT_EQ(sorami::GetProfileInt(u"a0"_s, u"CX"_s, 0), 0);
 }
 
 TEST(ResizingDialog, RestoredSizeIsClampedToTheScreen)
 {
-    sorami::WriteProfileInt(QStringLiteral("77"), QStringLiteral("CX"), 20000);
-    sorami::WriteProfileInt(QStringLiteral("77"), QStringLiteral("CY"), 15000);
+    sorami::WriteProfileInt(u"77"_s, u"CX"_s, 20000);
+    sorami::WriteProfileInt(u"77"_s, u"CY"_s, 15000);
     TestDialog dlg(0x77);
     dlg.show();
     QApplication::processEvents();
@@ -154,7 +156,7 @@ TEST(ResizingDialog, RestoredSizeIsClampedToTheScreen)
 TEST(ResizingDialog, ARememberedSizeOpensWithItsFrameOnTheScreen)
 {
     QWidget owner;
-    owner.setWindowTitle(QStringLiteral("소라미2"));
+    owner.setWindowTitle(u"소라미2"_s);
     owner.resize(400, 300);
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
@@ -168,8 +170,8 @@ TEST(ResizingDialog, ARememberedSizeOpensWithItsFrameOnTheScreen)
                           Case{"the screen's size", avail.size()},
                           Case{"a little smaller", avail.size() - QSize(4, 4)}}) {
         SCOPED_TRACE(c.name);
-        sorami::WriteProfileInt(QStringLiteral("78"), QStringLiteral("CX"), c.remembered.width());
-        sorami::WriteProfileInt(QStringLiteral("78"), QStringLiteral("CY"), c.remembered.height());
+        sorami::WriteProfileInt(u"78"_s, u"CX"_s, c.remembered.width());
+        sorami::WriteProfileInt(u"78"_s, u"CY"_s, c.remembered.height());
         TestDialog dlg(0x78);
         dlg.setParent(&owner, dlg.windowFlags());
         dlg.show();
@@ -258,7 +260,7 @@ public:
         column->addWidget(list, 1);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        ok = MakeButton(this, 1, QStringLiteral("확인"));
+        ok = MakeButton(this, 1, u"확인"_s);
         row->addWidget(ok);
         column->addLayout(row);
         AddAnchor(1027, 12);

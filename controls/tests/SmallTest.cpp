@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class Page : public QLabel {
@@ -33,15 +35,15 @@ TEST(TabCtrlBar, PagesAreEmbeddedOnceAndRefreshedOnEverySelection)
     dlg.resize(400, 300);
     auto* tabs = new CTabCtrlBar(&dlg);
     tabs->setGeometry(10, 10, 380, 28);
-    Page expense(QStringLiteral("지출 항목")), income(QStringLiteral("수입 항목")), transfer(QStringLiteral("이체 항목"));
+    Page expense(u"지출 항목"_s), income(u"수입 항목"_s), transfer(u"이체 항목"_s);
     expense.resize(500, 400); // larger than the room below the strip: keeps its size
     income.resize(200, 100);
     transfer.resize(200, 100);
     int created = 0;
     QObject::connect(tabs, &CTabCtrlBar::pageCreated, [&](int, QWidget*) { ++created; });
-    tabs->AddPage(&expense, 166, QStringLiteral("지출 항목 관리"));
-    tabs->AddPage(&income, 166, QStringLiteral("수입 항목 관리"));
-    tabs->AddPage(&transfer, 166, QStringLiteral("이체 항목 관리"));
+    tabs->AddPage(&expense, 166, u"지출 항목 관리"_s);
+    tabs->AddPage(&income, 166, u"수입 항목 관리"_s);
+    tabs->AddPage(&transfer, 166, u"이체 항목 관리"_s);
     EXPECT_EQ(tabs->count(), 3);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -58,7 +60,7 @@ TEST(TabCtrlBar, PagesAreEmbeddedOnceAndRefreshedOnEverySelection)
     EXPECT_TRUE(income.isVisible());
     EXPECT_FALSE(expense.isVisible());
     EXPECT_EQ(income.refreshed, 1);
-    ctltest::SaveShot(&dlg, QStringLiteral("CTabCtrlBar"));
+    ctltest::SaveShot(&dlg, u"CTabCtrlBar"_s);
     tabs->SelectTab(7);
     EXPECT_EQ(tabs->CurrentPage(), &income);
     // Taken down before the pages on the stack go.
@@ -71,8 +73,8 @@ TEST(NoDragHeader, DividersCannotBeDragged)
     CDbListCtrl list;
     auto* header = new CNoDragHeaderCtrl(Qt::Horizontal, &list);
     list.setHorizontalHeader(header);
-    list.InsertColumn(0, QStringLiteral("항목"), LVCFMT_LEFT, 80);
-    list.InsertColumn(1, QStringLiteral("금액"), LVCFMT_RIGHT, 80);
+    list.InsertColumn(0, u"항목"_s, LVCFMT_LEFT, 80);
+    list.InsertColumn(1, u"금액"_s, LVCFMT_RIGHT, 80);
     list.resize(300, 150);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -105,7 +107,7 @@ TEST(DlgInput, OpensCentredOnTheWindowOrPageThatAsked)
         SCOPED_TRACE(c.name);
         const QRect owner = c.owner->isWindow() ? c.owner->frameGeometry()
                                                 : QRect(c.owner->mapToGlobal(QPoint(0, 0)), c.owner->size());
-        CDlgInput dlg(QStringLiteral("지출 대분류 이름을 입력하세요."), QString(), c.owner);
+        CDlgInput dlg(u"지출 대분류 이름을 입력하세요."_s, QString(), c.owner);
         QPoint centre;
         QTimer::singleShot(0, [&] {
             centre = dlg.frameGeometry().center();
@@ -123,26 +125,26 @@ TEST(DlgInput, EmptyValueKeepsItOpenMaskedTextComesBackClear)
     QWidget owner;
     owner.setGeometry(100, 100, 600, 400);
     owner.show();
-    CDlgInput dlg(QStringLiteral("이전할 소라미1의 비밀번호:"), QString(), &owner);
+    CDlgInput dlg(u"이전할 소라미1의 비밀번호:"_s, QString(), &owner);
     dlg.SetMasked();
     QTimer::singleShot(0, [&] {
-        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("이전할 소라미1의 비밀번호:"));
+        EXPECT_EQ(dlg.windowTitle(), u"이전할 소라미1의 비밀번호:"_s);
         EXPECT_EQ(dlg.Edit()->echoMode(), QLineEdit::Password);
         EXPECT_LE((dlg.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
         QTest::keyClick(dlg.Edit(), Qt::Key_Return); // empty: refused
-        EXPECT_EQ(boxes.lastText(), QStringLiteral("값이 없습니다."));
+        EXPECT_EQ(boxes.lastText(), u"값이 없습니다."_s);
         EXPECT_TRUE(dlg.isVisible());
-        QTest::keyClicks(dlg.Edit(), QStringLiteral("s3cret"));
-        ctltest::SaveShot(&dlg, QStringLiteral("CDlgInput"));
+        QTest::keyClicks(dlg.Edit(), u"s3cret"_s);
+        ctltest::SaveShot(&dlg, u"CDlgInput"_s);
         QTest::keyClick(dlg.Edit(), Qt::Key_Return);
     });
     EXPECT_EQ(dlg.DoModal(), CDialog::IDOK);
-    EXPECT_EQ(dlg.text, QStringLiteral("s3cret"));
+    EXPECT_EQ(dlg.text, u"s3cret"_s);
     EXPECT_EQ(boxes.count(), 1);
 
-    CDlgInput named(QStringLiteral("이름"), QStringLiteral("홍길동"), nullptr);
+    CDlgInput named(u"이름"_s, u"홍길동"_s, nullptr);
     QTimer::singleShot(0, [&] {
-        EXPECT_EQ(named.Edit()->text(), QStringLiteral("홍길동"));
+        EXPECT_EQ(named.Edit()->text(), u"홍길동"_s);
         EXPECT_EQ(named.Edit()->echoMode(), QLineEdit::Normal);
         QTest::mouseClick(named.Item<QWidget>(CDialog::IDCANCEL), Qt::LeftButton);
     });
@@ -154,11 +156,11 @@ TEST(Help, TopicsAndTheOneWindow)
     QMainWindow main;
     main.setGeometry(50, 40, 1000, 700);
     main.show();
-    EXPECT_TRUE(GetHelpText(2).startsWith(QStringLiteral("자산을 입력하는 곳이 아니라 자산의 종류(코드)를 입력하는 곳입니다.\r\n\r\n")));
-    EXPECT_TRUE(GetHelpText(0).startsWith(QStringLiteral("자본: 잔고가 0보다 큰 (>0) 계정의 잔고의 합\r\n      ▶ 실질적으로 내가 가진 자산의 원금\r\n\r\n")));
-    EXPECT_TRUE(GetHelpText(0).endsWith(QStringLiteral("\r\n\r\n")));
-    EXPECT_EQ(GetHelpText(1).count(QStringLiteral("\r\n\r\n")), 9);
-    EXPECT_EQ(GetHelpText(3).count(QStringLiteral("\r\n\r\n")), 11);
+    EXPECT_TRUE(GetHelpText(2).startsWith(u"자산을 입력하는 곳이 아니라 자산의 종류(코드)를 입력하는 곳입니다.\r\n\r\n"_s));
+    EXPECT_TRUE(GetHelpText(0).startsWith(u"자본: 잔고가 0보다 큰 (>0) 계정의 잔고의 합\r\n      ▶ 실질적으로 내가 가진 자산의 원금\r\n\r\n"_s));
+    EXPECT_TRUE(GetHelpText(0).endsWith(u"\r\n\r\n"_s));
+    EXPECT_EQ(GetHelpText(1).count(u"\r\n\r\n"_s), 9);
+    EXPECT_EQ(GetHelpText(3).count(u"\r\n\r\n"_s), 11);
     EXPECT_FALSE(GetHelpText(0).contains(u'~'));
     EXPECT_TRUE(GetHelpText(6).isEmpty());
     EXPECT_TRUE(GetHelpText(-1).isEmpty());
@@ -173,8 +175,8 @@ TEST(Help, TopicsAndTheOneWindow)
     help.move(200, 200); // the user moves it
     ShowHelp(4);
     EXPECT_EQ(help.pos(), QPoint(200, 200));
-    EXPECT_TRUE(help.TextEdit()->toPlainText().startsWith(QStringLiteral("부가가능을 이용해서")));
-    ctltest::SaveShot(&help, QStringLiteral("CDlgHelp"));
+    EXPECT_TRUE(help.TextEdit()->toPlainText().startsWith(u"부가가능을 이용해서"_s));
+    ctltest::SaveShot(&help, u"CDlgHelp"_s);
     QTest::keyClick(&help, Qt::Key_Escape); // hides, never destroys
     EXPECT_FALSE(help.isVisible());
     ShowHelp(5);
@@ -192,13 +194,13 @@ namespace {
 TEST(UiServices, PickersAreReplaceableAndFiltersConvert)
 {
     EXPECT_EQ(sorami::ui::QtFilterFromWindows(
-                  QStringLiteral("MS Excel files (*.xls, *.xlsx) |*.xls;*.xlsx| All Files(*.*)|*.*||")),
-              QStringLiteral("MS Excel files (*.xls *.xlsx);;All Files (*.*)"));
+                  u"MS Excel files (*.xls, *.xlsx) |*.xls;*.xlsx| All Files(*.*)|*.*||"_s),
+              u"MS Excel files (*.xls *.xlsx);;All Files (*.*)"_s);
     sorami::ui::SetFilePicker([](QWidget*, const QString&, const QString&, const QString&, bool save) {
-        return save ? QStringLiteral("/tmp/out.xls") : QStringLiteral("/tmp/in.xls");
+        return save ? u"/tmp/out.xls"_s : u"/tmp/in.xls"_s;
     });
-    EXPECT_EQ(sorami::ui::PickOpenFile(nullptr, {}, {}, {}), QStringLiteral("/tmp/in.xls"));
-    EXPECT_EQ(sorami::ui::PickSaveFile(nullptr, {}, {}, {}), QStringLiteral("/tmp/out.xls"));
+    EXPECT_EQ(sorami::ui::PickOpenFile(nullptr, {}, {}, {}), u"/tmp/in.xls"_s);
+    EXPECT_EQ(sorami::ui::PickSaveFile(nullptr, {}, {}, {}), u"/tmp/out.xls"_s);
     sorami::ui::SetFilePicker(nullptr);
     sorami::ui::SetColourPicker([](QWidget*, COLORREF& c) {
         c = 0x00FF00;

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace Qt::Literals::StringLiterals;
+
 using sorami::ui::CWaitDialog;
 using sorami::ui::RunWithWait;
 
@@ -60,11 +62,11 @@ TEST(WaitDialog, EachWayOfCancellingReachesTheWorkAndTheCallWaitsForIt)
         sorami::test::OnNextModal([&](QWidget* w) {
             auto* box = qobject_cast<CWaitDialog*>(w);
             ASSERT_NE(box, nullptr) << w->objectName().toStdString();
-            EXPECT_EQ(box->objectName(), QStringLiteral("waitDialog"));
+            EXPECT_EQ(box->objectName(), u"waitDialog"_s);
             ticksWhenShown = ticks;
             shownText = box->findChild<QLabel*>()->text();
             if (!shot) {
-                ctltest::SaveShot(box, QStringLiteral("WaitDialog"));
+                ctltest::SaveShot(box, u"WaitDialog"_s);
                 shot = true;
             }
             EXPECT_FALSE(work.ended);
@@ -75,13 +77,13 @@ TEST(WaitDialog, EachWayOfCancellingReachesTheWorkAndTheCallWaitsForIt)
             else
                 box->close();
         });
-        const bool finished = RunWithWait(&window, QStringLiteral("휴대폰에서 저장한 내역을 가져오는 중입니다..."),
+        const bool finished = RunWithWait(&window, u"휴대폰에서 저장한 내역을 가져오는 중입니다..."_s,
                                           std::ref(work));
         EXPECT_FALSE(finished);
         EXPECT_TRUE(work.ended);    // returned only after the work ended
         EXPECT_TRUE(work.sawCancel);
         EXPECT_GT(ticksWhenShown, 0);
-        EXPECT_EQ(shownText, QStringLiteral("휴대폰에서 저장한 내역을 가져오는 중입니다..."));
+        EXPECT_EQ(shownText, u"휴대폰에서 저장한 내역을 가져오는 중입니다..."_s);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
@@ -97,7 +99,7 @@ TEST(WaitDialog, QuickWorkShowsNoBoxAndLongWorkThatEndsClosesItsBox)
     });
     watch.start(5);
     int value = 0;
-    EXPECT_TRUE(RunWithWait(nullptr, QStringLiteral("..."), [&](const std::atomic<bool>&) { value = 42; }));
+    EXPECT_TRUE(RunWithWait(nullptr, u"..."_s, [&](const std::atomic<bool>&) { value = 42; }));
     EXPECT_EQ(value, 42);
     EXPECT_FALSE(boxSeen);
 
@@ -107,7 +109,7 @@ TEST(WaitDialog, QuickWorkShowsNoBoxAndLongWorkThatEndsClosesItsBox)
         boxSeen = qobject_cast<CWaitDialog*>(w) != nullptr;
         work.release = true;
     });
-    EXPECT_TRUE(RunWithWait(nullptr, QStringLiteral("..."), std::ref(work)));
+    EXPECT_TRUE(RunWithWait(nullptr, u"..."_s, std::ref(work)));
     EXPECT_TRUE(boxSeen);
     EXPECT_FALSE(work.sawCancel);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 // The values below were computed once by an independent implementation of the
@@ -18,7 +20,7 @@ using namespace sorami;
 TEST(Crypto, StoredHashesNeverChange)
 {
     EXPECT_EQ(HashPassword(""), "FFCBC7FF9DB417F7D9CED4A4AF3F475846795D01491BFF18517BBE427A2C5DD8");
-    EXPECT_EQ(HashPassword(QStringLiteral("비밀번호1")),
+    EXPECT_EQ(HashPassword(u"비밀번호1"_s),
               "4EF93677AB88534E97060D13E4FDB7F6FC1C8803BEF791F97C4FFB71C5DDE25A");
     EXPECT_EQ(HashUserPassword("user1pass"), "BEAB9A8B6B823F039B5840A61BD0246960AE06FFF6D005D674F28B3909345E0A");
     EXPECT_EQ(BytesToHex(DeriveKey("abc", "salt", 1)),
@@ -117,8 +119,8 @@ TEST(Crypto, RememberedPasswordRoundTrip)
     EXPECT_EQ(seven.size(), 64); // 16 bytes with the terminator: one block and one of zeros
     EXPECT_EQ(EncryptWithMachineKey("user1", "abcdef").size(), 32);
     EXPECT_EQ(DecryptWithMachineKey("user1", seven), "abcdefg");
-    const QString korean = EncryptWithMachineKey("홍길동", QStringLiteral("비밀 번호!"));
-    EXPECT_EQ(DecryptWithMachineKey("홍길동", korean), QStringLiteral("비밀 번호!"));
+    const QString korean = EncryptWithMachineKey("홍길동", u"비밀 번호!"_s);
+    EXPECT_EQ(DecryptWithMachineKey("홍길동", korean), u"비밀 번호!"_s);
     EXPECT_NE(DecryptWithMachineKey("user2", seven), "abcdefg");
     EXPECT_EQ(DecryptWithMachineKey("user1", ""), "");
 

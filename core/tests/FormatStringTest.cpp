@@ -5,6 +5,8 @@
 #include <limits>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 TEST(FormatString, PrintfMeanings)
@@ -25,7 +27,7 @@ TEST(FormatString, PrintfMeanings)
         {FormatString("%.2f", 1.005), "1.00"}, // 1.005 is below the tie in binary
         {FormatString("%e", 12345.678), "1.234568e+04"},
         {FormatString("%g %g", 0.0001, 1e20), "0.0001 1e+20"},
-        {FormatString("%s/%s/%s", QString("가계부"), "utf8 ok", u"wide"), "가계부/utf8 ok/wide"},
+        {FormatString("%s/%s/%s", u"가계부"_s, "utf8 ok", u"wide"), "가계부/utf8 ok/wide"},
         {FormatString("[%5s][%-5s][%.2s]", "ab", "ab", "abcdef"), "[   ab][ab   ][ab]"},
         {FormatString("%c%c%c", QChar(u'소'), 'A', 0xB77C), "소A라"},
         {FormatString("%*d|%.*f", 4, 7, 1, 2.25), "   7|2.3"},

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -66,7 +68,7 @@ void CheckHandEdited(const QString& file)
     EXPECT_EQ(IniReadInt(file, "main", "money4digit", 7), 1);
     EXPECT_EQ(IniReadInt(file, "Main", "bBasisDay", 1), 25);
     EXPECT_EQ(IniReadString(file, "LastPos", "RCPOS"), "10,20,300,400");
-    EXPECT_EQ(IniReadString(file, "LastPos", "sLastUser"), QStringLiteral("홍길동"));
+    EXPECT_EQ(IniReadString(file, "LastPos", "sLastUser"), u"홍길동"_s);
     EXPECT_EQ(IniReadString(file, "LastPos", "quoted"), "a b");
     EXPECT_EQ(IniReadString(file, "LastPos", "half"), "\"open");
     EXPECT_EQ(IniReadString(file, "LastPos", "empty", "dflt"), "");
@@ -103,7 +105,7 @@ TEST(IniFile, HandEditedFileReadsAsWindowsWould)
 TEST(IniFile, WritesKeepCommentsOrderAndLineEnds)
 {
     test::TempFolder dir;
-    for (const QString& name : {QString("utf8.ini"), QString("utf16.ini")}) {
+    for (const QString& name : {u"utf8.ini"_s, u"utf16.ini"_s}) {
         const QString file = dir.file(name);
         WriteBytes(file, name.startsWith("utf8") ? QByteArray(kHandEdited)
                                                  : Utf16LeWithBom(QString::fromUtf8(kHandEdited)));
@@ -117,7 +119,7 @@ TEST(IniFile, WritesKeepCommentsOrderAndLineEnds)
         const QString text = QString::fromUtf8(out);
         EXPECT_FALSE(out.startsWith("\xFF\xFE"));
         EXPECT_EQ(text,
-                  QString::fromUtf8("; Sorami settings\r\n"
+                  u"; Sorami settings\r\n"
                                     "[Main]\r\n"
                                     "Money4Digit = 1\r\n"
                                     "  bBasisDay=10\r\n"
@@ -136,9 +138,9 @@ TEST(IniFile, WritesKeepCommentsOrderAndLineEnds)
                                     "Money4Digit=0\r\n"
                                     "late=yes\r\n"
                                     "[Column]\r\n"
-                                    "Income=100,80\r\n"));
+                                    "Income=100,80\r\n"_s);
         EXPECT_EQ(IniReadInt(file, "Main", "bBasisDay", 1), 10);
-        EXPECT_EQ(IniReadString(file, "LastPos", "NEWKEY"), QStringLiteral("값"));
+        EXPECT_EQ(IniReadString(file, "LastPos", "NEWKEY"), u"값"_s);
     }
 }
 
@@ -148,7 +150,7 @@ TEST(IniFile, NewFileIsPrivateUtf8WithLf)
     const QString file = dir.file("new.ini");
     ASSERT_TRUE(IniWriteString(file, "Main", "a", "1"));
     ASSERT_TRUE(IniWriteString(file, "Main", "b", "둘"));
-    EXPECT_EQ(ReadBytes(file), QString("[Main]\na=1\nb=둘\n").toUtf8());
+    EXPECT_EQ(ReadBytes(file), u"[Main]\na=1\nb=둘\n"_s.toUtf8());
     EXPECT_EQ(test::FileMode(file), 0600);
     EXPECT_FALSE(QFile::exists(file + ".lock"));
 }
@@ -230,10 +232,10 @@ TEST(IniFile, SectionHelpers)
 
 TEST(IniFile, DecodesEncodings)
 {
-    EXPECT_EQ(DecodeIniBytes(QByteArray("\xEF\xBB\xBF[a]\nk=\xEA\xB0\x80\n")), QStringLiteral("[a]\nk=가\n"));
-    EXPECT_EQ(DecodeIniBytes(QByteArray("k=\xB0\xA1")), QStringLiteral("k=가"));
+    EXPECT_EQ(DecodeIniBytes(QByteArray("\xEF\xBB\xBF[a]\nk=\xEA\xB0\x80\n")), u"[a]\nk=가\n"_s);
+    EXPECT_EQ(DecodeIniBytes(QByteArray("k=\xB0\xA1")), u"k=가"_s);
     QByteArray be("\xFE\xFF\x00k\x00=\xAC\x00", 8);
-    EXPECT_EQ(DecodeIniBytes(be), QStringLiteral("k=가"));
+    EXPECT_EQ(DecodeIniBytes(be), u"k=가"_s);
     EXPECT_EQ(UnquoteIniValue("  \"x\"  "), "x");
     EXPECT_EQ(UnquoteIniValue("\"x'"), "\"x'");
     EXPECT_EQ(UnquoteIniValue("\"\""), "");
@@ -267,7 +269,7 @@ TEST(IniFile, OneReaderForTheProgramAndThePlugin)
          {{"Main", "q", "quoted"}, {"Main", "r", "x"}}},
         {"CRLF with UTF-8 mark", "\xEF\xBB\xBF[Main]\r\nname = \xED\x99\x8D \r\n",
          {{"main", "NAME", "홍"}}},
-        {"UTF-16LE with mark", Utf16LeWithBom(QStringLiteral("[Main]\r\nserverAddress=http://c\r\nu=\"가\"\r\n")),
+        {"UTF-16LE with mark", Utf16LeWithBom(u"[Main]\r\nserverAddress=http://c\r\nu=\"가\"\r\n"_s),
          {{"Main", "serverAddress", "http://c"}, {"Main", "u", "가"}}},
         {"CP949", cp949, {{"Main", "sLastUser", "홍길동"}}},
         {"quotes",
@@ -285,14 +287,14 @@ TEST(IniFile, OneReaderForTheProgramAndThePlugin)
     test::TempFolder dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file = dir.file(QStringLiteral("tricky.ini"));
+        const QString file = dir.file(u"tricky.ini"_s);
         WriteBytes(file, c.bytes);
         IniDocument doc;
         ASSERT_TRUE(doc.Load(file));
         const QString text = qpx::DecodeIniBytes(c.bytes);
         for (const Query& q : c.queries) {
             SCOPED_TRACE(std::string(q.section) + "/" + q.key);
-            const QString missing = QStringLiteral("<missing>");
+            const QString missing = u"<missing>"_s;
             const QString want = q.value ? QString::fromUtf8(q.value) : missing;
             const QString s = QString::fromUtf8(q.section), k = QString::fromUtf8(q.key);
             EXPECT_EQ(IniReadString(file, s, k, missing), want);        // the program
@@ -309,7 +311,7 @@ TEST(IniFile, WritesFromThreadsAndProcessesLoseNothing)
     if (!child.isEmpty()) {
         const QString file = QString::fromLocal8Bit(child);
         for (int i = 0; i < 20; ++i)
-            IniWriteString(file, "Child", QString("k%1_%2").arg(QCoreApplication::applicationPid()).arg(i), "1");
+            IniWriteString(file, "Child", u"k%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(i), "1");
         return;
     }
     test::TempFolder dir;
@@ -328,7 +330,7 @@ TEST(IniFile, WritesFromThreadsAndProcessesLoseNothing)
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i)
-                IniWriteString(file, "Main", QString("t%1_%2").arg(t).arg(i), QString::number(i));
+                IniWriteString(file, "Main", u"t%1_%2"_s.arg(t).arg(i), QString::number(i));
         });
     for (auto& th : threads)
         th.join();
@@ -358,13 +360,13 @@ TEST(IniFile, FullDiskKeepsTheOldFileAndTellsTheUser)
             test::ScriptedMessageBox boxes;
             const bool written = IniWriteString(file, "Main", "sNote", big);
             const bool again = IniWriteString(file, "Main", "sNote2", big);
-            return QStringLiteral("%1 %2 %3|%4")
+            return u"%1 %2 %3|%4"_s
                 .arg(written ? "written" : "refused", again ? "written" : "refused")
                 .arg(boxes.count())
                 .arg(boxes.lastText());
         },
         1024);
-    EXPECT_TRUE(out.startsWith(u"refused refused 1|디스크 공간이 부족하여 저장하지 못했습니다."_qs)) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(u"refused refused 1|디스크 공간이 부족하여 저장하지 못했습니다."_s)) << out.toStdString();
     EXPECT_TRUE(out.endsWith(file)) << out.toStdString();
     EXPECT_EQ(ReadBytes(file), before);
     // Nothing of the failed writes is left beside it.

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 TEST(Registry, TypedValuesAndCaseInsensitiveNames)
@@ -29,7 +31,7 @@ TEST(Registry, TypedValuesAndCaseInsensitiveNames)
     EXPECT_TRUE(store.ReadDword("software/SORAMI2", "LOG", d));
     EXPECT_EQ(d, 123u);
     EXPECT_TRUE(store.ReadString("Software\\Sorami2\\", "DATAPATH", s));
-    EXPECT_EQ(s, QStringLiteral("/데이터"));
+    EXPECT_EQ(s, u"/데이터"_s);
     EXPECT_TRUE(store.ReadBinary("Software\\Sorami2\\Sorami\\print setting", "dev", b));
     EXPECT_EQ(b, QByteArray("\x00\x01\xFF", 3));
     // A value of another type does not read.
@@ -169,14 +171,14 @@ TEST(Registry, FullDiskKeepsTheOldStoreAndTellsTheUser)
             const bool b = store.WriteDword("Software\\Sorami2", "log", 5);
             quint32 d = 0;
             const bool stillReads = store.ReadDword("Software\\Sorami2", "log", d);
-            return QStringLiteral("%1 %2 %3 %4 %5|%6")
+            return u"%1 %2 %3 %4 %5|%6"_s
                 .arg(a ? "written" : "refused", same ? "same" : "changed", b ? "written" : "refused",
                      stillReads ? "found" : "absent")
                 .arg(boxes.count())
                 .arg(boxes.lastText());
         },
         before.size() + 200);
-    EXPECT_TRUE(out.startsWith(u"refused same written found 1|디스크 공간이 부족하여 저장하지 못했습니다."_qs)) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(u"refused same written found 1|디스크 공간이 부족하여 저장하지 못했습니다."_s)) << out.toStdString();
     quint32 d = 0;
     EXPECT_TRUE(store.ReadDword("Software\\Sorami2", "log", d));
     EXPECT_EQ(d, 5u);

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 using namespace Qt::StringLiterals;
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 TEST(Settings, FreshFolderGivesEveryDefault)
@@ -70,10 +72,10 @@ TEST(Settings, StringVariableKeepsDefaultForEmptyKey)
 {
     CStringVariable v("Main", "someText", "기본");
     WriteIniString("Main", "someText", "");
-    EXPECT_EQ(v.Get(), QStringLiteral("기본"));
+    EXPECT_EQ(v.Get(), u"기본"_s);
     v.Set("새 값");
     CStringVariable w("Main", "someText", "x");
-    EXPECT_EQ(w.Get(), QStringLiteral("새 값"));
+    EXPECT_EQ(w.Get(), u"새 값"_s);
     // Values are read up to 2047 characters.
     v.Set(QString(3000, u'a'));
     CStringVariable z("Main", "someText", "x");
@@ -141,7 +143,7 @@ TEST(Settings, EngineFileEditedByHandReadsBack)
     ResetAllSettingsForTesting();
     SetUserSettingsSection("HONG");
     EXPECT_EQ(bBasisDay.Get(), 10);
-    EXPECT_EQ(backupFolder.Get(), QStringLiteral("/백업"));
+    EXPECT_EQ(backupFolder.Get(), u"/백업"_s);
     EXPECT_EQ(iJango1.Get(), 3);
     // The next write keeps the edit and goes back to UTF-8.
     bAllowZero.Set(1);

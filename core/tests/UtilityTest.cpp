@@ -193,8 +193,8 @@ TEST(DateTexts, GetDateRangeComparesDates)
     _tagDateRange r;
     EXPECT_FALSE(GetDateRange("2024-01-05", "2024-01-04", r));
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("시작날짜가 끝날짜보다 더 뒤입니다."));
-    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("소라미2"));
+    EXPECT_EQ(boxes.lastText(), u"시작날짜가 끝날짜보다 더 뒤입니다."_s);
+    EXPECT_EQ(boxes.shown()[0].caption, u"소라미2"_s);
 
     EXPECT_TRUE(GetDateRange("2024-01-05", "2024-01-05", r));
     // As texts "2024-9-1" sorts after "2024-10-01"; as dates it is before.
@@ -322,10 +322,10 @@ TEST(ComputedAmounts, InstalmentSchedulesAreWholeAndAddUp)
 TEST(ComputedAmounts, InstalmentWithoutAFittingTotalRepaysItsPrincipal)
 {
     bDollorDot.Set(0);
-    EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 0, 3, 1, QStringLiteral("12")), 33666);
+    EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 0, 3, 1, u"12"_s), 33666);
     EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 5000000, 3, 1, QString()), 33333);
     EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 100000, -1, 1, QString()), 33333);
-    EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 100000, -1, 1, QStringLiteral("12")), 33666);
+    EXPECT_DOUBLE_EQ(InstalmentPayment(33333, 100000, -1, 1, u"12"_s), 33666);
 }
 
 TEST(AccountingPeriod, Table)
@@ -387,9 +387,9 @@ TEST(MessageBoxes, CaptionAndConfirmDelete)
     test::ScriptedMessageBox boxes;
     boxes.answer(IDNO);
     EXPECT_FALSE(ConfirmDelete("계좌"));
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("계좌\n\n정말로 삭제하겠습니까?"));
+    EXPECT_EQ(boxes.lastText(), u"계좌\n\n정말로 삭제하겠습니까?"_s);
     EXPECT_EQ(boxes.shown()[0].type, unsigned(MB_YESNO | MB_ICONQUESTION));
     EXPECT_TRUE(ConfirmDelete("x"));
     EXPECT_EQ(AppMessageBox("hi", MB_OK), IDOK);
-    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("소라미2"));
+    EXPECT_EQ(boxes.shown().last().caption, u"소라미2"_s);
 }

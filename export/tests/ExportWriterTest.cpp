@@ -19,6 +19,8 @@
 
 #include <cerrno>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami::exporting;
 using namespace Qt::StringLiterals;
 

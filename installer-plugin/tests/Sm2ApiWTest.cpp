@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 #include <sys/utsname.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace qpxtest;
 
 namespace {
@@ -95,10 +97,10 @@ public:
     {
         const QString exe = QDir(folder).filePath(name);
         if (!QFile::exists(exe)) {
-            QFile::copy(QStringLiteral("/bin/sleep"), exe);
+            QFile::copy(u"/bin/sleep"_s, exe);
             QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        p.start(exe, {QStringLiteral("60")});
+        p.start(exe, {u"60"_s});
         p.waitForStarted(5000);
     }
     ~NamedProcess()
@@ -122,7 +124,7 @@ TEST(Sm2ApiW, ExportsAreThere)
 TEST(Sm2ApiW, IsRunningMatchesTheNameIgnoringTheCaseOfAToZ)
 {
     sorami::test::TempFolder dir;
-    NamedProcess proc(dir.path(), QStringLiteral("sm2procé"));
+    NamedProcess proc(dir.path(), u"sm2procé"_s);
     ASSERT_EQ(proc.p.state(), QProcess::Running);
     Plugin plugin;
     ASSERT_TRUE(plugin.loaded());
@@ -140,10 +142,10 @@ TEST(Sm2ApiW, IsRunningMatchesTheNameIgnoringTheCaseOfAToZ)
     }
     // An empty stack answers "false".
     plugin.Call("IsRunning", 1024);
-    EXPECT_EQ(plugin.Stack(), QStringList{QStringLiteral("false")});
+    EXPECT_EQ(plugin.Stack(), QStringList{u"false"_s});
     plugin.Clear();
     plugin.Call("KillProcess", 1024);
-    EXPECT_EQ(plugin.Stack(), QStringList{QStringLiteral("false")});
+    EXPECT_EQ(plugin.Stack(), QStringList{u"false"_s});
     plugin.Clear();
     EXPECT_EQ(proc.p.state(), QProcess::Running);
 }
@@ -152,47 +154,47 @@ TEST(Sm2ApiW, NeverTheInstallerItself)
 {
     // The host, under another name, asks for its own name.
     sorami::test::TempFolder dir;
-    const QString self = dir.file(QStringLiteral("sm2selfhost"));
+    const QString self = dir.file(u"sm2selfhost"_s);
     ASSERT_TRUE(QFile::copy(kHost, self));
     QFile::setPermissions(self, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess host;
-    host.start(self, {kLibrary, QStringLiteral("IsRunning"), QStringLiteral("SM2SELFHOST")});
+    host.start(self, {kLibrary, u"IsRunning"_s, u"SM2SELFHOST"_s});
     ASSERT_TRUE(host.waitForFinished(20000));
-    EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()), QStringLiteral("stack: false\n$0: \n$1: \n"));
-    host.start(self, {kLibrary, QStringLiteral("KillProcess"), QStringLiteral("sm2selfhost")});
+    EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()), u"stack: false\n$0: \n$1: \n"_s);
+    host.start(self, {kLibrary, u"KillProcess"_s, u"sm2selfhost"_s});
     ASSERT_TRUE(host.waitForFinished(20000));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()), QStringLiteral("stack: false\n$0: \n$1: \n"));
+    EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()), u"stack: false\n$0: \n$1: \n"_s);
 }
 
 TEST(Sm2ApiW, KillProcessEndsEveryMatchAndAnswersOnce)
 {
     sorami::test::TempFolder dir;
-    NamedProcess a(dir.path(), QStringLiteral("sm2kill"));
-    NamedProcess b(dir.path(), QStringLiteral("sm2kill"));
-    NamedProcess other(dir.path(), QStringLiteral("sm2keep"));
+    NamedProcess a(dir.path(), u"sm2kill"_s);
+    NamedProcess b(dir.path(), u"sm2kill"_s);
+    NamedProcess other(dir.path(), u"sm2keep"_s);
     ASSERT_EQ(a.p.state(), QProcess::Running);
     ASSERT_EQ(b.p.state(), QProcess::Running);
     Plugin plugin;
-    plugin.Push(QStringLiteral("SM2KILL"), 260);
+    plugin.Push(u"SM2KILL"_s, 260);
     ASSERT_TRUE(plugin.Call("KillProcess", 260));
-    EXPECT_EQ(plugin.Stack(), QStringList{QStringLiteral("true")});
+    EXPECT_EQ(plugin.Stack(), QStringList{u"true"_s});
     plugin.Clear();
     EXPECT_TRUE(a.p.waitForFinished(5000));
     EXPECT_TRUE(b.p.waitForFinished(5000));
     EXPECT_EQ(other.p.state(), QProcess::Running);
 
-    plugin.Push(QStringLiteral("sm2kill"), 260);
+    plugin.Push(u"sm2kill"_s, 260);
     plugin.Call("KillProcess", 260);
-    EXPECT_EQ(plugin.Stack(), QStringList{QStringLiteral("false")});
+    EXPECT_EQ(plugin.Stack(), QStringList{u"false"_s});
 }
 
 TEST(Sm2ApiW, OsVersionWritesOnlyTheFirstTwoVariables)
 {
     Plugin plugin;
-    plugin.Push(QStringLiteral("keep me"), 100);
+    plugin.Push(u"keep me"_s, 100);
     ASSERT_TRUE(plugin.Call("osversion", 100));
-    EXPECT_EQ(plugin.Stack(), QStringList{QStringLiteral("keep me")});
+    EXPECT_EQ(plugin.Stack(), QStringList{u"keep me"_s});
     struct utsname u = {};
     ASSERT_EQ(uname(&u), 0);
     const QStringList parts = QString::fromLatin1(u.release).split(u'.');
@@ -214,7 +216,7 @@ TEST(Sm2ApiW, StringsNeverOverflowWhateverTheSize)
         ASSERT_TRUE(plugin.Call("IsRunning", size));
         const QStringList stack = plugin.Stack();
         ASSERT_EQ(stack.size(), 1) << size;
-        EXPECT_EQ(stack[0], QStringLiteral("false").left(size - 1)) << size;
+        EXPECT_EQ(stack[0], u"false"_s.left(size - 1)) << size;
         plugin.Clear();
     }
     // Without a stack nothing is pushed and nothing breaks.
@@ -229,16 +231,16 @@ protected:
     void SetUp() override { ASSERT_TRUE(server.Start()); }
     void WriteSettings(const QString& base)
     {
-        ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Sorami2")));
-        QFile f(data.file(QStringLiteral("Sorami2/Sorami.ini")));
+        ASSERT_TRUE(QDir(data.path()).mkpath(u"Sorami2"_s));
+        QFile f(data.file(u"Sorami2/Sorami.ini"_s));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Main]\r\nbRunAutoupdate=1\r\nserverAddress=%1\r\n").arg(base).toUtf8());
+        f.write(u"[Main]\r\nbRunAutoupdate=1\r\nserverAddress=%1\r\n"_s.arg(base).toUtf8());
     }
     QString RunHost(const QStringList& args, qint64* ms = nullptr)
     {
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        env.insert(u"XDG_DATA_HOME"_s, data.path());
         host.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
@@ -255,8 +257,8 @@ protected:
 TEST_F(SendClickStatTest, PostsTheCounterWithCountOne)
 {
     WriteSettings(server.base());
-    EXPECT_EQ(RunHost({kLibrary, QStringLiteral("SendClickStat"), QStringLiteral("setup.start")}),
-              QStringLiteral("$0: \n$1: \n"));
+    EXPECT_EQ(RunHost({kLibrary, u"SendClickStat"_s, u"setup.start"_s}),
+              u"$0: \n$1: \n"_s);
     ASSERT_EQ(server.count(), 1u);
     const Recorded r = server.requests()[0];
     EXPECT_EQ(r.method, "POST");
@@ -266,12 +268,12 @@ TEST_F(SendClickStatTest, PostsTheCounterWithCountOne)
     EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
 
     // An empty stack posts the empty name.
-    RunHost({kLibrary, QStringLiteral("SendClickStat")});
+    RunHost({kLibrary, u"SendClickStat"_s});
     ASSERT_EQ(server.count(), 2u);
     EXPECT_EQ(server.requests()[1].body, "=1");
 
     // A name of 300 characters is cut to 259.
-    RunHost({kLibrary, QStringLiteral("SendClickStat"), QString(300, u'n')});
+    RunHost({kLibrary, u"SendClickStat"_s, QString(300, u'n')});
     ASSERT_EQ(server.count(), 3u);
     EXPECT_EQ(server.requests()[2].body, std::string(259, 'n') + "=1");
 }
@@ -281,16 +283,16 @@ TEST_F(SendClickStatTest, PostsTheCounterWithCountOne)
 // section (which the program never reads) names another server.
 TEST_F(SendClickStatTest, ReadsTheAddressAsTheProgramDoes)
 {
-    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Sorami2")));
+    ASSERT_TRUE(QDir(data.path()).mkpath(u"Sorami2"_s));
     {
-        QFile f(data.file(QStringLiteral("Sorami2/Sorami.ini")));
+        QFile f(data.file(u"Sorami2/Sorami.ini"_s));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Main]\rServerAddress = \"%1\"\r[main]\rserverAddress=http://127.0.0.1:%2/\r")
+        f.write(u"[Main]\rServerAddress = \"%1\"\r[main]\rserverAddress=http://127.0.0.1:%2/\r"_s
                     .arg(server.base())
                     .arg(ClosedPort())
                     .toUtf8());
     }
-    RunHost({kLibrary, QStringLiteral("SendClickStat"), QStringLiteral("setup.start")});
+    RunHost({kLibrary, u"SendClickStat"_s, u"setup.start"_s});
     ASSERT_EQ(server.count(), 1u);
     EXPECT_EQ(server.requests()[0].body, "setup.start=1");
 }
@@ -306,12 +308,12 @@ constexpr qint64 kPromptMs = 5000;
 TEST_F(SendClickStatTest, NothingIsSentWithoutAnAddressOrServer)
 {
     qint64 ms = 0;
-    EXPECT_EQ(RunHost({kLibrary, QStringLiteral("SendClickStat"), QStringLiteral("x")}, &ms),
-              QStringLiteral("$0: \n$1: \n"));
+    EXPECT_EQ(RunHost({kLibrary, u"SendClickStat"_s, u"x"_s}, &ms),
+              u"$0: \n$1: \n"_s);
     EXPECT_LT(ms, kPromptMs);
-    WriteSettings(QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()));
-    EXPECT_EQ(RunHost({kLibrary, QStringLiteral("SendClickStat"), QStringLiteral("x")}, &ms),
-              QStringLiteral("$0: \n$1: \n"));
+    WriteSettings(u"http://127.0.0.1:%1/"_s.arg(ClosedPort()));
+    EXPECT_EQ(RunHost({kLibrary, u"SendClickStat"_s, u"x"_s}, &ms),
+              u"$0: \n$1: \n"_s);
     EXPECT_LT(ms, kPromptMs);
     EXPECT_EQ(server.count(), 0u);
 }

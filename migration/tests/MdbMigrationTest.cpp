@@ -30,6 +30,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -54,16 +56,16 @@ protected:
         sorami::SetDataFolder(m_folder->path());
         m_boxes = std::make_unique<sorami::test::ScriptedMessageBox>();
         GetDB()->Close();
-        g_CurrentUserId = QStringLiteral("before");
-        sorami::SetUserSettingsSection(QStringLiteral("before"));
+        g_CurrentUserId = u"before"_s;
+        sorami::SetUserSettingsSection(u"before"_s);
     }
     void TearDown() override
     {
         migration::SetOldLedgerOpenerForTesting({});
         GetDB()->Close();
-        for (const QString& name : QDir(LedgerFolder()).entryList({QStringLiteral("*.db")}, QDir::Files))
-            EXPECT_EQ(Sql(LedgerFolder() + u'/' + name, QStringLiteral("PRAGMA integrity_check;")),
-                      QStringList{QStringLiteral("ok")});
+        for (const QString& name : QDir(LedgerFolder()).entryList({u"*.db"_s}, QDir::Files))
+            EXPECT_EQ(Sql(LedgerFolder() + u'/' + name, u"PRAGMA integrity_check;"_s),
+                      QStringList{u"ok"_s});
         m_boxes.reset();
         sorami::SetDataFolder(QString());
         m_folder.reset();
@@ -71,7 +73,7 @@ protected:
     }
     QString LedgerFolder() const { return SMDao::GetUserDbFolder(true); }
     QString OldFile(const QString& name) const { return m_old->path() + u'/' + name; }
-    QString Write(const QString& name, const QList<Table>& tables, const QString& password = QStringLiteral("pw"))
+    QString Write(const QString& name, const QList<Table>& tables, const QString& password = u"pw"_s)
     {
         jetfixture::Options o;
         o.password = password;
@@ -93,8 +95,8 @@ protected:
         EXPECT_TRUE(QDir(LedgerFolder()).entryList(QDir::Files).isEmpty())
             << QDir(LedgerFolder()).entryList(QDir::Files).join(u' ').toStdString();
         EXPECT_TRUE(Users().isEmpty());
-        EXPECT_EQ(g_CurrentUserId, QStringLiteral("before"));
-        EXPECT_EQ(sorami::iCalMode.Section(), QStringLiteral("before"));
+        EXPECT_EQ(g_CurrentUserId, u"before"_s);
+        EXPECT_EQ(sorami::iCalMode.Section(), u"before"_s);
         EXPECT_FALSE(GetDB()->IsOpen());
     }
     static Table& TableOf(QList<Table>& tables, const QString& name)
@@ -113,58 +115,58 @@ protected:
 
 TEST_F(MdbMigrationTest, UserIdIsTheNameUpToItsLastDot)
 {
-    EXPECT_EQ(MdbUserId(QStringLiteral("/x/y/a.b.mdb")), QStringLiteral("a.b"));
-    EXPECT_EQ(MdbUserId(QStringLiteral("/x/홍길동.mdb")), QStringLiteral("홍길동"));
-    EXPECT_EQ(MdbUserId(QStringLiteral("/x/plain")), QStringLiteral("plain"));
+    EXPECT_EQ(MdbUserId(u"/x/y/a.b.mdb"_s), u"a.b"_s);
+    EXPECT_EQ(MdbUserId(u"/x/홍길동.mdb"_s), u"홍길동"_s);
+    EXPECT_EQ(MdbUserId(u"/x/plain"_s), u"plain"_s);
 }
 
 TEST_F(MdbMigrationTest, CopiesTheTablesWithTheValueTextsAndConversions)
 {
-    const QString path = Write(QStringLiteral("가계.2009.mdb"), migtest::SampleLedger(), QStringLiteral("Pass한"));
-    ASSERT_TRUE(MigrateMdb(path, QStringLiteral("Pass한")));
-    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("[가계.2009] 사용자의 DB가 이전되었습니다."));
-    EXPECT_EQ(Users(), QStringList{QStringLiteral("가계.2009")});
-    EXPECT_EQ(g_CurrentUserId, QStringLiteral("가계.2009"));
+    const QString path = Write(u"가계.2009.mdb"_s, migtest::SampleLedger(), u"Pass한"_s);
+    ASSERT_TRUE(MigrateMdb(path, u"Pass한"_s));
+    EXPECT_EQ(m_boxes->lastText(), u"[가계.2009] 사용자의 DB가 이전되었습니다."_s);
+    EXPECT_EQ(Users(), QStringList{u"가계.2009"_s});
+    EXPECT_EQ(g_CurrentUserId, u"가계.2009"_s);
     EXPECT_FALSE(GetDB()->IsOpen());
-    const QString db = LedgerFolder() + QStringLiteral("/가계.2009.db");
+    const QString db = LedgerFolder() + u"/가계.2009.db"_s;
 
     // Accounts: a_order is the record position; REAL columns hold the
     // shortest text that reads back the same; NULL text stays ''; a NULL
     // number takes the new column's default or NULL.
-    EXPECT_EQ(Sql(db, QStringLiteral("select a_key, a_order, a_name, a_money, typeof(a_money), a_valuemoney, quote(a_number), "
-                                     "quote(a_memo), a_check, a_visible, quote(a_transday) from t_account order by a_order")),
-              (QStringList{QStringLiteral("5|0|내 지갑|3.2|real|0.1|''|'it''s'|-1|1|1"),
-                           QStringLiteral("3|1|국민카드|-1500.0|real|0.0|'1234'|''|-1|1|14"),
-                           QStringLiteral("9|2|Bank|1.0e+15|real|0.333333333333333|''|''|-1|1|NULL")}));
-    EXPECT_EQ(Sql(db, QStringLiteral("select a_valuemoney = 1.0/3.0 from t_account where a_key=9")),
-              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Sql(db, u"select a_key, a_order, a_name, a_money, typeof(a_money), a_valuemoney, quote(a_number), "
+                                     "quote(a_memo), a_check, a_visible, quote(a_transday) from t_account order by a_order"_s),
+              (QStringList{u"5|0|내 지갑|3.2|real|0.1|''|'it''s'|-1|1|1"_s,
+                           u"3|1|국민카드|-1500.0|real|0.0|'1234'|''|-1|1|14"_s,
+                           u"9|2|Bank|1.0e+15|real|0.333333333333333|''|''|-1|1|NULL"_s}));
+    EXPECT_EQ(Sql(db, u"select a_valuemoney = 1.0/3.0 from t_account where a_key=9"_s),
+              QStringList{u"1"_s});
     // Transfers: dates cut to ten characters, the card flag "1"/"0", currency
     // as its decimal text, quotes intact.
-    EXPECT_EQ(Sql(db, QStringLiteral("select t_key, quote(t_date), quote(t_memo), quote(t_money), quote(t_fee), quote(t_card), t_col, t_user, "
-                                     "quote(t_halburate) from t_transfer order by t_key")),
-              (QStringList{QStringLiteral("1|'2008-12-31'|'점심 \"국밥\"'|8000.0|12.3456|1|-1|1|''"),
-                           QStringLiteral("2|'2009-01-02'|''|3.00000000000000044408e-01|NULL|0|-1|1|'1.5'"),
-                           QStringLiteral("3|NULL|''|NULL|NULL|0|-1|1|''")}));
-    EXPECT_EQ(Sql(db, QStringLiteral("select t_money = 0.1 + 0.2 from t_transfer where t_key=2")), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(Sql(db, QStringLiteral("select pkey, isholi, islunar, name from t_dayinfo order by pkey")),
-              (QStringList{QStringLiteral("1|1|0|신정"), QStringLiteral("2|1|1|추석")}));
-    EXPECT_EQ(Sql(db, QStringLiteral("select pkey, quote(tdate), title, length(tmemo) from t_memo order by pkey")),
-              (QStringList{QStringLiteral("1|'2009-02-03'|메모|1500"), QStringLiteral("2|NULL|plain|17")}));
+    EXPECT_EQ(Sql(db, u"select t_key, quote(t_date), quote(t_memo), quote(t_money), quote(t_fee), quote(t_card), t_col, t_user, "
+                                     "quote(t_halburate) from t_transfer order by t_key"_s),
+              (QStringList{u"1|'2008-12-31'|'점심 \"국밥\"'|8000.0|12.3456|1|-1|1|''"_s,
+                           u"2|'2009-01-02'|''|3.00000000000000044408e-01|NULL|0|-1|1|'1.5'"_s,
+                           u"3|NULL|''|NULL|NULL|0|-1|1|''"_s}));
+    EXPECT_EQ(Sql(db, u"select t_money = 0.1 + 0.2 from t_transfer where t_key=2"_s), QStringList{u"1"_s});
+    EXPECT_EQ(Sql(db, u"select pkey, isholi, islunar, name from t_dayinfo order by pkey"_s),
+              (QStringList{u"1|1|0|신정"_s, u"2|1|1|추석"_s}));
+    EXPECT_EQ(Sql(db, u"select pkey, quote(tdate), title, length(tmemo) from t_memo order by pkey"_s),
+              (QStringList{u"1|'2009-02-03'|메모|1500"_s, u"2|NULL|plain|17"_s}));
     // t_auto: a NULL count takes the default -1 (an empty text would read as
     // a running installment), a NULL a_x stays NULL.
-    EXPECT_EQ(Sql(db, QStringLiteral("select a_key, quote(a_next), a_count, typeof(a_count), quote(a_x), a_a1, quote(a_s1) from t_auto")),
-              QStringList{QStringLiteral("1|'2009-03-01'|-1|integer|NULL|-1|''")});
-    EXPECT_EQ(Sql(db, QStringLiteral("select bmemo from t_buget_memo")),
-              (QStringList{QStringLiteral("한 달 예산"), QStringLiteral("두 번째 줄")}));
-    EXPECT_EQ(Sql(db, QStringLiteral("select it_name, it_use, it_prop from t_item order by it_key")),
-              (QStringList{QStringLiteral("식비|0|-1"), QStringLiteral("외식 'A'|0|-1")}));
+    EXPECT_EQ(Sql(db, u"select a_key, quote(a_next), a_count, typeof(a_count), quote(a_x), a_a1, quote(a_s1) from t_auto"_s),
+              QStringList{u"1|'2009-03-01'|-1|integer|NULL|-1|''"_s});
+    EXPECT_EQ(Sql(db, u"select bmemo from t_buget_memo"_s),
+              (QStringList{u"한 달 예산"_s, u"두 번째 줄"_s}));
+    EXPECT_EQ(Sql(db, u"select it_name, it_use, it_prop from t_item order by it_key"_s),
+              (QStringList{u"식비|0|-1"_s, u"외식 'A'|0|-1"_s}));
     // No default categories or account of a new user; the co-user "본인".
-    EXPECT_EQ(Sql(db, QStringLiteral("select count(*) from t_account")), QStringList{QStringLiteral("3")});
-    EXPECT_EQ(Sql(db, QStringLiteral("select name from t_users")), QStringList{QStringLiteral("본인")});
+    EXPECT_EQ(Sql(db, u"select count(*) from t_account"_s), QStringList{u"3"_s});
+    EXPECT_EQ(Sql(db, u"select name from t_users"_s), QStringList{u"본인"_s});
 
     // The typed password opens the new ledger.
-    EXPECT_FALSE(GetDB()->OpenUserDb(QStringLiteral("가계.2009"), QString(), sorami::HashPassword(QStringLiteral("pass한"))));
-    EXPECT_TRUE(GetDB()->OpenUserDb(QStringLiteral("가계.2009"), QString(), sorami::HashPassword(QStringLiteral("Pass한"))));
+    EXPECT_FALSE(GetDB()->OpenUserDb(u"가계.2009"_s, QString(), sorami::HashPassword(u"pass한"_s)));
+    EXPECT_TRUE(GetDB()->OpenUserDb(u"가계.2009"_s, QString(), sorami::HashPassword(u"Pass한"_s)));
     GetDB()->Close();
 }
 
@@ -180,17 +182,17 @@ TEST_F(MdbMigrationTest, PasswordIsCheckedFromTheHeader)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        const QString id = QStringLiteral("u%1").arg(n++);
-        const QString path = Write(id + QStringLiteral(".mdb"), migtest::SampleLedger(), QString::fromUtf8(c.stored));
+        const QString id = u"u%1"_s.arg(n++);
+        const QString path = Write(id + u".mdb"_s, migtest::SampleLedger(), QString::fromUtf8(c.stored));
         m_boxes->clear();
         EXPECT_EQ(MigrateMdb(path, QString::fromUtf8(c.typed)), c.ok);
         if (!c.ok) {
             ASSERT_EQ(m_boxes->count(), 1);
             const QString text = m_boxes->lastText();
-            EXPECT_TRUE(text.startsWith(QStringLiteral("MDB 데이타베이스 초기화에 실패했습니다.\n\n다른 프로그램이 DB를 열었거나 \n"
-                                                       "비밀번호가 틀릴 수 있습니다.\n\n")));
+            EXPECT_TRUE(text.startsWith(u"MDB 데이타베이스 초기화에 실패했습니다.\n\n다른 프로그램이 DB를 열었거나 \n"
+                                                       "비밀번호가 틀릴 수 있습니다.\n\n"_s));
             EXPECT_TRUE(text.contains(migration::DescribeOpenFailure(migration::OpenFailure::WrongPassword)));
-            EXPECT_FALSE(QFileInfo::exists(LedgerFolder() + u'/' + id + QStringLiteral(".db")));
+            EXPECT_FALSE(QFileInfo::exists(LedgerFolder() + u'/' + id + u".db"_s));
         }
     }
 }
@@ -198,11 +200,11 @@ TEST_F(MdbMigrationTest, PasswordIsCheckedFromTheHeader)
 TEST_F(MdbMigrationTest, TypedPasswordIsMaskedWhereverItOccurs)
 {
     // A password that is also part of the file's path.
-    const QString path = Write(QStringLiteral("Data.mdb"), migtest::SampleLedger(), QStringLiteral("right"));
-    ASSERT_FALSE(MigrateMdb(path, QStringLiteral("Data")));
+    const QString path = Write(u"Data.mdb"_s, migtest::SampleLedger(), u"right"_s);
+    ASSERT_FALSE(MigrateMdb(path, u"Data"_s));
     const QString text = m_boxes->lastText();
-    EXPECT_FALSE(text.contains(QStringLiteral("Data"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("$password$.mdb")));
+    EXPECT_FALSE(text.contains(u"Data"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"$password$.mdb"_s));
     ExpectNothingMade();
 }
 
@@ -211,35 +213,35 @@ TEST_F(MdbMigrationTest, RefusedBeforeAnythingIsMade)
     // version 10, no version row, an id with a forbidden character, an
     // SQLite file named .mdb, a file that is no Jet file, a missing file.
     QList<Table> v10 = migtest::SampleLedger();
-    TableOf(v10, QStringLiteral("t_version")).rows = {{1, QStringLiteral("10")}};
+    TableOf(v10, u"t_version"_s).rows = {{1, u"10"_s}};
     QList<Table> noRow = migtest::SampleLedger();
-    TableOf(noRow, QStringLiteral("t_version")).rows = {{2, QStringLiteral("11")}};
-    const QString sqlite = OldFile(QStringLiteral("ledger.mdb"));
-    migtest::Sql(sqlite, QStringLiteral("create table t(x);"));
-    const QString text = OldFile(QStringLiteral("text.mdb"));
+    TableOf(noRow, u"t_version"_s).rows = {{2, u"11"_s}};
+    const QString sqlite = OldFile(u"ledger.mdb"_s);
+    migtest::Sql(sqlite, u"create table t(x);"_s);
+    const QString text = OldFile(u"text.mdb"_s);
     {
         QFile f(text);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(5000, 'x'));
     }
-    const QString badId = Write(QStringLiteral("a=b.mdb"), migtest::SampleLedger());
+    const QString badId = Write(u"a=b.mdb"_s, migtest::SampleLedger());
 
     struct Case {
         QString path;
         QString message;
     };
     const QList<Case> cases = {
-        {Write(QStringLiteral("v10.mdb"), v10), QStringLiteral("옛날 db의 버전이 최신이 아닙니다.")},
-        {Write(QStringLiteral("norow.mdb"), noRow), QStringLiteral("옛날 db의 버전을 읽어올 수 없습니다.")},
-        {sqlite, sqlite + QStringLiteral(" 파일은 소라미2의 db파일입니다.\n\n소라미1의 db파일은 확장자가 mdb인 파일입니다.")},
-        {badId, QStringLiteral("사용자 아이디에 쓸 수 없는 문자가 있습니다.")},
+        {Write(u"v10.mdb"_s, v10), u"옛날 db의 버전이 최신이 아닙니다."_s},
+        {Write(u"norow.mdb"_s, noRow), u"옛날 db의 버전을 읽어올 수 없습니다."_s},
+        {sqlite, sqlite + u" 파일은 소라미2의 db파일입니다.\n\n소라미1의 db파일은 확장자가 mdb인 파일입니다."_s},
+        {badId, u"사용자 아이디에 쓸 수 없는 문자가 있습니다."_s},
         {text, migration::DescribeOpenFailure(migration::OpenFailure::NotJet)},
-        {OldFile(QStringLiteral("missing.mdb")), migration::DescribeOpenFailure(migration::OpenFailure::Missing)},
+        {OldFile(u"missing.mdb"_s), migration::DescribeOpenFailure(migration::OpenFailure::Missing)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         m_boxes->clear();
-        EXPECT_FALSE(MigrateMdb(c.path, QStringLiteral("pw")));
+        EXPECT_FALSE(MigrateMdb(c.path, u"pw"_s));
         ASSERT_EQ(m_boxes->count(), 1);
         EXPECT_TRUE(m_boxes->lastText().contains(c.message)) << m_boxes->lastText().toStdString();
         ExpectNothingMade();
@@ -248,27 +250,27 @@ TEST_F(MdbMigrationTest, RefusedBeforeAnythingIsMade)
 
 TEST_F(MdbMigrationTest, ExistingLedgerIsFoundWhateverTheLetterCase)
 {
-    const QString path = Write(QStringLiteral("Kim.mdb"), migtest::SampleLedger());
-    ASSERT_TRUE(MigrateMdb(path, QStringLiteral("pw")));
-    const QString again = Write(QStringLiteral("KIM.mdb"), migtest::SampleLedger());
+    const QString path = Write(u"Kim.mdb"_s, migtest::SampleLedger());
+    ASSERT_TRUE(MigrateMdb(path, u"pw"_s));
+    const QString again = Write(u"KIM.mdb"_s, migtest::SampleLedger());
     m_boxes->clear();
     EXPECT_FALSE(CanMigrateMdb(again));
     EXPECT_EQ(m_boxes->lastText(),
-              QStringLiteral("'KIM' 아이디가 소라미2에 이미 있습니다.\n\n옛날 db 파일명을 변경하고 다시 시도해 보세요"));
-    EXPECT_FALSE(MigrateMdb(again, QStringLiteral("pw")));
-    EXPECT_EQ(Users(), QStringList{QStringLiteral("Kim")});
+              u"'KIM' 아이디가 소라미2에 이미 있습니다.\n\n옛날 db 파일명을 변경하고 다시 시도해 보세요"_s);
+    EXPECT_FALSE(MigrateMdb(again, u"pw"_s));
+    EXPECT_EQ(Users(), QStringList{u"Kim"_s});
 }
 
 TEST_F(MdbMigrationTest, MissingAndEmptyTablesAreSkipped)
 {
     QList<Table> tables = migtest::SampleLedger();
     tables.removeIf([](const Table& t) { return t.name == u"t_buget_memo"; });
-    TableOf(tables, QStringLiteral("t_inputs")).rows.clear();
-    ASSERT_TRUE(MigrateMdb(Write(QStringLiteral("skip.mdb"), tables), QStringLiteral("pw")));
-    const QString db = LedgerFolder() + QStringLiteral("/skip.db");
-    EXPECT_EQ(Sql(db, QStringLiteral("select (select count(*) from t_buget_memo), (select count(*) from t_inputs), "
-                                     "(select count(*) from t_auto)")),
-              QStringList{QStringLiteral("0|0|1")});
+    TableOf(tables, u"t_inputs"_s).rows.clear();
+    ASSERT_TRUE(MigrateMdb(Write(u"skip.mdb"_s, tables), u"pw"_s));
+    const QString db = LedgerFolder() + u"/skip.db"_s;
+    EXPECT_EQ(Sql(db, u"select (select count(*) from t_buget_memo), (select count(*) from t_inputs), "
+                                     "(select count(*) from t_auto)"_s),
+              QStringList{u"0|0|1"_s});
 }
 
 // The catalog of a file the fixture writer made, read from its bytes as the
@@ -319,12 +321,12 @@ TEST_F(MdbMigrationTest, DamagedCatalogEntryFailsNamingTheTable)
 {
     QList<Table> tables = migtest::SampleLedger();
     Table extra;
-    extra.name = QStringLiteral("t_notes_of_mine");
-    extra.columns = {{QStringLiteral("n"), jetfixture::Type::Long}};
+    extra.name = u"t_notes_of_mine"_s;
+    extra.columns = {{u"n"_s, jetfixture::Type::Long}};
     extra.rows = {{1}};
     tables.append(extra);
     jetfixture::Options o;
-    o.password = QStringLiteral("pw");
+    o.password = u"pw"_s;
     const QByteArray good = jetfixture::WriteJet4(tables, o);
     ASSERT_FALSE(good.isEmpty());
     const auto rowOf = [&](const QString& name) {
@@ -337,7 +339,7 @@ TEST_F(MdbMigrationTest, DamagedCatalogEntryFailsNamingTheTable)
         QByteArray probe = good;
         JetCatalog catalog(probe);
         ASSERT_TRUE(catalog.found());
-        for (const QString& name : {QStringLiteral("t_account"), QStringLiteral("t_memo")}) {
+        for (const QString& name : {u"t_account"_s, u"t_memo"_s}) {
             EXPECT_EQ(catalog.Type(rowOf(name)), 1) << name.toStdString();
             EXPECT_EQ(uchar(good[qsizetype(catalog.Id(rowOf(name))) * JetCatalog::kPage]), 0x02) << name.toStdString();
         }
@@ -366,7 +368,7 @@ TEST_F(MdbMigrationTest, DamagedCatalogEntryFailsNamingTheTable)
     int n = 0;
     for (const Case& c : cases) {
         const QString table = QString::fromLatin1(c.table);
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(table).arg(int(c.damage)).toStdString());
+        SCOPED_TRACE(u"%1 %2"_s.arg(table).arg(int(c.damage)).toStdString());
         QByteArray bytes = good;
         JetCatalog catalog(bytes);
         const int row = rowOf(table);
@@ -378,23 +380,23 @@ TEST_F(MdbMigrationTest, DamagedCatalogEntryFailsNamingTheTable)
         case Damage::DefinitionPageFlipped: catalog.Flip(qsizetype(catalog.Id(row)) * JetCatalog::kPage, 0x01); break;
         case Damage::IdPointsAway: catalog.Flip(catalog.RowStart(row) + 2, 0x40); break;
         }
-        const QString id = QStringLiteral("cat%1").arg(n++);
-        const QString path = OldFile(id + QStringLiteral(".mdb"));
+        const QString id = u"cat%1"_s.arg(n++);
+        const QString path = OldFile(id + u".mdb"_s);
         dbtestWrite(path, bytes);
         m_boxes->clear();
-        g_CurrentUserId = QStringLiteral("before");
-        sorami::SetUserSettingsSection(QStringLiteral("before"));
+        g_CurrentUserId = u"before"_s;
+        sorami::SetUserSettingsSection(u"before"_s);
         if (!c.fails) {
-            EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw"))) << m_boxes->lastText().toStdString();
-            EXPECT_EQ(Sql(LedgerFolder() + u'/' + id + QStringLiteral(".db"),
-                          QStringLiteral("select (select count(*) from t_account), (select count(*) from t_memo)")),
-                      QStringList{QStringLiteral("3|2")});
-            QFile::remove(LedgerFolder() + u'/' + id + QStringLiteral(".db"));
+            EXPECT_TRUE(MigrateMdb(path, u"pw"_s)) << m_boxes->lastText().toStdString();
+            EXPECT_EQ(Sql(LedgerFolder() + u'/' + id + u".db"_s,
+                          u"select (select count(*) from t_account), (select count(*) from t_memo)"_s),
+                      QStringList{u"3|2"_s});
+            QFile::remove(LedgerFolder() + u'/' + id + u".db"_s);
             continue;
         }
-        EXPECT_FALSE(MigrateMdb(path, QStringLiteral("pw")));
+        EXPECT_FALSE(MigrateMdb(path, u"pw"_s));
         ASSERT_EQ(m_boxes->count(), 1);
-        EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("옛날 db의 %1 테이블이 손상되어 읽을 수 없습니다.").arg(table)))
+        EXPECT_TRUE(m_boxes->lastText().startsWith(u"옛날 db의 %1 테이블이 손상되어 읽을 수 없습니다."_s.arg(table)))
             << m_boxes->lastText().toStdString();
         ExpectNothingMade();
     }
@@ -403,12 +405,12 @@ TEST_F(MdbMigrationTest, DamagedCatalogEntryFailsNamingTheTable)
 TEST_F(MdbMigrationTest, UnknownFieldFailsNamingTableAndField)
 {
     QList<Table> tables = migtest::SampleLedger();
-    Table& memo = TableOf(tables, QStringLiteral("t_memo"));
-    memo.columns.append({QStringLiteral("t_extra"), jetfixture::Type::Long});
+    Table& memo = TableOf(tables, u"t_memo"_s);
+    memo.columns.append({u"t_extra"_s, jetfixture::Type::Long});
     for (auto& row : memo.rows)
         row.append(1);
-    EXPECT_FALSE(MigrateMdb(Write(QStringLiteral("extra.mdb"), tables), QStringLiteral("pw")));
-    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("t_memo 테이블의 t_extra 필드가 새 db에 없습니다."));
+    EXPECT_FALSE(MigrateMdb(Write(u"extra.mdb"_s, tables), u"pw"_s));
+    EXPECT_EQ(m_boxes->lastText(), u"t_memo 테이블의 t_extra 필드가 새 db에 없습니다."_s);
     ExpectNothingMade();
 }
 
@@ -438,10 +440,10 @@ TEST_F(MdbMigrationTest, AnAmountBeyondTheRuleFailsNamingItsRow)
         Table& t = TableOf(tables, QString::fromLatin1(c.table));
         const int row = t.name == u"t_buget" ? 0 : 1;
         t.rows[row][c.column] = c.value;
-        EXPECT_FALSE(MigrateMdb(Write(QStringLiteral("big.mdb"), tables), QStringLiteral("pw")));
+        EXPECT_FALSE(MigrateMdb(Write(u"big.mdb"_s, tables), u"pw"_s));
         ASSERT_EQ(m_boxes->count(), 1);
         EXPECT_EQ(m_boxes->lastText(), sorami::AmountOutOfRangeMessage(QString::fromUtf8(c.where))
-                                           + QStringLiteral("\n\n옛날 db의 금액을 고친 후 다시 시도해 보세요."));
+                                           + u"\n\n옛날 db의 금액을 고친 후 다시 시도해 보세요."_s);
         ExpectNothingMade();
     }
 }
@@ -449,20 +451,20 @@ TEST_F(MdbMigrationTest, AnAmountBeyondTheRuleFailsNamingItsRow)
 TEST_F(MdbMigrationTest, FailingInsertInTheLastTableLeavesNothingAndRetryWorks)
 {
     QList<Table> tables = migtest::SampleLedger();
-    Table& autos = TableOf(tables, QStringLiteral("t_auto"));
+    Table& autos = TableOf(tables, u"t_auto"_s);
     autos.rows.append(autos.rows.first());  // duplicate a_key
-    const QString path = Write(QStringLiteral("dup.mdb"), tables);
-    EXPECT_FALSE(MigrateMdb(path, QStringLiteral("pw")));
+    const QString path = Write(u"dup.mdb"_s, tables);
+    EXPECT_FALSE(MigrateMdb(path, u"pw"_s));
     ASSERT_EQ(m_boxes->count(), 1);
-    EXPECT_EQ(m_boxes->shown().last().caption, QStringLiteral("개발팀 확인"));
-    EXPECT_TRUE(m_boxes->lastText().contains(QStringLiteral("DB작업 실패!")));
-    EXPECT_TRUE(m_boxes->lastText().contains(QStringLiteral("insert into t_auto")));
+    EXPECT_EQ(m_boxes->shown().last().caption, u"개발팀 확인"_s);
+    EXPECT_TRUE(m_boxes->lastText().contains(u"DB작업 실패!"_s));
+    EXPECT_TRUE(m_boxes->lastText().contains(u"insert into t_auto"_s));
     ExpectNothingMade();
 
     autos.rows.removeLast();
-    Write(QStringLiteral("dup.mdb"), tables);
-    EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw")));
-    EXPECT_EQ(Users(), QStringList{QStringLiteral("dup")});
+    Write(u"dup.mdb"_s, tables);
+    EXPECT_TRUE(MigrateMdb(path, u"pw"_s));
+    EXPECT_EQ(Users(), QStringList{u"dup"_s});
 }
 
 // A reader that stops with an error (or kills the process) at a given record
@@ -480,7 +482,7 @@ public:
         if (m_read++ == m_breakAt) {
             if (m_kill)
                 ::kill(::getpid(), SIGKILL);
-            *error = QStringLiteral("read error");
+            *error = u"read error"_s;
             return false;
         }
         return m_inner->Next(values, error);
@@ -526,36 +528,36 @@ void BreakAt(const QString& table, int record, bool kill)
 
 TEST_F(MdbMigrationTest, ReadErrorMidCopyLeavesNothing)
 {
-    const QString path = Write(QStringLiteral("broken.mdb"), migtest::SampleLedger());
-    BreakAt(QStringLiteral("t_transfer"), 1, false);
-    EXPECT_FALSE(MigrateMdb(path, QStringLiteral("pw")));
-    EXPECT_EQ(m_boxes->lastText(), QStringLiteral("read error"));
+    const QString path = Write(u"broken.mdb"_s, migtest::SampleLedger());
+    BreakAt(u"t_transfer"_s, 1, false);
+    EXPECT_FALSE(MigrateMdb(path, u"pw"_s));
+    EXPECT_EQ(m_boxes->lastText(), u"read error"_s);
     ExpectNothingMade();
     migration::SetOldLedgerOpenerForTesting({});
-    EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw")));
+    EXPECT_TRUE(MigrateMdb(path, u"pw"_s));
 }
 
 TEST_F(MdbMigrationTest, KilledRunLeavesNoUserAndRetryWorks)
 {
-    const QString path = Write(QStringLiteral("killed.mdb"), migtest::SampleLedger());
+    const QString path = Write(u"killed.mdb"_s, migtest::SampleLedger());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        BreakAt(QStringLiteral("t_dayinfo"), 1, true);
-        MigrateMdb(path, QStringLiteral("pw"));
+        BreakAt(u"t_dayinfo"_s, 1, true);
+        MigrateMdb(path, u"pw"_s);
         ::_exit(0);  // not reached: killed mid-copy
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(QFileInfo::exists(MigrationBuildPath(QStringLiteral("killed"))));  // the leftover
+    EXPECT_TRUE(QFileInfo::exists(MigrationBuildPath(u"killed"_s)));  // the leftover
     EXPECT_TRUE(Users().isEmpty());
     EXPECT_TRUE(CanMigrateMdb(path));
-    EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw")));
-    EXPECT_EQ(Users(), QStringList{QStringLiteral("killed")});
-    EXPECT_FALSE(QFileInfo::exists(MigrationBuildPath(QStringLiteral("killed"))));
-    EXPECT_EQ(Sql(LedgerFolder() + QStringLiteral("/killed.db"), QStringLiteral("select count(*) from t_dayinfo")),
-              QStringList{QStringLiteral("2")});
+    EXPECT_TRUE(MigrateMdb(path, u"pw"_s));
+    EXPECT_EQ(Users(), QStringList{u"killed"_s});
+    EXPECT_FALSE(QFileInfo::exists(MigrationBuildPath(u"killed"_s)));
+    EXPECT_EQ(Sql(LedgerFolder() + u"/killed.db"_s, u"select count(*) from t_dayinfo"_s),
+              QStringList{u"2"_s});
 }
 
 // A migration killed outright (kill -9) at any step of writing the new
@@ -564,29 +566,29 @@ TEST_F(MdbMigrationTest, KilledRunLeavesNoUserAndRetryWorks)
 // be run again) or has the whole migrated ledger. sqlite3 judges each file.
 TEST_F(MdbMigrationTest, KilledAtAnyWriteLeavesEveryLedgerWhole)
 {
-    ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("keep"), sorami::HashPassword(QStringLiteral("1234")), false));
+    ASSERT_TRUE(GetDB()->CreateUserDb(u"keep"_s, sorami::HashPassword(u"1234"_s), false));
     GetDB()->Close();
-    const QString keep = LedgerFolder() + QStringLiteral("/keep.db");
-    const QStringList keepDump = Sql(keep, QStringLiteral(".dump"));
-    const QString path = Write(QStringLiteral("moved.mdb"), migtest::SampleLedger());
-    const QString moved = LedgerFolder() + QStringLiteral("/moved.db");
+    const QString keep = LedgerFolder() + u"/keep.db"_s;
+    const QStringList keepDump = Sql(keep, u".dump"_s);
+    const QString path = Write(u"moved.mdb"_s, migtest::SampleLedger());
+    const QString moved = LedgerFolder() + u"/moved.db"_s;
     const auto reset = [&] {
         UserDb::RemoveLedgerFiles(moved);
-        UserDb::RemoveLedgerFiles(MigrationBuildPath(QStringLiteral("moved")));
-        QFile::remove(moved + QStringLiteral(".lock"));
-        QFile::remove(MigrationBuildPath(QStringLiteral("moved")) + QStringLiteral(".lock"));
+        UserDb::RemoveLedgerFiles(MigrationBuildPath(u"moved"_s));
+        QFile::remove(moved + u".lock"_s);
+        QFile::remove(MigrationBuildPath(u"moved"_s) + u".lock"_s);
     };
     // Killed just before SQLite's k-th file step, or right after the
     // migration when it made fewer; k = 0 runs it whole and says how many
     // steps it made.
     const auto run = [&](int k) {
         sorami::test::ChildAtWork child([&] {
-            sorami::test::CountFileWrites(k, [](int) { sorami::test::PauseInChild(QStringLiteral("step")); });
-            const bool ok = MigrateMdb(path, QStringLiteral("pw"));
+            sorami::test::CountFileWrites(k, [](int) { sorami::test::PauseInChild(u"step"_s); });
+            const bool ok = MigrateMdb(path, u"pw"_s);
             if (k > 0)
-                sorami::test::PauseInChild(QStringLiteral("step"));
-            sorami::test::PauseInChild(ok ? QStringLiteral("done %1").arg(sorami::test::FileWritesSoFar())
-                                          : QStringLiteral("failed"));
+                sorami::test::PauseInChild(u"step"_s);
+            sorami::test::PauseInChild(ok ? u"done %1"_s.arg(sorami::test::FileWritesSoFar())
+                                          : u"failed"_s);
         });
         const QString word = child.WaitForPause();
         if (word == u"step") {
@@ -594,14 +596,14 @@ TEST_F(MdbMigrationTest, KilledAtAnyWriteLeavesEveryLedgerWhole)
             return -1;
         }
         child.Resume();
-        EXPECT_EQ(child.Finish(), QStringLiteral("exit 0"));
-        EXPECT_TRUE(word.startsWith(QStringLiteral("done "))) << word.toStdString();
+        EXPECT_EQ(child.Finish(), u"exit 0"_s);
+        EXPECT_TRUE(word.startsWith(u"done "_s)) << word.toStdString();
         return word.mid(5).toInt();
     };
 
     const int steps = run(0);
     ASSERT_GT(steps, 10);
-    const QStringList movedDump = Sql(moved, QStringLiteral(".dump"));
+    const QStringList movedDump = Sql(moved, u".dump"_s);
     ASSERT_FALSE(movedDump.isEmpty());
 
     bool sawNone = false;
@@ -610,22 +612,22 @@ TEST_F(MdbMigrationTest, KilledAtAnyWriteLeavesEveryLedgerWhole)
         SCOPED_TRACE(k);
         reset();
         ASSERT_EQ(run(k), -1);
-        for (const QString& name : QDir(LedgerFolder()).entryList({QStringLiteral("*.db"), QStringLiteral("*.migrating")}, QDir::Files))
-            EXPECT_EQ(Sql(LedgerFolder() + u'/' + name, QStringLiteral("PRAGMA integrity_check;")),
-                      QStringList{QStringLiteral("ok")}) << name.toStdString();
-        EXPECT_EQ(Sql(keep, QStringLiteral(".dump")), keepDump);
+        for (const QString& name : QDir(LedgerFolder()).entryList({u"*.db"_s, u"*.migrating"_s}, QDir::Files))
+            EXPECT_EQ(Sql(LedgerFolder() + u'/' + name, u"PRAGMA integrity_check;"_s),
+                      QStringList{u"ok"_s}) << name.toStdString();
+        EXPECT_EQ(Sql(keep, u".dump"_s), keepDump);
         const QStringList users = Users();
-        if (users.contains(QStringLiteral("moved"))) {
-            EXPECT_EQ(Sql(moved, QStringLiteral(".dump")), movedDump);
+        if (users.contains(u"moved"_s)) {
+            EXPECT_EQ(Sql(moved, u".dump"_s), movedDump);
             sawWhole = true;
             continue;
         }
-        EXPECT_EQ(users, QStringList{QStringLiteral("keep")});
+        EXPECT_EQ(users, QStringList{u"keep"_s});
         sawNone = true;
         // Run again, it brings the ledger over whole.
         m_boxes->clear();
-        EXPECT_TRUE(MigrateMdb(path, QStringLiteral("pw"))) << m_boxes->lastText().toStdString();
-        EXPECT_EQ(Sql(moved, QStringLiteral(".dump")), movedDump);
+        EXPECT_TRUE(MigrateMdb(path, u"pw"_s)) << m_boxes->lastText().toStdString();
+        EXPECT_EQ(Sql(moved, u".dump"_s), movedDump);
     }
     EXPECT_TRUE(sawNone);
     EXPECT_TRUE(sawWhole);
@@ -634,7 +636,7 @@ TEST_F(MdbMigrationTest, KilledAtAnyWriteLeavesEveryLedgerWhole)
 TEST_F(MdbMigrationTest, DamagedFilesGetTheOpenFailureMessage)
 {
     jetfixture::Options o;
-    o.password = QStringLiteral("pw");
+    o.password = u"pw"_s;
     const QByteArray good = jetfixture::WriteJet4(migtest::SampleLedger(), o);
     ASSERT_FALSE(good.isEmpty());
     QRandomGenerator rng(20260317);
@@ -647,15 +649,15 @@ TEST_F(MdbMigrationTest, DamagedFilesGetTheOpenFailureMessage)
     int n = 0;
     for (const QByteArray& bytes : headerBroken) {
         SCOPED_TRACE(n);
-        const QString path = OldFile(QStringLiteral("h%1.mdb").arg(n++));
+        const QString path = OldFile(u"h%1.mdb"_s.arg(n++));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
         m_boxes->clear();
-        EXPECT_FALSE(MigrateMdb(path, QStringLiteral("pw")));
+        EXPECT_FALSE(MigrateMdb(path, u"pw"_s));
         ASSERT_EQ(m_boxes->count(), 1);
-        EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("MDB 데이타베이스 초기화에 실패했습니다.")));
+        EXPECT_TRUE(m_boxes->lastText().startsWith(u"MDB 데이타베이스 초기화에 실패했습니다."_s));
         ExpectNothingMade();
     }
     // Truncated after the header and mutated past it: never a crash; a
@@ -671,14 +673,14 @@ TEST_F(MdbMigrationTest, DamagedFilesGetTheOpenFailureMessage)
     }
     for (const QByteArray& bytes : damaged) {
         SCOPED_TRACE(n);
-        const QString id = QStringLiteral("d%1").arg(n++);
-        const QString path = OldFile(id + QStringLiteral(".mdb"));
+        const QString id = u"d%1"_s.arg(n++);
+        const QString path = OldFile(id + u".mdb"_s);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        if (!MigrateMdb(path, QStringLiteral("pw"))) {
-            EXPECT_FALSE(QFileInfo::exists(LedgerFolder() + u'/' + id + QStringLiteral(".db")));
+        if (!MigrateMdb(path, u"pw"_s)) {
+            EXPECT_FALSE(QFileInfo::exists(LedgerFolder() + u'/' + id + u".db"_s));
             EXPECT_FALSE(QFileInfo::exists(MigrationBuildPath(id)));
         }
         GetDB()->Close();

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -47,12 +49,12 @@ TEST(PlatformHelpers, Writers)
 {
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(WriteWideString(buf, QStringLiteral("가a")));
+    EXPECT_TRUE(WriteWideString(buf, u"가a"_s));
     EXPECT_EQ(buf.data(), QByteArray("\x00\xAC" "a\x00", 4));
     QBuffer ansi;
     ansi.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(WriteAnsiString(ansi, QStringLiteral("금액\t1,000")));
-    EXPECT_EQ(ansi.data(), QStringLiteral("금액\t1,000").toUtf8());
+    EXPECT_TRUE(WriteAnsiString(ansi, u"금액\t1,000"_s));
+    EXPECT_EQ(ansi.data(), u"금액\t1,000"_s.toUtf8());
 }
 
 TEST(PlatformHelpers, FolderWritableLeavesNothing)
@@ -128,7 +130,7 @@ TEST(EnvironmentProbes, FileVersion)
 {
     qpx::FileVersion v;
     ASSERT_TRUE(qpx::GetFileVersion(v, QCoreApplication::applicationFilePath()));
-    EXPECT_EQ(QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.build), QStringLiteral(SORAMI_VERSION));
+    EXPECT_EQ(u"%1.%2.%3"_s.arg(v.major).arg(v.minor).arg(v.build), QStringLiteral(SORAMI_VERSION));
     errno = 0;
     EXPECT_FALSE(qpx::GetFileVersion(v, "/bin/sh"));
     EXPECT_EQ(errno, ENODATA);

@@ -17,6 +17,8 @@
 #include <QPrinterInfo>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace printtest;
 
 namespace {
@@ -27,17 +29,17 @@ public:
     int pages = CPrintInfo::kUnknownMax;
     bool OnBeginPrinting(QPaintDevice*, CPrintInfo* info) override
     {
-        calls << QStringLiteral("begin");
+        calls << u"begin"_s;
         if (pages != CPrintInfo::kUnknownMax)
             info->SetMaxPage(pages);
         return true;
     }
     void OnPrint(QPainter* dc, CPrintInfo* info) override
     {
-        calls << QStringLiteral("print%1").arg(info->curPage);
-        dc->drawText(info->rectDraw.adjusted(500, 500, 0, 0), QStringLiteral("쪽 %1").arg(info->curPage));
+        calls << u"print%1"_s.arg(info->curPage);
+        dc->drawText(info->rectDraw.adjusted(500, 500, 0, 0), u"쪽 %1"_s.arg(info->curPage));
     }
-    void OnEndPrinting(QPaintDevice*, CPrintInfo*) override { calls << QStringLiteral("end"); }
+    void OnEndPrinting(QPaintDevice*, CPrintInfo*) override { calls << u"end"_s; }
 };
 
 QImage Chart(int w, int h)
@@ -52,7 +54,7 @@ QImage Chart(int w, int h)
 
 int PdfImages(const QString& file)
 {
-    const QStringList lines = Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = Run(u"pdfimages"_s, {u"-list"_s, file}).split(u'\n', Qt::SkipEmptyParts);
     return std::max(0, int(lines.size()) - 2); // two header lines
 }
 
@@ -81,35 +83,35 @@ TEST(PrinterJob, TimeLeftText)
 
 TEST(PrinterJob, CallbackOrderAndOnePageWithoutPageCount)
 {
-    TestPrintService service(QStringLiteral("job-no-count"));
+    TestPrintService service(u"job-no-count"_s);
     RecordingJob job;
-    EXPECT_EQ(job.DocName(), QStringLiteral("Sorami Print.."));
+    EXPECT_EQ(job.DocName(), u"Sorami Print.."_s);
     EXPECT_TRUE(job.Print());
-    EXPECT_EQ(job.calls, (QStringList{QStringLiteral("begin"), QStringLiteral("print1"), QStringLiteral("end")}));
+    EXPECT_EQ(job.calls, (QStringList{u"begin"_s, u"print1"_s, u"end"_s}));
     EXPECT_EQ(PdfPages(service.output), 1);
-    EXPECT_EQ(service.printer.docName(), QStringLiteral("Sorami Print.."));
+    EXPECT_EQ(service.printer.docName(), u"Sorami Print.."_s);
 
-    service.SetOutput(OutFile(QStringLiteral("job-three")));
+    service.SetOutput(OutFile(u"job-three"_s));
     RecordingJob three;
     three.pages = 3;
     EXPECT_TRUE(three.Print());
-    EXPECT_EQ(three.calls, (QStringList{QStringLiteral("begin"), QStringLiteral("print1"), QStringLiteral("print2"),
-                                        QStringLiteral("print3"), QStringLiteral("end")}));
+    EXPECT_EQ(three.calls, (QStringList{u"begin"_s, u"print1"_s, u"print2"_s,
+                                        u"print3"_s, u"end"_s}));
     EXPECT_EQ(PdfPages(service.output), 3);
-    EXPECT_TRUE(HasText(PdfText(service.output, 2), QStringLiteral("쪽2")));
+    EXPECT_TRUE(HasText(PdfText(service.output, 2), u"쪽2"_s));
 
     // A page range chosen in the print dialog.
-    service.SetOutput(OutFile(QStringLiteral("job-range")));
+    service.SetOutput(OutFile(u"job-range"_s));
     service.range = {2, 3};
     RecordingJob range;
     range.pages = 4;
     EXPECT_TRUE(range.Print());
     service.range = {0, 0};
-    EXPECT_EQ(range.calls, (QStringList{QStringLiteral("begin"), QStringLiteral("print2"), QStringLiteral("print3"),
-                                        QStringLiteral("end")}));
+    EXPECT_EQ(range.calls, (QStringList{u"begin"_s, u"print2"_s, u"print3"_s,
+                                        u"end"_s}));
     EXPECT_EQ(PdfPages(service.output), 2);
     // The next print dialog starts with the whole document again.
-    service.SetOutput(OutFile(QStringLiteral("job-all-again")));
+    service.SetOutput(OutFile(u"job-all-again"_s));
     RecordingJob all;
     all.pages = 4;
     EXPECT_TRUE(all.Print());
@@ -128,18 +130,18 @@ TEST(PrintPreview, ShowsThePrintedPagesAndItsPrintActionPrintsThem)
     main.setGeometry(120, 80, 640, 420);
     main.show();
     const QRect before = main.geometry();
-    TestPrintService service(QStringLiteral("preview-list"));
+    TestPrintService service(u"preview-list"_s);
     auto probe = MakeList(1);
     auto list = MakeList(60);
     service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(1014), Qt::LeftButton); };
-    CListCtrlPrint* job = PrintListCtrl(nullptr, list.get(), QStringLiteral("미리보기 제목"));
+    CListCtrlPrint* job = PrintListCtrl(nullptr, list.get(), u"미리보기 제목"_s);
     ASSERT_NE(job, nullptr);
     ASSERT_TRUE(service.preview);
     CPrintPreviewFrame* frame = service.preview;
     EXPECT_TRUE(job->IsPreviewing());
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(frame->isVisible());
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("소라미 인쇄 미리보기"));
+    EXPECT_EQ(frame->windowTitle(), u"소라미 인쇄 미리보기"_s);
     EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
     const int previewed = frame->PageCount();
     EXPECT_GE(previewed, 1);
@@ -154,19 +156,19 @@ TEST(PrintPreview, ShowsThePrintedPagesAndItsPrintActionPrintsThem)
     frame->resize(1100, 820);
     frame->View()->fitInView();
     QApplication::processEvents();
-    frame->grab().save(OutDir() + QStringLiteral("/preview-list.png"));
+    frame->grab().save(OutDir() + u"/preview-list.png"_s);
     frame->resize(520, 380);
     QApplication::processEvents();
-    frame->grab().save(OutDir() + QStringLiteral("/preview-list-small.png"));
+    frame->grab().save(OutDir() + u"/preview-list-small.png"_s);
 
-    frame->Action(QStringLiteral("57607"))->trigger();
+    frame->Action(u"57607"_s)->trigger();
     EXPECT_EQ(service.choices, 1);
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.geometry(), before);
     EXPECT_EQ(PdfPages(service.output), previewed);
     const QString text = PdfText(service.output);
-    EXPECT_TRUE(HasText(text, QStringLiteral("미리보기 제목")));
-    EXPECT_TRUE(HasText(text, QStringLiteral("항목60")));
+    EXPECT_TRUE(HasText(text, u"미리보기 제목"_s));
+    EXPECT_TRUE(HasText(text, u"항목60"_s));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(service.preview); // the window is gone with its job
 }
@@ -187,13 +189,13 @@ TEST(PrintPreview, CloseRestoresTheMainWindowAndPrintsNothing)
     main.setGeometry(60, 50, 500, 300);
     main.show();
     main.setWindowState(Qt::WindowMaximized);
-    TestPrintService service(QStringLiteral("preview-close"));
+    TestPrintService service(u"preview-close"_s);
     auto list = MakeList(5);
     service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(1014), Qt::LeftButton); };
     ASSERT_NE(PrintListCtrl(nullptr, list.get(), QString()), nullptr);
     ASSERT_TRUE(service.preview);
     EXPECT_FALSE(main.isVisible());
-    service.preview->Action(QStringLiteral("close"))->trigger();
+    service.preview->Action(u"close"_s)->trigger();
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(main.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(service.choices, 0);
@@ -207,14 +209,14 @@ TEST(PrintPreview, PreviewThatCannotStartBringsTheMainWindowBack)
     QMainWindow main;
     main.show();
     sorami::test::ScriptedMessageBox boxes;
-    TestPrintService service(QStringLiteral("preview-refused"));
-    sorami::WriteProfileInt(QStringLiteral("Print Setting"), QStringLiteral("rcMarginMM.top"), 290);
+    TestPrintService service(u"preview-refused"_s);
+    sorami::WriteProfileInt(u"Print Setting"_s, u"rcMarginMM.top"_s, 290);
     auto list = MakeList(5);
     service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(1014), Qt::LeftButton); };
     EXPECT_EQ(PrintListCtrl(nullptr, list.get(), QString()), nullptr);
     EXPECT_TRUE(main.isVisible());
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("여백이나 글꼴이 너무 커서 한 페이지에 한 줄도 인쇄할 수 없습니다."));
+    EXPECT_EQ(boxes.lastText(), u"여백이나 글꼴이 너무 커서 한 페이지에 한 줄도 인쇄할 수 없습니다."_s);
     EXPECT_FALSE(service.preview);
 }
 
@@ -241,13 +243,13 @@ TEST(BitmapPrint, PlacementFollowsTheWorkedExample)
 
 TEST(BitmapPrint, PrintsOnePagePictureWithoutText)
 {
-    TestPrintService service(QStringLiteral("chart"));
+    TestPrintService service(u"chart"_s);
     EXPECT_TRUE(PrintBitmap(Chart(700, 500)));
     EXPECT_EQ(PdfPages(service.output), 1);
     EXPECT_EQ(PdfImages(service.output), 1);
     EXPECT_TRUE(PdfText(service.output).trimmed().isEmpty());
 
-    service.SetOutput(OutFile(QStringLiteral("chart-cancelled")));
+    service.SetOutput(OutFile(u"chart-cancelled"_s));
     service.chooseAnswer = false;
     EXPECT_FALSE(PrintBitmap(Chart(700, 500)));
     EXPECT_FALSE(QFile::exists(service.output));
@@ -257,12 +259,12 @@ TEST(BitmapPrint, ChartPreviewAfterListPreviewPrintsTheChart)
 {
     QMainWindow main;
     main.show();
-    TestPrintService service(QStringLiteral("chart-after-list"));
+    TestPrintService service(u"chart-after-list"_s);
     auto list = MakeList(5);
     service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(1014), Qt::LeftButton); };
-    ASSERT_NE(PrintListCtrl(nullptr, list.get(), QStringLiteral("목록")), nullptr);
+    ASSERT_NE(PrintListCtrl(nullptr, list.get(), u"목록"_s), nullptr);
     ASSERT_TRUE(service.preview);
-    service.preview->Action(QStringLiteral("close"))->trigger();
+    service.preview->Action(u"close"_s)->trigger();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     CBitmapPrint* job = PreviewBitmap(Chart(700, 500));
@@ -271,9 +273,9 @@ TEST(BitmapPrint, ChartPreviewAfterListPreviewPrintsTheChart)
     ASSERT_TRUE(service.preview);
     EXPECT_EQ(service.preview->PageCount(), 1);
     EXPECT_FALSE(main.isVisible());
-    service.preview->Action(QStringLiteral("57607"))->trigger();
+    service.preview->Action(u"57607"_s)->trigger();
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(PdfPages(service.output), 1);
     EXPECT_EQ(PdfImages(service.output), 1);
-    EXPECT_FALSE(HasText(PdfText(service.output), QStringLiteral("목록")));
+    EXPECT_FALSE(HasText(PdfText(service.output), u"목록"_s));
 }

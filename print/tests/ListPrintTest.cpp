@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace printtest;
 
 namespace {
@@ -54,42 +56,42 @@ TEST(ListPrint, SettingsHaveTheirDefaultsAndTheSetupWritesAllThirteen)
     EXPECT_EQ(job.rcMarginMM.top, 10);
     EXPECT_EQ(job.rcMarginMM.right, 10);
     EXPECT_EQ(job.rcMarginMM.bottom, 10);
-    EXPECT_EQ(job.csFtHead, QStringLiteral("Arial"));
-    EXPECT_EQ(job.csFtFoot, QStringLiteral("Times New Roman"));
-    EXPECT_EQ(job.csFtPrint, QStringLiteral("Arial"));
+    EXPECT_EQ(job.csFtHead, u"Arial"_s);
+    EXPECT_EQ(job.csFtFoot, u"Times New Roman"_s);
+    EXPECT_EQ(job.csFtPrint, u"Arial"_s);
     EXPECT_EQ(job.iFtHead, 12);
     EXPECT_EQ(job.iFtFoot, 6);
     EXPECT_EQ(job.iFtPrint, 8);
     EXPECT_EQ(job.csPageHead, QString()); // untitled, no placeholder
-    EXPECT_EQ(job.csPageFooter, QStringLiteral("소라미가 인쇄함 (_DATE_ _TIME_)"));
-    EXPECT_EQ(job.csPage, QStringLiteral("페이지 _PAGE_ / _PAGES_"));
+    EXPECT_EQ(job.csPageFooter, u"소라미가 인쇄함 (_DATE_ _TIME_)"_s);
+    EXPECT_EQ(job.csPage, u"페이지 _PAGE_ / _PAGES_"_s);
 
-    TestPrintService service(QStringLiteral("settings"));
+    TestPrintService service(u"settings"_s);
     service.setupHandler = [](CListPrintSetup& dlg) {
-        dlg.findChild<QPlainTextEdit*>(QStringLiteral("1058"))->setPlainText(QStringLiteral("가계부 목록"));
-        dlg.findChild<QLineEdit*>(QStringLiteral("1021"))->setText(QStringLiteral("15"));
-        dlg.findChild<QLineEdit*>(QStringLiteral("1030"))->setText(QStringLiteral("0"));
-        dlg.findChild<QLineEdit*>(QStringLiteral("1031"))->setText(QStringLiteral("300"));
-        dlg.findChild<QComboBox*>(QStringLiteral("1057"))->setEditText(QStringLiteral("13"));
+        dlg.findChild<QPlainTextEdit*>(u"1058"_s)->setPlainText(u"가계부 목록"_s);
+        dlg.findChild<QLineEdit*>(u"1021"_s)->setText(u"15"_s);
+        dlg.findChild<QLineEdit*>(u"1030"_s)->setText(u"0"_s);
+        dlg.findChild<QLineEdit*>(u"1031"_s)->setText(u"300"_s);
+        dlg.findChild<QComboBox*>(u"1057"_s)->setEditText(u"13"_s);
         QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton);
     };
     service.chooseAnswer = false; // stop at the print dialog: the settings are written before it
     auto list = MakeList(3);
-    EXPECT_EQ(PrintListCtrl(nullptr, list.get(), QStringLiteral("처음 제목")), nullptr);
-    const QString s = QStringLiteral("Print Setting");
-    EXPECT_EQ(sorami::GetProfileString(s, QStringLiteral("csPageHead")), QStringLiteral("가계부 목록"));
-    EXPECT_EQ(sorami::GetProfileInt(s, QStringLiteral("rcMarginMM.left"), -1), 15);
-    EXPECT_EQ(sorami::GetProfileInt(s, QStringLiteral("rcMarginMM.top"), -1), 0);
-    EXPECT_EQ(sorami::GetProfileInt(s, QStringLiteral("rcMarginMM.right"), -1), 300);
-    EXPECT_EQ(sorami::GetProfileInt(s, QStringLiteral("rcMarginMM.bottom"), -1), 10);
-    EXPECT_EQ(sorami::GetProfileInt(s, QStringLiteral("iFtPrint"), -1), 13);
-    EXPECT_EQ(sorami::GetProfileInt(s, QStringLiteral("iFtHead"), -1), 12);
-    EXPECT_EQ(sorami::GetProfileInt(s, QStringLiteral("iFtFoot"), -1), 6);
-    EXPECT_EQ(sorami::GetProfileString(s, QStringLiteral("csPage")), QStringLiteral("페이지 _PAGE_ / _PAGES_"));
-    EXPECT_EQ(sorami::GetProfileString(s, QStringLiteral("csPageFooter")), QStringLiteral("소라미가 인쇄함 (_DATE_ _TIME_)"));
-    EXPECT_FALSE(sorami::GetProfileString(s, QStringLiteral("csFtHead")).isEmpty());
-    EXPECT_FALSE(sorami::GetProfileString(s, QStringLiteral("csFtFoot")).isEmpty());
-    EXPECT_FALSE(sorami::GetProfileString(s, QStringLiteral("csFtPrint")).isEmpty());
+    EXPECT_EQ(PrintListCtrl(nullptr, list.get(), u"처음 제목"_s), nullptr);
+    const QString s = u"Print Setting"_s;
+    EXPECT_EQ(sorami::GetProfileString(s, u"csPageHead"_s), u"가계부 목록"_s);
+    EXPECT_EQ(sorami::GetProfileInt(s, u"rcMarginMM.left"_s, -1), 15);
+    EXPECT_EQ(sorami::GetProfileInt(s, u"rcMarginMM.top"_s, -1), 0);
+    EXPECT_EQ(sorami::GetProfileInt(s, u"rcMarginMM.right"_s, -1), 300);
+    EXPECT_EQ(sorami::GetProfileInt(s, u"rcMarginMM.bottom"_s, -1), 10);
+    EXPECT_EQ(sorami::GetProfileInt(s, u"iFtPrint"_s, -1), 13);
+    EXPECT_EQ(sorami::GetProfileInt(s, u"iFtHead"_s, -1), 12);
+    EXPECT_EQ(sorami::GetProfileInt(s, u"iFtFoot"_s, -1), 6);
+    EXPECT_EQ(sorami::GetProfileString(s, u"csPage"_s), u"페이지 _PAGE_ / _PAGES_"_s);
+    EXPECT_EQ(sorami::GetProfileString(s, u"csPageFooter"_s), u"소라미가 인쇄함 (_DATE_ _TIME_)"_s);
+    EXPECT_FALSE(sorami::GetProfileString(s, u"csFtHead"_s).isEmpty());
+    EXPECT_FALSE(sorami::GetProfileString(s, u"csFtFoot"_s).isEmpty());
+    EXPECT_FALSE(sorami::GetProfileString(s, u"csFtPrint"_s).isEmpty());
     EXPECT_EQ(service.choices, 1);
     EXPECT_FALSE(QFile::exists(service.output));
 }
@@ -98,7 +100,7 @@ TEST(ListPrint, SettingsHaveTheirDefaultsAndTheSetupWritesAllThirteen)
 // last page; the page text counts the real pages.
 TEST(ListPrint, PageCountsFollowTheRows)
 {
-    TestPrintService service(QStringLiteral("rows-probe"));
+    TestPrintService service(u"rows-probe"_s);
     auto probe = MakeList(1);
     const int perPage = RowsPerPage(service.printer, probe.get());
     ASSERT_GT(perPage, 20);
@@ -120,37 +122,37 @@ TEST(ListPrint, PageCountsFollowTheRows)
         PrintListCtrlNow(nullptr, list.get());
         ASSERT_TRUE(QFile::exists(service.output));
         EXPECT_EQ(PdfPages(service.output), c.pages);
-        EXPECT_TRUE(PdfPageSize(service.output).contains(QRegularExpression(QStringLiteral("^595(\\.\\d+)? x 842"))))
+        EXPECT_TRUE(PdfPageSize(service.output).contains(QRegularExpression(u"^595(\\.\\d+)? x 842"_s)))
             << PdfPageSize(service.output).toStdString();
         const QString last = PdfText(service.output, c.pages);
-        EXPECT_TRUE(HasText(last, QStringLiteral("페이지 %1 / %1").arg(c.pages))) << last.toStdString();
+        EXPECT_TRUE(HasText(last, u"페이지 %1 / %1"_s.arg(c.pages))) << last.toStdString();
         // Every item printed once, each on its own line, in order.
         const QString all = PdfText(service.output);
-        EXPECT_EQ(LinesWith(all, QStringLiteral("항목\\d+")), c.rows);
-        EXPECT_TRUE(HasText(all, QStringLiteral("항목%1").arg(c.rows)));
+        EXPECT_EQ(LinesWith(all, u"항목\\d+"_s), c.rows);
+        EXPECT_TRUE(HasText(all, u"항목%1"_s.arg(c.rows)));
         // Each page: the header captions once.
         for (int p = 1; p <= c.pages; ++p)
-            EXPECT_EQ(LinesWith(PdfText(service.output, p), QStringLiteral("날짜.*내용.*금액.*구분")), 1);
+            EXPECT_EQ(LinesWith(PdfText(service.output, p), u"날짜.*내용.*금액.*구분"_s), 1);
     }
 }
 
 TEST(ListPrint, ThreeRowsPrintOnePageWithEmptyRuledRowsBelow)
 {
-    TestPrintService service(QStringLiteral("three-rows"));
-    auto list = MakeList(3, QStringLiteral("항목"), true);
+    TestPrintService service(u"three-rows"_s);
+    auto list = MakeList(3, u"항목"_s, true);
     PrintListCtrlNow(nullptr, list.get());
     ASSERT_EQ(PdfPages(service.output), 1);
     const QString text = PdfText(service.output);
-    EXPECT_TRUE(HasText(text, QStringLiteral("항목1")));
-    EXPECT_TRUE(HasText(text, QStringLiteral("합계"))); // the sums row prints as a row
-    EXPECT_TRUE(HasText(text, QStringLiteral("3,000")));
+    EXPECT_TRUE(HasText(text, u"항목1"_s));
+    EXPECT_TRUE(HasText(text, u"합계"_s)); // the sums row prints as a row
+    EXPECT_TRUE(HasText(text, u"3,000"_s));
 
     // The rules: the render has horizontal lines down to the foot (empty
     // ruled rows), not only under the three rows.
-    const QString png = OutDir() + QStringLiteral("/three-rows");
-    printtest::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                                     QStringLiteral("-singlefile"), service.output, png});
-    QImage img(png + QStringLiteral(".png"));
+    const QString png = OutDir() + u"/three-rows"_s;
+    printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"100"_s,
+                                     u"-singlefile"_s, service.output, png});
+    QImage img(png + u".png"_s);
     ASSERT_FALSE(img.isNull());
     // Count dark horizontal rules in the column of pixels just right of the
     // left margin.
@@ -173,12 +175,12 @@ TEST(ListPrint, ThreeRowsPrintOnePageWithEmptyRuledRowsBelow)
 
 TEST(ListPrint, MarginsAlignmentAndTitleWidthOnThePage)
 {
-    TestPrintService service(QStringLiteral("layout"));
+    TestPrintService service(u"layout"_s);
     auto list = MakeList(5);
     // One wide amount so the right column's right edge shows.
-    list->SetItemText(0, 2, QStringLiteral("1,234,567"));
-    sorami::WriteProfileString(QStringLiteral("Print Setting"), QStringLiteral("csPage"), QString());
-    const QString title = QStringLiteral("가나 ").repeated(60);
+    list->SetItemText(0, 2, u"1,234,567"_s);
+    sorami::WriteProfileString(u"Print Setting"_s, u"csPage"_s, QString());
+    const QString title = u"가나 "_s.repeated(60);
     PrintListCtrl(nullptr, list.get(), title);
     ASSERT_EQ(PdfPages(service.output), 1);
     const QList<Word> words = PdfWords(service.output);
@@ -200,23 +202,23 @@ TEST(ListPrint, MarginsAlignmentAndTitleWidthOnThePage)
     const double left = 10 * kMm, width = pageW - 20 * kMm;
     const double amountRight = left + width * 390 / 450;
     const double kindCentre = left + width * 420 / 450;
-    const QList<Word> amounts = WordsMatching(words, QStringLiteral("^\\d[\\d,]*,000$|^1,234,567$"));
+    const QList<Word> amounts = WordsMatching(words, u"^\\d[\\d,]*,000$|^1,234,567$"_s);
     ASSERT_EQ(amounts.size(), 5);
     for (const Word& w : amounts) {
         EXPECT_NEAR(w.xMax, amountRight, 2.5) << w.text.toStdString(); // right-aligned
         EXPECT_GT(w.xMin, left + width * 290 / 450);                   // inside the column
     }
-    const QList<Word> kinds = WordsMatching(words, QStringLiteral("^지출$"));
+    const QList<Word> kinds = WordsMatching(words, u"^지출$"_s);
     ASSERT_EQ(kinds.size(), 5);
     for (const Word& w : kinds)
         EXPECT_NEAR((w.xMin + w.xMax) / 2, kindCentre, 2.0); // centred
-    const QList<Word> header = WordsMatching(words, QStringLiteral("^금액$"));
+    const QList<Word> header = WordsMatching(words, u"^금액$"_s);
     ASSERT_EQ(header.size(), 1);
     EXPECT_NEAR(header[0].xMax, amountRight, 2.5); // the caption follows the column
 
     // An empty page text leaves the whole width to the title: its first
     // line runs on to near the right margin.
-    const QList<Word> titleWords = WordsMatching(words, QStringLiteral("^가나$"));
+    const QList<Word> titleWords = WordsMatching(words, u"^가나$"_s);
     ASSERT_FALSE(titleWords.isEmpty());
     double titleRight = 0;
     for (const Word& w : titleWords)
@@ -256,14 +258,14 @@ double Height(const Word& w) { return w.yMax - w.yMin; }
 // below 6 points. Judged on the words pdftotext finds on the page.
 TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
 {
-    TestPrintService service(QStringLiteral("fit-baseline"));
-    const QString longMemo = QStringLiteral("아주 긴 메모 ").repeated(20).trimmed();
-    const QString date = QStringLiteral("2024-06-01");
+    TestPrintService service(u"fit-baseline"_s);
+    const QString longMemo = u"아주 긴 메모 "_s.repeated(20).trimmed();
+    const QString date = u"2024-06-01"_s;
 
     // The body font's height at its own size (8 points): a list that fits.
     auto baseline = MakeList(3);
     PrintListCtrlNow(nullptr, baseline.get());
-    const QList<Word> plain = WordsMatching(PdfWords(service.output), QStringLiteral("^2024-01-01$"));
+    const QList<Word> plain = WordsMatching(PdfWords(service.output), u"^2024-01-01$"_s);
     ASSERT_EQ(plain.size(), 1);
     const double height8 = Height(plain[0]);
 
@@ -280,11 +282,11 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
         // right-aligned text too long: the dates whole, the texts cut with
         // "…", the font as set.
         {"narrow-date",
-         {{QStringLiteral("날짜"), L, 20}, {QStringLiteral("메모"), L, 200}, {QStringLiteral("금액"), R, 100},
-          {QStringLiteral("비고"), R, 60}},
+         {{u"날짜"_s, L, 20}, {u"메모"_s, L, 200}, {u"금액"_s, R, 100},
+          {u"비고"_s, R, 60}},
          [&](int r, int c) {
-             const QString cells[] = {date, r ? longMemo : QStringLiteral("점심"), QStringLiteral("54,816,500"),
-                                      QStringLiteral("오른쪽으로 맞춘 아주 긴 설명 글")};
+             const QString cells[] = {date, r ? longMemo : u"점심"_s, u"54,816,500"_s,
+                                      u"오른쪽으로 맞춘 아주 긴 설명 글"_s};
              return cells[c];
          },
          8, true},
@@ -292,21 +294,21 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
         // font shrinks a little so that every amount fits.
         {"eleven-amounts",
          [] {
-             QList<Col> cols{{QStringLiteral("메모"), L, 300}};
+             QList<Col> cols{{u"메모"_s, L, 300}};
              for (int m = 1; m <= 11; ++m)
-                 cols.append({QStringLiteral("%1월").arg(m), R, 60});
+                 cols.append({u"%1월"_s.arg(m), R, 60});
              return cols;
          }(),
-         [&](int r, int c) { return c == 0 ? longMemo : QStringLiteral("%1,654,321").arg(987 - r); }, 0, true},
+         [&](int r, int c) { return c == 0 ? longMemo : u"%1,654,321"_s.arg(987 - r); }, 0, true},
         // Thirty: not even 6 points is small enough; the amounts end in "…".
         {"thirty-amounts",
          [] {
              QList<Col> cols;
              for (int m = 1; m <= 30; ++m)
-                 cols.append({QStringLiteral("열%1").arg(m), R, 60});
+                 cols.append({u"열%1"_s.arg(m), R, 60});
              return cols;
          }(),
-         [](int, int) { return QStringLiteral("987,654,321"); }, 6, false},
+         [](int, int) { return u"987,654,321"_s; }, 6, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,10 +318,10 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
         ASSERT_EQ(PdfPages(service.output), 1);
         const QList<Word> words = PdfWords(service.output);
         const QStringList missing = MissingFigures(service.output, list.get());
-        EXPECT_EQ(missing.isEmpty(), c.figuresWhole) << missing.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(missing.isEmpty(), c.figuresWhole) << missing.join(u", "_s).toStdString();
 
         // The body's words: figures and the cut ones.
-        const QList<Word> figures = WordsMatching(words, QStringLiteral("^[\\d,-]+…?$"));
+        const QList<Word> figures = WordsMatching(words, u"^[\\d,-]+…?$"_s);
         ASSERT_FALSE(figures.isEmpty());
         for (const Word& w : figures) {
             if (c.size > 0) {
@@ -328,7 +330,7 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
                 EXPECT_TRUE(Height(w) / height8 < 0.99 && Height(w) / height8 > 6.0 / 8 - 0.04) << Height(w) / height8;
             }
             if (!c.figuresWhole) {
-                EXPECT_TRUE(w.text.endsWith(u'…') || w.text == QStringLiteral("987,654,321")) << w.text.toStdString();
+                EXPECT_TRUE(w.text.endsWith(u'…') || w.text == u"987,654,321"_s) << w.text.toStdString();
             }
         }
         // Nothing runs past the right margin.
@@ -339,17 +341,17 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
     // The first case in detail: the long memo ends in "…" inside its
     // column, before the amounts; the right-aligned text ends in "…" at
     // its column's right edge, as its caption does.
-    const QString first = OutFile(QStringLiteral("narrow-date"));
+    const QString first = OutFile(u"narrow-date"_s);
     const QList<Word> words = PdfWords(first);
-    const QList<Word> amounts = WordsMatching(words, QStringLiteral("^54,816,500$"));
+    const QList<Word> amounts = WordsMatching(words, u"^54,816,500$"_s);
     ASSERT_EQ(amounts.size(), 4);
-    const QList<Word> memoEnds = WordsMatching(words, QStringLiteral("…$"));
+    const QList<Word> memoEnds = WordsMatching(words, u"…$"_s);
     double memoRight = 0;
     for (const Word& w : memoEnds)
         if (w.xMax < amounts[0].xMin)
             memoRight = std::max(memoRight, w.xMax);
     EXPECT_GT(memoRight, 0);
-    const QList<Word> caption = WordsMatching(words, QStringLiteral("^비고$"));
+    const QList<Word> caption = WordsMatching(words, u"^비고$"_s);
     ASSERT_EQ(caption.size(), 1);
     int cut = 0;
     for (const Word& w : memoEnds)
@@ -358,7 +360,7 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
             EXPECT_NEAR(w.xMax, caption[0].xMax, 1.0);
         }
     EXPECT_EQ(cut, 4);
-    EXPECT_FALSE(HasText(PdfText(first), QStringLiteral("오른쪽으로 맞춘 아주 긴 설명 글")));
+    EXPECT_FALSE(HasText(PdfText(first), u"오른쪽으로 맞춘 아주 긴 설명 글"_s));
 }
 
 // A list that declares its columns' kinds and holds its days and amounts as
@@ -366,13 +368,13 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
 // on screen, beside a memo that gives way.
 TEST(ListPrint, ValueCellsPrintTheirTextsWhole)
 {
-    TestPrintService service(QStringLiteral("values"));
+    TestPrintService service(u"values"_s);
     auto list = std::make_unique<CDbListCtrl>();
-    list->SetColumns({{QStringLiteral("날짜"), 15, LVCFMT_LEFT, CellKind::Date},
-                      {QStringLiteral("메모"), 400, LVCFMT_LEFT, CellKind::Text},
-                      {QStringLiteral("금액"), 15, LVCFMT_RIGHT, CellKind::Money},
-                      {QStringLiteral("건수"), 10, LVCFMT_RIGHT, CellKind::Count}});
-    const QString memo = QStringLiteral("아주 긴 메모 ").repeated(30).trimmed();
+    list->SetColumns({{u"날짜"_s, 15, LVCFMT_LEFT, CellKind::Date},
+                      {u"메모"_s, 400, LVCFMT_LEFT, CellKind::Text},
+                      {u"금액"_s, 15, LVCFMT_RIGHT, CellKind::Money},
+                      {u"건수"_s, 10, LVCFMT_RIGHT, CellKind::Count}});
+    const QString memo = u"아주 긴 메모 "_s.repeated(30).trimmed();
     for (int r = 0; r < 3; ++r) {
         list->InsertItem(r, QString(), r);
         list->SetItemValue(r, 0, double(QDate(2025, 6, 1 + r).toJulianDay()));
@@ -392,30 +394,30 @@ TEST(ListPrint, ValueCellsPrintTheirTextsWhole)
 TEST(ListPrint, MacrosTakeTheJobsCreationTime)
 {
     sorami::test::PinnedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30)));
-    TestPrintService service(QStringLiteral("macros"));
+    TestPrintService service(u"macros"_s);
     auto list = MakeList(3);
-    PrintListCtrl(nullptr, list.get(), QStringLiteral("_DATE_  계좌현황"));
+    PrintListCtrl(nullptr, list.get(), u"_DATE_  계좌현황"_s);
     const QString text = PdfText(service.output);
-    EXPECT_TRUE(HasText(text, QStringLiteral("2024/03/05  계좌현황")) || HasText(text, QStringLiteral("2024/03/05 계좌현황")))
+    EXPECT_TRUE(HasText(text, u"2024/03/05  계좌현황"_s) || HasText(text, u"2024/03/05 계좌현황"_s))
         << text.toStdString();
-    EXPECT_TRUE(HasText(text, QStringLiteral("소라미가 인쇄함 (2024/03/05 09:07)"))) << text.toStdString();
-    EXPECT_TRUE(HasText(text, QStringLiteral("페이지 1 / 1")));
+    EXPECT_TRUE(HasText(text, u"소라미가 인쇄함 (2024/03/05 09:07)"_s)) << text.toStdString();
+    EXPECT_TRUE(HasText(text, u"페이지 1 / 1"_s));
 }
 
 TEST(ListPrint, NewTitleIsReusedByFilePrintOfAnotherList)
 {
-    TestPrintService service(QStringLiteral("title-first"));
-    auto first = MakeList(2, QStringLiteral("첫목록"));
-    PrintListCtrl(nullptr, first.get(), QStringLiteral("2024년 3월 예산/결산"));
-    EXPECT_TRUE(HasText(PdfText(service.output), QStringLiteral("2024년 3월 예산/결산")));
+    TestPrintService service(u"title-first"_s);
+    auto first = MakeList(2, u"첫목록"_s);
+    PrintListCtrl(nullptr, first.get(), u"2024년 3월 예산/결산"_s);
+    EXPECT_TRUE(HasText(PdfText(service.output), u"2024년 3월 예산/결산"_s));
 
-    service.SetOutput(OutFile(QStringLiteral("title-second")));
-    auto second = MakeList(4, QStringLiteral("둘째목록"));
+    service.SetOutput(OutFile(u"title-second"_s));
+    auto second = MakeList(4, u"둘째목록"_s);
     PrintListCtrlNow(nullptr, second.get());
     const QString text = PdfText(service.output);
-    EXPECT_TRUE(HasText(text, QStringLiteral("2024년 3월 예산/결산")));
-    EXPECT_TRUE(HasText(text, QStringLiteral("둘째목록4")));
-    EXPECT_FALSE(HasText(text, QStringLiteral("첫목록")));
+    EXPECT_TRUE(HasText(text, u"2024년 3월 예산/결산"_s));
+    EXPECT_TRUE(HasText(text, u"둘째목록4"_s));
+    EXPECT_FALSE(HasText(text, u"첫목록"_s));
     EXPECT_EQ(service.setups, 1); // File/Print shows no setup dialog
 }
 
@@ -423,21 +425,21 @@ TEST(ListPrint, CancelInEachDialogAndAfterTheFirstPageLeavesNoFile)
 {
     QMainWindow main;
     main.show();
-    TestPrintService service(QStringLiteral("cancel"));
+    TestPrintService service(u"cancel"_s);
     auto probe = MakeList(1);
     const int perPage = RowsPerPage(service.printer, probe.get());
     auto list = MakeList(3 * perPage);
 
     // The setup dialog's cancel: no print dialog, nothing printed.
     service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton); };
-    EXPECT_EQ(PrintListCtrl(nullptr, list.get(), QStringLiteral("취소")), nullptr);
+    EXPECT_EQ(PrintListCtrl(nullptr, list.get(), u"취소"_s), nullptr);
     EXPECT_EQ(service.choices, 0);
     EXPECT_FALSE(QFile::exists(service.output));
 
     // The print dialog's cancel.
     service.setupHandler = nullptr;
     service.chooseAnswer = false;
-    PrintListCtrl(nullptr, list.get(), QStringLiteral("취소"));
+    PrintListCtrl(nullptr, list.get(), u"취소"_s);
     PrintListCtrlNow(nullptr, list.get());
     EXPECT_EQ(service.choices, 2);
     EXPECT_EQ(service.pagesDone, 0);
@@ -464,7 +466,7 @@ TEST(ListPrint, ProgressWindowShowsWhatWherePageAndPercent)
 {
     QMainWindow main;
     main.show();
-    TestPrintService service(QStringLiteral("progress"));
+    TestPrintService service(u"progress"_s);
     auto probe = MakeList(1);
     const int perPage = RowsPerPage(service.printer, probe.get());
     auto list = MakeList(2 * perPage + 1);
@@ -477,17 +479,17 @@ TEST(ListPrint, ProgressWindowShowsWhatWherePageAndPercent)
     };
     PrintListCtrlNow(nullptr, list.get());
     ASSERT_EQ(caption.size(), 3);
-    EXPECT_EQ(caption[0], QStringLiteral(" Sorami Print.. 인쇄중"));
-    EXPECT_EQ(what[0], QStringLiteral("Printing Sorami Print.. on PDF on %1 로(으로)  ..").arg(service.output));
-    EXPECT_EQ(pageLine[0], QStringLiteral("Page 1 of 3, ?? left to end .."));
-    EXPECT_TRUE(pageLine[1].startsWith(QStringLiteral("Page 2 of 3, "))) << pageLine[1].toStdString();
-    EXPECT_EQ(percent, (QStringList{QStringLiteral("33 %"), QStringLiteral("66 %"), QStringLiteral("100 %")}));
+    EXPECT_EQ(caption[0], u" Sorami Print.. 인쇄중"_s);
+    EXPECT_EQ(what[0], u"Printing Sorami Print.. on PDF on %1 로(으로)  .."_s.arg(service.output));
+    EXPECT_EQ(pageLine[0], u"Page 1 of 3, ?? left to end .."_s);
+    EXPECT_TRUE(pageLine[1].startsWith(u"Page 2 of 3, "_s)) << pageLine[1].toStdString();
+    EXPECT_EQ(percent, (QStringList{u"33 %"_s, u"66 %"_s, u"100 %"_s}));
     EXPECT_TRUE(main.isEnabled());
 }
 
 TEST(ListPrint, OnePageJobShowsFullPercentAndNoTimeText)
 {
-    TestPrintService service(QStringLiteral("progress-one"));
+    TestPrintService service(u"progress-one"_s);
     auto list = MakeList(2);
     QString pageLine, percent;
     service.pageHandler = [&](CPrintStatus& status, int) {
@@ -495,8 +497,8 @@ TEST(ListPrint, OnePageJobShowsFullPercentAndNoTimeText)
         percent = status.Line(1037)->text();
     };
     PrintListCtrlNow(nullptr, list.get());
-    EXPECT_EQ(pageLine, QStringLiteral("Page 1 of 1,  left to end .."));
-    EXPECT_EQ(percent, QStringLiteral("100 %"));
+    EXPECT_EQ(pageLine, u"Page 1 of 1,  left to end .."_s);
+    EXPECT_EQ(percent, u"100 %"_s);
 }
 
 TEST(ListPrint, UnwritableOutputSaysSoAndEnablesTheMainWindow)
@@ -504,12 +506,12 @@ TEST(ListPrint, UnwritableOutputSaysSoAndEnablesTheMainWindow)
     QMainWindow main;
     main.show();
     sorami::test::ScriptedMessageBox boxes;
-    TestPrintService service(QStringLiteral("unwritable"));
-    service.SetOutput(QStringLiteral("/nonexistent-folder/sub/out.pdf"));
+    TestPrintService service(u"unwritable"_s);
+    service.SetOutput(u"/nonexistent-folder/sub/out.pdf"_s);
     auto list = MakeList(3);
     PrintListCtrlNow(nullptr, list.get());
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Could not start print job."));
+    EXPECT_EQ(boxes.lastText(), u"Could not start print job."_s);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(service.pagesDone, 0);
 }
@@ -527,16 +529,16 @@ TEST(ListPrint, PrintToAnExistingFileReplacesItOnlyWhenWhole)
     if (!disk.available())
         GTEST_SKIP() << disk.why().toStdString();
     sorami::test::ScriptedMessageBox boxes;
-    TestPrintService service(QStringLiteral("replace"));
-    const QString out = disk.file(QStringLiteral("목록.pdf"));
+    TestPrintService service(u"replace"_s);
+    const QString out = disk.file(u"목록.pdf"_s);
     service.SetOutput(out);
-    auto older = MakeList(3, QStringLiteral("지난달"));
+    auto older = MakeList(3, u"지난달"_s);
     PrintListCtrlNow(nullptr, older.get());
     ASSERT_EQ(PdfPages(out), 1);
     const QByteArray old = sorami::test::FileBytes(out);
 
     auto probe = MakeList(1);
-    auto list = MakeList(2 * RowsPerPage(service.printer, probe.get()) + 1, QStringLiteral("이번달"));
+    auto list = MakeList(2 * RowsPerPage(service.printer, probe.get()) + 1, u"이번달"_s);
     struct Case {
         const char* what;
         bool cancelAfterFirstPage;
@@ -554,9 +556,9 @@ TEST(ListPrint, PrintToAnExistingFileReplacesItOnlyWhenWhole)
         PrintListCtrlNow(nullptr, list.get());
         EXPECT_EQ(sorami::test::FileBytes(out), old);
         EXPECT_EQ(sorami::test::FolderEntries(disk.path()),
-                  c.fullDisk ? QStringList({QStringLiteral("filler"), QStringLiteral("목록.pdf")})
-                             : QStringList{QStringLiteral("목록.pdf")});
-        EXPECT_EQ(boxes.lastText(), c.fullDisk ? sorami::DiskFullMessage() + QStringLiteral("\n\n") + out : QString());
+                  c.fullDisk ? QStringList({u"filler"_s, u"목록.pdf"_s})
+                             : QStringList{u"목록.pdf"_s});
+        EXPECT_EQ(boxes.lastText(), c.fullDisk ? sorami::DiskFullMessage() + u"\n\n"_s + out : QString());
         EXPECT_TRUE(main.isEnabled());
         EXPECT_EQ(service.printer.outputFileName(), out);
     }
@@ -568,50 +570,50 @@ TEST(ListPrint, PrintToAnExistingFileReplacesItOnlyWhenWhole)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(PdfPages(out), 3);
     const QString text = PdfText(out);
-    EXPECT_TRUE(HasText(text, QStringLiteral("이번달%1").arg(list->GetItemCount()))) << text.toStdString();
-    EXPECT_FALSE(HasText(text, QStringLiteral("지난달")));
+    EXPECT_TRUE(HasText(text, u"이번달%1"_s.arg(list->GetItemCount()))) << text.toStdString();
+    EXPECT_FALSE(HasText(text, u"지난달"_s));
 }
 
 TEST(ListPrint, PageThatCannotHoldOneRowIsRefused)
 {
     sorami::test::ScriptedMessageBox boxes;
-    TestPrintService service(QStringLiteral("refused"));
+    TestPrintService service(u"refused"_s);
     auto list = MakeList(3);
-    const QString s = QStringLiteral("Print Setting");
+    const QString s = u"Print Setting"_s;
     // 148 + 148 mm of a 297 mm page.
-    sorami::WriteProfileInt(s, QStringLiteral("rcMarginMM.top"), 148);
-    sorami::WriteProfileInt(s, QStringLiteral("rcMarginMM.bottom"), 148);
+    sorami::WriteProfileInt(s, u"rcMarginMM.top"_s, 148);
+    sorami::WriteProfileInt(s, u"rcMarginMM.bottom"_s, 148);
     PrintListCtrlNow(nullptr, list.get());
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("여백이나 글꼴이 너무 커서 한 페이지에 한 줄도 인쇄할 수 없습니다."));
+    EXPECT_EQ(boxes.lastText(), u"여백이나 글꼴이 너무 커서 한 페이지에 한 줄도 인쇄할 수 없습니다."_s);
     EXPECT_FALSE(QFile::exists(service.output));
 
     // A body font too large for one row is refused the same way (a short
     // figure, which needs no smaller font across the page).
     boxes.clear();
-    sorami::WriteProfileInt(s, QStringLiteral("rcMarginMM.top"), 10);
-    sorami::WriteProfileInt(s, QStringLiteral("rcMarginMM.bottom"), 10);
-    sorami::WriteProfileInt(s, QStringLiteral("iFtPrint"), 400);
-    auto one = MakeTable({{QStringLiteral("번"), LVCFMT_RIGHT, 50}}, 3, [](int r, int) { return QString::number(r); });
+    sorami::WriteProfileInt(s, u"rcMarginMM.top"_s, 10);
+    sorami::WriteProfileInt(s, u"rcMarginMM.bottom"_s, 10);
+    sorami::WriteProfileInt(s, u"iFtPrint"_s, 400);
+    auto one = MakeTable({{u"번"_s, LVCFMT_RIGHT, 50}}, 3, [](int r, int) { return QString::number(r); });
     PrintListCtrlNow(nullptr, one.get());
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_FALSE(QFile::exists(service.output));
 
     // A size below 1 prints at the font's default size.
     boxes.clear();
-    sorami::WriteProfileInt(s, QStringLiteral("iFtPrint"), 0);
+    sorami::WriteProfileInt(s, u"iFtPrint"_s, 0);
     PrintListCtrlNow(nullptr, list.get());
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(PdfPages(service.output), 1);
-    EXPECT_TRUE(HasText(PdfText(service.output), QStringLiteral("항목3")));
+    EXPECT_TRUE(HasText(PdfText(service.output), u"항목3"_s));
 }
 
 TEST(ListPrint, EmptyListOrNoColumnsPrintsNothingAndShowsNothing)
 {
     sorami::test::ScriptedMessageBox boxes;
-    TestPrintService service(QStringLiteral("empty"));
+    TestPrintService service(u"empty"_s);
     auto empty = MakeList(0);
-    EXPECT_EQ(PrintListCtrl(nullptr, empty.get(), QStringLiteral("빈 목록")), nullptr);
+    EXPECT_EQ(PrintListCtrl(nullptr, empty.get(), u"빈 목록"_s), nullptr);
     PrintListCtrlNow(nullptr, empty.get());
     CDbListCtrl noColumns;
     PrintListCtrlNow(nullptr, &noColumns);
@@ -633,10 +635,10 @@ namespace {
 class ListPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ListPanel(int rows) : list(MakeList(rows, QStringLiteral("패널"))) {}
+    explicit ListPanel(int rows) : list(MakeList(rows, u"패널"_s)) {}
     std::unique_ptr<CDbListCtrl> list;
 
-    void OnPrintButton() { PrintListCtrl(this, list.get(), QStringLiteral("_DATE_  계좌현황")); }
+    void OnPrintButton() { PrintListCtrl(this, list.get(), u"_DATE_  계좌현황"_s); }
 public Q_SLOTS:
     void OnFilePrint() { PrintListCtrlNow(this, list.get()); }
 };
@@ -646,19 +648,19 @@ public Q_SLOTS:
 TEST(ListPrint, APanelsFilePrintSlotPrintsItsList)
 {
     sorami::test::PinnedClock clock(QDateTime(QDate(2025, 11, 2), QTime(21, 5)));
-    TestPrintService service(QStringLiteral("panel-button"));
+    TestPrintService service(u"panel-button"_s);
     ListPanel panel(4);
     panel.OnPrintButton();
-    EXPECT_TRUE(HasText(PdfText(service.output), QStringLiteral("2025/11/02 계좌현황")));
+    EXPECT_TRUE(HasText(PdfText(service.output), u"2025/11/02 계좌현황"_s));
 
     // What the main frame does for File/Print (57607).
-    service.SetOutput(OutFile(QStringLiteral("panel-file-print")));
+    service.SetOutput(OutFile(u"panel-file-print"_s));
     ASSERT_GE(panel.metaObject()->indexOfMethod("OnFilePrint()"), 0);
     QMetaObject::invokeMethod(&panel, "OnFilePrint");
     EXPECT_EQ(service.setups, 1);
     const QString text = PdfText(service.output);
-    EXPECT_TRUE(HasText(text, QStringLiteral("패널4")));
-    EXPECT_TRUE(HasText(text, QStringLiteral("2025/11/02 계좌현황"))); // the stored title
+    EXPECT_TRUE(HasText(text, u"패널4"_s));
+    EXPECT_TRUE(HasText(text, u"2025/11/02 계좌현황"_s)); // the stored title
 }
 
 #include "ListPrintTest.moc"

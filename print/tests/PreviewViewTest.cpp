@@ -19,6 +19,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace printtest;
 
 namespace {
@@ -28,12 +30,12 @@ class PageJob : public CPrinterJob {
 public:
     explicit PageJob(int pages, QStringList* calls = nullptr) : m_pages(pages), m_calls(calls ? calls : &m_own) {}
     QStringList& Calls() { return *m_calls; }
-    int PrintCalls() const { return int(m_calls->filter(QStringLiteral("print")).size()); }
+    int PrintCalls() const { return int(m_calls->filter(u"print"_s).size()); }
     QString refuse; // a refusal text: OnBeginPrinting refuses
 
     bool OnBeginPrinting(QPaintDevice*, CPrintInfo* info) override
     {
-        *m_calls << QStringLiteral("begin");
+        *m_calls << u"begin"_s;
         if (!refuse.isEmpty()) {
             m_refusal = refuse;
             return false;
@@ -43,13 +45,13 @@ public:
     }
     void OnPrint(QPainter* dc, CPrintInfo* info) override
     {
-        *m_calls << QStringLiteral("print%1").arg(info->curPage);
-        QFont f(QStringLiteral("Sans"));
+        *m_calls << u"print%1"_s.arg(info->curPage);
+        QFont f(u"Sans"_s);
         f.setPointSize(40);
         dc->setFont(f);
-        dc->drawText(info->rectDraw.adjusted(400, 400, 0, 0), QStringLiteral("쪽 %1").arg(info->curPage));
+        dc->drawText(info->rectDraw.adjusted(400, 400, 0, 0), u"쪽 %1"_s.arg(info->curPage));
     }
-    void OnEndPrinting(QPaintDevice*, CPrintInfo*) override { *m_calls << QStringLiteral("end"); }
+    void OnEndPrinting(QPaintDevice*, CPrintInfo*) override { *m_calls << u"end"_s; }
 
 private:
     int m_pages;
@@ -114,14 +116,14 @@ TEST(PreviewView, DrawsOnlyThePagesShownAndMovesWithinTheDocument)
 {
     QMainWindow main;
     main.show();
-    TestPrintService service(QStringLiteral("preview-ondemand"));
+    TestPrintService service(u"preview-ondemand"_s);
     PageJob job(40);
     CPrintPreviewFrame* frame = OpenPreview(job, service, QSize(800, 600));
     ASSERT_TRUE(frame);
     Show(frame);
     CPreviewView* view = frame->View();
     EXPECT_EQ(frame->PageCount(), 40);
-    EXPECT_EQ(job.Calls(), (QStringList{QStringLiteral("begin"), QStringLiteral("print1")}));
+    EXPECT_EQ(job.Calls(), (QStringList{u"begin"_s, u"print1"_s}));
     EXPECT_FALSE(view->pageRect(1).isEmpty());
     EXPECT_TRUE(view->pageRect(2).isEmpty());
 
@@ -144,8 +146,8 @@ TEST(PreviewView, DrawsOnlyThePagesShownAndMovesWithinTheDocument)
         Show(frame);
         EXPECT_EQ(view->currentPage(), m.expected) << m.how;
     }
-    EXPECT_EQ(job.Calls(), (QStringList{QStringLiteral("begin"), QStringLiteral("print1"), QStringLiteral("print2"),
-                                        QStringLiteral("print3"), QStringLiteral("print40")}));
+    EXPECT_EQ(job.Calls(), (QStringList{u"begin"_s, u"print1"_s, u"print2"_s,
+                                        u"print3"_s, u"print40"_s}));
     view->setCurrentPage(0);
     EXPECT_EQ(view->currentPage(), 1);
     view->setCurrentPage(99);
@@ -157,7 +159,7 @@ TEST(PreviewView, DrawsOnlyThePagesShownAndMovesWithinTheDocument)
     EXPECT_GT(view->pageRect(40).width(), fitWidth);
     view->zoomOut();
     EXPECT_NEAR(view->pageRect(40).width(), fitWidth, 2);
-    frame->Action(QStringLiteral("zoomOut"))->trigger();
+    frame->Action(u"zoomOut"_s)->trigger();
     EXPECT_LT(view->pageRect(40).width(), fitWidth);
     view->fitInView();
     EXPECT_LE(view->pageRect(40).height(), view->viewport()->height());
@@ -167,14 +169,14 @@ TEST(PreviewView, DrawsOnlyThePagesShownAndMovesWithinTheDocument)
 
     // Two facing pages: both drawn, side by side; next moves by two.
     view->setCurrentPage(1);
-    QAction* two = frame->Action(QStringLiteral("twoPages"));
+    QAction* two = frame->Action(u"twoPages"_s);
     two->trigger();
-    EXPECT_EQ(two->text(), QStringLiteral("한 페이지"));
-    frame->Action(QStringLiteral("next"))->trigger();
+    EXPECT_EQ(two->text(), u"한 페이지"_s);
+    frame->Action(u"next"_s)->trigger();
     Show(frame);
     EXPECT_EQ(view->currentPage(), 3);
-    EXPECT_TRUE(job.Calls().endsWith(QStringLiteral("print4")));
-    EXPECT_TRUE(job.Calls().contains(QStringLiteral("print3")));
+    EXPECT_TRUE(job.Calls().endsWith(u"print4"_s));
+    EXPECT_TRUE(job.Calls().contains(u"print3"_s));
     const QRect left = view->pageRect(3), right = view->pageRect(4);
     ASSERT_FALSE(left.isEmpty());
     ASSERT_FALSE(right.isEmpty());
@@ -184,7 +186,7 @@ TEST(PreviewView, DrawsOnlyThePagesShownAndMovesWithinTheDocument)
     QTest::keyClick(view, Qt::Key_End);
     EXPECT_EQ(view->currentPage(), 39);
     two->trigger();
-    EXPECT_EQ(two->text(), QStringLiteral("두 페이지"));
+    EXPECT_EQ(two->text(), u"두 페이지"_s);
     EXPECT_TRUE(view->pageRect(40).isEmpty());
 
     // Going through the document keeps only a few pages.
@@ -194,12 +196,12 @@ TEST(PreviewView, DrawsOnlyThePagesShownAndMovesWithinTheDocument)
     }
     EXPECT_LE(int(view->cachedPages().size()), CPreviewView::kCachedPages);
     EXPECT_EQ(view->cachedPages().front(), 40);
-    EXPECT_EQ(job.Calls().count(QStringLiteral("begin")), 1);
-    EXPECT_EQ(job.Calls().count(QStringLiteral("end")), 0);
+    EXPECT_EQ(job.Calls().count(u"begin"_s), 1);
+    EXPECT_EQ(job.Calls().count(u"end"_s), 0);
 
-    frame->Action(QStringLiteral("close"))->trigger();
-    EXPECT_EQ(job.Calls().last(), QStringLiteral("end"));
-    EXPECT_EQ(job.Calls().count(QStringLiteral("end")), 1);
+    frame->Action(u"close"_s)->trigger();
+    EXPECT_EQ(job.Calls().last(), u"end"_s);
+    EXPECT_EQ(job.Calls().count(u"end"_s), 1);
     EXPECT_TRUE(main.isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(service.preview);
@@ -207,7 +209,7 @@ TEST(PreviewView, DrawsOnlyThePagesShownAndMovesWithinTheDocument)
 
 TEST(PreviewView, WheelScrollsALongPageThenTurnsIt)
 {
-    TestPrintService service(QStringLiteral("preview-wheel"));
+    TestPrintService service(u"preview-wheel"_s);
     PageJob job(3);
     CPrintPreviewFrame* frame = OpenPreview(job, service, QSize(800, 600));
     ASSERT_TRUE(frame);
@@ -239,7 +241,7 @@ TEST(PreviewView, WheelScrollsALongPageThenTurnsIt)
 
 TEST(PreviewView, PreviewedPageLooksLikeThePrintedOne)
 {
-    ListJob listJob(QStringLiteral("preview-pixels"), 150, QStringLiteral("미리보기"), QStringLiteral("화면과 인쇄"));
+    ListJob listJob(u"preview-pixels"_s, 150, u"미리보기"_s, u"화면과 인쇄"_s);
     TestPrintService& service = listJob.service;
     CPrintPreviewFrame* frame = OpenPreview(listJob.job, service, QSize(1000, 1300));
     ASSERT_TRUE(frame);
@@ -251,17 +253,17 @@ TEST(PreviewView, PreviewedPageLooksLikeThePrintedOne)
     const QRect r = view->pageRect(2);
     ASSERT_GT(r.width(), 500);
     const QImage shown = view->viewport()->grab(r).toImage();
-    shown.save(OutDir() + QStringLiteral("/preview-pixels-view.png"));
+    shown.save(OutDir() + u"/preview-pixels-view.png"_s);
 
     frame->PrintFromPreview();
     ASSERT_EQ(PdfPages(service.output), frame->PageCount());
     QTemporaryDir dir;
-    const QString prefix = dir.filePath(QStringLiteral("page"));
-    printtest::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"),
-                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-scale-to-x"),
-                                     QString::number(shown.width()), QStringLiteral("-scale-to-y"),
+    const QString prefix = dir.filePath(u"page"_s);
+    printtest::Run(u"pdftoppm"_s, {u"-f"_s, u"2"_s, u"-l"_s, u"2"_s,
+                                     u"-png"_s, u"-singlefile"_s, u"-scale-to-x"_s,
+                                     QString::number(shown.width()), u"-scale-to-y"_s,
                                      QString::number(shown.height()), service.output, prefix});
-    const QImage printed(prefix + QStringLiteral(".png"));
+    const QImage printed(prefix + u".png"_s);
     ASSERT_FALSE(printed.isNull());
     EXPECT_EQ(printed.size(), shown.size());
 
@@ -285,19 +287,19 @@ TEST(PreviewView, PreviewedPageLooksLikeThePrintedOne)
 
 TEST(PreviewView, PrintFromThePreviewPrintsEveryPage)
 {
-    TestPrintService service(QStringLiteral("preview-print-all"));
+    TestPrintService service(u"preview-print-all"_s);
     PageJob job(25);
     ASSERT_TRUE(job.DoPrintPreview());
     Show(service.preview);
-    service.preview->Action(QStringLiteral("57607"))->trigger();
+    service.preview->Action(u"57607"_s)->trigger();
     EXPECT_EQ(PdfPages(service.output), 25);
-    EXPECT_TRUE(HasText(PdfText(service.output, 25), QStringLiteral("쪽25")));
+    EXPECT_TRUE(HasText(PdfText(service.output, 25), u"쪽25"_s));
     // The preview's run ends before the print's begins.
-    QStringList expected{QStringLiteral("begin"), QStringLiteral("print1"), QStringLiteral("end"),
-                         QStringLiteral("begin")};
+    QStringList expected{u"begin"_s, u"print1"_s, u"end"_s,
+                         u"begin"_s};
     for (int p = 1; p <= 25; ++p)
-        expected << QStringLiteral("print%1").arg(p);
-    expected << QStringLiteral("end");
+        expected << u"print%1"_s.arg(p);
+    expected << u"end"_s;
     EXPECT_EQ(job.Calls(), expected);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(service.preview);
@@ -308,11 +310,11 @@ TEST(PreviewView, RefusedJobShowsNoPreviewAndSaysWhy)
     QMainWindow main;
     main.show();
     sorami::test::ScriptedMessageBox boxes;
-    TestPrintService service(QStringLiteral("preview-refusing"));
+    TestPrintService service(u"preview-refusing"_s);
     PageJob job(5);
-    job.refuse = QStringLiteral("열 너비가 너무 좁습니다.");
+    job.refuse = u"열 너비가 너무 좁습니다."_s;
     EXPECT_FALSE(job.DoPrintPreview());
-    EXPECT_EQ(job.Calls(), (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
+    EXPECT_EQ(job.Calls(), (QStringList{u"begin"_s, u"end"_s}));
     EXPECT_FALSE(job.IsPreviewing());
     EXPECT_TRUE(main.isVisible());
     ASSERT_EQ(boxes.count(), 1);
@@ -325,7 +327,7 @@ TEST(PreviewView, JobDeletedWhileItsPreviewIsOpenEndsThePreview)
 {
     QMainWindow main;
     main.show();
-    TestPrintService service(QStringLiteral("preview-job-gone"));
+    TestPrintService service(u"preview-job-gone"_s);
     QStringList calls;
     auto job = std::make_unique<PageJob>(8, &calls);
     ASSERT_TRUE(job->DoPrintPreview());
@@ -338,9 +340,9 @@ TEST(PreviewView, JobDeletedWhileItsPreviewIsOpenEndsThePreview)
     // Nothing more is asked of the deleted job, and the window goes.
     frame->View()->setCurrentPage(3);
     frame->View()->viewport()->repaint();
-    frame->Action(QStringLiteral("next"))->trigger();
-    frame->Action(QStringLiteral("57607"))->trigger();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("begin"), QStringLiteral("print1")}));
+    frame->Action(u"next"_s)->trigger();
+    frame->Action(u"57607"_s)->trigger();
+    EXPECT_EQ(calls, (QStringList{u"begin"_s, u"print1"_s}));
     EXPECT_EQ(service.choices, 0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frame);
@@ -350,7 +352,7 @@ TEST(PreviewView, JobDeletedWhileItsPreviewIsOpenEndsThePreview)
 // two pages (looked at under Xvfb).
 TEST(PreviewView, Screenshots)
 {
-    ListJob listJob(QStringLiteral("preview-shots"), 200, QStringLiteral("식비 점심"), QStringLiteral("2025년 거래 내역"));
+    ListJob listJob(u"preview-shots"_s, 200, u"식비 점심"_s, u"2025년 거래 내역"_s);
     CPrintPreviewFrame* frame = OpenPreview(listJob.job, listJob.service, QSize(800, 600));
     ASSERT_TRUE(frame);
     const struct {
@@ -363,15 +365,15 @@ TEST(PreviewView, Screenshots)
                  {{1600, 1000}, true, true, "large-two"}};
     for (const auto& s : shots) {
         frame->resize(s.size);
-        if (frame->Action(QStringLiteral("twoPages"))->isChecked() != s.two)
-            frame->Action(QStringLiteral("twoPages"))->trigger();
+        if (frame->Action(u"twoPages"_s)->isChecked() != s.two)
+            frame->Action(u"twoPages"_s)->trigger();
         if (s.fit)
             frame->View()->fitInView();
         else
             frame->View()->fitToWidth();
         Show(frame);
         sorami::test::ExpectShowsWell(frame);
-        frame->grab().save(OutDir() + QStringLiteral("/preview-%1.png").arg(QLatin1String(s.name)));
+        frame->grab().save(OutDir() + u"/preview-%1.png"_s.arg(QLatin1String(s.name)));
     }
     frame->EndPreview();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -30,28 +30,30 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace printtest {
 
 inline QString OutDir()
 {
-    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/print-pdfs");
+    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/print-pdfs"_s;
     QDir().mkpath(dir);
     return dir;
 }
 
-inline QString OutFile(const QString& name) { return OutDir() + u'/' + name + QStringLiteral(".pdf"); }
+inline QString OutFile(const QString& name) { return OutDir() + u'/' + name + u".pdf"_s; }
 
 // Each test starts from the default print settings.
 inline void ResetPrintSettings()
 {
-    sorami::RegistryStore::Instance().DeleteKey(QStringLiteral("Software\\Sorami2\\Sorami\\Print Setting"));
+    sorami::RegistryStore::Instance().DeleteKey(u"Software\\Sorami2\\Sorami\\Print Setting"_s);
 }
 
 // Texts are compared without blanks: Qt's PDF font subsets sometimes map
 // the blank of a Korean font to U+0001, which pdftotext then passes on.
 inline QString Squeeze(QString s)
 {
-    s.remove(QRegularExpression(QStringLiteral("[\\s\\x{0001}]+")));
+    s.remove(QRegularExpression(u"[\\s\\x{0001}]+"_s));
     return s;
 }
 inline bool HasText(const QString& haystack, const QString& needle) { return Squeeze(haystack).contains(Squeeze(needle)); }
@@ -125,20 +127,20 @@ public:
 
 // A list of n rows with four columns: date (left), memo (left), amount
 // (right), kind (centred); the last row may be a sums row (item data -1).
-inline std::unique_ptr<CDbListCtrl> MakeList(int n, const QString& prefix = QStringLiteral("항목"), bool sums = false)
+inline std::unique_ptr<CDbListCtrl> MakeList(int n, const QString& prefix = u"항목"_s, bool sums = false)
 {
     auto list = std::make_unique<CDbListCtrl>();
-    list->InsertColumn(0, QStringLiteral("날짜"), LVCFMT_LEFT, 90);
-    list->InsertColumn(1, QStringLiteral("내용"), LVCFMT_LEFT, 200);
-    list->InsertColumn(2, QStringLiteral("금액"), LVCFMT_RIGHT, 100);
-    list->InsertColumn(3, QStringLiteral("구분"), LVCFMT_CENTER, 60);
+    list->InsertColumn(0, u"날짜"_s, LVCFMT_LEFT, 90);
+    list->InsertColumn(1, u"내용"_s, LVCFMT_LEFT, 200);
+    list->InsertColumn(2, u"금액"_s, LVCFMT_RIGHT, 100);
+    list->InsertColumn(3, u"구분"_s, LVCFMT_CENTER, 60);
     for (int i = 0; i < n; ++i) {
         const bool sum = sums && i == n - 1;
-        list->InsertItem(i, sum ? QStringLiteral("합계") : QStringLiteral("2024-01-%1").arg(i % 28 + 1, 2, 10, QChar(u'0')),
+        list->InsertItem(i, sum ? u"합계"_s : u"2024-01-%1"_s.arg(i % 28 + 1, 2, 10, QChar(u'0')),
                          sum ? -1 : i);
-        list->SetItemText(i, 1, sum ? QString() : QStringLiteral("%1%2").arg(prefix).arg(i + 1));
-        list->SetItemText(i, 2, QStringLiteral("%1,000").arg(i + 1));
-        list->SetItemText(i, 3, sum ? QString() : QStringLiteral("지출"));
+        list->SetItemText(i, 1, sum ? QString() : u"%1%2"_s.arg(prefix).arg(i + 1));
+        list->SetItemText(i, 2, u"%1,000"_s.arg(i + 1));
+        list->SetItemText(i, 3, sum ? QString() : u"지출"_s);
     }
     return list;
 }
@@ -153,26 +155,26 @@ inline QString Run(const QString& program, const QStringList& args)
 
 inline int PdfPages(const QString& file)
 {
-    const QString info = Run(QStringLiteral("pdfinfo"), {file});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    const QString info = Run(u"pdfinfo"_s, {file});
+    const QRegularExpressionMatch m = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 inline QString PdfPageSize(const QString& file)
 {
-    const QString info = Run(QStringLiteral("pdfinfo"), {file});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([^\\n]+)")).match(info);
+    const QString info = Run(u"pdfinfo"_s, {file});
+    const QRegularExpressionMatch m = QRegularExpression(u"Page size:\\s+([^\\n]+)"_s).match(info);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
 // The text of one page (1-based), or of all pages (0), laid out.
 inline QString PdfText(const QString& file, int page = 0)
 {
-    QStringList args{QStringLiteral("-layout")};
+    QStringList args{u"-layout"_s};
     if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    args << file << QStringLiteral("-");
-    return Run(QStringLiteral("pdftotext"), args);
+        args << u"-f"_s << QString::number(page) << u"-l"_s << QString::number(page);
+    args << file << u"-"_s;
+    return Run(u"pdftotext"_s, args);
 }
 
 struct Word {
@@ -183,18 +185,17 @@ struct Word {
 // The words of one page with their boxes, in points.
 inline QList<Word> PdfWords(const QString& file, int page = 1)
 {
-    const QString html = Run(QStringLiteral("pdftotext"),
-                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                              QString::number(page), file, QStringLiteral("-")});
+    const QString html = Run(u"pdftotext"_s,
+                             {u"-bbox"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                              QString::number(page), file, u"-"_s});
     QList<Word> words;
-    static const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    static const QRegularExpression re(u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         QString t = m.captured(5);
-        t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        t.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-        t.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        t.replace(u"&amp;"_s, u"&"_s);
+        t.replace(u"&lt;"_s, u"<"_s);
+        t.replace(u"&gt;"_s, u">"_s);
         words.append(Word{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                           m.captured(4).toDouble(), t});
     }
@@ -219,8 +220,8 @@ inline QList<Word> WordsMatching(const QList<Word>& words, const QString& patter
 // missing piece with how often it was wanted and found.
 inline QStringList MissingFigures(const QString& pdf, const CListCtrl* list)
 {
-    static const QRegularExpression blank(QStringLiteral("[\\s\\x{0001}]+"));
-    static const QRegularExpression digit(QStringLiteral("\\d"));
+    static const QRegularExpression blank(u"[\\s\\x{0001}]+"_s);
+    static const QRegularExpression digit(u"\\d"_s);
     QHash<QString, int> wanted;
     for (int r = 0; r < list->GetItemCount(); ++r)
         for (int c = 0; c < list->GetColumnCount(); ++c)
@@ -230,13 +231,13 @@ inline QStringList MissingFigures(const QString& pdf, const CListCtrl* list)
     const QString text = PdfText(pdf);
     QStringList missing;
     for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
-        const QRegularExpression whole(QStringLiteral("(?<![\\d,.])") + QRegularExpression::escape(it.key())
-                                       + QStringLiteral("(?![\\d,.])"));
+        const QRegularExpression whole(u"(?<![\\d,.])"_s + QRegularExpression::escape(it.key())
+                                       + u"(?![\\d,.])"_s);
         int found = 0;
         for (auto m = whole.globalMatch(text); m.hasNext(); m.next())
             ++found;
         if (found < it.value())
-            missing << QStringLiteral("%1 (%2 of %3)").arg(it.key()).arg(found).arg(it.value());
+            missing << u"%1 (%2 of %3)"_s.arg(it.key()).arg(found).arg(it.value());
     }
     missing.sort();
     return missing;

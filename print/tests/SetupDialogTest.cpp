@@ -25,15 +25,15 @@ namespace {
 
 void FillDefaults(CListPrintSetup& dlg)
 {
-    dlg.page1.csFtHead = QStringLiteral("Arial");
-    dlg.page1.csFtFoot = QStringLiteral("Times New Roman");
-    dlg.page1.csFtPrint = QStringLiteral("Arial");
+    dlg.page1.csFtHead = u"Arial"_s;
+    dlg.page1.csFtFoot = u"Times New Roman"_s;
+    dlg.page1.csFtPrint = u"Arial"_s;
     dlg.page1.iFtHead = 12;
     dlg.page1.iFtFoot = 6;
     dlg.page1.iFtPrint = 8;
-    dlg.page1.csPageHead = QStringLiteral("계좌현황");
-    dlg.page1.csPageFooter = QStringLiteral("소라미가 인쇄함 (_DATE_ _TIME_)");
-    dlg.page1.csPage = QStringLiteral("페이지 _PAGE_ / _PAGES_");
+    dlg.page1.csPageHead = u"계좌현황"_s;
+    dlg.page1.csPageFooter = u"소라미가 인쇄함 (_DATE_ _TIME_)"_s;
+    dlg.page1.csPage = u"페이지 _PAGE_ / _PAGES_"_s;
     dlg.page2.nLeft = dlg.page2.nTop = dlg.page2.nRight = dlg.page2.nBottom = 10;
 }
 
@@ -46,27 +46,27 @@ TEST(PrintSetup, ControlsCarryTheirIdsAndFieldsGoInAndOut)
     CListPrintSetup dlg;
     FillDefaults(dlg);
     dlg.show();
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("인쇄 설정"));
+    EXPECT_EQ(dlg.windowTitle(), u"인쇄 설정"_s);
     for (int id : {1, 2, 1013, 1014, 1103, 1050, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1059, 1021, 1027, 1030, 1031})
         EXPECT_NE(dlg.GetDlgItem(id), nullptr) << id;
     auto* tab = dlg.Item<QTabWidget>(1103);
-    EXPECT_EQ(tab->tabText(0), QStringLiteral("제목과 폰트 설정"));
-    EXPECT_EQ(tab->tabText(1), QStringLiteral("여백 설정"));
-    auto* size = dlg.findChild<QComboBox*>(QStringLiteral("1057"));
+    EXPECT_EQ(tab->tabText(0), u"제목과 폰트 설정"_s);
+    EXPECT_EQ(tab->tabText(1), u"여백 설정"_s);
+    auto* size = dlg.findChild<QComboBox*>(u"1057"_s);
     ASSERT_EQ(size->count(), 11);
-    EXPECT_EQ(size->itemText(0), QStringLiteral("6"));
-    EXPECT_EQ(size->itemText(10), QStringLiteral("22"));
-    EXPECT_EQ(size->currentText(), QStringLiteral("8"));
-    EXPECT_EQ(dlg.findChild<QPlainTextEdit*>(QStringLiteral("1058"))->toPlainText(), QStringLiteral("계좌현황"));
-    EXPECT_EQ(Edit(dlg, 1021)->text(), QStringLiteral("10"));
+    EXPECT_EQ(size->itemText(0), u"6"_s);
+    EXPECT_EQ(size->itemText(10), u"22"_s);
+    EXPECT_EQ(size->currentText(), u"8"_s);
+    EXPECT_EQ(dlg.findChild<QPlainTextEdit*>(u"1058"_s)->toPlainText(), u"계좌현황"_s);
+    EXPECT_EQ(Edit(dlg, 1021)->text(), u"10"_s);
 
     // A size that is not in the list is kept; a size without a number is 0.
-    size->setEditText(QStringLiteral("13"));
-    dlg.findChild<QComboBox*>(QStringLiteral("1053"))->setEditText(QStringLiteral("abc"));
-    dlg.findChild<QComboBox*>(QStringLiteral("1055"))->setEditText(QStringLiteral("9pt"));
-    Edit(dlg, 1030)->setText(QStringLiteral("0"));
-    Edit(dlg, 1031)->setText(QStringLiteral("300"));
-    dlg.findChild<QLineEdit*>(QStringLiteral("1059"))->setText(QString());
+    size->setEditText(u"13"_s);
+    dlg.findChild<QComboBox*>(u"1053"_s)->setEditText(u"abc"_s);
+    dlg.findChild<QComboBox*>(u"1055"_s)->setEditText(u"9pt"_s);
+    Edit(dlg, 1030)->setText(u"0"_s);
+    Edit(dlg, 1031)->setText(u"300"_s);
+    dlg.findChild<QLineEdit*>(u"1059"_s)->setText(QString());
     QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), CDialog::IDOK);
@@ -127,19 +127,19 @@ TEST(PrintSetup, StoredFaceSelectsByBeginningThenByWhatItResolvesTo)
     combo.FillFonts();
     ASSERT_GT(combo.count(), 1);
     // A beginning of an installed face.
-    CListPrintPage1::SelectFace(&combo, QStringLiteral("nanumgoth"));
-    EXPECT_TRUE(combo.currentText().startsWith(QStringLiteral("NanumGothic"), Qt::CaseInsensitive));
+    CListPrintPage1::SelectFace(&combo, u"nanumgoth"_s);
+    EXPECT_TRUE(combo.currentText().startsWith(u"NanumGothic"_s, Qt::CaseInsensitive));
     // Not installed here: the face fontconfig gives for it, when listed.
-    const QString resolved = QFontInfo(QFont(QStringLiteral("Arial"))).family();
-    CListPrintPage1::SelectFace(&combo, QStringLiteral("Arial"));
+    const QString resolved = QFontInfo(QFont(u"Arial"_s)).family();
+    CListPrintPage1::SelectFace(&combo, u"Arial"_s);
     if (combo.findText(resolved, Qt::MatchFixedString) >= 0) {
         EXPECT_EQ(combo.currentText().toLower(), resolved.toLower());
     } else {
         EXPECT_EQ(combo.currentIndex(), 0);
     }
     // Nothing like it: the first face.
-    CListPrintPage1::SelectFace(&combo, QStringLiteral("No Such Face 123"));
-    const QString fallback = QFontInfo(QFont(QStringLiteral("No Such Face 123"))).family();
+    CListPrintPage1::SelectFace(&combo, u"No Such Face 123"_s);
+    const QString fallback = QFontInfo(QFont(u"No Such Face 123"_s)).family();
     if (combo.findText(fallback, Qt::MatchFixedString) < 0) {
         EXPECT_EQ(combo.currentIndex(), 0);
     }
@@ -147,9 +147,9 @@ TEST(PrintSetup, StoredFaceSelectsByBeginningThenByWhatItResolvesTo)
     // OK stores the selected face's name.
     CListPrintSetup dlg;
     FillDefaults(dlg);
-    dlg.page1.csFtHead = QStringLiteral("Arial");
+    dlg.page1.csFtHead = u"Arial"_s;
     dlg.show();
-    const QString shown = dlg.findChild<QComboBox*>(QStringLiteral("1052"))->currentText();
+    const QString shown = dlg.findChild<QComboBox*>(u"1052"_s)->currentText();
     QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton);
     EXPECT_EQ(dlg.page1.csFtHead, shown);
     EXPECT_FALSE(shown.isEmpty());
@@ -157,16 +157,16 @@ TEST(PrintSetup, StoredFaceSelectsByBeginningThenByWhatItResolvesTo)
 
 TEST(PrintSetup, LeadingInteger)
 {
-    EXPECT_EQ(CListPrintPage1::LeadingInt(QStringLiteral("13")), 13);
-    EXPECT_EQ(CListPrintPage1::LeadingInt(QStringLiteral(" 9pt")), 9);
-    EXPECT_EQ(CListPrintPage1::LeadingInt(QStringLiteral("pt9")), 0);
+    EXPECT_EQ(CListPrintPage1::LeadingInt(u"13"_s), 13);
+    EXPECT_EQ(CListPrintPage1::LeadingInt(u" 9pt"_s), 9);
+    EXPECT_EQ(CListPrintPage1::LeadingInt(u"pt9"_s), 0);
     EXPECT_EQ(CListPrintPage1::LeadingInt(QString()), 0);
-    EXPECT_EQ(CListPrintPage1::LeadingInt(QStringLiteral("-3")), -3);
+    EXPECT_EQ(CListPrintPage1::LeadingInt(u"-3"_s), -3);
 }
 
 TEST(PrintSetup, PrinterSetupButtonAndArrowKeys)
 {
-    TestPrintService service(QStringLiteral("setup-printer"));
+    TestPrintService service(u"setup-printer"_s);
     CListPrintSetup dlg;
     FillDefaults(dlg);
     dlg.show();
@@ -175,9 +175,9 @@ TEST(PrintSetup, PrinterSetupButtonAndArrowKeys)
     EXPECT_TRUE(dlg.isVisible()); // the setup stays open
     dlg.Item<QTabWidget>(1103)->setCurrentIndex(1);
     QTest::keyClick(Edit(dlg, 1021), Qt::Key_Up);
-    EXPECT_EQ(Edit(dlg, 1021)->text(), QStringLiteral("11"));
-    QTest::mouseClick(dlg.findChild<QWidget*>(QStringLiteral("1019down")), Qt::LeftButton);
-    EXPECT_EQ(Edit(dlg, 1030)->text(), QStringLiteral("9"));
+    EXPECT_EQ(Edit(dlg, 1021)->text(), u"11"_s);
+    QTest::mouseClick(dlg.findChild<QWidget*>(u"1019down"_s), Qt::LeftButton);
+    EXPECT_EQ(Edit(dlg, 1030)->text(), u"9"_s);
 }
 
 TEST(PrintSetup, Screenshots)
@@ -187,21 +187,21 @@ TEST(PrintSetup, Screenshots)
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     sorami::test::ExpectShowsWell(&dlg);
-    EXPECT_TRUE(dlg.grab().save(OutDir() + QStringLiteral("/setup-page1.png")));
+    EXPECT_TRUE(dlg.grab().save(OutDir() + u"/setup-page1.png"_s));
     dlg.Item<QTabWidget>(1103)->setCurrentIndex(1);
     QApplication::processEvents();
     sorami::test::ExpectShowsWell(&dlg);
-    EXPECT_TRUE(dlg.grab().save(OutDir() + QStringLiteral("/setup-page2.png")));
+    EXPECT_TRUE(dlg.grab().save(OutDir() + u"/setup-page2.png"_s));
 
     CPrintStatus status;
-    status.setWindowTitle(QStringLiteral(" Sorami Print.. 인쇄중"));
-    status.Line(1038)->setText(QStringLiteral("Printing Sorami Print.. on PDF on /home/user/목록.pdf 로(으로)  .."));
-    status.Line(1039)->setText(QStringLiteral("Page 2 of 12, 1분 5초 left to end .."));
-    status.Line(1037)->setText(QStringLiteral("16 %"));
+    status.setWindowTitle(u" Sorami Print.. 인쇄중"_s);
+    status.Line(1038)->setText(u"Printing Sorami Print.. on PDF on /home/user/목록.pdf 로(으로)  .."_s);
+    status.Line(1039)->setText(u"Page 2 of 12, 1분 5초 left to end .."_s);
+    status.Line(1037)->setText(u"16 %"_s);
     status.Progress()->setRange(0, 12);
     status.Progress()->setValue(2);
     status.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&status));
     sorami::test::ExpectShowsWell(&status, {u"Page 2 of 12"_s, u"16 %"_s});
-    EXPECT_TRUE(status.grab().save(OutDir() + QStringLiteral("/progress.png")));
+    EXPECT_TRUE(status.grab().save(OutDir() + u"/progress.png"_s));
 }

@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace qpxtest;
 
 namespace {
@@ -66,7 +68,7 @@ public:
     quintptr lastRoot = 0;
 };
 
-const QString kSub = QStringLiteral("Software\\Sorami2\\ClickStat");
+const QString kSub = u"Software\\Sorami2\\ClickStat"_s;
 
 class ClickStatTest : public ::testing::Test {
 protected:
@@ -75,7 +77,7 @@ protected:
         qpx::SetDefaultTimeoutSeconds(5);
         ASSERT_TRUE(server.Start());
         qpx::SetRegistryStore(&store);
-        qpx::SetClickStatConfig(qpx::kCurrentUserRoot, kSub, server.url(QStringLiteral("qpx/clickstat.php?proj=SM2")));
+        qpx::SetClickStatConfig(qpx::kCurrentUserRoot, kSub, server.url(u"qpx/clickstat.php?proj=SM2"_s));
     }
     void TearDown() override
     {
@@ -90,9 +92,9 @@ protected:
 
 TEST_F(ClickStatTest, CollectedCountersArePostedAndThenReset)
 {
-    store.Put(kSub, QStringLiteral("mnu.report"), qpx::REG_DWORD_TYPE, 3);
-    store.Put(kSub, QStringLiteral("mnu.memo"), qpx::REG_DWORD_TYPE, 0);
-    store.Put(kSub, QStringLiteral("note"), qpx::REG_SZ_TYPE, 7); // not a counter
+    store.Put(kSub, u"mnu.report"_s, qpx::REG_DWORD_TYPE, 3);
+    store.Put(kSub, u"mnu.memo"_s, qpx::REG_DWORD_TYPE, 0);
+    store.Put(kSub, u"note"_s, qpx::REG_SZ_TYPE, 7); // not a counter
     EXPECT_TRUE(qpx::SendAllClickStat(nullptr));
     const auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
@@ -101,9 +103,9 @@ TEST_F(ClickStatTest, CollectedCountersArePostedAndThenReset)
     EXPECT_EQ(reqs[0].body, "mnu.report=3");
     EXPECT_EQ(reqs[0].header("CLICKSTAT"), "ItsClickStatistics");
     EXPECT_EQ(reqs[0].header("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(store.Get(kSub, QStringLiteral("mnu.report")).second, 0u);
-    EXPECT_EQ(store.Get(kSub, QStringLiteral("mnu.memo")).second, 0u);
-    EXPECT_EQ(store.Get(kSub, QStringLiteral("note")), qMakePair(int(qpx::REG_SZ_TYPE), 7u));
+    EXPECT_EQ(store.Get(kSub, u"mnu.report"_s).second, 0u);
+    EXPECT_EQ(store.Get(kSub, u"mnu.memo"_s).second, 0u);
+    EXPECT_EQ(store.Get(kSub, u"note"_s), qMakePair(int(qpx::REG_SZ_TYPE), 7u));
     EXPECT_EQ(store.lastRoot, qpx::kCurrentUserRoot);
 
     // Nothing above 0 and no extra pairs: nothing is posted.
@@ -113,9 +115,9 @@ TEST_F(ClickStatTest, CollectedCountersArePostedAndThenReset)
 
 TEST_F(ClickStatTest, ExtraPairOfTheSameKeyTakesTheCount)
 {
-    store.Put(kSub, QStringLiteral("mnu.tracker"), qpx::REG_DWORD_TYPE, 2);
-    const qpx::ClickStatParam extra{{QStringLiteral("mnu.tracker"), QStringLiteral("99")},
-                                    {QStringLiteral("app"), QStringLiteral("setup")}};
+    store.Put(kSub, u"mnu.tracker"_s, qpx::REG_DWORD_TYPE, 2);
+    const qpx::ClickStatParam extra{{u"mnu.tracker"_s, u"99"_s},
+                                    {u"app"_s, u"setup"_s}};
     EXPECT_TRUE(qpx::SendAllClickStat(&extra));
     const auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
@@ -124,77 +126,77 @@ TEST_F(ClickStatTest, ExtraPairOfTheSameKeyTakesTheCount)
 
 TEST_F(ClickStatTest, AFailedPostLosesNothing)
 {
-    store.Put(kSub, QStringLiteral("mnu.report"), qpx::REG_DWORD_TYPE, 4);
+    store.Put(kSub, u"mnu.report"_s, qpx::REG_DWORD_TYPE, 4);
     server.SetHandler([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
     EXPECT_FALSE(qpx::SendAllClickStat(nullptr));
-    EXPECT_EQ(store.Get(kSub, QStringLiteral("mnu.report")).second, 4u);
+    EXPECT_EQ(store.Get(kSub, u"mnu.report"_s).second, 4u);
 
-    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, kSub, QStringLiteral("http://127.0.0.1:%1/c").arg(ClosedPort()));
+    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, kSub, u"http://127.0.0.1:%1/c"_s.arg(ClosedPort()));
     EXPECT_FALSE(qpx::SendAllClickStat(nullptr));
-    EXPECT_EQ(store.Get(kSub, QStringLiteral("mnu.report")).second, 4u);
+    EXPECT_EQ(store.Get(kSub, u"mnu.report"_s).second, 4u);
 
     // No server address at all: nothing sent, nothing lost.
-    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, kSub, qpx::ServerUrl(QStringLiteral("qpx/clickstat.php")));
+    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, kSub, qpx::ServerUrl(u"qpx/clickstat.php"_s));
     EXPECT_FALSE(qpx::SendAllClickStat(nullptr));
-    EXPECT_EQ(store.Get(kSub, QStringLiteral("mnu.report")).second, 4u);
+    EXPECT_EQ(store.Get(kSub, u"mnu.report"_s).second, 4u);
     EXPECT_EQ(server.count(), 1u);
 }
 
 TEST_F(ClickStatTest, UsesDuringThePostAreKept)
 {
-    store.Put(kSub, QStringLiteral("mnu.report"), qpx::REG_DWORD_TYPE, 5);
+    store.Put(kSub, u"mnu.report"_s, qpx::REG_DWORD_TYPE, 5);
     server.SetHandler([](const httplib::Request&, httplib::Response& res) {
         // The user goes on working while the counters travel.
-        qpx::ClickStat(QStringLiteral("mnu.report")).Increment();
-        qpx::ClickStat(QStringLiteral("mnu.report")).Increment();
+        qpx::ClickStat(u"mnu.report"_s).Increment();
+        qpx::ClickStat(u"mnu.report"_s).Increment();
         res.set_content("OK", "text/plain");
     });
     EXPECT_TRUE(qpx::SendAllClickStat(nullptr));
     EXPECT_EQ(server.requests().at(0).body, "mnu.report=5");
-    EXPECT_EQ(store.Get(kSub, QStringLiteral("mnu.report")).second, 2u);
+    EXPECT_EQ(store.Get(kSub, u"mnu.report"_s).second, 2u);
 }
 
 TEST_F(ClickStatTest, IncrementCreatesAndCounts)
 {
-    qpx::ClickStat c(QStringLiteral("version.execute"));
+    qpx::ClickStat c(u"version.execute"_s);
     EXPECT_EQ(c.Increment(), 1u);
     EXPECT_EQ(c.Increment(), 2u);
-    EXPECT_EQ(store.Get(kSub, QStringLiteral("version.execute")), qMakePair(int(qpx::REG_DWORD_TYPE), 2u));
+    EXPECT_EQ(store.Get(kSub, u"version.execute"_s), qMakePair(int(qpx::REG_DWORD_TYPE), 2u));
     // Before the configuration nothing is written and the result is 1.
     qpx::SetClickStatConfig(0, QString(), QString());
-    EXPECT_EQ(qpx::ClickStat(QStringLiteral("x")).Increment(), 1u);
-    EXPECT_EQ(store.Get(QString(), QStringLiteral("x")).first, -1);
+    EXPECT_EQ(qpx::ClickStat(u"x"_s).Increment(), 1u);
+    EXPECT_EQ(store.Get(QString(), u"x"_s).first, -1);
 }
 
 TEST_F(ClickStatTest, SendNowPostsOneCounter)
 {
-    qpx::ClickStat(QStringLiteral("version.90")).Send(1);
-    qpx::SendClickStatNow(0, QStringLiteral("zero")); // nothing for 0
+    qpx::ClickStat(u"version.90"_s).Send(1);
+    qpx::SendClickStatNow(0, u"zero"_s); // nothing for 0
     ASSERT_EQ(server.count(), 1u);
     EXPECT_EQ(server.requests()[0].body, "version.90=1");
     EXPECT_EQ(server.requests()[0].header("CLICKSTAT"), "ItsClickStatistics");
     EXPECT_EQ(store.reads, 0); // the registry is not touched
 
-    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, QString(), server.url(QStringLiteral("c")));
-    qpx::SendClickStatNow(3, QStringLiteral("nosubkey"));
+    qpx::SetClickStatConfig(qpx::kCurrentUserRoot, QString(), server.url(u"c"_s));
+    qpx::SendClickStatNow(3, u"nosubkey"_s);
     EXPECT_EQ(server.count(), 1u);
 }
 
 TEST_F(ClickStatTest, AsyncSendRunsOnItsOwnThread)
 {
-    store.Put(kSub, QStringLiteral("mnu.memo"), qpx::REG_DWORD_TYPE, 1);
+    store.Put(kSub, u"mnu.memo"_s, qpx::REG_DWORD_TYPE, 1);
     qpx::SendAllClickStatAsync(nullptr);
     ASSERT_TRUE(server.WaitFor(1));
     ASSERT_TRUE(qpx::WaitForClickStatThreads(10000));
     EXPECT_EQ(server.requests()[0].body, "mnu.memo=1");
-    EXPECT_EQ(store.Get(kSub, QStringLiteral("mnu.memo")).second, 0u);
+    EXPECT_EQ(store.Get(kSub, u"mnu.memo"_s).second, 0u);
 }
 
 TEST_F(ClickStatTest, SendLogFieldsAndOrder)
 {
-    qpx::SendLog(server.url(QStringLiteral("qpx/logging.php?proj=SM2")), QStringLiteral("Sorami.exe"),
-                 QStringLiteral("2.3.0.90"), QStringLiteral(".\\DB\\AccountDao.cpp"), 147, QStringLiteral("Linux 6"),
-                 QString(), QStringLiteral("실패 & 다시"));
+    qpx::SendLog(server.url(u"qpx/logging.php?proj=SM2"_s), u"Sorami.exe"_s,
+                 u"2.3.0.90"_s, u".\\DB\\AccountDao.cpp"_s, 147, u"Linux 6"_s,
+                 QString(), u"실패 & 다시"_s);
     const auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].method, "POST");
@@ -203,8 +205,8 @@ TEST_F(ClickStatTest, SendLogFieldsAndOrder)
     EXPECT_EQ(reqs[0].body, "file=%2E%5CDB%5CAccountDao%2Ecpp&line=147&module=Sorami%2Eexe&msg=&tag=Linux+6"
                             "&text=%EC%8B%A4%ED%8C%A8+%26+%EB%8B%A4%EC%8B%9C&version=2%2E3%2E0%2E90");
     // A marker set as a setting replaces the built-in one.
-    qpx::SetClickStatMarker(QStringLiteral("OtherMarker"));
-    qpx::SendLog(server.url(QStringLiteral("l")), {}, {}, {}, 0, {}, {}, {});
+    qpx::SetClickStatMarker(u"OtherMarker"_s);
+    qpx::SendLog(server.url(u"l"_s), {}, {}, {}, 0, {}, {}, {});
     qpx::SetClickStatMarker(QString::fromLatin1(qpx::kDefaultClickStatMarker));
     EXPECT_EQ(server.requests().at(1).header("CLICKSTAT"), "OtherMarker");
 }
@@ -214,28 +216,28 @@ TEST(SendLogNoServer, ReturnsAtOnceWhenNoAddressIsSet)
     qpx::SetServerBaseAddress(QString());
     QElapsedTimer t;
     t.start();
-    qpx::SendLog(qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")), QStringLiteral("Sorami.exe"), {}, {}, 1,
+    qpx::SendLog(qpx::ServerUrl(u"qpx/logging.php?proj=SM2"_s), u"Sorami.exe"_s, {}, {}, 1,
                  {}, {}, {});
     EXPECT_LT(t.elapsed(), 1000);
 }
 
 TEST(ServerUrl, JoinsBaseAndPath)
 {
-    qpx::SetServerBaseAddress(QStringLiteral("http://example.test/base/"));
-    EXPECT_EQ(qpx::ServerUrl(QStringLiteral("qpx/clickstat.php?proj=SM2")),
-              QStringLiteral("http://example.test/base/qpx/clickstat.php?proj=SM2"));
-    qpx::SetServerBaseAddress(QStringLiteral("http://example.test"));
-    EXPECT_EQ(qpx::ServerUrl(QStringLiteral("/sm2/version.ini")), QStringLiteral("http://example.test/sm2/version.ini"));
+    qpx::SetServerBaseAddress(u"http://example.test/base/"_s);
+    EXPECT_EQ(qpx::ServerUrl(u"qpx/clickstat.php?proj=SM2"_s),
+              u"http://example.test/base/qpx/clickstat.php?proj=SM2"_s);
+    qpx::SetServerBaseAddress(u"http://example.test"_s);
+    EXPECT_EQ(qpx::ServerUrl(u"/sm2/version.ini"_s), u"http://example.test/sm2/version.ini"_s);
     qpx::SetServerBaseAddress(QString());
-    EXPECT_TRUE(qpx::ServerUrl(QStringLiteral("sm2/version.ini")).isEmpty());
-    EXPECT_TRUE(qpx::MobileServiceUrl(QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(qpx::ServerUrl(u"sm2/version.ini"_s).isEmpty());
+    EXPECT_TRUE(qpx::MobileServiceUrl(u"x"_s).isEmpty());
 }
 
 TEST(FormatLine, CutsAt511AndAddsTheNewline)
 {
-    EXPECT_EQ(qpx::FormatLine(false, "%s=%d", QStringLiteral("가"), 5), QStringLiteral("가=5"));
-    EXPECT_EQ(qpx::FormatLine(true, "%s", "x"), QStringLiteral("x\n"));
-    EXPECT_EQ(qpx::FormatLine(true, "x\n"), QStringLiteral("x\n"));
+    EXPECT_EQ(qpx::FormatLine(false, "%s=%d", u"가"_s, 5), u"가=5"_s);
+    EXPECT_EQ(qpx::FormatLine(true, "%s", "x"), u"x\n"_s);
+    EXPECT_EQ(qpx::FormatLine(true, "x\n"), u"x\n"_s);
     EXPECT_EQ(qpx::FormatLine(true, "%s", ""), QString());
     const QString longText(600, u'a');
     const QString cut = qpx::FormatLine(false, "%s", longText);

@@ -22,6 +22,8 @@
 #include <functional>
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace qpxtest;
 
 namespace {
@@ -88,12 +90,12 @@ TEST_F(HostileServerTest, AVersionFileDrippedPastItsLimitIsNotWaitedFor)
     ASSERT_TRUE(drip.Start());
     qpx::SetVersionFileSeconds(1);
     QString text;
-    EXPECT_FALSE(checker.CheckForUpdate(drip.url(QStringLiteral("sm2/version.ini")), false, &text, nullptr));
+    EXPECT_FALSE(checker.CheckForUpdate(drip.url(u"sm2/version.ini"_s), false, &text, nullptr));
     EXPECT_EQ(checker.error, 2);
     EXPECT_TRUE(checker.serverVersion.isEmpty());
     EXPECT_LT(drip.sent(), kVersionFile.size());
     // Nothing of it is left in the temporary folder.
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("sorami-download-*")}, QDir::Dirs).isEmpty());
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({u"sorami-download-*"_s}, QDir::Dirs).isEmpty());
 }
 
 TEST_F(HostileServerTest, AnEndlessOrOversizedSetupNeverFillsTheTemporaryDisk)
@@ -116,8 +118,8 @@ TEST_F(HostileServerTest, AnEndlessOrOversizedSetupNeverFillsTheTemporaryDisk)
         SCOPED_TRACE(c.name);
         DripServer flood(c.head, QByteArray(65536, 'X'), 0, true);
         ASSERT_TRUE(flood.Start());
-        checker.setupUrl = flood.url(QStringLiteral("dl/sorami_setup.exe"));
-        checker.setupHash = QStringLiteral("00");
+        checker.setupUrl = flood.url(u"dl/sorami_setup.exe"_s);
+        checker.setupHash = u"00"_s;
         // The least room the disk had while the download ran.
         qint64 leastFree = std::numeric_limits<qint64>::max();
         qint64 written = 0;
@@ -146,8 +148,8 @@ TEST_F(HostileServerTest, OnlyTheDeclaredSizeIsRead)
     RawServer more("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + body);
     ASSERT_TRUE(more.Start());
     sorami::test::TempFolder folder;
-    const QString path = folder.file(QStringLiteral("setup.exe"));
-    ASSERT_TRUE(qpx::DownloadFile(more.url(QStringLiteral("setup.exe")), nullptr, path, nullptr));
+    const QString path = folder.file(u"setup.exe"_s);
+    ASSERT_TRUE(qpx::DownloadFile(more.url(u"setup.exe"_s), nullptr, path, nullptr));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray(1000, 'A'));
@@ -158,20 +160,20 @@ TEST_F(HostileServerTest, ACancelledDownloadStopsAndLeavesNothing)
     const QByteArray setup(4096, 'S');
     DripServer drip(DripServer::Head("Content-Length: 4096\r\n"), setup, 50);
     ASSERT_TRUE(drip.Start());
-    checker.setupUrl = drip.url(QStringLiteral("dl/sorami_setup.exe"));
-    checker.setupHash = QStringLiteral("00");
+    checker.setupUrl = drip.url(u"dl/sorami_setup.exe"_s);
+    checker.setupHash = u"00"_s;
     std::atomic<bool> cancel{false};
     // The user cancels once a few bytes have arrived.
     Watch watch([&](qint64 pos) {
         if (pos >= 3)
             cancel = true;
     });
-    const QStringList before = QDir(QDir::tempPath()).entryList({QStringLiteral("sorami-download-*")}, QDir::Dirs);
+    const QStringList before = QDir(QDir::tempPath()).entryList({u"sorami-download-*"_s}, QDir::Dirs);
     QString path;
     EXPECT_FALSE(checker.DownloadUpdate(&path, true, &watch, &cancel));
     EXPECT_EQ(checker.error, 5);
     EXPECT_LT(drip.sent(), setup.size());
-    EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("sorami-download-*")}, QDir::Dirs), before);
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({u"sorami-download-*"_s}, QDir::Dirs), before);
 }
 
 TEST_F(HostileServerTest, MobileRequestsEndWithinTheirLimitOrWhenCancelled)
@@ -185,8 +187,8 @@ TEST_F(HostileServerTest, MobileRequestsEndWithinTheirLimitOrWhenCancelled)
     qpx::SetMobileRequestSeconds(1);
     std::vector<_tagMobileEntry> entries;
     QString error;
-    EXPECT_FALSE(qpx::MobileGetSpendHistory(QStringLiteral("k"), 3, &entries, error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.\n\ner:"))) << error.toStdString();
+    EXPECT_FALSE(qpx::MobileGetSpendHistory(u"k"_s, 3, &entries, error));
+    EXPECT_TRUE(error.startsWith(u"서버에 접속할 수 없거나, 서버에러입니다.\n\ner:"_s)) << error.toStdString();
     EXPECT_TRUE(entries.empty());
 
     // Cancelled from another thread while it drips: it ends, nothing read.
@@ -199,7 +201,7 @@ TEST_F(HostileServerTest, MobileRequestsEndWithinTheirLimitOrWhenCancelled)
     });
     int lastIndex = -1;
     error.clear();
-    EXPECT_FALSE(qpx::MobileValidateUser(QStringLiteral("k"), error, lastIndex, &cancel));
+    EXPECT_FALSE(qpx::MobileValidateUser(u"k"_s, error, lastIndex, &cancel));
     user.join();
     EXPECT_EQ(lastIndex, -1);
     EXPECT_FALSE(error.isEmpty());

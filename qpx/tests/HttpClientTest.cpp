@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace qpxtest;
 
 namespace {
@@ -27,20 +29,20 @@ protected:
 
 TEST_F(HttpClientTest, FormPostSendsFieldsInKeyOrderEncoded)
 {
-    qpx::HttpClient c(server.url(QStringLiteral("qpx/logging.php?proj=SM2")));
-    EXPECT_EQ(c.host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(c.path, QStringLiteral("/qpx/logging.php?proj=SM2"));
+    qpx::HttpClient c(server.url(u"qpx/logging.php?proj=SM2"_s));
+    EXPECT_EQ(c.host, u"127.0.0.1"_s);
+    EXPECT_EQ(c.path, u"/qpx/logging.php?proj=SM2"_s);
     EXPECT_EQ(c.port, server.port());
     qpx::FieldMap fields;
-    fields[QStringLiteral("b")] = QStringLiteral("a b&c");
-    fields[QStringLiteral("a")] = QStringLiteral("가");
-    fields[QStringLiteral("B")] = QStringLiteral("x=y/z");
-    const qpx::FieldMap headers{{QStringLiteral("CLICKSTAT"), QStringLiteral("ItsClickStatistics")}};
+    fields[u"b"_s] = u"a b&c"_s;
+    fields[u"a"_s] = u"가"_s;
+    fields[u"B"_s] = u"x=y/z"_s;
+    const qpx::FieldMap headers{{u"CLICKSTAT"_s, u"ItsClickStatistics"_s}};
     ASSERT_TRUE(c.Request(&fields, &headers)) << c.error.name.toStdString();
     EXPECT_EQ(c.status, 200u);
     EXPECT_EQ(c.body, QByteArray("OK"));
-    EXPECT_TRUE(c.rawHeaders.startsWith(QStringLiteral("HTTP/1.1 200"))) << c.rawHeaders.toStdString();
-    EXPECT_TRUE(c.rawHeaders.contains(QStringLiteral("\r\nContent-Type: text/plain\r\n")));
+    EXPECT_TRUE(c.rawHeaders.startsWith(u"HTTP/1.1 200"_s)) << c.rawHeaders.toStdString();
+    EXPECT_TRUE(c.rawHeaders.contains(u"\r\nContent-Type: text/plain\r\n"_s));
 
     const auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
@@ -56,7 +58,7 @@ TEST_F(HttpClientTest, FormPostSendsFieldsInKeyOrderEncoded)
 
 TEST_F(HttpClientTest, EmptyParamsStillPostAndNoParamsGet)
 {
-    qpx::HttpClient c(server.url(QStringLiteral("a")));
+    qpx::HttpClient c(server.url(u"a"_s));
     const qpx::FieldMap empty;
     ASSERT_TRUE(c.Request(&empty, nullptr));
     ASSERT_TRUE(c.Request(nullptr, nullptr));
@@ -81,12 +83,12 @@ TEST_F(HttpClientTest, StatusOutside2xxFailsWithCode8)
             res.status = k.status;
             res.set_content("body", "text/plain");
         });
-        qpx::HttpClient c(server.url(QStringLiteral("s")));
+        qpx::HttpClient c(server.url(u"s"_s));
         EXPECT_EQ(c.Request(nullptr, nullptr), k.ok) << k.status;
         EXPECT_EQ(c.status, quint32(k.status));
         if (!k.ok) {
             EXPECT_EQ(c.error.code, 8);
-            EXPECT_EQ(c.error.name, QStringLiteral("ErrorNot2XX_OK"));
+            EXPECT_EQ(c.error.name, u"ErrorNot2XX_OK"_s);
             EXPECT_EQ(c.error.status, quint32(k.status));
             EXPECT_TRUE(c.body.isEmpty());
         }
@@ -104,7 +106,7 @@ TEST_F(HttpClientTest, SecondRequestClearsTheFirstOutcome)
             res.status = 404;
         }
     });
-    qpx::HttpClient c(server.url(QStringLiteral("x")));
+    qpx::HttpClient c(server.url(u"x"_s));
     ASSERT_TRUE(c.Request(nullptr, nullptr));
     EXPECT_EQ(c.body, QByteArray("first body"));
     EXPECT_FALSE(c.Request(nullptr, nullptr));
@@ -121,18 +123,18 @@ TEST_F(HttpClientTest, SecondRequestClearsTheFirstOutcome)
 
 TEST_F(HttpClientTest, ConnectionFailuresAreCode2)
 {
-    qpx::HttpClient c(QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedPort()));
+    qpx::HttpClient c(u"http://127.0.0.1:%1/x"_s.arg(ClosedPort()));
     EXPECT_FALSE(c.Request(nullptr, nullptr));
     EXPECT_EQ(c.error.code, 2);
-    EXPECT_EQ(c.error.name, QStringLiteral("ErrorConnect"));
+    EXPECT_EQ(c.error.name, u"ErrorConnect"_s);
     EXPECT_NE(c.error.lastError, 0);
 
     // No server address configured: nothing is sent, at once.
     qpx::SetServerBaseAddress(QString());
     QElapsedTimer t;
     t.start();
-    qpx::HttpClient none(qpx::ServerUrl(QStringLiteral("qpx/logging.php?proj=SM2")));
-    const qpx::FieldMap f{{QStringLiteral("a"), QStringLiteral("1")}};
+    qpx::HttpClient none(qpx::ServerUrl(u"qpx/logging.php?proj=SM2"_s));
+    const qpx::FieldMap f{{u"a"_s, u"1"_s}};
     EXPECT_FALSE(none.Request(&f, nullptr));
     EXPECT_EQ(none.error.code, 2);
     EXPECT_LT(t.elapsed(), 1000);
@@ -148,7 +150,7 @@ TEST_F(HttpClientTest, ConnectionFailuresAreCode2)
 TEST(HttpClientEncoding, UrlEncodeCutsAt4095Characters)
 {
     EXPECT_EQ(qpx::UrlEncode("a b&c"), QByteArray("a+b%26c"));
-    EXPECT_EQ(qpx::UrlEncode(QStringLiteral("가").toUtf8()), QByteArray("%EA%B0%80"));
+    EXPECT_EQ(qpx::UrlEncode(u"가"_s.toUtf8()), QByteArray("%EA%B0%80"));
     EXPECT_EQ(qpx::UrlEncode("-_.~*"), QByteArray("%2D%5F%2E%7E%2A"));
     const QByteArray longValue = "a" + QByteArray(2000, '\xEA'); // 6001 encoded characters
     const QByteArray enc = qpx::UrlEncode(longValue);
@@ -159,11 +161,11 @@ TEST(HttpClientEncoding, UrlEncodeCutsAt4095Characters)
 
 TEST(HttpClientEncoding, Base64)
 {
-    EXPECT_EQ(qpx::Base64Encode("foobar", 6, false), QStringLiteral("Zm9vYmFy"));
-    EXPECT_EQ(qpx::Base64Encode("fo", 2, false), QStringLiteral("Zm8="));
+    EXPECT_EQ(qpx::Base64Encode("foobar", 6, false), u"Zm9vYmFy"_s);
+    EXPECT_EQ(qpx::Base64Encode("fo", 2, false), u"Zm8="_s);
     const QByteArray data(100, 'x');
     const QString wrapped = qpx::Base64Encode(data.constData(), int(data.size()), true);
-    const QStringList lines = wrapped.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = wrapped.split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].size(), 76);
     EXPECT_EQ(QByteArray::fromBase64(lines.join(QString()).toLatin1()), data);
@@ -171,8 +173,8 @@ TEST(HttpClientEncoding, Base64)
 
 TEST_F(HttpClientTest, LongValueArrivesCut)
 {
-    qpx::HttpClient c(server.url(QStringLiteral("p")));
-    const qpx::FieldMap f{{QStringLiteral("v"), QString(3000, u'가')}};
+    qpx::HttpClient c(server.url(u"p"_s));
+    const qpx::FieldMap f{{u"v"_s, QString(3000, u'가')}};
     ASSERT_TRUE(c.Request(&f, nullptr));
     const auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
@@ -184,12 +186,12 @@ TEST_F(HttpClientTest, BodyLimitStopsReadingButSucceeds)
     server.SetHandler([](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(100000, 'z'), "application/octet-stream");
     });
-    qpx::HttpClient c(server.url(QStringLiteral("big")));
+    qpx::HttpClient c(server.url(u"big"_s));
     c.maxBodyBytes = 5000;
     ASSERT_TRUE(c.Request(nullptr, nullptr));
     EXPECT_LT(c.body.size(), 5000);
     EXPECT_EQ(c.body, QByteArray(c.body.size(), 'z'));
-    qpx::HttpClient all(server.url(QStringLiteral("big")));
+    qpx::HttpClient all(server.url(u"big"_s));
     ASSERT_TRUE(all.Request(nullptr, nullptr));
     EXPECT_EQ(all.body.size(), 100000);
 }
@@ -223,9 +225,9 @@ TEST(HttpClientBadReplies, EachGivesItsFailure)
     for (const Case& k : cases) {
         RawServer raw(k.reply, k.hang);
         ASSERT_TRUE(raw.Start());
-        qpx::HttpClient c(raw.url(QStringLiteral("r")));
+        qpx::HttpClient c(raw.url(u"r"_s));
         c.timeoutSeconds = 1;
-        const qpx::FieldMap f{{QStringLiteral("k"), QStringLiteral("v")}};
+        const qpx::FieldMap f{{u"k"_s, u"v"_s}};
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(c.Request(k.post ? &f : nullptr, nullptr), k.ok) << k.name;
@@ -244,14 +246,14 @@ TEST(HttpClientHttps, RequestOverTls)
     ASSERT_TRUE(MakeCertificate(dir.path(), &cert, &key));
     TestHttpServer tls(cert, key);
     ASSERT_TRUE(tls.Start());
-    qpx::HttpClient untrusted(tls.url(QStringLiteral("secure?x=1")));
+    qpx::HttpClient untrusted(tls.url(u"secure?x=1"_s));
     EXPECT_TRUE(untrusted.secure);
     EXPECT_FALSE(untrusted.Request(nullptr, nullptr));
     EXPECT_EQ(untrusted.error.code, 2);
 
     qpx::SetCaFile(cert);
-    qpx::HttpClient c(tls.url(QStringLiteral("secure?x=1")));
-    const qpx::FieldMap f{{QStringLiteral("a"), QStringLiteral("1")}};
+    qpx::HttpClient c(tls.url(u"secure?x=1"_s));
+    const qpx::FieldMap f{{u"a"_s, u"1"_s}};
     EXPECT_TRUE(c.Request(&f, nullptr)) << c.error.name.toStdString();
     qpx::SetCaFile(QString());
     const auto reqs = tls.requests();
@@ -276,43 +278,43 @@ TEST(HttpClientHttps, RedirectFromHttpsToHttpIsRefused)
     ASSERT_TRUE(tls.Start());
     tls.SetHandler([&](const httplib::Request& req, httplib::Response& res) {
         if (req.path == "/down")
-            res.set_redirect(S(plain.url(QStringLiteral("clear"))));
+            res.set_redirect(S(plain.url(u"clear"_s)));
         else if (req.path == "/same")
-            res.set_redirect(S(tls.url(QStringLiteral("final"))));
+            res.set_redirect(S(tls.url(u"final"_s)));
         else
             res.set_content("secure", "text/plain");
     });
     plain.SetHandler([&](const httplib::Request& req, httplib::Response& res) {
         if (req.path == "/hop")
-            res.set_redirect(S(plain.url(QStringLiteral("clear"))));
+            res.set_redirect(S(plain.url(u"clear"_s)));
         else
             res.set_content("clear", "text/plain");
     });
     qpx::SetCaFile(cert);
 
-    qpx::HttpClient get(tls.url(QStringLiteral("down")));
+    qpx::HttpClient get(tls.url(u"down"_s));
     EXPECT_FALSE(get.Request(nullptr, nullptr));
     EXPECT_EQ(get.error.code, qpx::HttpClient::ErrorNot2XX_OK);
     EXPECT_TRUE(get.body.isEmpty());
 
-    const QString path = dir.file(QStringLiteral("dl.bin"));
-    EXPECT_FALSE(qpx::DownloadFile(tls.url(QStringLiteral("down")), nullptr, path, nullptr));
+    const QString path = dir.file(u"dl.bin"_s);
+    EXPECT_FALSE(qpx::DownloadFile(tls.url(u"down"_s), nullptr, path, nullptr));
     EXPECT_FALSE(QFile::exists(path));
 
     _tagHttpRequestError err;
     QByteArray response;
-    EXPECT_FALSE(CallHttpRequest(&err, tls.url(QStringLiteral("down")), &response, nullptr, nullptr));
+    EXPECT_FALSE(CallHttpRequest(&err, tls.url(u"down"_s), &response, nullptr, nullptr));
     EXPECT_EQ(err.step, 7);
     EXPECT_TRUE(response.isEmpty());
     EXPECT_EQ(plain.count(), 0u); // nothing ever reached the plain server
 
-    qpx::HttpClient same(tls.url(QStringLiteral("same")));
+    qpx::HttpClient same(tls.url(u"same"_s));
     EXPECT_TRUE(same.Request(nullptr, nullptr)) << same.error.name.toStdString();
     EXPECT_EQ(same.body, QByteArray("secure"));
-    EXPECT_TRUE(qpx::DownloadFile(tls.url(QStringLiteral("same")), nullptr, path, nullptr));
+    EXPECT_TRUE(qpx::DownloadFile(tls.url(u"same"_s), nullptr, path, nullptr));
     qpx::SetCaFile(QString());
 
-    qpx::HttpClient hop(plain.url(QStringLiteral("hop")));
+    qpx::HttpClient hop(plain.url(u"hop"_s));
     EXPECT_TRUE(hop.Request(nullptr, nullptr)) << hop.error.name.toStdString();
     EXPECT_EQ(hop.body, QByteArray("clear"));
     qpx::SetDefaultTimeoutSeconds(qpx::kDefaultTimeoutSeconds);
@@ -343,10 +345,10 @@ TEST_F(HttpClientTest, DownloadWritesFileAndReportsProgress)
         res.set_content(content, "application/octet-stream");
     });
     sorami::test::TempFolder dir;
-    const QString path = dir.file(QStringLiteral("out.bin"));
+    const QString path = dir.file(u"out.bin"_s);
     RecordingProgress progress;
     std::atomic<bool> cancel{false};
-    ASSERT_TRUE(qpx::DownloadFile(server.url(QStringLiteral("dl/setup.exe?x=1")), &progress, path, &cancel));
+    ASSERT_TRUE(qpx::DownloadFile(server.url(u"dl/setup.exe?x=1"_s), &progress, path, &cancel));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().toStdString(), content);
@@ -368,12 +370,12 @@ TEST_F(HttpClientTest, DownloadCancelDeletesTheFile)
         res.set_content(std::string(2'000'000, 'q'), "application/octet-stream");
     });
     sorami::test::TempFolder dir;
-    const QString path = dir.file(QStringLiteral("out.bin"));
+    const QString path = dir.file(u"out.bin"_s);
     std::atomic<bool> cancel{false};
     RecordingProgress progress;
     progress.cancel = &cancel;
     progress.cancelAt = 1;
-    EXPECT_FALSE(qpx::DownloadFile(server.url(QStringLiteral("big")), &progress, path, &cancel));
+    EXPECT_FALSE(qpx::DownloadFile(server.url(u"big"_s), &progress, path, &cancel));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_LT(progress.positions.back(), 2'000'000);
 }
@@ -381,21 +383,21 @@ TEST_F(HttpClientTest, DownloadCancelDeletesTheFile)
 TEST_F(HttpClientTest, DownloadFailuresLeaveNoFile)
 {
     sorami::test::TempFolder dir;
-    const QString path = dir.file(QStringLiteral("out.bin"));
+    const QString path = dir.file(u"out.bin"_s);
     server.SetHandler([](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
         res.set_content("missing", "text/plain");
     });
-    EXPECT_FALSE(qpx::DownloadFile(server.url(QStringLiteral("nothing")), nullptr, path, nullptr));
+    EXPECT_FALSE(qpx::DownloadFile(server.url(u"nothing"_s), nullptr, path, nullptr));
     EXPECT_FALSE(QFile::exists(path));
 
     // A transfer that stops short of its length is a failure.
     RawServer shortReply("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(500, 'x'));
     ASSERT_TRUE(shortReply.Start());
-    EXPECT_FALSE(qpx::DownloadFile(shortReply.url(QStringLiteral("s")), nullptr, path, nullptr));
+    EXPECT_FALSE(qpx::DownloadFile(shortReply.url(u"s"_s), nullptr, path, nullptr));
     EXPECT_FALSE(QFile::exists(path));
 
-    EXPECT_FALSE(qpx::DownloadFile(QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedPort()), nullptr, path,
+    EXPECT_FALSE(qpx::DownloadFile(u"http://127.0.0.1:%1/x"_s.arg(ClosedPort()), nullptr, path,
                                    nullptr));
     EXPECT_FALSE(QFile::exists(path));
 
@@ -403,37 +405,37 @@ TEST_F(HttpClientTest, DownloadFailuresLeaveNoFile)
     server.SetHandler([](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(10000, 'b'), "text/plain");
     });
-    EXPECT_FALSE(qpx::DownloadFile(server.url(QStringLiteral("b")), nullptr, path, nullptr, 5000));
+    EXPECT_FALSE(qpx::DownloadFile(server.url(u"b"_s), nullptr, path, nullptr, 5000));
     EXPECT_FALSE(QFile::exists(path));
     // An empty body is an empty file.
     server.SetHandler([](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
-    EXPECT_TRUE(qpx::DownloadFile(server.url(QStringLiteral("e")), nullptr, path, nullptr));
+    EXPECT_TRUE(qpx::DownloadFile(server.url(u"e"_s), nullptr, path, nullptr));
     EXPECT_EQ(QFileInfo(path).size(), 0);
 }
 
 TEST_F(HttpClientTest, DownloadToTempFileGoesToAPrivateFolderOfItsOwn)
 {
     const QString temp = QDir::tempPath();
-    EXPECT_EQ(qpx::DownloadFileName(server.url(QStringLiteral("dl/a:b.exe"))), QStringLiteral("a_b.exe"));
-    EXPECT_EQ(qpx::DownloadFileName(server.url(QStringLiteral("dl/"))), QStringLiteral("download"));
+    EXPECT_EQ(qpx::DownloadFileName(server.url(u"dl/a:b.exe"_s)), u"a_b.exe"_s);
+    EXPECT_EQ(qpx::DownloadFileName(server.url(u"dl/"_s)), u"download"_s);
 
     // Another user's link at the name a download would have had in the
     // shared temporary folder is neither followed nor written.
     sorami::test::TempFolder dir;
-    const QString victim = dir.file(QStringLiteral("victim"));
+    const QString victim = dir.file(u"victim"_s);
     {
         QFile v(victim);
         ASSERT_TRUE(v.open(QIODevice::WriteOnly));
         v.write("keep");
     }
-    ASSERT_TRUE(QFile::link(victim, temp + QStringLiteral("/setup.exe")));
+    ASSERT_TRUE(QFile::link(victim, temp + u"/setup.exe"_s));
 
     QString first, second;
-    ASSERT_TRUE(qpx::DownloadToTempFile(nullptr, server.url(QStringLiteral("dl/setup.exe")), &first));
-    ASSERT_TRUE(qpx::DownloadToTempFile(nullptr, server.url(QStringLiteral("dl/setup.exe")), &second));
+    ASSERT_TRUE(qpx::DownloadToTempFile(nullptr, server.url(u"dl/setup.exe"_s), &first));
+    ASSERT_TRUE(qpx::DownloadToTempFile(nullptr, server.url(u"dl/setup.exe"_s), &second));
     for (const QString& out : {first, second}) {
         const QFileInfo fi(out);
-        EXPECT_EQ(fi.fileName(), QStringLiteral("setup.exe"));
+        EXPECT_EQ(fi.fileName(), u"setup.exe"_s);
         EXPECT_FALSE(fi.isSymLink());
         EXPECT_EQ(QFileInfo(fi.absolutePath()).absolutePath(), QFileInfo(temp).absoluteFilePath());
         EXPECT_EQ(sorami::test::FileMode(fi.absolutePath()), 0700) << out.toStdString();
@@ -445,7 +447,7 @@ TEST_F(HttpClientTest, DownloadToTempFileGoesToAPrivateFolderOfItsOwn)
     QFile v(victim);
     ASSERT_TRUE(v.open(QIODevice::ReadOnly));
     EXPECT_EQ(v.readAll(), QByteArray("keep"));
-    QFile::remove(temp + QStringLiteral("/setup.exe"));
+    QFile::remove(temp + u"/setup.exe"_s);
 
     // Removing a download takes its folder with it; a failed download
     // leaves no folder behind.
@@ -456,7 +458,7 @@ TEST_F(HttpClientTest, DownloadToTempFileGoesToAPrivateFolderOfItsOwn)
     EXPECT_EQ(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before.size() - 2);
     server.SetHandler([](const httplib::Request&, httplib::Response& res) { res.status = 404; });
     QString none;
-    EXPECT_FALSE(qpx::DownloadToTempFile(nullptr, server.url(QStringLiteral("dl/setup.exe")), &none));
+    EXPECT_FALSE(qpx::DownloadToTempFile(nullptr, server.url(u"dl/setup.exe"_s), &none));
     EXPECT_TRUE(none.isEmpty());
     EXPECT_EQ(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before.size() - 2);
 }
@@ -466,7 +468,7 @@ TEST_F(HttpClientTest, DownloadToTempFileGoesToAPrivateFolderOfItsOwn)
 TEST_F(HttpClientTest, MultipartUploadIsAValidForm)
 {
     sorami::test::TempFolder dir;
-    const QString path = dir.file(QStringLiteral("crash.dmp"));
+    const QString path = dir.file(u"crash.dmp"_s);
     QByteArray content;
     for (int i = 0; i < 30000; ++i)
         content.append(char(i % 251));
@@ -475,11 +477,11 @@ TEST_F(HttpClientTest, MultipartUploadIsAValidForm)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    const qpx::FieldMap fields{{QStringLiteral("proj"), QStringLiteral("SM2")},
-                               {QStringLiteral("note"), QStringLiteral("메모")}};
+    const qpx::FieldMap fields{{u"proj"_s, u"SM2"_s},
+                               {u"note"_s, u"메모"_s}};
     qpx::_Error err;
-    ASSERT_TRUE(qpx::UploadFileMultipart(fields, QStringLiteral("127.0.0.1"), QStringLiteral("/qpx/upload_dump.php"),
-                                         quint16(server.port()), path, QStringLiteral("UPLOADFILE"), QString(), false,
+    ASSERT_TRUE(qpx::UploadFileMultipart(fields, u"127.0.0.1"_s, u"/qpx/upload_dump.php"_s,
+                                         quint16(server.port()), path, u"UPLOADFILE"_s, QString(), false,
                                          &err))
         << err.name.toStdString();
     const auto reqs = server.requests();
@@ -505,16 +507,16 @@ TEST(HttpClientUpload, ExactBytesOnTheWire)
     RawServer raw("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
     ASSERT_TRUE(raw.Start());
     sorami::test::TempFolder dir;
-    const QString path = dir.file(QStringLiteral("f.bin"));
+    const QString path = dir.file(u"f.bin"_s);
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("DATA");
     }
-    const qpx::FieldMap fields{{QStringLiteral("b"), QStringLiteral("2")}, {QStringLiteral("a"), QStringLiteral("1")}};
-    ASSERT_TRUE(qpx::UploadFileMultipart(fields, QStringLiteral("127.0.0.1"), QStringLiteral("/up"),
-                                         quint16(raw.port()), path, QStringLiteral("FILE"),
-                                         QStringLiteral("given.jpg")));
+    const qpx::FieldMap fields{{u"b"_s, u"2"_s}, {u"a"_s, u"1"_s}};
+    ASSERT_TRUE(qpx::UploadFileMultipart(fields, u"127.0.0.1"_s, u"/up"_s,
+                                         quint16(raw.port()), path, u"FILE"_s,
+                                         u"given.jpg"_s));
     const QByteArray req = raw.lastRequest();
     const QByteArray body = req.mid(req.indexOf("\r\n\r\n") + 4);
     const QByteArray expected = "------SmFormBoundaryQ7m2Xc9LpT4vR8bN\r\n"
@@ -534,25 +536,25 @@ TEST(HttpClientUpload, ExactBytesOnTheWire)
 TEST_F(HttpClientTest, UploadFailures)
 {
     qpx::_Error err;
-    EXPECT_FALSE(qpx::UploadFileMultipart({}, QStringLiteral("127.0.0.1"), QStringLiteral("/up"),
-                                          quint16(server.port()), QStringLiteral("/no/such/file"),
-                                          QStringLiteral("F"), QString(), false, &err));
+    EXPECT_FALSE(qpx::UploadFileMultipart({}, u"127.0.0.1"_s, u"/up"_s,
+                                          quint16(server.port()), u"/no/such/file"_s,
+                                          u"F"_s, QString(), false, &err));
     EXPECT_EQ(err.code, 9);
     EXPECT_EQ(server.count(), 0u);
 
     sorami::test::TempFolder dir;
-    const QString path = dir.file(QStringLiteral("f.bin"));
+    const QString path = dir.file(u"f.bin"_s);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
     f.close();
     server.SetHandler([](const httplib::Request&, httplib::Response& res) { res.status = 300; });
-    EXPECT_FALSE(qpx::UploadFileMultipart({}, QStringLiteral("127.0.0.1"), QStringLiteral("/up"),
-                                          quint16(server.port()), path, QStringLiteral("F"), QString(), false, &err));
+    EXPECT_FALSE(qpx::UploadFileMultipart({}, u"127.0.0.1"_s, u"/up"_s,
+                                          quint16(server.port()), path, u"F"_s, QString(), false, &err));
     EXPECT_EQ(err.code, 8);
     EXPECT_EQ(err.status, 300u);
-    EXPECT_FALSE(qpx::UploadFileMultipart({}, QStringLiteral("127.0.0.1"), QStringLiteral("/up"),
-                                          quint16(ClosedPort()), path, QStringLiteral("F"), QString(), false, &err));
+    EXPECT_FALSE(qpx::UploadFileMultipart({}, u"127.0.0.1"_s, u"/up"_s,
+                                          quint16(ClosedPort()), path, u"F"_s, QString(), false, &err));
     EXPECT_EQ(err.code, 2);
 }
 

@@ -16,11 +16,13 @@
 #include <limits>
 #include <mutex>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace qpxtest;
 
 namespace {
 
-const QString kKey = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+const QString kKey = u"0f8fad5b-d9cb-469f-a165-70867728950e"_s;
 const std::string kKeyBody = "0f8fad5b%2Dd9cb%2D469f%2Da165%2D70867728950e";
 
 class MobileClientTest : public ::testing::Test {
@@ -96,8 +98,8 @@ private:
 
 TEST(MobileWireFormat, EncodingAndReplyCheck)
 {
-    EXPECT_EQ(qpx::UrlEncodeUtf8(QStringLiteral("김 a-1_.~")), QByteArray("%EA%B9%80+a%2D1%5F%2E%7E"));
-    EXPECT_EQ(qpx::UrlEncodeUtf8(QStringLiteral("Az09")), QByteArray("Az09"));
+    EXPECT_EQ(qpx::UrlEncodeUtf8(u"김 a-1_.~"_s), QByteArray("%EA%B9%80+a%2D1%5F%2E%7E"));
+    EXPECT_EQ(qpx::UrlEncodeUtf8(u"Az09"_s), QByteArray("Az09"));
     EXPECT_EQ(qpx::UrlEncodeUtf8(QString()), QByteArray());
 
     struct Case {
@@ -119,7 +121,7 @@ TEST(MobileWireFormat, EncodingAndReplyCheck)
         {"", false, "unchanged"},
     };
     for (const Case& c : cases) {
-        QString error = QStringLiteral("unchanged");
+        QString error = u"unchanged"_s;
         EXPECT_EQ(qpx::CheckMobileReply(QString::fromUtf8(c.reply), error), c.ok) << c.reply;
         EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.reply;
     }
@@ -129,7 +131,7 @@ TEST_F(MobileClientTest, CreateUserSendsTheEncodedFormAndNeedsOk)
 {
     Reply("[OK]\n");
     QString error;
-    EXPECT_TRUE(qpx::MobileCreateUser(kKey, QStringLiteral("엄마 김"), QStringLiteral("a.b@x.kr"), error));
+    EXPECT_TRUE(qpx::MobileCreateUser(kKey, u"엄마 김"_s, u"a.b@x.kr"_s, error));
     ASSERT_EQ(server.count(), 1u);
     const Recorded r = server.requests()[0];
     EXPECT_EQ(r.method, "POST");
@@ -139,8 +141,8 @@ TEST_F(MobileClientTest, CreateUserSendsTheEncodedFormAndNeedsOk)
     EXPECT_EQ(r.body, "id=" + kKeyBody + "&name=%EC%97%84%EB%A7%88+%EA%B9%80&email=a%2Eb%40x%2Ekr");
 
     Reply("[ERR]\nerror=7\n");
-    EXPECT_FALSE(qpx::MobileCreateUser(kKey, QStringLiteral("n"), QStringLiteral("e"), error));
-    EXPECT_EQ(error, QStringLiteral("서버응답 에러코드: 7\n"));
+    EXPECT_FALSE(qpx::MobileCreateUser(kKey, u"n"_s, u"e"_s, error));
+    EXPECT_EQ(error, u"서버응답 에러코드: 7\n"_s);
 }
 
 TEST_F(MobileClientTest, ValidateUserReadsTheLastIndex)
@@ -161,12 +163,12 @@ TEST_F(MobileClientTest, ValidateUserReadsTheLastIndex)
     };
     for (const Case& c : cases) {
         Reply(c.reply);
-        QString error = QStringLiteral("unchanged");
+        QString error = u"unchanged"_s;
         int lastIndex = -99;
         EXPECT_EQ(qpx::MobileValidateUser(kKey, error, lastIndex), c.ok) << c.reply;
         EXPECT_EQ(lastIndex, c.lastIndex) << c.reply;
         if (c.ok || std::string(c.reply).rfind("[OK]", 0) == 0) {
-            EXPECT_EQ(error, QStringLiteral("unchanged")) << c.reply;
+            EXPECT_EQ(error, u"unchanged"_s) << c.reply;
         }
     }
     EXPECT_EQ(server.requests().back().body, "id=" + kKeyBody);
@@ -195,20 +197,20 @@ TEST_F(MobileClientTest, SpendHistoryParsesEntryLinesAndSkipsTheRest)
     EXPECT_EQ(server.requests().back().path, "/get_spendhistory");
     ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[1].money, 12000);
-    EXPECT_EQ(entries[1].memo, QStringLiteral("점심 김밥"));
-    EXPECT_EQ(entries[1].item, QStringLiteral("식비"));
-    EXPECT_EQ(entries[1].date, QStringLiteral("2023-11-15"));
-    EXPECT_EQ(entries[1].account, QStringLiteral("현금"));
+    EXPECT_EQ(entries[1].memo, u"점심 김밥"_s);
+    EXPECT_EQ(entries[1].item, u"식비"_s);
+    EXPECT_EQ(entries[1].date, u"2023-11-15"_s);
+    EXPECT_EQ(entries[1].account, u"현금"_s);
     EXPECT_EQ(entries[1].index, 5);
     EXPECT_EQ(entries[2].money, 0);
     EXPECT_TRUE(entries[2].memo.isEmpty());
     EXPECT_EQ(entries[2].index, -1);
     EXPECT_EQ(entries[3].money, 1500);
-    EXPECT_EQ(entries[3].memo, QStringLiteral("later wins"));
+    EXPECT_EQ(entries[3].memo, u"later wins"_s);
     EXPECT_EQ(entries[3].index, 6);
-    EXPECT_EQ(entries[4].memo, QStringLiteral("no index"));
+    EXPECT_EQ(entries[4].memo, u"no index"_s);
     EXPECT_EQ(entries[4].index, -1);
-    EXPECT_EQ(entries[5].memo, QStringLiteral("last pair lost"));
+    EXPECT_EQ(entries[5].memo, u"last pair lost"_s);
     EXPECT_EQ(entries[5].index, -1); // its "index" pair had no "\r"
 
     // Only "[OK]": true, nothing added.
@@ -221,11 +223,11 @@ TEST_F(MobileClientTest, SpendHistoryParsesEntryLinesAndSkipsTheRest)
     // A service error and a transport error.
     Reply("[FAIL]\nerror=3\n[money=1\rindex=1\r]\n");
     EXPECT_FALSE(qpx::MobileGetSpendHistory(kKey, 0, &none, error));
-    EXPECT_EQ(error, QStringLiteral("서버응답 에러코드: 3\n"));
+    EXPECT_EQ(error, u"서버응답 에러코드: 3\n"_s);
     EXPECT_TRUE(none.empty());
     Reply("[OK]\n[money=1\rindex=1\r]\n", 500);
     EXPECT_FALSE(qpx::MobileGetSpendHistory(kKey, 0, &none, error));
-    EXPECT_EQ(error, QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.\n\ner:7, httpResponse:500, lastError=0"));
+    EXPECT_EQ(error, u"서버에 접속할 수 없거나, 서버에러입니다.\n\ner:7, httpResponse:500, lastError=0"_s);
     EXPECT_TRUE(none.empty());
 }
 
@@ -255,7 +257,7 @@ TEST_F(MobileClientTest, ReplyIsReadWholeUpToTheInMemoryCeiling)
     error.clear();
     EXPECT_FALSE(qpx::MobileGetSpendHistory(kKey, 0, &entries, error));
     EXPECT_TRUE(entries.empty());
-    EXPECT_TRUE(error.startsWith(QStringLiteral("서버에 접속할 수 없거나, 서버에러입니다.\n\ner:8, httpResponse:200, lastError=")))
+    EXPECT_TRUE(error.startsWith(u"서버에 접속할 수 없거나, 서버에러입니다.\n\ner:8, httpResponse:200, lastError="_s))
         << error.toStdString();
 }
 
@@ -269,8 +271,8 @@ TEST_F(MobileClientTest, TheKeyNeverReachesALog)
     EXPECT_TRUE(qpx::MobileGetSpendHistory(kKey, 0, &entries, error));
     Reply("no", 404);
     EXPECT_FALSE(qpx::MobileValidateUser(kKey, error, lastIndex));
-    EXPECT_FALSE(qpx::MobileCreateUser(kKey, QStringLiteral("n"), QStringLiteral("e"), error));
-    qpx::SetMobileServiceAddress(QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()));
+    EXPECT_FALSE(qpx::MobileCreateUser(kKey, u"n"_s, u"e"_s, error));
+    qpx::SetMobileServiceAddress(u"http://127.0.0.1:%1/"_s.arg(ClosedPort()));
     EXPECT_FALSE(qpx::MobileGetSpendHistory(kKey, 0, &entries, error));
     EXPECT_FALSE(error.contains(kKey));
     const QStringList lines = log.lines();
@@ -278,7 +280,7 @@ TEST_F(MobileClientTest, TheKeyNeverReachesALog)
     for (const QString& line : lines) {
         EXPECT_FALSE(line.contains(kKey)) << line.toStdString(); // ... without the key
         EXPECT_FALSE(line.contains(QString::fromStdString(kKeyBody))) << line.toStdString();
-        EXPECT_FALSE(line.contains(QStringLiteral("0f8fad5b"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(u"0f8fad5b"_s)) << line.toStdString();
     }
 }
 
@@ -348,7 +350,7 @@ TEST(MobileEntryParse, DatesOutsideTheCenturiesTheLedgerKeepsAreBad)
     for (const auto& c : cases)
         EXPECT_EQ(qpx::MobileDateText(c.seconds), QString::fromLatin1(c.date)) << c.seconds;
     std::vector<_tagMobileEntry> out;
-    qpx::ParseMobileEntry(QStringLiteral("money=1000\rdate=-5000000000\rindex=7\r"), &out);
+    qpx::ParseMobileEntry(u"money=1000\rdate=-5000000000\rindex=7\r"_s, &out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].date, QString());
     EXPECT_EQ(out[0].money, 1000);
@@ -358,13 +360,13 @@ TEST(MobileEntryParse, DateIsTheLocalCalendarDate)
 {
     {
         ScopedTimeZone la("America/Los_Angeles");
-        EXPECT_EQ(qpx::MobileDateText(0), QStringLiteral("1969-12-31"));
-        EXPECT_EQ(qpx::MobileDateText(1700000000), QStringLiteral("2023-11-14"));
+        EXPECT_EQ(qpx::MobileDateText(0), u"1969-12-31"_s);
+        EXPECT_EQ(qpx::MobileDateText(1700000000), u"2023-11-14"_s);
     }
     {
         ScopedTimeZone seoul("Asia/Seoul");
-        EXPECT_EQ(qpx::MobileDateText(0), QStringLiteral("1970-01-01"));
-        EXPECT_EQ(qpx::MobileDateText(1700000000), QStringLiteral("2023-11-15"));
+        EXPECT_EQ(qpx::MobileDateText(0), u"1970-01-01"_s);
+        EXPECT_EQ(qpx::MobileDateText(1700000000), u"2023-11-15"_s);
     }
 }
 
@@ -425,7 +427,7 @@ TEST(MobileEntryParse, Fuzzed)
             EXPECT_EQ(out[0].index, -1);
         }
         EXPECT_TRUE(std::isfinite(out[0].money));
-        static const QRegularExpression dateForm(QStringLiteral("^(-?\\d{1,6}-\\d\\d-\\d\\d)?$"));
+        static const QRegularExpression dateForm(u"^(-?\\d{1,6}-\\d\\d-\\d\\d)?$"_s);
         EXPECT_TRUE(dateForm.match(out[0].date).hasMatch()) << out[0].date.toStdString();
     }
 }

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace qpxtest;
 
 namespace {
@@ -25,8 +27,8 @@ TEST_F(MobileRequestTest, PostSendsBodyUpToItsZeroByteAndHeaders)
     QByteArray response("prefix:");
     const QByteArray body("command=validate_user&id=abc\0ignored", 36);
     _tagHttpRequestOption opt;
-    opt.headers = QStringLiteral("X-One: 1\r\nX-Two: 2");
-    ASSERT_TRUE(CallHttpRequest(&err, server.url(QStringLiteral("api/mobile.php?v=2")), &response, &body, &opt));
+    opt.headers = u"X-One: 1\r\nX-Two: 2"_s;
+    ASSERT_TRUE(CallHttpRequest(&err, server.url(u"api/mobile.php?v=2"_s), &response, &body, &opt));
     EXPECT_EQ(response, QByteArray("prefix:{\"result\":\"ok\"}"));
     const auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
@@ -40,7 +42,7 @@ TEST_F(MobileRequestTest, PostSendsBodyUpToItsZeroByteAndHeaders)
     EXPECT_EQ(reqs[0].header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
 
     QByteArray got;
-    ASSERT_TRUE(CallHttpRequest(&err, server.url(QStringLiteral("g")), &got, nullptr, nullptr));
+    ASSERT_TRUE(CallHttpRequest(&err, server.url(u"g"_s), &got, nullptr, nullptr));
     EXPECT_EQ(server.requests().at(1).method, "GET");
 }
 
@@ -53,7 +55,7 @@ TEST_F(MobileRequestTest, OnlyStatus200Counts)
         });
         _tagHttpRequestError err;
         QByteArray response;
-        EXPECT_FALSE(CallHttpRequest(&err, server.url(QStringLiteral("s")), &response, nullptr, nullptr)) << status;
+        EXPECT_FALSE(CallHttpRequest(&err, server.url(u"s"_s), &response, nullptr, nullptr)) << status;
         EXPECT_EQ(err.step, 7) << status;
         EXPECT_EQ(err.httpStatus, status);
         EXPECT_TRUE(response.isEmpty());
@@ -78,19 +80,19 @@ TEST_F(MobileRequestTest, UrlThatCannotBeSplitLeavesTheErrorAlone)
     _tagHttpRequestError none;
     QByteArray response;
     const QByteArray body("command=validate_user&id=k");
-    EXPECT_FALSE(CallHttpRequest(&none, qpx::MobileServiceUrl(QStringLiteral("validate_user")), &response, &body,
+    EXPECT_FALSE(CallHttpRequest(&none, qpx::MobileServiceUrl(u"validate_user"_s), &response, &body,
                                  nullptr));
     EXPECT_EQ(none.step, 2);
     EXPECT_EQ(server.count(), 0u);
 
     QString host, path, scheme;
     quint16 port = 0;
-    ASSERT_TRUE(CrackRequestUrl(QStringLiteral("https://m.example.test/api?x=1"), &host, &path, &port, &scheme));
-    EXPECT_EQ(host, QStringLiteral("m.example.test"));
-    EXPECT_EQ(path, QStringLiteral("/api?x=1"));
+    ASSERT_TRUE(CrackRequestUrl(u"https://m.example.test/api?x=1"_s, &host, &path, &port, &scheme));
+    EXPECT_EQ(host, u"m.example.test"_s);
+    EXPECT_EQ(path, u"/api?x=1"_s);
     EXPECT_EQ(port, 443);
-    EXPECT_EQ(scheme, QStringLiteral("https"));
-    ASSERT_TRUE(CrackRequestUrl(QStringLiteral("http://m.example.test/"), &host, &path, &port, &scheme));
+    EXPECT_EQ(scheme, u"https"_s);
+    ASSERT_TRUE(CrackRequestUrl(u"http://m.example.test/"_s, &host, &path, &port, &scheme));
     EXPECT_EQ(port, 80);
 }
 
@@ -104,12 +106,12 @@ TEST_F(MobileRequestTest, BodyLimit)
     opt.maxBytes = 100;
     QByteArray response;
     // A reply larger than the cap is cut short: a failure, nothing returned.
-    EXPECT_FALSE(CallHttpRequest(&err, server.url(QStringLiteral("l")), &response, nullptr, &opt));
+    EXPECT_FALSE(CallHttpRequest(&err, server.url(u"l"_s), &response, nullptr, &opt));
     EXPECT_EQ(err.step, 8);
     EXPECT_EQ(err.httpStatus, 200);
     EXPECT_TRUE(response.isEmpty());
     opt.maxBytes = 1000;
-    EXPECT_TRUE(CallHttpRequest(&err, server.url(QStringLiteral("l")), &response, nullptr, &opt));
+    EXPECT_TRUE(CallHttpRequest(&err, server.url(u"l"_s), &response, nullptr, &opt));
     EXPECT_EQ(response.size(), 250);
 }
 
@@ -139,7 +141,7 @@ TEST(MobileRequestFailures, StepByStep)
         const QByteArray body("command=get_spendhistory");
         QElapsedTimer t;
         t.start();
-        EXPECT_FALSE(CallHttpRequest(&err, raw.url(QStringLiteral("m")), &response, &body, &opt)) << k.name;
+        EXPECT_FALSE(CallHttpRequest(&err, raw.url(u"m"_s), &response, &body, &opt)) << k.name;
         EXPECT_EQ(err.step, k.step) << k.name;
         EXPECT_TRUE(response.isEmpty()) << k.name; // never a part of a reply
         EXPECT_LT(t.elapsed(), 8000) << k.name;
@@ -150,7 +152,7 @@ TEST(MobileRequestFailures, StepByStep)
     }
     _tagHttpRequestError err;
     QByteArray response;
-    EXPECT_FALSE(CallHttpRequest(&err, QStringLiteral("http://127.0.0.1:%1/m").arg(ClosedPort()), &response, nullptr,
+    EXPECT_FALSE(CallHttpRequest(&err, u"http://127.0.0.1:%1/m"_s.arg(ClosedPort()), &response, nullptr,
                                  nullptr));
     EXPECT_EQ(err.step, 2);
     EXPECT_NE(err.lastError, 0u);
@@ -158,7 +160,7 @@ TEST(MobileRequestFailures, StepByStep)
     // A GET cut short fails as well.
     RawServer cut("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n{\"lastIn");
     ASSERT_TRUE(cut.Start());
-    EXPECT_FALSE(CallHttpRequest(&err, cut.url(QStringLiteral("m")), &response, nullptr, nullptr));
+    EXPECT_FALSE(CallHttpRequest(&err, cut.url(u"m"_s), &response, nullptr, nullptr));
     EXPECT_EQ(err.step, 8);
     EXPECT_TRUE(response.isEmpty());
 }
@@ -173,10 +175,10 @@ TEST(MobileRequestHttps, SecureRequest)
     _tagHttpRequestError err;
     QByteArray response;
     const QByteArray body("command=create_user&id=k&name=n&email=e");
-    EXPECT_FALSE(CallHttpRequest(&err, tls.url(QStringLiteral("mobile")), &response, &body, nullptr));
+    EXPECT_FALSE(CallHttpRequest(&err, tls.url(u"mobile"_s), &response, &body, nullptr));
     EXPECT_EQ(err.step, 2); // not trusted
     qpx::SetCaFile(cert);
-    EXPECT_TRUE(CallHttpRequest(&err, tls.url(QStringLiteral("mobile")), &response, &body, nullptr));
+    EXPECT_TRUE(CallHttpRequest(&err, tls.url(u"mobile"_s), &response, &body, nullptr));
     qpx::SetCaFile(QString());
     EXPECT_EQ(response, QByteArray("OK"));
     ASSERT_EQ(tls.count(), 1u);

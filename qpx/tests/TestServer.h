@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qpxtest {
 
 struct Recorded {
@@ -110,7 +112,7 @@ public:
     int port() const { return m_port; }
     QString base() const
     {
-        return QStringLiteral("%1://127.0.0.1:%2/").arg(m_https ? "https" : "http").arg(m_port);
+        return u"%1://127.0.0.1:%2/"_s.arg(m_https ? "https" : "http").arg(m_port);
     }
     QString url(const QString& path) const { return base() + path; }
 
@@ -151,7 +153,7 @@ public:
     LoopbackListener& operator=(const LoopbackListener&) = delete;
 
     int port() const { return m_port; }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString base() const { return u"http://127.0.0.1:%1/"_s.arg(m_port); }
     QString url(const QString& path) const { return base() + path; }
 
 protected:
@@ -368,14 +370,14 @@ inline int ClosedPort()
 // A self-signed certificate for 127.0.0.1 made by the openssl tool.
 inline bool MakeCertificate(const QString& folder, QString* cert, QString* key)
 {
-    *cert = QDir(folder).filePath(QStringLiteral("cert.pem"));
-    *key = QDir(folder).filePath(QStringLiteral("key.pem"));
+    *cert = QDir(folder).filePath(u"cert.pem"_s);
+    *key = QDir(folder).filePath(u"key.pem"_s);
     QProcess p;
-    p.start(QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-             QStringLiteral("-nodes"), QStringLiteral("-keyout"), *key, QStringLiteral("-out"), *cert,
-             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-             QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    p.start(u"openssl"_s,
+            {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s,
+             u"-nodes"_s, u"-keyout"_s, *key, u"-out"_s, *cert,
+             u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
+             u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s});
     return p.waitForFinished(30000) && p.exitCode() == 0;
 }
 

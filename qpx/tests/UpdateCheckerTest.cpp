@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace qpxtest;
 
 namespace {
@@ -46,8 +48,8 @@ TEST(Sha256, KnownAnswers)
     qpx::Sha256 e;
     EXPECT_EQ(e.Final().toHex(), QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
     EXPECT_EQ(kSalt.size(), 38);
-    EXPECT_EQ(qpx::DigestToHex(qpx::TextDigest(qpx::SaltDigest(kSalt), QStringLiteral("2.3.0.91"))),
-              ExpectedTextHex(kSalt, QStringLiteral("2.3.0.91")));
+    EXPECT_EQ(qpx::DigestToHex(qpx::TextDigest(qpx::SaltDigest(kSalt), u"2.3.0.91"_s)),
+              ExpectedTextHex(kSalt, u"2.3.0.91"_s));
 }
 
 TEST(VersionCompare, Table)
@@ -85,9 +87,9 @@ TEST(VersionCompare, Table)
         EXPECT_EQ(major, k.major) << k.server;
     }
     QString f;
-    EXPECT_TRUE(qpx::GetVersionField(3, QStringLiteral("2,3,0,90"), &f));
-    EXPECT_EQ(f, QStringLiteral("90"));
-    EXPECT_FALSE(qpx::GetVersionField(4, QStringLiteral("2,3,0,90"), &f));
+    EXPECT_TRUE(qpx::GetVersionField(3, u"2,3,0,90"_s, &f));
+    EXPECT_EQ(f, u"90"_s);
+    EXPECT_FALSE(qpx::GetVersionField(4, u"2,3,0,90"_s, &f));
 }
 
 class UpdateTest : public ::testing::Test {
@@ -118,20 +120,20 @@ protected:
     }
     void PutVersionFile(const QString& version, const QString& versionHash, const QString& extra = QString())
     {
-        QString ini = QStringLiteral("[version]\r\nversion = %1\r\ndate=2026-01-05\r\ntext=\"새 기능\"\r\nurl=%2\r\n")
-                          .arg(version, server.url(QStringLiteral("info.html")));
+        QString ini = u"[version]\r\nversion = %1\r\ndate=2026-01-05\r\ntext=\"새 기능\"\r\nurl=%2\r\n"_s
+                          .arg(version, server.url(u"info.html"_s));
         if (!versionHash.isNull())
-            ini += QStringLiteral("versionHash=%1\r\n").arg(versionHash);
+            ini += u"versionHash=%1\r\n"_s.arg(versionHash);
         ini += extra;
         files["/sm2/version.ini"] = ini.toUtf8();
     }
-    QString VersionUrl() const { return server.url(QStringLiteral("sm2/version.ini")); }
+    QString VersionUrl() const { return server.url(u"sm2/version.ini"_s); }
     bool TempHasVersionFile() const
     {
         // Neither the file nor the private folder it was fetched into.
         const QDir temp(QDir::tempPath());
-        return !temp.entryList({QStringLiteral("version*.ini")}, QDir::Files).isEmpty()
-               || !temp.entryList({QStringLiteral("sorami-download-*")}, QDir::Dirs).isEmpty();
+        return !temp.entryList({u"version*.ini"_s}, QDir::Files).isEmpty()
+               || !temp.entryList({u"sorami-download-*"_s}, QDir::Dirs).isEmpty();
     }
 
     TestHttpServer server;
@@ -142,24 +144,24 @@ protected:
 
 TEST_F(UpdateTest, NewerVersionFound)
 {
-    PutVersionFile(QStringLiteral("2.3.0.91"), ExpectedTextHex(kSalt, QStringLiteral("2.3.0.91")));
+    PutVersionFile(u"2.3.0.91"_s, ExpectedTextHex(kSalt, u"2.3.0.91"_s));
     QString text;
     bool major = true;
     EXPECT_TRUE(checker.CheckForUpdate(VersionUrl(), false, &text, &major));
     EXPECT_EQ(checker.error, 0);
     EXPECT_FALSE(major);
-    EXPECT_EQ(text, QStringLiteral("최신버전:2.3.0.91 (2026-01-05)"));
-    EXPECT_EQ(checker.installedVersion, QStringLiteral("2,3,0,90"));
-    EXPECT_EQ(checker.serverVersion, QStringLiteral("2.3.0.91"));
-    EXPECT_EQ(checker.text, QStringLiteral("새 기능"));
-    EXPECT_EQ(checker.infoUrl, server.url(QStringLiteral("info.html")));
+    EXPECT_EQ(text, u"최신버전:2.3.0.91 (2026-01-05)"_s);
+    EXPECT_EQ(checker.installedVersion, u"2,3,0,90"_s);
+    EXPECT_EQ(checker.serverVersion, u"2.3.0.91"_s);
+    EXPECT_EQ(checker.text, u"새 기능"_s);
+    EXPECT_EQ(checker.infoUrl, server.url(u"info.html"_s));
     EXPECT_FALSE(TempHasVersionFile());
     const auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].method, "GET");
     EXPECT_EQ(reqs[0].target, "/sm2/version.ini");
 
-    PutVersionFile(QStringLiteral("2.3.0.90"), ExpectedTextHex(kSalt, QStringLiteral("2.3.0.90")));
+    PutVersionFile(u"2.3.0.90"_s, ExpectedTextHex(kSalt, u"2.3.0.90"_s));
     EXPECT_FALSE(checker.CheckForUpdate(VersionUrl(), false, &text, nullptr));
     EXPECT_EQ(checker.error, 0);
     EXPECT_TRUE(checker.GetErrorText().isEmpty());
@@ -169,24 +171,24 @@ TEST_F(UpdateTest, VersionFileValidation)
 {
     QString text;
     // Without a versionHash the version is taken without a digest test.
-    PutVersionFile(QStringLiteral("2.4.0.0"), QString());
+    PutVersionFile(u"2.4.0.0"_s, QString());
     EXPECT_TRUE(checker.CheckForUpdate(VersionUrl(), false, &text, nullptr));
 
     // Lower-case hexadecimal does not match.
-    PutVersionFile(QStringLiteral("2.4.0.0"), ExpectedTextHex(kSalt, QStringLiteral("2.4.0.0")).toLower());
+    PutVersionFile(u"2.4.0.0"_s, ExpectedTextHex(kSalt, u"2.4.0.0"_s).toLower());
     EXPECT_FALSE(checker.CheckForUpdate(VersionUrl(), false, &text, nullptr));
     EXPECT_EQ(checker.error, 7);
-    EXPECT_EQ(checker.GetErrorText(), QStringLiteral("서버 버전파일이 잘 못 되었습니다.(유효성 검증 실패)"));
+    EXPECT_EQ(checker.GetErrorText(), u"서버 버전파일이 잘 못 되었습니다.(유효성 검증 실패)"_s);
 
     // A digest made with another salt does not match either.
-    PutVersionFile(QStringLiteral("2.4.0.0"), ExpectedTextHex(QStringLiteral("{other}"), QStringLiteral("2.4.0.0")));
+    PutVersionFile(u"2.4.0.0"_s, ExpectedTextHex(u"{other}"_s, u"2.4.0.0"_s));
     EXPECT_FALSE(checker.CheckForUpdate(VersionUrl(), false, &text, nullptr));
     EXPECT_EQ(checker.error, 7);
 
     // Empty salt: error 10 even though the file is fine; the copy is deleted.
     checker.ClearError();
     checker.salt.clear();
-    PutVersionFile(QStringLiteral("2.4.0.0"), QString());
+    PutVersionFile(u"2.4.0.0"_s, QString());
     EXPECT_FALSE(checker.CheckForUpdate(VersionUrl(), false, &text, nullptr));
     EXPECT_EQ(checker.error, 10);
     EXPECT_FALSE(TempHasVersionFile());
@@ -194,7 +196,7 @@ TEST_F(UpdateTest, VersionFileValidation)
 
     // A malformed server version is an error, never an update.
     checker.ClearError();
-    PutVersionFile(QStringLiteral("2.3.0"), ExpectedTextHex(kSalt, QStringLiteral("2.3.0")));
+    PutVersionFile(u"2.3.0"_s, ExpectedTextHex(kSalt, u"2.3.0"_s));
     EXPECT_FALSE(checker.CheckForUpdate(VersionUrl(), false, &text, nullptr));
     EXPECT_EQ(checker.error, 6);
 }
@@ -233,25 +235,25 @@ TEST_F(UpdateTest, BadVersionFiles)
         RawServer cut(reply);
         ASSERT_TRUE(cut.Start());
         checker.ClearError();
-        EXPECT_FALSE(checker.CheckForUpdate(cut.url(QStringLiteral("sm2/version.ini")), false, nullptr, nullptr));
+        EXPECT_FALSE(checker.CheckForUpdate(cut.url(u"sm2/version.ini"_s), false, nullptr, nullptr));
         EXPECT_EQ(checker.error, 2);
         EXPECT_TRUE(checker.serverVersion.isEmpty());
         EXPECT_FALSE(TempHasVersionFile());
     }
     checker.ClearError();
-    EXPECT_FALSE(checker.CheckForUpdate(QStringLiteral("http://127.0.0.1:%1/sm2/version.ini").arg(ClosedPort()), false,
+    EXPECT_FALSE(checker.CheckForUpdate(u"http://127.0.0.1:%1/sm2/version.ini"_s.arg(ClosedPort()), false,
                                         nullptr, nullptr));
     EXPECT_EQ(checker.error, 2);
     checker.ClearError();
     qpx::SetServerBaseAddress(QString());
-    EXPECT_FALSE(checker.CheckForUpdate(qpx::ServerUrl(QStringLiteral("sm2/version.ini")), false, nullptr, nullptr));
+    EXPECT_FALSE(checker.CheckForUpdate(qpx::ServerUrl(u"sm2/version.ini"_s), false, nullptr, nullptr));
     EXPECT_EQ(checker.error, 2);
-    EXPECT_EQ(checker.GetErrorText(), QStringLiteral("최신 버전 파일을 확인할 수 없습니다. "));
+    EXPECT_EQ(checker.GetErrorText(), u"최신 버전 파일을 확인할 수 없습니다. "_s);
 }
 
 TEST_F(UpdateTest, IniFileInUtf16AndCp949IsRead)
 {
-    const QString ini = QStringLiteral("[Version]\r\nVERSION=2.5.0.0\r\ntext=업데이트\r\n");
+    const QString ini = u"[Version]\r\nVERSION=2.5.0.0\r\ntext=업데이트\r\n"_s;
     QByteArray utf16("\xFF\xFE", 2);
     for (QChar c : ini) {
         utf16.append(char(c.unicode() & 0xFF));
@@ -259,32 +261,32 @@ TEST_F(UpdateTest, IniFileInUtf16AndCp949IsRead)
     }
     files["/sm2/version.ini"] = utf16;
     EXPECT_TRUE(checker.CheckForUpdate(VersionUrl(), false, nullptr, nullptr));
-    EXPECT_EQ(checker.text, QStringLiteral("업데이트"));
+    EXPECT_EQ(checker.text, u"업데이트"_s);
     // "업데이트" in CP949.
     files["/sm2/version.ini"] = QByteArray("[version]\nversion=2.5.0.0\ntext=\xBE\xF7\xB5\xA5\xC0\xCC\xC6\xAE\n");
     EXPECT_TRUE(checker.CheckForUpdate(VersionUrl(), false, nullptr, nullptr));
-    EXPECT_EQ(checker.text, QStringLiteral("업데이트"));
+    EXPECT_EQ(checker.text, u"업데이트"_s);
 }
 
 TEST_F(UpdateTest, SetupIsDownloadedVerifiedAndOnlyThenOpened)
 {
     const QByteArray setup(300000, 'S');
     files["/dl/sorami_setup.exe"] = setup;
-    PutVersionFile(QStringLiteral("2.3.0.91"), QString(),
-                   QStringLiteral("setup=%1\r\nsetupHash=%2\r\n")
-                       .arg(server.url(QStringLiteral("dl/sorami_setup.exe")), ExpectedFileHex(kSalt, setup)));
+    PutVersionFile(u"2.3.0.91"_s, QString(),
+                   u"setup=%1\r\nsetupHash=%2\r\n"_s
+                       .arg(server.url(u"dl/sorami_setup.exe"_s), ExpectedFileHex(kSalt, setup)));
     ASSERT_TRUE(checker.CheckForUpdate(VersionUrl(), false, nullptr, nullptr));
     QString path;
     ASSERT_TRUE(checker.DownloadUpdate(&path, true, nullptr)) << checker.error;
-    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("sorami_setup.exe"));
+    EXPECT_EQ(QFileInfo(path).fileName(), u"sorami_setup.exe"_s);
     EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     EXPECT_EQ(sorami::test::FileMode(QFileInfo(path).absolutePath()), 0700); // a private folder of its own
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), setup);
     f.close();
-    ASSERT_TRUE(checker.RunSetup(path, QStringLiteral("/S")));
-    EXPECT_EQ(opened, QStringList{path + QStringLiteral("|/S")});
+    ASSERT_TRUE(checker.RunSetup(path, u"/S"_s));
+    EXPECT_EQ(opened, QStringList{path + u"|/S"_s});
 
     // Changed after the check: refused, not opened.
     opened.clear();
@@ -299,7 +301,7 @@ TEST_F(UpdateTest, SetupIsDownloadedVerifiedAndOnlyThenOpened)
 
     // Another file than the one validated: refused.
     sorami::test::TempFolder dir;
-    const QString other = dir.file(QStringLiteral("other.exe"));
+    const QString other = dir.file(u"other.exe"_s);
     QFile o(other);
     ASSERT_TRUE(o.open(QIODevice::WriteOnly));
     o.write(setup);
@@ -311,7 +313,7 @@ TEST_F(UpdateTest, SetupIsDownloadedVerifiedAndOnlyThenOpened)
     QFile::remove(path);
     EXPECT_FALSE(checker.RunSetup(path, QString()));
     EXPECT_EQ(checker.error, 11);
-    EXPECT_EQ(checker.GetErrorText(), QStringLiteral("알수 없는 오류입니다."));
+    EXPECT_EQ(checker.GetErrorText(), u"알수 없는 오류입니다."_s);
 }
 
 TEST_F(UpdateTest, SetupFailures)
@@ -322,14 +324,14 @@ TEST_F(UpdateTest, SetupFailures)
     QString path;
 
     // No setup address: error 4.
-    PutVersionFile(QStringLiteral("2.3.0.91"), QString());
+    PutVersionFile(u"2.3.0.91"_s, QString());
     ASSERT_TRUE(checker.CheckForUpdate(VersionUrl(), false, nullptr, nullptr));
     EXPECT_FALSE(checker.DownloadUpdate(&path, true, nullptr));
     EXPECT_EQ(checker.error, 4);
 
     // A setup but no setupHash: downloaded, then refused with 9.
-    PutVersionFile(QStringLiteral("2.3.0.91"), QString(),
-                   QStringLiteral("setup=%1\r\n").arg(server.url(QStringLiteral("dl/setup.exe"))));
+    PutVersionFile(u"2.3.0.91"_s, QString(),
+                   u"setup=%1\r\n"_s.arg(server.url(u"dl/setup.exe"_s)));
     ASSERT_TRUE(checker.CheckForUpdate(VersionUrl(), false, nullptr, nullptr));
     const size_t before = server.count();
     EXPECT_FALSE(checker.DownloadUpdate(&path, true, nullptr));
@@ -340,26 +342,26 @@ TEST_F(UpdateTest, SetupFailures)
     EXPECT_TRUE(opened.isEmpty());
 
     // The patch is checked against minorHash.
-    PutVersionFile(QStringLiteral("2.3.0.91"), QString(),
-                   QStringLiteral("setup=%1\r\nminor=%2\r\nminorHash=%3\r\n")
-                       .arg(server.url(QStringLiteral("dl/setup.exe")), server.url(QStringLiteral("dl/patch.bin")),
+    PutVersionFile(u"2.3.0.91"_s, QString(),
+                   u"setup=%1\r\nminor=%2\r\nminorHash=%3\r\n"_s
+                       .arg(server.url(u"dl/setup.exe"_s), server.url(u"dl/patch.bin"_s),
                             ExpectedFileHex(kSalt, "wrong")));
     ASSERT_TRUE(checker.CheckForUpdate(VersionUrl(), false, nullptr, nullptr));
     EXPECT_FALSE(checker.DownloadUpdate(&path, false, nullptr));
     EXPECT_EQ(checker.error, 8);
-    EXPECT_TRUE(path.endsWith(QStringLiteral("patch.bin")));
+    EXPECT_TRUE(path.endsWith(u"patch.bin"_s));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
 
     // A download that stops short fails with 5.
     RawServer shortReply("HTTP/1.0 200 OK\r\nContent-Length: 5000\r\n\r\n" + QByteArray(1000, 'S'));
     ASSERT_TRUE(shortReply.Start());
-    checker.setupUrl = shortReply.url(QStringLiteral("dl/setup.exe"));
+    checker.setupUrl = shortReply.url(u"dl/setup.exe"_s);
     checker.setupHash = ExpectedFileHex(kSalt, setup);
     EXPECT_FALSE(checker.DownloadUpdate(&path, true, nullptr));
     EXPECT_EQ(checker.error, 5);
     // A missing setup fails with 5 as well.
-    checker.setupUrl = server.url(QStringLiteral("dl/none.exe"));
+    checker.setupUrl = server.url(u"dl/none.exe"_s);
     EXPECT_FALSE(checker.DownloadUpdate(&path, true, nullptr));
     EXPECT_EQ(checker.error, 5);
     EXPECT_TRUE(opened.isEmpty());
@@ -374,10 +376,10 @@ TEST(UpdateCheckerInstance, OneCheckerPerProcess)
     EXPECT_TRUE(a.salt.isEmpty());
     QString v;
     EXPECT_TRUE(a.GetInstalledVersion(&v, false));
-    EXPECT_EQ(v, QStringLiteral("2,3,0,90"));
+    EXPECT_EQ(v, u"2,3,0,90"_s);
     for (int code = 0; code <= 12; ++code)
         EXPECT_EQ(qpx::UpdateChecker::ErrorText(code).isEmpty(), code == 0 || code == 12) << code;
-    EXPECT_EQ(qpx::UpdateChecker::ErrorText(2), QStringLiteral("최신 버전 파일을 확인할 수 없습니다. "));
+    EXPECT_EQ(qpx::UpdateChecker::ErrorText(2), u"최신 버전 파일을 확인할 수 없습니다. "_s);
 }
 
 } // namespace

@@ -15,19 +15,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 CAccountShowDlg::CAccountShowDlg(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(QStringLiteral("계좌 다시 보이기"));
+    setWindowTitle(u"계좌 다시 보이기"_s);
     auto* layout = new QVBoxLayout(this);
     m_list = new QListWidget(this);
     SetId(m_list, AccountShowId::List);
     layout->addWidget(m_list, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    QPushButton* ok = MakeButton(this, AccountShowId::Show, QStringLiteral("보이기"));
-    QPushButton* cancel = MakeButton(this, AccountShowId::Cancel, QStringLiteral("취 소"));
+    QPushButton* ok = MakeButton(this, AccountShowId::Show, u"보이기"_s);
+    QPushButton* cancel = MakeButton(this, AccountShowId::Cancel, u"취 소"_s);
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row);
@@ -59,19 +61,19 @@ void CAccountShowDlg::OnOK()
 
 CDlgCheck::CDlgCheck(int cardKey, QWidget* parent) : CDialog(parent), m_card(cardKey)
 {
-    setWindowTitle(QStringLiteral("체크카드 연결계좌 설정"));
+    setWindowTitle(u"체크카드 연결계좌 설정"_s);
     auto* layout = new QVBoxLayout(this);
     m_combo = new QComboBox(this);
     SetId(m_combo, CheckLinkId::Account);
     m_combo->setMinimumWidth(320);
     layout->addWidget(m_combo);
-    auto* text = new QLabel(QStringLiteral("체크카드의 결제계좌는 \"통장\"타입의 계정이 있어야 합니다."), this);
+    auto* text = new QLabel(u"체크카드의 결제계좌는 \"통장\"타입의 계정이 있어야 합니다."_s, this);
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    QPushButton* ok = MakeButton(this, CheckLinkId::Ok, QStringLiteral("확인"));
-    QPushButton* cancel = MakeButton(this, CheckLinkId::Cancel, QStringLiteral("취소"));
+    QPushButton* ok = MakeButton(this, CheckLinkId::Ok, u"확인"_s);
+    QPushButton* cancel = MakeButton(this, CheckLinkId::Cancel, u"취소"_s);
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row);
@@ -103,8 +105,8 @@ void CDlgCheck::OnOK()
         if (!AccountDao::GetCardRowEffect(m_card, effect))
             return;
         if (effect.rows > 0
-            && AppMessageBox(QStringLiteral("이 체크카드로 입력한 거래 %1건(합계 %2)의 잔고 반영이 새 연결계좌로 옮겨집니다."
-                                            "\n\n계속 진행하겠습니까?")
+            && AppMessageBox(u"이 체크카드로 입력한 거래 %1건(합계 %2)의 잔고 반영이 새 연결계좌로 옮겨집니다."
+                                            "\n\n계속 진행하겠습니까?"_s
                                  .arg(effect.rows)
                                  .arg(FormatMoney(effect.sum)),
                              MB_YESNO | MB_ICONQUESTION)

@@ -61,10 +61,10 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
         m_totals[i]->setReadOnly(true);
         m_totalsRow->addWidget(m_totals[i], 1);
     }
-    QPushButton* help = MakeButton(this, AccountId::Help, QStringLiteral("? (도움말)"));
-    QPushButton* hidden = MakeButton(this, AccountId::Hidden, QStringLiteral("숨긴 계좌"));
-    m_up = MakeButton(this, AccountId::Up, QStringLiteral("↑"));
-    m_down = MakeButton(this, AccountId::Down, QStringLiteral("↓"));
+    QPushButton* help = MakeButton(this, AccountId::Help, u"? (도움말)"_s);
+    QPushButton* hidden = MakeButton(this, AccountId::Hidden, u"숨긴 계좌"_s);
+    m_up = MakeButton(this, AccountId::Up, u"↑"_s);
+    m_down = MakeButton(this, AccountId::Down, u"↓"_s);
     m_up->setMaximumWidth(40);
     m_down->setMaximumWidth(40);
     m_headButtons = new QHBoxLayout;
@@ -102,39 +102,39 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
         form->addWidget(e, row, col);
         return e;
     };
-    label(AccountId::KindLabel, QStringLiteral("자산종류"), 0, 0);
+    label(AccountId::KindLabel, u"자산종류"_s, 0, 0);
     m_kind = new QComboBox(this);
     SetId(m_kind, AccountId::Kind);
     auto* kindRow = new QHBoxLayout;
     kindRow->addWidget(m_kind, 1);
-    QPushButton* kinds = MakeButton(this, AccountId::EditKinds, QStringLiteral(".."));
+    QPushButton* kinds = MakeButton(this, AccountId::EditKinds, u".."_s);
     kinds->setMaximumWidth(32);
     kindRow->addWidget(kinds);
     form->addLayout(kindRow, 0, 1);
-    label(AccountId::NameLabel, QStringLiteral("이름(간단설명)"), 1, 0);
+    label(AccountId::NameLabel, u"이름(간단설명)"_s, 1, 0);
     m_name = edit(AccountId::Name, 1, 1);
-    label(AccountId::NumberLabel, QStringLiteral("계좌,카드번호"), 2, 0);
+    label(AccountId::NumberLabel, u"계좌,카드번호"_s, 2, 0);
     m_number = edit(AccountId::Number, 2, 1);
-    m_check = MakeButton(this, AccountId::CheckLink, QStringLiteral("체크연결계좌"));
+    m_check = MakeButton(this, AccountId::CheckLink, u"체크연결계좌"_s);
     m_check->setEnabled(false);
     form->addWidget(m_check, 3, 1, Qt::AlignLeft);
-    label(AccountId::BalanceLabel, QStringLiteral("잔고"), 0, 2);
+    label(AccountId::BalanceLabel, u"잔고"_s, 0, 2);
     m_balance = amount(AccountId::Balance, 0, 3);
-    label(AccountId::RateLabel, QStringLiteral("이율(수익율)"), 1, 2);
+    label(AccountId::RateLabel, u"이율(수익율)"_s, 1, 2);
     m_rate = edit(AccountId::Rate, 1, 3);
-    label(AccountId::TermLabel, QStringLiteral("계약기간(개월)"), 2, 2);
+    label(AccountId::TermLabel, u"계약기간(개월)"_s, 2, 2);
     m_term = edit(AccountId::Term, 2, 3);
-    label(AccountId::MaturityLabel, QStringLiteral("만기일"), 3, 2);
+    label(AccountId::MaturityLabel, u"만기일"_s, 3, 2);
     m_maturity = edit(AccountId::Maturity, 3, 3);
-    label(AccountId::MonthlyLabel, QStringLiteral("월 납입액"), 0, 4);
+    label(AccountId::MonthlyLabel, u"월 납입액"_s, 0, 4);
     m_monthly = amount(AccountId::Monthly, 0, 5);
-    label(AccountId::ProfitLabel, QStringLiteral("이익금"), 1, 4);
+    label(AccountId::ProfitLabel, u"이익금"_s, 1, 4);
     m_profit = amount(AccountId::Profit, 1, 5);
-    label(AccountId::TransferDayLabel, QStringLiteral("이체일"), 2, 4);
+    label(AccountId::TransferDayLabel, u"이체일"_s, 2, 4);
     m_transDay = edit(AccountId::TransferDay, 2, 5);
-    label(AccountId::ValuationAmountLabel, QStringLiteral("평가금"), 3, 4);
+    label(AccountId::ValuationAmountLabel, u"평가금"_s, 3, 4);
     m_valuation = amount(AccountId::ValuationAmount, 3, 5);
-    label(AccountId::MemoLabel, QStringLiteral("메모"), 0, 6);
+    label(AccountId::MemoLabel, u"메모"_s, 0, 6);
     m_memo = new QPlainTextEdit(this);
     SetId(m_memo, AccountId::Memo);
     m_memo->setTabChangesFocus(true);
@@ -168,9 +168,9 @@ CDlgAccount::CDlgAccount(QWidget* parent) : CResizingDialog(IDD, parent)
     connect(made[Modify], &QPushButton::clicked, this, [this] { OnModify(); });
     connect(made[Delete], &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(made[Print], &QPushButton::clicked, this,
-            [this] { PrintListCtrl(this, m_list, QStringLiteral("_DATE_  계좌현황")); });
+            [this] { PrintListCtrl(this, m_list, u"_DATE_  계좌현황"_s); });
     connect(made[Export], &QPushButton::clicked, this, [this] {
-        screens::ExportListCtrl(this, m_list, QStringLiteral("자산 현황"), {2, 3, 5, 7, screens::kExportWideNumeric});
+        screens::ExportListCtrl(this, m_list, u"자산 현황"_s, {2, 3, 5, 7, screens::kExportWideNumeric});
     });
     connect(made[Hide], &QPushButton::clicked, this, [this] { OnHide(); });
     connect(made[Track], &QPushButton::clicked, this, [this] {
@@ -204,19 +204,19 @@ bool CDlgAccount::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
     const CellKind text = CellKind::Text, money = CellKind::Money;
-    m_list->SetColumns({{QStringLiteral("자산종류"), 120, LVCFMT_LEFT, text},
-                        {QStringLiteral("이름"), 130, LVCFMT_LEFT, text},
-                        {QStringLiteral("잔고(원금)"), 130, LVCFMT_RIGHT, money},
-                        {QStringLiteral("평가금"), 130, LVCFMT_RIGHT, money},
-                        {QStringLiteral("이율"), 130, LVCFMT_LEFT, text},
-                        {QStringLiteral("이자(이익금)"), 130, LVCFMT_RIGHT, money},
-                        {QStringLiteral("계좌(카드)번호"), 130, LVCFMT_LEFT, text},
-                        {QStringLiteral("월 납입액"), 130, LVCFMT_RIGHT, money},
-                        {QStringLiteral("메모"), 500, LVCFMT_LEFT, text}});
+    m_list->SetColumns({{u"자산종류"_s, 120, LVCFMT_LEFT, text},
+                        {u"이름"_s, 130, LVCFMT_LEFT, text},
+                        {u"잔고(원금)"_s, 130, LVCFMT_RIGHT, money},
+                        {u"평가금"_s, 130, LVCFMT_RIGHT, money},
+                        {u"이율"_s, 130, LVCFMT_LEFT, text},
+                        {u"이자(이익금)"_s, 130, LVCFMT_RIGHT, money},
+                        {u"계좌(카드)번호"_s, 130, LVCFMT_LEFT, text},
+                        {u"월 납입액"_s, 130, LVCFMT_RIGHT, money},
+                        {u"메모"_s, 500, LVCFMT_LEFT, text}});
     m_list->SetGridLines(true);
     m_list->horizontalHeader()->setSectionsMovable(true);
     m_list->verticalHeader()->setDefaultSectionSize(20);
-    m_list->PersistColumnWidths(true, QStringLiteral("Account"));
+    m_list->PersistColumnWidths(true, u"Account"_s);
     Refresh();
     GetFontManager().RegisterWindow(this);
     return true;
@@ -311,8 +311,8 @@ bool CDlgAccount::TypedAmountsKeepTheRule()
     const struct {
         CDbEdit* edit;
         QString name;
-    } amounts[4] = {{m_balance, QStringLiteral("잔고")}, {m_monthly, QStringLiteral("월 납입액")},
-                    {m_profit, QStringLiteral("이익금")}, {m_valuation, QStringLiteral("평가금")}};
+    } amounts[4] = {{m_balance, u"잔고"_s}, {m_monthly, u"월 납입액"_s},
+                    {m_profit, u"이익금"_s}, {m_valuation, u"평가금"_s}};
     for (int i = 0; i < 4; ++i) {
         // An amount left as shown is the stored value, not something typed.
         const QString text = amounts[i].edit->text();
@@ -414,7 +414,7 @@ void CDlgAccount::OnModify()
     if (!AcceptAccountName(a.name, read ? std::optional<QString>(stored.name) : std::nullopt))
         return;
     if (read && stored.money != a.money
-        && AppMessageBox(QStringLiteral("잔고(원금)을 변경하려고 합니다. 계속 진행하겠습니까?"), MB_YESNO | MB_ICONQUESTION)
+        && AppMessageBox(u"잔고(원금)을 변경하려고 합니다. 계속 진행하겠습니까?"_s, MB_YESNO | MB_ICONQUESTION)
                != IDYES)
         return;
     if (!AccountDao::UpdateAccount(key, a))
@@ -441,8 +441,8 @@ void CDlgAccount::OnDelete()
     if (used == 0) {
         if (!ConfirmDelete(m_list->GetItemText(row, 1)))
             return;
-    } else if (AppMessageBox(QStringLiteral("%1\n\n이 계좌로 입력한 거래가 %2건 있습니다. 삭제하면 이 거래들의 계좌가 "
-                                            "보이지 않게 됩니다.\n\n정말로 삭제하겠습니까?")
+    } else if (AppMessageBox(u"%1\n\n이 계좌로 입력한 거래가 %2건 있습니다. 삭제하면 이 거래들의 계좌가 "
+                                            "보이지 않게 됩니다.\n\n정말로 삭제하겠습니까?"_s
                                  .arg(m_list->GetItemText(row, 1))
                                  .arg(used),
                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
@@ -454,8 +454,8 @@ void CDlgAccount::OnDelete()
     if (!AccountDao::GetLinkedCardsEffect(key, effect))
         return;
     if (effect.rows > 0
-        && AppMessageBox(QStringLiteral("이 계좌에 연결된 체크카드의 거래 %1건(합계 %2)은 앞으로 체크카드 자신의 잔고에 "
-                                        "반영됩니다.\n\n계속 진행하겠습니까?")
+        && AppMessageBox(u"이 계좌에 연결된 체크카드의 거래 %1건(합계 %2)은 앞으로 체크카드 자신의 잔고에 "
+                                        "반영됩니다.\n\n계속 진행하겠습니까?"_s
                              .arg(effect.rows)
                              .arg(FormatMoney(effect.sum)),
                          MB_YESNO | MB_ICONQUESTION)
@@ -503,7 +503,7 @@ void CDlgAccount::OnHide()
     const int row = GetSelectedRow(m_list, false);
     if (row < 0)
         return;
-    if (AppMessageBox(QStringLiteral("%1\n\n숨기겠습니까?").arg(m_list->GetItemText(row, 1)), MB_YESNO) != IDYES)
+    if (AppMessageBox(u"%1\n\n숨기겠습니까?"_s.arg(m_list->GetItemText(row, 1)), MB_YESNO) != IDYES)
         return;
     if (AccountDao::SetVisible(int(m_list->GetItemData(row)), false)) {
         m_list->DeleteItem(row);

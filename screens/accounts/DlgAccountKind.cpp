@@ -20,10 +20,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
-const QString kEmptyName = QStringLiteral("이름이 비었습니다..");
+const QString kEmptyName = u"이름이 비었습니다.."_s;
 }
 
 CDlgAccountKind::CDlgAccountKind(QWidget* parent) : CDialog(parent)
@@ -38,8 +40,8 @@ CDlgAccountKind::CDlgAccountKind(QWidget* parent) : CDialog(parent)
     m_list->EnableSort(false);
     top->addWidget(m_list, 1);
     auto* arrows = new QVBoxLayout;
-    QPushButton* up = MakeButton(this, AccountKindId::Up, QStringLiteral("↑"));
-    QPushButton* down = MakeButton(this, AccountKindId::Down, QStringLiteral("↓"));
+    QPushButton* up = MakeButton(this, AccountKindId::Up, u"↑"_s);
+    QPushButton* down = MakeButton(this, AccountKindId::Down, u"↓"_s);
     arrows->addWidget(up);
     arrows->addWidget(down);
     arrows->addStretch(1);
@@ -47,11 +49,11 @@ CDlgAccountKind::CDlgAccountKind(QWidget* parent) : CDialog(parent)
     outer->addLayout(top, 1);
 
     auto* form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("자산의 종류 :"), this), 0, 0);
+    form->addWidget(new QLabel(u"자산의 종류 :"_s, this), 0, 0);
     m_name = new QLineEdit(this);
     SetId(m_name, AccountKindId::Name);
     form->addWidget(m_name, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("자산의 코드 :"), this), 1, 0);
+    form->addWidget(new QLabel(u"자산의 코드 :"_s, this), 1, 0);
     m_type = new QComboBox(this);
     SetId(m_type, AccountKindId::Type);
     form->addWidget(m_type, 1, 1);
@@ -59,10 +61,10 @@ CDlgAccountKind::CDlgAccountKind(QWidget* parent) : CDialog(parent)
     outer->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = MakeButton(this, AccountKindId::Add, QStringLiteral("추가(&A)"));
-    QPushButton* modify = MakeButton(this, AccountKindId::Modify, QStringLiteral("수정(&M)"));
-    QPushButton* del = MakeButton(this, AccountKindId::Delete, QStringLiteral("삭제"));
-    QPushButton* help = MakeButton(this, AccountKindId::Help, QStringLiteral("? (도움말)"));
+    QPushButton* add = MakeButton(this, AccountKindId::Add, u"추가(&A)"_s);
+    QPushButton* modify = MakeButton(this, AccountKindId::Modify, u"수정(&M)"_s);
+    QPushButton* del = MakeButton(this, AccountKindId::Delete, u"삭제"_s);
+    QPushButton* help = MakeButton(this, AccountKindId::Help, u"? (도움말)"_s);
     buttons->addWidget(add);
     buttons->addWidget(modify);
     buttons->addWidget(del);
@@ -85,8 +87,8 @@ bool CDlgAccountKind::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_list->SetGridLines(true);
-    m_list->InsertColumn(0, QStringLiteral("자산종류"), LVCFMT_LEFT, 150);
-    m_list->InsertColumn(1, QStringLiteral("자산코드"), LVCFMT_LEFT, 150);
+    m_list->InsertColumn(0, u"자산종류"_s, LVCFMT_LEFT, 150);
+    m_list->InsertColumn(1, u"자산코드"_s, LVCFMT_LEFT, 150);
     m_list->verticalHeader()->setDefaultSectionSize(20);
     for (int code = 0; code < kAccountTypeCodeCount; ++code)
         m_type->addItem(AccountTypeDao::GetTypeCodeName(code));
@@ -195,7 +197,7 @@ void CDlgAccountKind::OnMove(bool up)
 
 CDlgAcctypeModal::CDlgAcctypeModal(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(QStringLiteral("자산 종류 등록"));
+    setWindowTitle(u"자산 종류 등록"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 6, 6);
     m_page = new CDlgAccountKind(this);
@@ -203,7 +205,7 @@ CDlgAcctypeModal::CDlgAcctypeModal(QWidget* parent) : CDialog(parent)
     layout->addWidget(m_page, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    QPushButton* ok = MakeButton(this, AcctypeModalId::Ok, QStringLiteral("확인"));
+    QPushButton* ok = MakeButton(this, AcctypeModalId::Ok, u"확인"_s);
     row->addWidget(ok);
     layout->addLayout(row);
     connect(ok, &QPushButton::clicked, this, [this] { EndDialog(IDOK); });

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 // ----------------------------------------------------------------- editor
 
 CMyEdit::CMyEdit(CMyListCtrl* list) : CDbEdit(list->viewport()), m_pList(list)
@@ -102,7 +104,7 @@ void CMyListCtrl::PersistColumnWidths(bool load, const QString& name)
         m_strName = name;
     if (m_strName.isEmpty())
         return;
-    const QString section = QStringLiteral("Column");
+    const QString section = u"Column"_s;
     if (load) {
         const QString value = sorami::GetIniString(section, m_strName).left(4096);
         if (value.isEmpty())

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::screens::calendar {
 
 namespace {
@@ -40,7 +42,7 @@ private:
 
 CPanelCal::CPanelCal()
 {
-    sideWidth = GetIniInt(QStringLiteral("main"), QStringLiteral("LastPos"), 300);
+    sideWidth = GetIniInt(u"main"_s, u"LastPos"_s, 300);
     if (sideWidth < 0)
         sideWidth = 0;
 }
@@ -53,11 +55,11 @@ void CPanelCal::Create(QWidget* parent)
         return;
     CPanel::Create(parent);
     m_scroll = new QScrollArea(parent);
-    m_scroll->setObjectName(QStringLiteral("CalendarScroll"));
+    m_scroll->setObjectName(u"CalendarScroll"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
     m_page = new CalendarPage(m_scroll, [this] { LayOut(); });
-    m_page->setObjectName(QStringLiteral("CalendarPage"));
+    m_page->setObjectName(u"CalendarPage"_s);
     m_scroll->setWidget(m_page);
     m_scroll->setGeometry(parent->rect());
     m_income = new CIncomeWnd(1, m_page);

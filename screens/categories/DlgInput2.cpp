@@ -11,23 +11,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 CDlgInput2::CDlgInput2(int kind, const QString& name_, int property_, const QString& words_, QWidget* parent)
     : CDialog(parent), name(name_), property(property_), words(words_), m_kind(kind), m_parent(parent)
 {
     auto* grid = new QGridLayout(this);
-    auto* nameLabel = new QLabel(QStringLiteral("이름"), this);
+    auto* nameLabel = new QLabel(u"이름"_s, this);
     m_name = new QLineEdit(this);
     SetId(m_name, Input2Id::Name);
-    auto* propLabel = new QLabel(QStringLiteral("속성"), this);
+    auto* propLabel = new QLabel(u"속성"_s, this);
     m_property = new QComboBox(this);
     SetId(m_property, Input2Id::Property);
-    auto* wordsLabel = new QLabel(QStringLiteral("항목 후보"), this);
+    auto* wordsLabel = new QLabel(u"항목 후보"_s, this);
     m_words = new QLineEdit(this);
     SetId(m_words, Input2Id::Words);
-    auto* hint = new QLabel(QStringLiteral("예) \"라면, 커피\" 로 입력해 두면 라면 혹은 커피 입력시 항목 후보를 쉽게 찾을 수 "
-                                           "있습니다. ,(콤머) 문자로 분리."),
+    auto* hint = new QLabel(u"예) \"라면, 커피\" 로 입력해 두면 라면 혹은 커피 입력시 항목 후보를 쉽게 찾을 수 "
+                                           "있습니다. ,(콤머) 문자로 분리."_s,
                             this);
     hint->setWordWrap(true);
     grid->addWidget(nameLabel, 0, 0);
@@ -39,8 +41,8 @@ CDlgInput2::CDlgInput2(int kind, const QString& name_, int property_, const QStr
     grid->addWidget(hint, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* ok = MakeButton(this, Input2Id::Ok, QStringLiteral("확인"));
-    QPushButton* cancel = MakeButton(this, Input2Id::Cancel, QStringLiteral("취소"));
+    QPushButton* ok = MakeButton(this, Input2Id::Ok, u"확인"_s);
+    QPushButton* cancel = MakeButton(this, Input2Id::Cancel, u"취소"_s);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 4, 0, 1, 2);
@@ -52,9 +54,9 @@ CDlgInput2::CDlgInput2(int kind, const QString& name_, int property_, const QStr
 QString CDlgInput2::Caption(int kind)
 {
     switch (kind) {
-    case 0: return QStringLiteral("지출 소분류 입력");
-    case 1: return QStringLiteral("수입 소분류 입력");
-    default: return QStringLiteral("이체 소분류 입력");
+    case 0: return u"지출 소분류 입력"_s;
+    case 1: return u"수입 소분류 입력"_s;
+    default: return u"이체 소분류 입력"_s;
     }
 }
 
@@ -62,12 +64,12 @@ QList<QPair<QString, int>> CDlgInput2::Choices(int kind)
 {
     switch (kind) {
     case 0:
-        return {{QStringLiteral("단순 지출"), 2}, {QStringLiteral("고정 지출"), 7}, {QStringLiteral("저축/투자"), 8},
-                {QStringLiteral("실수 지출"), 3}, {QStringLiteral("1회성 지출"), 4}, {QStringLiteral("지출 제외"), 9}};
+        return {{u"단순 지출"_s, 2}, {u"고정 지출"_s, 7}, {u"저축/투자"_s, 8},
+                {u"실수 지출"_s, 3}, {u"1회성 지출"_s, 4}, {u"지출 제외"_s, 9}};
     case 1:
-        return {{QStringLiteral("단순 수입"), 0}, {QStringLiteral("투자 수입"), 1}, {QStringLiteral("수입 제외"), 10}};
+        return {{u"단순 수입"_s, 0}, {u"투자 수입"_s, 1}, {u"수입 제외"_s, 10}};
     default:
-        return {{QStringLiteral("단순 이체"), 5}, {QStringLiteral("투자 이체"), 6}, {QStringLiteral("부채 이체"), 11}};
+        return {{u"단순 이체"_s, 5}, {u"투자 이체"_s, 6}, {u"부채 이체"_s, 11}};
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QResizeEvent>
 
+using namespace Qt::Literals::StringLiterals;
+
 CDlgItem::CDlgItem(QWidget* parent, bool flag) : CResizingDialog(IDD, parent), m_flag(flag)
 {
     if (parent)
@@ -22,8 +24,8 @@ CDlgItem::CDlgItem(QWidget* parent, bool flag) : CResizingDialog(IDD, parent), m
 bool CDlgItem::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
-    const QString captions[3] = {QStringLiteral("지출 항목 관리"), QStringLiteral("수입 항목 관리"),
-                                 QStringLiteral("이체 항목 관리")};
+    const QString captions[3] = {u"지출 항목 관리"_s, u"수입 항목 관리"_s,
+                                 u"이체 항목 관리"_s};
     for (int kind = 0; kind < 3; ++kind)
         m_tabs->AddPage(m_pages[kind], CDlgItemEmb::IDD, captions[kind]);
     connect(m_tabs, &CTabCtrlBar::pageCreated, this, [this] { PlacePages(); });

@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 int ItemKindToTransferType(int kind)
@@ -39,7 +41,7 @@ int ItemKindToTransferType(int kind)
 
 namespace {
 
-const QString kNoSelection = QStringLiteral("항목이 선택되지 않았습니다.");
+const QString kNoSelection = u"항목이 선택되지 않았습니다."_s;
 
 // Asks for a high category's name until it is one the category file can
 // carry and no other high category of the kind has (or the user cancels).
@@ -90,8 +92,8 @@ CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
         list->setMinimumWidth(140);
         grid->addWidget(list, 1, column);
         auto* moves = new QVBoxLayout;
-        const QString moveTexts[4] = {QStringLiteral("맨 위로"), QStringLiteral("↑"), QStringLiteral("↓"),
-                                      QStringLiteral("맨 아래로")};
+        const QString moveTexts[4] = {u"맨 위로"_s, u"↑"_s, u"↓"_s,
+                                      u"맨 아래로"_s};
         for (int i = 0; i < 4; ++i) {
             QPushButton* b = MakeButton(group, moveIds[i], moveTexts[i]);
             moves->addWidget(b);
@@ -107,7 +109,7 @@ CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
         moves->addStretch(1);
         grid->addLayout(moves, 1, column + 1);
         auto* adds = new QHBoxLayout;
-        const QString addTexts[3] = {QStringLiteral("추가"), QStringLiteral("수정"), QStringLiteral("삭제")};
+        const QString addTexts[3] = {u"추가"_s, u"수정"_s, u"삭제"_s};
         for (int i = 0; i < 3; ++i) {
             QPushButton* b = MakeButton(group, addIds[i], addTexts[i]);
             // Two-letter words: the style's least button width would make
@@ -131,12 +133,12 @@ CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
     const Id highMoves[4] = {Id::HighTop, Id::HighUp, Id::HighDown, Id::HighBottom};
     const Id lowAdds[3] = {Id::AddLow, Id::ModifyLow, Id::DeleteLow};
     const Id lowMoves[4] = {Id::LowTop, Id::LowUp, Id::LowDown, Id::LowBottom};
-    makeSide(0, Id::HighLabel, QStringLiteral("대분류 :"), Id::HighList, m_high, highAdds, highMoves, true);
-    makeSide(2, Id::LowLabel, QStringLiteral("소분류 :"), Id::LowList, m_low, lowAdds, lowMoves, false);
+    makeSide(0, Id::HighLabel, u"대분류 :"_s, Id::HighList, m_high, highAdds, highMoves, true);
+    makeSide(2, Id::LowLabel, u"소분류 :"_s, Id::LowList, m_low, lowAdds, lowMoves, false);
 
     auto* extra = new QVBoxLayout;
-    QPushButton* move = MakeButton(group, ItemEmbId::MoveToHigh, QStringLiteral("대분류 변경"));
-    QPushButton* sort = MakeButton(group, ItemEmbId::SortLows, QStringLiteral("모든 소분류\n이름순으로\n소트"));
+    QPushButton* move = MakeButton(group, ItemEmbId::MoveToHigh, u"대분류 변경"_s);
+    QPushButton* sort = MakeButton(group, ItemEmbId::SortLows, u"모든 소분류\n이름순으로\n소트"_s);
     sort->setMinimumHeight(sort->fontMetrics().height() * 3 + 12);
     extra->addWidget(move);
     extra->addWidget(sort);
@@ -160,9 +162,9 @@ CDlgItemEmb::CDlgItemEmb(int kind, bool remember, QWidget* parent)
 QString CDlgItemEmb::GetKindName() const
 {
     switch (m_kind) {
-    case 0: return QStringLiteral("지출");
-    case 1: return QStringLiteral("수입");
-    case 2: return QStringLiteral("이체");
+    case 0: return u"지출"_s;
+    case 1: return u"수입"_s;
+    case 2: return u"이체"_s;
     default: return QString();
     }
 }
@@ -212,11 +214,11 @@ void CDlgItemEmb::FillLowList()
 bool CDlgItemEmb::GetSelection(QString& highName, int& highKey, QString& lowName, int& lowKey)
 {
     if (ChosenRow(m_high) < 0) {
-        AppMessageBox(GetKindName() + QStringLiteral(" 대분류가 선택되지 않았습니다."));
+        AppMessageBox(GetKindName() + u" 대분류가 선택되지 않았습니다."_s);
         return false;
     }
     if (ChosenRow(m_low) < 0) {
-        AppMessageBox(GetKindName() + QStringLiteral(" 소분류가 선택되지 않았습니다."));
+        AppMessageBox(GetKindName() + u" 소분류가 선택되지 않았습니다."_s);
         return false;
     }
     highName = m_high->currentItem()->text();
@@ -255,7 +257,7 @@ void CDlgItemEmb::StoreOrder(QListWidget* list)
 void CDlgItemEmb::AddHigh()
 {
     QString name;
-    if (!AskCategoryName(this, GetKindName() + QStringLiteral(" 대분류 이름을 입력하세요."), name,
+    if (!AskCategoryName(this, GetKindName() + u" 대분류 이름을 입력하세요."_s, name,
                          ListWidgetTexts(m_high)))
         return;
     int key = -1;
@@ -272,7 +274,7 @@ void CDlgItemEmb::AddHigh()
 void CDlgItemEmb::AddLow()
 {
     if (ChosenRow(m_high) < 0) {
-        AppMessageBox(GetKindName() + QStringLiteral(" 대분류를 먼저 선택하세요.."));
+        AppMessageBox(GetKindName() + u" 대분류를 먼저 선택하세요.."_s);
         return;
     }
     const int high = SelectedKey(m_high);
@@ -314,7 +316,7 @@ void CDlgItemEmb::ModifyItem(bool high)
         return;
     }
     QString newName = list->item(row)->text();
-    if (!AskCategoryName(this, QStringLiteral("수정.."), newName, ListWidgetTexts(m_high)))
+    if (!AskCategoryName(this, u"수정.."_s, newName, ListWidgetTexts(m_high)))
         return;
     const QString empty;
     if (!ItemDao::UpdateItem(newName, key, -1, &empty))
@@ -341,8 +343,8 @@ void CDlgItemEmb::DeleteItem(bool high)
     const int key = ListWidgetData(list, row);
     QString question = list->item(row)->text();
     if (!high)
-        question += QStringLiteral("\n\n이 소분류로 입력했던 거래는 분류가 보이지 않게됩니다.");
-    question += QStringLiteral("\n\n정말로 삭제하겠습니까?");
+        question += u"\n\n이 소분류로 입력했던 거래는 분류가 보이지 않게됩니다."_s;
+    question += u"\n\n정말로 삭제하겠습니까?"_s;
     if (AppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     QList<int> children;
@@ -415,7 +417,7 @@ void CDlgItemEmb::MoveToBottom(bool high)
 void CDlgItemEmb::MoveToOtherHigh()
 {
     if (m_high->count() < 2) {
-        AppMessageBox(QStringLiteral("대분류가 두개이상이어야 다른 대분류로 이동이 될걸요.."));
+        AppMessageBox(u"대분류가 두개이상이어야 다른 대분류로 이동이 될걸요.."_s);
         return;
     }
     QString highName, lowName;
@@ -431,7 +433,7 @@ void CDlgItemEmb::MoveToOtherHigh()
 
 void CDlgItemEmb::SortLowByName()
 {
-    if (AppMessageBox(QStringLiteral("모든 소분류를 이름 순으로 한번에 소트하겠니까?"),
+    if (AppMessageBox(u"모든 소분류를 이름 순으로 한번에 소트하겠니까?"_s,
                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     struct Entry {

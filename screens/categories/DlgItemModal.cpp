@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 QString LastItemKey(int kind)
 {
-    return QStringLiteral("lastitem%1").arg(kind);
+    return u"lastitem%1"_s.arg(kind);
 }
 
 CDlgItemModal::CDlgItemModal(int kind, QWidget* parent) : CDialog(parent), m_kind(kind)
@@ -26,8 +28,8 @@ CDlgItemModal::CDlgItemModal(int kind, QWidget* parent) : CDialog(parent), m_kin
     layout->addWidget(m_page, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* ok = MakeButton(this, ItemModalId::Ok, QStringLiteral("확인"));
-    QPushButton* cancel = MakeButton(this, ItemModalId::Cancel, QStringLiteral("취소"));
+    QPushButton* ok = MakeButton(this, ItemModalId::Ok, u"확인"_s);
+    QPushButton* cancel = MakeButton(this, ItemModalId::Cancel, u"취소"_s);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -41,9 +43,9 @@ CDlgItemModal::CDlgItemModal(int kind, QWidget* parent) : CDialog(parent), m_kin
 QString CDlgItemModal::Caption(int kind)
 {
     switch (kind) {
-    case 1: return QStringLiteral("수입 소분류를 더블클릭하거나, 선택후 확인을 누르세요.");
-    case 2: return QStringLiteral("이체 소분류를 더블클릭하거나, 선택후 확인을 누르세요.");
-    default: return QStringLiteral("지출 소분류를 더블클릭하거나, 선택후 확인을 누르세요.");
+    case 1: return u"수입 소분류를 더블클릭하거나, 선택후 확인을 누르세요."_s;
+    case 2: return u"이체 소분류를 더블클릭하거나, 선택후 확인을 누르세요."_s;
+    default: return u"지출 소분류를 더블클릭하거나, 선택후 확인을 누르세요."_s;
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 // Deleted with the window it lives in; made again on the next need.
 QPointer<CNacWnd> g_popup;
@@ -38,7 +40,7 @@ CNacWnd::CNacWnd() : QFrame(nullptr)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("101"));
+    m_list->setObjectName(u"101"_s);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_list->setUniformItemSizes(true);

@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QVariant>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void AddComboEntry(QComboBox* combo, const QString& text, int data, int height)
@@ -123,7 +125,7 @@ bool FillTypeCombo(QComboBox* combo, QMap<int, QString>* names, QMap<int, int>* 
         if (types)
             types->insert(k.key, k.type);
     }
-    AddComboEntry(combo, QStringLiteral(" "), -1, 18);
+    AddComboEntry(combo, u" "_s, -1, 18);
     combo->setCurrentIndex(kinds.isEmpty() ? -1 : 0);
     return ok;
 }
@@ -193,7 +195,7 @@ bool ShowQuickItemMenu(int* key, int kind, const QPoint& at, QWidget* owner)
     if (!LoadUsedItemsByUse(kind, 15, byUse))
         return false;
     if (byUse.isEmpty()) {
-        sorami::AppMessageBox(QStringLiteral("빠른 항목 선택 메뉴는 한 번이라도 거래를 입력한 후에 나옵니다."));
+        sorami::AppMessageBox(u"빠른 항목 선택 메뉴는 한 번이라도 거래를 입력한 후에 나옵니다."_s);
         return false;
     }
     QList<UsedItem> grouped;
@@ -202,10 +204,10 @@ bool ShowQuickItemMenu(int* key, int kind, const QPoint& at, QWidget* owner)
 
     using sorami::screens::PopupMenuEntry;
     QList<PopupMenuEntry> entries;
-    entries.append({QStringLiteral("사용횟수 순으로"), 0, true, true, false});
+    entries.append({u"사용횟수 순으로"_s, 0, true, true, false});
     int counter = 0;
     for (const UsedItem& u : byUse)
-        entries.append({QStringLiteral("&%1 ").arg(counter++) + u.lowName, u.lowKey + 1, false, false, false});
+        entries.append({u"&%1 "_s.arg(counter++) + u.lowName, u.lowKey + 1, false, false, false});
 
     // The grouped part: columns of at most 16 rows, headers counted as rows.
     int rowsInColumn = 0;
@@ -228,7 +230,7 @@ bool ShowQuickItemMenu(int* key, int kind, const QPoint& at, QWidget* owner)
         }
         QString text = u.lowName;
         if (letter <= u'Z')
-            text = QStringLiteral("&") + QChar(letter++) + u' ' + u.lowName;
+            text = u"&"_s + QChar(letter++) + u' ' + u.lowName;
         add({text, u.lowKey + 1, false, false, false});
     }
     const int picked = sorami::screens::Shell().PopupMenuAt(owner, entries, at);
@@ -251,7 +253,7 @@ bool ShowMoveMenu(int lowKey, int highKey, int kind, QWidget* owner)
             continue;
         QString text = h.name;
         if (entries.isEmpty())
-            text += QStringLiteral(" (의 하위분류로 이동하기)");
+            text += u" (의 하위분류로 이동하기)"_s;
         keys.append(h.key);
         entries.append({text, int(keys.size()), false, false, false});
     }
@@ -271,7 +273,7 @@ bool ChooseFeeItem(QWidget* window)
     if (!SetFeeItem(picker.lowKey))
         return false;
     if (window)
-        window->setProperty("text", QStringLiteral("%1-%2").arg(picker.highName, picker.lowName));
+        window->setProperty("text", u"%1-%2"_s.arg(picker.highName, picker.lowName));
     return true;
 }
 

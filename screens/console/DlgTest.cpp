@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 bool FillListFromQuery(const QString& sql, CListCtrl* list)
 {
     if (!list)
@@ -30,15 +32,15 @@ bool FillListFromQuery(const QString& sql, CListCtrl* list)
 
 CDlgTest::CDlgTest(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Test sql"));
+    setWindowTitle(u"Test sql"_s);
     m_sql = new QPlainTextEdit(this);
     SetId(m_sql, ConsoleId::Sql);
     m_sql->setTabChangesFocus(true);
     m_list = new CListCtrl(this);
     SetId(m_list, ConsoleId::Results);
-    QPushButton* run = MakeButton(this, ConsoleId::Run, QStringLiteral("실행"));
-    QPushButton* select = MakeButton(this, ConsoleId::Select, QStringLiteral("Select"));
-    QPushButton* cancel = MakeButton(this, ConsoleId::Cancel, QStringLiteral("취소"));
+    QPushButton* run = MakeButton(this, ConsoleId::Run, u"실행"_s);
+    QPushButton* select = MakeButton(this, ConsoleId::Select, u"Select"_s);
+    QPushButton* cancel = MakeButton(this, ConsoleId::Cancel, u"취소"_s);
     resize(640, 440);
     m_sql->setGeometry(8, 8, 520, 110);
     run->setGeometry(540, 8, 92, 28);
@@ -71,7 +73,7 @@ void CDlgTest::OnOK()
     // The console's job is to run what the user types; a failure is shown by
     // the file layer with SQLite's message.
     if (ExecDML(Flatten(m_sql->toPlainText())))
-        sorami::AppMessageBox(QStringLiteral("Success!!"));
+        sorami::AppMessageBox(u"Success!!"_s);
 }
 
 void CDlgTest::OnSelect()

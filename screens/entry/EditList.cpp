@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 Qt::Alignment AlignmentOf(int format)
@@ -476,7 +478,7 @@ void CEditList::OnAutoCompletePick(int categoryKey)
         for (int r = 0; r < GetItemCount(); ++r)
             if (sorami::ParseInt(GetItemText(r, 5)) == c.accountKey)
                 remaining -= sorami::ParseDouble(GetItemText(r, 9));
-        SetItemText(row, 4, QStringLiteral("%1 (%2, %3)").arg(c.accountName, c.accountKindName,
+        SetItemText(row, 4, u"%1 (%2, %3)"_s.arg(c.accountName, c.accountKindName,
                                                                 sorami::FormatMoney(remaining)));
         SetItemText(row, 5, QString::number(c.accountKey));
         SetCellData(row, 3, uint(c.property));

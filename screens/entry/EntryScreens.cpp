@@ -13,6 +13,8 @@
 
 #include <QDate>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::screens {
 
 bool RunEntryDialog(QWidget* owner, TransferEntryRequest& request)
@@ -77,7 +79,6 @@ CommandHandler EntryLoop(TransferType type)
 
 void RegisterEntryScreens(ScreenRegistry& registry)
 {
-    using namespace Qt::Literals::StringLiterals;
     registry.AddCommand({.id = cmd::WriteExpense, .text = u"     ↙ 지출 쓰기 ↙ "_s, .handler = EntryLoop(TransferType::Expense),
                          .menu = MenuId::Bar, .order = 10});
     registry.AddCommand({.id = cmd::WriteIncome, .text = u"  ↑ 수입 쓰기 ↑ "_s, .handler = EntryLoop(TransferType::Income),

@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::screens {
 
 namespace {
@@ -21,7 +23,7 @@ QString TrimBlanks(const QString& text)
     return text.mid(b, e - b);
 }
 
-QString HistoryFile() { return GetDataFilePath(QStringLiteral("import_history.ini")); }
+QString HistoryFile() { return GetDataFilePath(u"import_history.ini"_s); }
 
 } // namespace
 
@@ -89,12 +91,12 @@ QString ImportHistoryKey(const QString& path)
 
 bool WasImportedBefore(const QString& path)
 {
-    return GetIniIntFromFile(QStringLiteral("main"), ImportHistoryKey(path), 0, HistoryFile()) != 0;
+    return GetIniIntFromFile(u"main"_s, ImportHistoryKey(path), 0, HistoryFile()) != 0;
 }
 
 bool RecordImport(const QString& path)
 {
-    return WriteIniIntToFile(QStringLiteral("main"), ImportHistoryKey(path), 1, HistoryFile());
+    return WriteIniIntToFile(u"main"_s, ImportHistoryKey(path), 1, HistoryFile());
 }
 
 } // namespace sorami::screens

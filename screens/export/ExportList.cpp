@@ -12,11 +12,13 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::screens {
 
 namespace {
 
-const QString kCaption = QStringLiteral("소라미2");
+const QString kCaption = u"소라미2"_s;
 
 class WaitCursor {
 public:
@@ -38,14 +40,14 @@ KindInfo InfoOf(Kind kind)
 {
     switch (kind) {
     case Kind::Html:
-        return {QStringLiteral("htm"), {QStringLiteral("htm"), QStringLiteral("html")},
-                QStringLiteral("HTML (*.htm *.html)")};
+        return {u"htm"_s, {u"htm"_s, u"html"_s},
+                u"HTML (*.htm *.html)"_s};
     case Kind::Text:
-        return {QStringLiteral("txt"), {QStringLiteral("txt")}, QStringLiteral("텍스트 (*.txt)")};
+        return {u"txt"_s, {u"txt"_s}, u"텍스트 (*.txt)"_s};
     case Kind::Xlsx:
         break;
     }
-    return {QStringLiteral("xlsx"), {QStringLiteral("xlsx")}, QStringLiteral("Excel (*.xlsx)")};
+    return {u"xlsx"_s, {u"xlsx"_s}, u"Excel (*.xlsx)"_s};
 }
 
 // The chosen path with the kind's extension, and whether it was added.
@@ -85,20 +87,20 @@ bool ExportListCtrl(QWidget* parent, const CListCtrl* list, const QString& title
     Kind kind = Kind::Xlsx;
     if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
         const int answer = ShowMessageBox(
-            QStringLiteral("HTML로 내보낼려면 '예'를 txt파일로 내보낼면 '아니오'를 선택하세요."), kCaption,
+            u"HTML로 내보낼려면 '예'를 txt파일로 내보낼면 '아니오'를 선택하세요."_s, kCaption,
             MB_YESNO | MB_ICONQUESTION);
         kind = answer == IDYES ? Kind::Html : Kind::Text;
     }
     const KindInfo info = InfoOf(kind);
 
-    const QString picked = ui::PickSaveFile(parent, QStringLiteral("다른 이름으로 저장"), QString(), info.filter);
+    const QString picked = ui::PickSaveFile(parent, u"다른 이름으로 저장"_s, QString(), info.filter);
     if (picked.isEmpty())
         return false;
     bool added = false;
     const QString path = WithExtension(picked, info, added);
     // The picker asked about replacing the name it was given, not this one.
     if (added && QFileInfo::exists(path)
-        && ShowMessageBox(QStringLiteral("%1 파일이 이미 있습니다.\n바꾸시겠습니까?").arg(path), kCaption,
+        && ShowMessageBox(u"%1 파일이 이미 있습니다.\n바꾸시겠습니까?"_s.arg(path), kCaption,
                           MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
 

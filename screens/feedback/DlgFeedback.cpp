@@ -9,28 +9,30 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::screens {
 
 CDlgFeedback::CDlgFeedback(QWidget* parent)
-    : QWidget(parent), m_address(qpx::ServerUrl(QStringLiteral("sm2/board/?id=12")))
+    : QWidget(parent), m_address(qpx::ServerUrl(u"sm2/board/?id=12"_s))
 {
-    setObjectName(QStringLiteral("153"));
+    setObjectName(u"153"_s);
     setAutoFillBackground(true);
 
-    m_text = new QLabel(QStringLiteral("소라미 피드백 게시판은 사용하시는 웹 브라우저에서 열립니다. 질문이나 제안을 남겨 주세요."), this);
-    m_text->setObjectName(QStringLiteral("feedbackText"));
+    m_text = new QLabel(u"소라미 피드백 게시판은 사용하시는 웹 브라우저에서 열립니다. 질문이나 제안을 남겨 주세요."_s, this);
+    m_text->setObjectName(u"feedbackText"_s);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
 
     m_addressLabel = new QLabel(this);
-    m_addressLabel->setObjectName(QStringLiteral("boardAddress"));
+    m_addressLabel->setObjectName(u"boardAddress"_s);
     m_addressLabel->setTextFormat(Qt::PlainText);
     m_addressLabel->setWordWrap(true);
     m_addressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_addressLabel->setText(m_address.isEmpty() ? QStringLiteral("웹 서버 주소가 설정되어 있지 않습니다.") : m_address);
+    m_addressLabel->setText(m_address.isEmpty() ? u"웹 서버 주소가 설정되어 있지 않습니다."_s : m_address);
 
-    m_open = new QPushButton(QStringLiteral("게시판 열기"), this);
-    m_open->setObjectName(QStringLiteral("openBoard"));
+    m_open = new QPushButton(u"게시판 열기"_s, this);
+    m_open->setObjectName(u"openBoard"_s);
     m_open->setAutoDefault(false);
     m_open->setEnabled(!m_address.isEmpty());
     connect(m_open, &QPushButton::clicked, this, [this] { OpenBoard(); });

@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::app {
 
 CDlgChangePass::CDlgChangePass(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(QStringLiteral("비밀번호 변경.."));
+    setWindowTitle(u"비밀번호 변경.."_s);
     auto makeEdit = [this](ChangePassId id) {
         auto* e = new QLineEdit(this);
         SetId(e, id);
@@ -28,21 +30,21 @@ CDlgChangePass::CDlgChangePass(QWidget* parent) : CDialog(parent)
     m_new = makeEdit(ChangePassId::New);
     m_again = makeEdit(ChangePassId::Again);
 
-    auto* change = new QPushButton(QStringLiteral("변경하기"), this);
+    auto* change = new QPushButton(u"변경하기"_s, this);
     SetId(change, ChangePassId::Change);
     change->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+    auto* cancel = new QPushButton(u"취소"_s, this);
     SetId(cancel, ChangePassId::Cancel);
     cancel->setAutoDefault(false);
     connect(change, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("현 비밀번호 :"), this), 0, 0);
+    grid->addWidget(new QLabel(u"현 비밀번호 :"_s, this), 0, 0);
     grid->addWidget(m_current, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("새 비밀번호 :"), this), 1, 0);
+    grid->addWidget(new QLabel(u"새 비밀번호 :"_s, this), 1, 0);
     grid->addWidget(m_new, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("새 비밀번호 확인 :"), this), 2, 0);
+    grid->addWidget(new QLabel(u"새 비밀번호 확인 :"_s, this), 2, 0);
     grid->addWidget(m_again, 2, 1);
     grid->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
@@ -70,20 +72,20 @@ void CDlgChangePass::OnOK()
     if (current.isEmpty() || newPassword.isEmpty() || again.isEmpty())
         return;
     if (newPassword != again) {
-        AppMessageBox(QStringLiteral("새 비밀번호가 서로 다릅니다."));
+        AppMessageBox(u"새 비밀번호가 서로 다릅니다."_s);
         return;
     }
     if (newPassword.size() < 4) {
-        AppMessageBox(QStringLiteral("비밀번호는 최소 4글자 이상으로 하여야 합니다."));
+        AppMessageBox(u"비밀번호는 최소 4글자 이상으로 하여야 합니다."_s);
         return;
     }
     if (current == newPassword) {
-        AppMessageBox(QStringLiteral("현 비밀번호와 새 비밀번호가 같습니다."));
+        AppMessageBox(u"현 비밀번호와 새 비밀번호가 같습니다."_s);
         return;
     }
     const QString currentForm = HashPassword(current);
     if (!GetDB()->IsOpen() || !GetDB()->CheckPassword(currentForm, currentForm)) {
-        AppMessageBox(QStringLiteral("현재 비밀번호가 틀립니다.."));
+        AppMessageBox(u"현재 비밀번호가 틀립니다.."_s);
         return;
     }
     // A failed write has been reported by the file layer; the dialog stays.

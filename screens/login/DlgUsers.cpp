@@ -18,6 +18,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::app {
 
 namespace {
@@ -31,7 +33,7 @@ bool CheckName(const QString& name, const std::optional<QString>& oldName, const
         return false;
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control) {
-            AppMessageBox(QStringLiteral("이름에는 줄바꿈이나 제어 문자를 쓸 수 없습니다."));
+            AppMessageBox(u"이름에는 줄바꿈이나 제어 문자를 쓸 수 없습니다."_s);
             return false;
         }
     }
@@ -42,21 +44,21 @@ bool CheckName(const QString& name, const std::optional<QString>& oldName, const
 
 CDlgUsers::CDlgUsers(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(QStringLiteral("함께쓰기 관리"));
+    setWindowTitle(u"함께쓰기 관리"_s);
     m_list = new QListWidget(this);
     SetId(m_list, UsersId::List);
-    m_keyLabel = new QLabel(QStringLiteral("님의 모바일 키 :"), this);
+    m_keyLabel = new QLabel(u"님의 모바일 키 :"_s, this);
     SetId(m_keyLabel, UsersId::KeyLabel);
     m_keyEdit = new QLineEdit(this);
     SetId(m_keyEdit, UsersId::Key);
-    m_keyEdit->setMinimumWidth(m_keyEdit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 38);
+    m_keyEdit->setMinimumWidth(m_keyEdit->fontMetrics().horizontalAdvance(u"0"_s) * 38);
 
-    QPushButton* add = CDialog::MakeButton(this, UsersId::Add, QStringLiteral("추 가"));
-    QPushButton* rename = CDialog::MakeButton(this, UsersId::Rename, QStringLiteral("수 정"));
-    QPushButton* del = CDialog::MakeButton(this, UsersId::Delete, QStringLiteral("삭 제"));
-    QPushButton* make = CDialog::MakeButton(this, UsersId::MakeKey, QStringLiteral("생성"));
-    QPushButton* check = CDialog::MakeButton(this, UsersId::CheckKey, QStringLiteral("유효성 체크"));
-    QPushButton* close = CDialog::MakeButton(this, UsersId::Close, QStringLiteral("닫 기"));
+    QPushButton* add = CDialog::MakeButton(this, UsersId::Add, u"추 가"_s);
+    QPushButton* rename = CDialog::MakeButton(this, UsersId::Rename, u"수 정"_s);
+    QPushButton* del = CDialog::MakeButton(this, UsersId::Delete, u"삭 제"_s);
+    QPushButton* make = CDialog::MakeButton(this, UsersId::MakeKey, u"생성"_s);
+    QPushButton* check = CDialog::MakeButton(this, UsersId::CheckKey, u"유효성 체크"_s);
+    QPushButton* close = CDialog::MakeButton(this, UsersId::Close, u"닫 기"_s);
 
     auto* side = new QVBoxLayout;
     side->addWidget(add);
@@ -131,7 +133,7 @@ void CDlgUsers::OnSelChange()
         GetDlgItem(UsersId::Delete)->setEnabled(false);
         return;
     }
-    m_keyLabel->setText(item->text() + QStringLiteral(" 님의 모바일 키:"));
+    m_keyLabel->setText(item->text() + u" 님의 모바일 키:"_s);
     QString key;
     if (UsersDao::GetMobileKey(item->data(Qt::UserRole).toInt(), key)) {
         m_keyEdit->setText(key);
@@ -143,7 +145,7 @@ void CDlgUsers::OnSelChange()
 void CDlgUsers::OnAdd()
 {
     QString name;
-    if (!screens::AskText(this, QStringLiteral("함께 쓰는 사람의 이름을 추가하세요"), false, name)
+    if (!screens::AskText(this, u"함께 쓰는 사람의 이름을 추가하세요"_s, false, name)
         || !CheckName(name, std::nullopt, ListWidgetTexts(m_list)))
         return;
     int key = 0;
@@ -162,7 +164,7 @@ void CDlgUsers::OnRename()
     if (!item)
         return;
     QString name = item->text();
-    if (!screens::AskText(this, QStringLiteral("이름을 수정합니다.."), false, name)
+    if (!screens::AskText(this, u"이름을 수정합니다.."_s, false, name)
         || !CheckName(name, item->text(), ListWidgetTexts(m_list)))
         return;
     if (!UsersDao::RenameUser(item->data(Qt::UserRole).toInt(), name))
@@ -180,7 +182,7 @@ void CDlgUsers::OnDelete()
         return;
     const int key = item->data(Qt::UserRole).toInt();
     if (key == kDefaultCoUser) {
-        AppMessageBox(QStringLiteral("첫번째 사용자는 삭제할 수 없습니다."));
+        AppMessageBox(u"첫번째 사용자는 삭제할 수 없습니다."_s);
         return;
     }
     // The co-user's transactions go to the first co-user, so that none is
@@ -188,11 +190,11 @@ void CDlgUsers::OnDelete()
     int transactions = 0;
     if (!UsersDao::CountTransactions(key, transactions))
         return;
-    QString question = item->text() + QStringLiteral("\n\n 삭제하시겠습니까?");
+    QString question = item->text() + u"\n\n 삭제하시겠습니까?"_s;
     if (transactions > 0) {
         _tagUser first;
         UsersDao::GetUser(kDefaultCoUser, first);
-        question += QStringLiteral("\n\n이 사용자의 거래 %1건은 첫번째 사용자(%2)의 거래로 옮겨집니다.")
+        question += u"\n\n이 사용자의 거래 %1건은 첫번째 사용자(%2)의 거래로 옮겨집니다."_s
                         .arg(transactions)
                         .arg(first.name);
     }
@@ -238,21 +240,21 @@ void CDlgUsers::OnMakeKey()
     if (typed.isEmpty()) {
         // A new key, registered with the service under the e-mail typed.
         QString email;
-        if (!screens::AskText(this, QStringLiteral("확인용 본인 email을 입력하세요"), false, email))
+        if (!screens::AskText(this, u"확인용 본인 email을 입력하세요"_s, false, email))
             return;
         email = email.trimmed();
         if (email.isEmpty() || !email.contains(u'@') || email.contains(u' ')) {
-            AppMessageBox(QStringLiteral("email 주소가 올바르지 않습니다."));
+            AppMessageBox(u"email 주소가 올바르지 않습니다."_s);
             return;
         }
         const QString newKey = UsersDao::NewMobileKey();
         if (newKey.isEmpty()) {
-            AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n새 키를 만들 수 없습니다."));
+            AppMessageBox(u"모바일키 생성에 실패하였습니다.\n\n새 키를 만들 수 없습니다."_s);
             return;
         }
         if (const int used = KeyUsedByOther(key, newKey, other); used != 0) {
             if (used > 0)
-                AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n다시 시도하세요."));
+                AppMessageBox(u"모바일키 생성에 실패하였습니다.\n\n다시 시도하세요."_s);
             return;
         }
         QString error;
@@ -263,7 +265,7 @@ void CDlgUsers::OnMakeKey()
         }
         if (!created) {
             if (!screens::MobileCallCancelled())
-                AppMessageBox(QStringLiteral("모바일키 생성에 실패하였습니다.\n\n") + error);
+                AppMessageBox(u"모바일키 생성에 실패하였습니다.\n\n"_s + error);
             return;
         }
         if (UsersDao::SetMobileKey(key, newKey, -1)) {
@@ -277,13 +279,13 @@ void CDlgUsers::OnMakeKey()
     // the keys this program makes (lower case, no braces).
     const QUuid uuid = QUuid::fromString(QString(u'{' + typed + u'}'));
     if (uuid.isNull() || typed.size() != 36) {
-        AppMessageBox(QStringLiteral("입력하신 모바일키가 형식에 맞지 않습니다."));
+        AppMessageBox(u"입력하신 모바일키가 형식에 맞지 않습니다."_s);
         return;
     }
     const QString mobileKey = uuid.toString(QUuid::WithoutBraces).toLower();
     if (const int used = KeyUsedByOther(key, mobileKey, other); used != 0) {
         if (used > 0)
-            AppMessageBox(QStringLiteral("입력하신 모바일키는 이미 '%1' 님이 사용하고 있습니다.\n\n한 모바일키는 한 사람만 쓸 수 있습니다.")
+            AppMessageBox(u"입력하신 모바일키는 이미 '%1' 님이 사용하고 있습니다.\n\n한 모바일키는 한 사람만 쓸 수 있습니다."_s
                           .arg(other));
         return;
     }
@@ -296,10 +298,10 @@ void CDlgUsers::OnMakeKey()
     }
     if (!valid) {
         if (!screens::MobileCallCancelled())
-            AppMessageBox(QStringLiteral("존재하지 않는 모바일 키입니다.\n\n") + error);
+            AppMessageBox(u"존재하지 않는 모바일 키입니다.\n\n"_s + error);
         return;
     }
-    AppMessageBox(QStringLiteral("사용가능한 등록된 모바일 키입니다."));
+    AppMessageBox(u"사용가능한 등록된 모바일 키입니다."_s);
     if (UsersDao::SetMobileKey(key, mobileKey, lastIndex)) {
         m_keyEdit->setText(mobileKey);
         SetKeyReadOnly(true);
@@ -310,17 +312,17 @@ void CDlgUsers::OnCheckKey()
 {
     const int key = SelectedKey();
     if (key < 0) {
-        AppMessageBox(QStringLiteral("er3"));
+        AppMessageBox(u"er3"_s);
         return;
     }
     QString stored;
     if (!UsersDao::GetMobileKey(key, stored)) {
-        AppMessageBox(QStringLiteral("er2"));
+        AppMessageBox(u"er2"_s);
         return;
     }
     const QString shown = m_keyEdit->text();
     if (shown.isEmpty() || shown != stored) {
-        AppMessageBox(QStringLiteral("er1"));
+        AppMessageBox(u"er1"_s);
         return;
     }
     QString error;
@@ -331,9 +333,9 @@ void CDlgUsers::OnCheckKey()
         valid = screens::MobileValidateUser(stored, error, lastIndex);
     }
     if (valid)
-        AppMessageBox(QStringLiteral("사용가능한 등록된 모바일 키입니다."));
+        AppMessageBox(u"사용가능한 등록된 모바일 키입니다."_s);
     else if (!screens::MobileCallCancelled())
-        AppMessageBox(QStringLiteral("사용가능하지 않습니다.\n\n") + error);
+        AppMessageBox(u"사용가능하지 않습니다.\n\n"_s + error);
 }
 
 } // namespace sorami::app

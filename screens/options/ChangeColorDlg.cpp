@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 CChangeColorDlg::CChangeColorDlg(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(QStringLiteral("색/설명 변경"));
+    setWindowTitle(u"색/설명 변경"_s);
     m_list = new CColorListBox(this);
     SetId(m_list, ChangeColorId::List);
     auto button = [this](ChangeColorId id, const QString& text) {
@@ -19,9 +21,9 @@ CChangeColorDlg::CChangeColorDlg(QWidget* parent) : CDialog(parent)
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton* colour = button(ChangeColorId::ChangeColour, QStringLiteral("색 변경"));
-    QPushButton* text = button(ChangeColorId::ChangeText, QStringLiteral("설명 변경"));
-    QPushButton* ok = button(ChangeColorId::Ok, QStringLiteral("확 인"));
+    QPushButton* colour = button(ChangeColorId::ChangeColour, u"색 변경"_s);
+    QPushButton* text = button(ChangeColorId::ChangeText, u"설명 변경"_s);
+    QPushButton* ok = button(ChangeColorId::Ok, u"확 인"_s);
     ok->setDefault(true);
 
     auto* side = new QVBoxLayout;
@@ -69,7 +71,7 @@ void CChangeColorDlg::OnChangeText()
     const int row = m_list->currentRow();
     if (row < 0 || !m_list->item(row)->isSelected())
         return;
-    CDlgInput input(QStringLiteral("설명을 입력하세요"), m_list->item(row)->text(), this);
+    CDlgInput input(u"설명을 입력하세요"_s, m_list->item(row)->text(), this);
     if (input.DoModal() != IDOK)
         return;
     // The input refuses an empty text; a line break would split the stored

@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::app {
 
 namespace {
@@ -153,14 +155,14 @@ void CDlgVariableWrapper::Apply()
 
 CDlgOption::CDlgOption(QWidget* parent) : CDialog(parent), CDlgVariableWrapper(this)
 {
-    setWindowTitle(QStringLiteral("옵션"));
+    setWindowTitle(u"옵션"_s);
 
-    auto* oneInstance = MakeCheck(this, OptionId::OneInstance, QStringLiteral("소라미를 하나만 실행합니다."));
-    auto* money4 = MakeCheck(this, OptionId::Money4Digit, QStringLiteral("금액은 4자리마다 , (쉼표)문자를 추가합니다."));
+    auto* oneInstance = MakeCheck(this, OptionId::OneInstance, u"소라미를 하나만 실행합니다."_s);
+    auto* money4 = MakeCheck(this, OptionId::Money4Digit, u"금액은 4자리마다 , (쉼표)문자를 추가합니다."_s);
     auto* basisDay = new QLineEdit(this);
     SetId(basisDay, OptionId::BasisDay);
-    basisDay->setMaximumWidth(basisDay->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
-    auto* autoUpdate = MakeCheck(this, OptionId::AutoUpdate, QStringLiteral("소라미 실행시에 버전 확인을 합니다."));
+    basisDay->setMaximumWidth(basisDay->fontMetrics().horizontalAdvance(u"0000"_s) + 16);
+    auto* autoUpdate = MakeCheck(this, OptionId::AutoUpdate, u"소라미 실행시에 버전 확인을 합니다."_s);
 
     m_calMode = new QComboBox(this);
     SetId(m_calMode, OptionId::CalMode);
@@ -175,16 +177,16 @@ CDlgOption::CDlgOption(QWidget* parent) : CDialog(parent), CDlgVariableWrapper(t
     m_calMode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_calMode->setMinimumContentsLength(30);
 
-    auto* autoComp = MakeCheck(this, OptionId::AutoComplete, QStringLiteral("항목 후보기능을 사용합니다."));
-    auto* fillIn = MakeCheck(this, OptionId::LoginFillIn, QStringLiteral("자동로그인 켜 놓으면, 비밀번호를 채워넣기만 합니다."));
-    auto* dollar = MakeCheck(this, OptionId::DollarCents, QStringLiteral("금액을 소수점 2자리까지 표시합니다. (화폐단위가 달러일 경우)"));
-    auto* zero = MakeCheck(this, OptionId::AllowZero, QStringLiteral("금액이 0인 거래를 허용합니다."));
-    auto* feeButton = CDialog::MakeButton(this, OptionId::FeeCategory, QStringLiteral("수수료발생시 항목 설정"));
-    m_feeLabel = new QLabel(QStringLiteral("설정안됨"), this);
+    auto* autoComp = MakeCheck(this, OptionId::AutoComplete, u"항목 후보기능을 사용합니다."_s);
+    auto* fillIn = MakeCheck(this, OptionId::LoginFillIn, u"자동로그인 켜 놓으면, 비밀번호를 채워넣기만 합니다."_s);
+    auto* dollar = MakeCheck(this, OptionId::DollarCents, u"금액을 소수점 2자리까지 표시합니다. (화폐단위가 달러일 경우)"_s);
+    auto* zero = MakeCheck(this, OptionId::AllowZero, u"금액이 0인 거래를 허용합니다."_s);
+    auto* feeButton = CDialog::MakeButton(this, OptionId::FeeCategory, u"수수료발생시 항목 설정"_s);
+    m_feeLabel = new QLabel(u"설정안됨"_s, this);
     SetId(m_feeLabel, OptionId::FeeLabel);
     m_feeLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_feeLabel->setAlignment(Qt::AlignCenter);
-    auto* backup = MakeCheck(this, OptionId::Backup, QStringLiteral("종료시에 DB파일을 백업합니다."));
+    auto* backup = MakeCheck(this, OptionId::Backup, u"종료시에 DB파일을 백업합니다."_s);
     m_backupLabel = new QLabel(this);
     SetId(m_backupLabel, OptionId::BackupFolder);
     m_backupLabel->setWordWrap(true);
@@ -192,14 +194,14 @@ CDlgOption::CDlgOption(QWidget* parent) : CDialog(parent), CDlgVariableWrapper(t
     // the layout does not grow it by itself).
     m_backupLabel->setMinimumHeight(m_backupLabel->fontMetrics().lineSpacing() * 2 + 8);
     m_backupLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* backupButton = CDialog::MakeButton(this, OptionId::ChooseBackupFolder, QStringLiteral("백업폴더 설정"));
-    auto* openButton = CDialog::MakeButton(this, OptionId::OpenBackupFolder, QStringLiteral("열기"));
-    auto* paletteButton = CDialog::MakeButton(this, OptionId::Palette, QStringLiteral("그리드 쓰기 색 관리"));
-    m_customFont = MakeCheck(this, OptionId::CustomFont, QStringLiteral("사용자 지정 폰트를 사용하기"));
-    auto* fontButton = CDialog::MakeButton(this, OptionId::ChooseFont, QStringLiteral("폰트 변경"));
-    auto* ok = CDialog::MakeButton(this, OptionId::Ok, QStringLiteral("확인"));
+    auto* backupButton = CDialog::MakeButton(this, OptionId::ChooseBackupFolder, u"백업폴더 설정"_s);
+    auto* openButton = CDialog::MakeButton(this, OptionId::OpenBackupFolder, u"열기"_s);
+    auto* paletteButton = CDialog::MakeButton(this, OptionId::Palette, u"그리드 쓰기 색 관리"_s);
+    m_customFont = MakeCheck(this, OptionId::CustomFont, u"사용자 지정 폰트를 사용하기"_s);
+    auto* fontButton = CDialog::MakeButton(this, OptionId::ChooseFont, u"폰트 변경"_s);
+    auto* ok = CDialog::MakeButton(this, OptionId::Ok, u"확인"_s);
     ok->setDefault(true);
-    auto* cancel = CDialog::MakeButton(this, OptionId::Cancel, QStringLiteral("취소"));
+    auto* cancel = CDialog::MakeButton(this, OptionId::Cancel, u"취소"_s);
 
     auto* grid = new QGridLayout;
     int r = 0;
@@ -207,25 +209,25 @@ CDlgOption::CDlgOption(QWidget* parent) : CDialog(parent), CDlgVariableWrapper(t
     grid->addWidget(money4, r++, 0, 1, 4);
     {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("기준일 :"), this));
+        row->addWidget(new QLabel(u"기준일 :"_s, this));
         row->addWidget(basisDay);
-        row->addWidget(new QLabel(QStringLiteral("일   (0~31, 0은 매 월 마지막 날 )"), this));
+        row->addWidget(new QLabel(u"일   (0~31, 0은 매 월 마지막 날 )"_s, this));
         row->addStretch(1);
         grid->addLayout(row, r++, 0, 1, 4);
     }
     grid->addWidget(autoUpdate, r++, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("달력모드에서:"), this), r, 0);
+    grid->addWidget(new QLabel(u"달력모드에서:"_s, this), r, 0);
     grid->addWidget(m_calMode, r++, 1, 1, 3);
     {
         auto* row = new QHBoxLayout;
         row->addWidget(m_jango1, 1);
-        row->addWidget(new QLabel(QStringLiteral(","), this));
+        row->addWidget(new QLabel(u","_s, this));
         row->addWidget(m_jango2, 1);
-        row->addWidget(new QLabel(QStringLiteral("잔고표시"), this));
-        grid->addWidget(new QLabel(QStringLiteral("상태바에"), this), r, 0);
+        row->addWidget(new QLabel(u"잔고표시"_s, this));
+        grid->addWidget(new QLabel(u"상태바에"_s, this), r, 0);
         grid->addLayout(row, r++, 1, 1, 3);
     }
-    grid->addWidget(new QLabel(QStringLiteral("거래 입력창 뜰때:"), this), r, 0);
+    grid->addWidget(new QLabel(u"거래 입력창 뜰때:"_s, this), r, 0);
     grid->addWidget(m_focus, r++, 1, 1, 3);
     grid->addWidget(autoComp, r++, 0, 1, 4);
     grid->addWidget(fillIn, r++, 0, 1, 4);
@@ -278,18 +280,18 @@ CDlgOption::~CDlgOption() = default;
 bool CDlgOption::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_calMode->addItem(QStringLiteral("[저축/투자이체 , 전체지출-고정지출] 방식으로 사용"));
-    m_calMode->addItem(QStringLiteral("[저축/투자성 지출 , 전체지출-고정지출-저축/투자성지출] 방식으로 사용"));
-    m_calMode->addItem(QStringLiteral("[저축/투자이체 , 전체수입-전체지출] 방식으로 사용"));
-    m_focus->addItem(QStringLiteral("메모로 포커스 이동"));
-    m_focus->addItem(QStringLiteral("금액으로 포커스 이동"));
+    m_calMode->addItem(u"[저축/투자이체 , 전체지출-고정지출] 방식으로 사용"_s);
+    m_calMode->addItem(u"[저축/투자성 지출 , 전체지출-고정지출-저축/투자성지출] 방식으로 사용"_s);
+    m_calMode->addItem(u"[저축/투자이체 , 전체수입-전체지출] 방식으로 사용"_s);
+    m_focus->addItem(u"메모로 포커스 이동"_s);
+    m_focus->addItem(u"금액으로 포커스 이동"_s);
 
     QList<AccountChoice> accounts;
     AccountDao::LoadAccountChoices(false, accounts);
     for (QComboBox* c : {m_jango1, m_jango2}) {
         for (const AccountChoice& a : accounts)
-            c->addItem(QStringLiteral("%1 > %2 (%3)").arg(a.kindName, a.name, FormatMoney(a.balance)), a.key);
-        c->insertItem(0, QStringLiteral("잔고 표시하지 않음"), -1);
+            c->addItem(u"%1 > %2 (%3)"_s.arg(a.kindName, a.name, FormatMoney(a.balance)), a.key);
+        c->insertItem(0, u"잔고 표시하지 않음"_s, -1);
     }
 
     BindCheck(OptionId::Money4Digit, Money4Digit);
@@ -330,11 +332,11 @@ void CDlgOption::ShowFeeItem()
     if (key >= 0) {
         ItemDao::GetItem(key, &highKey, &high, &name, &account);
         if (!name.isEmpty() && highKey >= 0) {
-            m_feeLabel->setText(QStringLiteral("%1-%2").arg(high, name));
+            m_feeLabel->setText(u"%1-%2"_s.arg(high, name));
             return;
         }
     }
-    m_feeLabel->setText(QStringLiteral("설정안됨"));
+    m_feeLabel->setText(u"설정안됨"_s);
 }
 
 void CDlgOption::OnOK()
@@ -343,7 +345,7 @@ void CDlgOption::OnOK()
     // other text keeps the dialog open and the stored day as it was.
     const std::optional<double> day = ParseWholeNumber(qobject_cast<QLineEdit*>(GetDlgItem(OptionId::BasisDay))->text());
     if (!day || *day != std::floor(*day) || *day < 0 || *day > 31) {
-        AppMessageBox(QStringLiteral("기준일은 0에서 31사이의 숫자입니다."));
+        AppMessageBox(u"기준일은 0에서 31사이의 숫자입니다."_s);
         return;
     }
     Apply();
@@ -369,7 +371,7 @@ void CDlgOption::OnFeeItem()
 void CDlgOption::OnBackupFolder()
 {
     QString folder = backupFolder.Get();
-    if (!screens::Shell().PickFolder(this, QStringLiteral("프로그램 종료시 db를 백업할 폴더를 지정하세요"), folder))
+    if (!screens::Shell().PickFolder(this, u"프로그램 종료시 db를 백업할 폴더를 지정하세요"_s, folder))
         return;
     m_backupLabel->setText(folder);
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 class CChartData {
 public:
     CChartData() = default;
@@ -36,5 +38,5 @@ public:
     bool monthly = true;
     // The caption of the value axis: "원" for amounts, "만원" for amounts
     // in ten thousands (the twelve-month charts).
-    QString valueCaption = QStringLiteral("원");
+    QString valueCaption = u"원"_s;
 };

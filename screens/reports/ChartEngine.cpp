@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::reports {
 
 QString ChartValueText(double value)
@@ -32,8 +34,8 @@ QString ChartValueText(double value)
         if (text.endsWith(u'.'))
             text.chop(1);
     }
-    if (text == QStringLiteral("-0"))
-        text = QStringLiteral("0");
+    if (text == u"-0"_s)
+        text = u"0"_s;
     return text;
 }
 
@@ -408,7 +410,7 @@ private:
         QObject::connect(series, &QPieSeries::hovered, m_view, [this, slices, series](QPieSlice* slice, bool state) {
             const int i = int(series->slices().indexOf(slice));
             if (state && i >= 0 && i < slices.size())
-                QToolTip::showText(QCursor::pos(), slices[i].first + QStringLiteral(": ") + AxisValueText(slices[i].second), m_view);
+                QToolTip::showText(QCursor::pos(), slices[i].first + u": "_s + AxisValueText(slices[i].second), m_view);
         });
     }
 
@@ -463,8 +465,8 @@ private:
         QObject::connect(series, &QBarSeries::hovered, m_view, [this](bool state, int index, QBarSet* set) {
             if (state && index >= 0 && index < set->count())
                 QToolTip::showText(QCursor::pos(),
-                                   set->label() + QStringLiteral(" / ") + m_data->labels.value(index)
-                                       + QStringLiteral(": ") + AxisValueText(set->at(index)),
+                                   set->label() + u" / "_s + m_data->labels.value(index)
+                                       + u": "_s + AxisValueText(set->at(index)),
                                    m_view);
         });
     }

@@ -14,26 +14,28 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
 
-const QString kPlaceSection = QStringLiteral("LastPos");
-const QString kPlaceKey = QStringLiteral("rcChart");
+const QString kPlaceSection = u"LastPos"_s;
+const QString kPlaceKey = u"rcChart"_s;
 
-CIniSection PlaceSection() { return CIniSection(kPlaceSection, GetDataFilePath(QStringLiteral("Sorami.ini"))); }
+CIniSection PlaceSection() { return CIniSection(kPlaceSection, GetDataFilePath(u"Sorami.ini"_s)); }
 
 } // namespace
 
 CDlgChart::CDlgChart(CChartData* data, QWidget* parent) : CDialog(parent), m_data(data)
 {
-    setWindowTitle(QStringLiteral("차트"));
+    setWindowTitle(u"차트"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    QPushButton* preview = MakeButton(this, ChartId::Preview, QStringLiteral("인쇄 미리보기"));
-    QPushButton* print = MakeButton(this, ChartId::Print, QStringLiteral("인 쇄"));
-    QPushButton* change = MakeButton(this, ChartId::Change, QStringLiteral("차트변경"));
+    QPushButton* preview = MakeButton(this, ChartId::Preview, u"인쇄 미리보기"_s);
+    QPushButton* print = MakeButton(this, ChartId::Print, u"인 쇄"_s);
+    QPushButton* change = MakeButton(this, ChartId::Change, u"차트변경"_s);
     int x = 8;
     for (QPushButton* b : {preview, print, change}) {
         const int w = std::max(90, b->sizeHint().width());

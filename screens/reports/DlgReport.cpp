@@ -31,6 +31,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 namespace {
@@ -84,7 +86,7 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
 
     // The period, the type and the buttons.
     auto* top = new QHBoxLayout;
-    auto* period = new QGroupBox(QStringLiteral("기간설정"), this);
+    auto* period = new QGroupBox(u"기간설정"_s, this);
     auto* pl = new QHBoxLayout(period);
     auto label = [&](const QString& text) {
         auto* l = new QLabel(text, period);
@@ -94,7 +96,7 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
         auto* e = new QLineEdit(period);
         SetId(e, id);
         e->setReadOnly(true);
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 16);
         e->setMaximumWidth(e->minimumWidth() + 20);
         pl->addWidget(e);
         return e;
@@ -104,17 +106,17 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
         pl->addWidget(b);
         return b;
     };
-    label(QStringLiteral("시작일"));
+    label(u"시작일"_s);
     m_start = dateEdit(kStartEdit);
-    QPushButton* pickStart = small(ReportId::PickStart, QStringLiteral(".."));
-    label(QStringLiteral("끝일"));
+    QPushButton* pickStart = small(ReportId::PickStart, u".."_s);
+    label(u"끝일"_s);
     m_end = dateEdit(kEndEdit);
-    QPushButton* pickEnd = small(ReportId::PickEnd, QStringLiteral(".."));
+    QPushButton* pickEnd = small(ReportId::PickEnd, u".."_s);
     for (QPushButton* b : {pickStart, pickEnd})
         b->setMaximumWidth(28);
-    QPushButton* prev = small(ReportId::PrevMonth, QStringLiteral("<< 이전달"));
-    QPushButton* next = small(ReportId::NextMonth, QStringLiteral("다음달 >>"));
-    QPushButton* current = small(ReportId::ThisMonth, QStringLiteral("이번달"));
+    QPushButton* prev = small(ReportId::PrevMonth, u"<< 이전달"_s);
+    QPushButton* next = small(ReportId::NextMonth, u"다음달 >>"_s);
+    QPushButton* current = small(ReportId::ThisMonth, u"이번달"_s);
     top->addWidget(period);
     top->addStretch(1);
     outer->addLayout(top);
@@ -133,11 +135,11 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
     }
     second->addLayout(typeBox);
     second->addStretch(1);
-    QPushButton* print = MakeButton(this, ReportId::Print, QStringLiteral("인 쇄"));
-    m_chart = MakeButton(this, ReportId::Chart, QStringLiteral("차 트"));
-    m_extras = MakeButton(this, ReportId::Extras, QStringLiteral("부가기능 ▼"));
-    QPushButton* help = MakeButton(this, ReportId::Help, QStringLiteral("? (도움말)"));
-    QPushButton* exportButton = MakeButton(this, ReportId::Export, QStringLiteral("내보내기"));
+    QPushButton* print = MakeButton(this, ReportId::Print, u"인 쇄"_s);
+    m_chart = MakeButton(this, ReportId::Chart, u"차 트"_s);
+    m_extras = MakeButton(this, ReportId::Extras, u"부가기능 ▼"_s);
+    QPushButton* help = MakeButton(this, ReportId::Help, u"? (도움말)"_s);
+    QPushButton* exportButton = MakeButton(this, ReportId::Export, u"내보내기"_s);
     for (QPushButton* b : {print, m_chart, m_extras, help, exportButton})
         second->addWidget(b);
     outer->addLayout(second);
@@ -147,7 +149,7 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
     auto* left = new QVBoxLayout;
     m_kinds = new QListWidget(this);
     SetId(m_kinds, ReportId::Kinds);
-    m_kinds->setFixedWidth(m_kinds->fontMetrics().horizontalAdvance(QStringLiteral("손익계산서(지출속성/요약)")) + 28);
+    m_kinds->setFixedWidth(m_kinds->fontMetrics().horizontalAdvance(u"손익계산서(지출속성/요약)"_s) + 28);
     left->addWidget(m_kinds, 1);
     m_years = new QListWidget(this);
     SetId(m_years, ReportId::Years);
@@ -231,7 +233,7 @@ bool CDlgReport::OnInitDialog()
         const QSignalBlocker block(m_years);
         const int year = Today().year();
         for (int y = year; y > year - 9; --y)
-            m_years->addItem(FormatString(QStringLiteral("%d 년"), y));
+            m_years->addItem(FormatString(u"%d 년"_s, y));
         m_years->setCurrentRow(0);
     }
     GetFontManager().RegisterWindow(this);
@@ -351,23 +353,23 @@ QString CDlgReport::GetReportTitle() const
     case 1:
         if (!ReadPeriod(sy, sm, sd, ey, em, ed, true))
             return QString();
-        return FormatString(QStringLiteral("%s분류 합계(%d/%d/%d ~ %d/%d/%d)"),
-                            pos == 0 ? QStringLiteral("대") : QStringLiteral("소"), sy, sm, sd, ey, em, ed);
+        return FormatString(u"%s분류 합계(%d/%d/%d ~ %d/%d/%d)"_s,
+                            pos == 0 ? u"대"_s : u"소"_s, sy, sm, sd, ey, em, ed);
     case 2:
     case 3:
-        return FormatString(QStringLiteral("%d년 월별 %s분류 합계"), GetSelectedYear(),
-                            pos == 2 ? QStringLiteral("대") : QStringLiteral("소"));
+        return FormatString(u"%d년 월별 %s분류 합계"_s, GetSelectedYear(),
+                            pos == 2 ? u"대"_s : u"소"_s);
     case 4:
-        return FormatString(QStringLiteral("%d년 거래 속성별 합계"), GetSelectedYear());
+        return FormatString(u"%d년 거래 속성별 합계"_s, GetSelectedYear());
     case 5: {
         const QDate today = Today();
-        return FormatString(QStringLiteral("대차대조표 (%d년%d월%d일)"), today.year(), today.month(), today.day());
+        return FormatString(u"대차대조표 (%d년%d월%d일)"_s, today.year(), today.month(), today.day());
     }
     default:
         // Positions 6 to 9: the statement's name and the period.
         if (!ReadPeriod(sy, sm, sd, ey, em, ed, true))
             return QString();
-        return FormatString(QStringLiteral("%s (%d/%d/%d ~ %d/%d/%d)"), m_kinds->item(pos)->text(), sy, sm, sd, ey,
+        return FormatString(u"%s (%d/%d/%d ~ %d/%d/%d)"_s, m_kinds->item(pos)->text(), sy, sm, sd, ey,
                             em, ed);
     }
 }
@@ -376,7 +378,7 @@ void CDlgReport::OnPrint()
 {
     QString title = GetReportTitle();
     if (title.isNull())
-        title = QStringLiteral(""); // printed untitled, not with the stored title
+        title = u""_s; // printed untitled, not with the stored title
     PrintListCtrl(this, m_list, title);
 }
 
@@ -419,9 +421,9 @@ void CDlgReport::OnExtras()
     const int pos = Position();
     QList<screens::PopupMenuEntry> entries;
     if (pos >= 0 && pos <= 3)
-        entries.append({.text = QStringLiteral("비어있는 대분류 채우기"), .id = 1});
-    entries.append({.text = QStringLiteral("선택된 라인 지우기(화면에서만 지우는것임)"), .id = 3});
-    entries.append({.text = QStringLiteral("금액이 없는 라인 지우기(화면에서만 지우는것임)"), .id = 4});
+        entries.append({.text = u"비어있는 대분류 채우기"_s, .id = 1});
+    entries.append({.text = u"선택된 라인 지우기(화면에서만 지우는것임)"_s, .id = 3});
+    entries.append({.text = u"금액이 없는 라인 지우기(화면에서만 지우는것임)"_s, .id = 4});
     const int id = screens::Shell().PopupMenuAt(this, entries, m_extras->mapToGlobal(m_extras->rect().bottomLeft()));
     switch (id) {
     case 1:
@@ -467,7 +469,7 @@ void CDlgReport::OnListRightClick()
     if (selected.isEmpty() || m_list->GetItemData(selected.first()) < 0)
         return;
     const int key = int(m_list->GetItemData(selected.first()));
-    if (screens::Shell().PopupMenu(this, {QStringLiteral("상세히 보기")}) == 0)
+    if (screens::Shell().PopupMenu(this, {u"상세히 보기"_s}) == 0)
         ShowDetail(key, pos);
 }
 
@@ -529,7 +531,7 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
     if (pos >= 2) {
         // Twelve months, in ten thousands.
         for (int m = 1; m <= 12; ++m)
-            data->AddLabel(FormatString(QStringLiteral("%d월"), m));
+            data->AddLabel(FormatString(u"%d월"_s, m));
         const int labelColumn = pos == 3 ? 1 : 0;
         const int firstMonth = pos == 3 ? 2 : 1;
         for (int r : rows) {
@@ -539,7 +541,7 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
         }
         data->pie = false;
         data->monthly = true;
-        data->valueCaption = QStringLiteral("만원");
+        data->valueCaption = u"만원"_s;
         return data;
     }
     const int labelColumn = pos;
@@ -548,11 +550,11 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
     // row; the menu dismissed: one series as bars.
     const bool layoutA = choice == ChartBar;
     if (layoutA) {
-        data->AddLabel(QStringLiteral("금액"));
+        data->AddLabel(u"금액"_s);
         for (int r : rows)
             data->AddSeries(rowName(r, labelColumn))->append(amount(r, amountColumn));
     } else {
-        QList<double>* values = data->AddSeries(QStringLiteral("금액"));
+        QList<double>* values = data->AddSeries(u"금액"_s);
         for (int r : rows) {
             data->AddLabel(rowName(r, labelColumn));
             values->append(amount(r, amountColumn));
@@ -569,17 +571,17 @@ void CDlgReport::OnChart()
     if (pos < 0)
         return;
     if (pos >= 5) {
-        AppMessageBox(m_kinds->item(pos)->text() + QStringLiteral("\n\n차트를 그릴 수 없는 리포트 입니다."), MB_OK);
+        AppMessageBox(m_kinds->item(pos)->text() + u"\n\n차트를 그릴 수 없는 리포트 입니다."_s, MB_OK);
         return;
     }
     ChartChoice choice = ChartMenuDismissed;
     if (pos <= 1) {
-        const int pick = screens::Shell().PopupMenu(this, {QStringLiteral("파이차트로"), QStringLiteral("막대차트로")});
+        const int pick = screens::Shell().PopupMenu(this, {u"파이차트로"_s, u"막대차트로"_s});
         choice = pick == 0 ? ChartPie : pick == 1 ? ChartBar : ChartMenuDismissed;
     }
     std::unique_ptr<CChartData> data = MakeChartData(choice);
     if (!data || data->labels.isEmpty() || data->seriesNames.isEmpty()) {
-        AppMessageBox(QStringLiteral("데이타가 없어서 그래프를 그릴수 없습니다."), MB_OK);
+        AppMessageBox(u"데이타가 없어서 그래프를 그릴수 없습니다."_s, MB_OK);
         return;
     }
     CDlgChart dlg(data.get(), nullptr);

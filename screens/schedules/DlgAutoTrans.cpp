@@ -355,7 +355,7 @@ void CDlgAutoTrans::EnterDueTransactions()
     }
     const int failed = int(entries.size()) - entered;
     if (failed > 0)
-        AppMessageBox(QStringLiteral("%1 건의 거래가 자동입력되지 않았습니다.").arg(failed), MB_ICONWARNING);
+        AppMessageBox(u"%1 건의 거래가 자동입력되지 않았습니다."_s.arg(failed), MB_ICONWARNING);
     if (entered > 0)
         EndDialog(IDOK);
 }

@@ -22,6 +22,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::screens {
 
 namespace {
@@ -71,10 +73,10 @@ private:
 
 CDlgUpdate::CDlgUpdate(const QString& versionText, QWidget* parent) : CDialog(parent), m_versionText(versionText)
 {
-    setObjectName(QStringLiteral("187"));
-    setWindowTitle(QStringLiteral("소라미2 업데이트"));
+    setObjectName(u"187"_s);
+    setWindowTitle(u"소라미2 업데이트"_s);
 
-    m_label = new QLabel(QStringLiteral("소라미 새 버전이 나왔습니다. 업데이트하세요~"), this);
+    m_label = new QLabel(u"소라미 새 버전이 나왔습니다. 업데이트하세요~"_s, this);
     SetId(m_label, UpdateId::Message);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
@@ -90,10 +92,10 @@ CDlgUpdate::CDlgUpdate(const QString& versionText, QWidget* parent) : CDialog(pa
     m_progress->setRange(0, kProgressSteps);
     m_progress->setValue(0);
 
-    m_details = MakeButton(this, UpdateId::Details, QStringLiteral("자세히 보기"));
-    m_update = MakeButton(this, UpdateId::Update, QStringLiteral("업데이트 하기"));
-    m_cancelDownload = new QPushButton(QStringLiteral("내려받기 취소"), this);
-    m_cancelDownload->setObjectName(QStringLiteral("cancelDownload"));
+    m_details = MakeButton(this, UpdateId::Details, u"자세히 보기"_s);
+    m_update = MakeButton(this, UpdateId::Update, u"업데이트 하기"_s);
+    m_cancelDownload = new QPushButton(u"내려받기 취소"_s, this);
+    m_cancelDownload->setObjectName(u"cancelDownload"_s);
     m_cancelDownload->setAutoDefault(false);
     m_cancelDownload->hide();
     connect(m_details, &QPushButton::clicked, this, [this] { OnDetails(); });
@@ -123,7 +125,7 @@ CDlgUpdate::~CDlgUpdate() = default;
 QString CDlgUpdate::NotesText(const QString& releaseText)
 {
     QString text = releaseText;
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    text.replace(u"\\n"_s, u"\n"_s);
     return text;
 }
 
@@ -131,7 +133,7 @@ QString CDlgUpdate::DetailsAddress(const QString& infoUrl)
 {
     QString address = infoUrl.trimmed();
     if (address.isEmpty())
-        address = qpx::ServerUrl(QStringLiteral("sm2/board/?id=12"));
+        address = qpx::ServerUrl(u"sm2/board/?id=12"_s);
     // The address comes from the server's file: only web pages are opened.
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -143,7 +145,7 @@ QString CDlgUpdate::DetailsAddress(const QString& infoUrl)
 bool CDlgUpdate::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_label->setText(QStringLiteral("소라미 새 버전이 나왔습니다. 업데이트하세요~") + u'\n' + m_versionText);
+    m_label->setText(u"소라미 새 버전이 나왔습니다. 업데이트하세요~"_s + u'\n' + m_versionText);
     m_notes->setPlainText(NotesText(::GetUpdateChecker().text));
     GetFontManager().ApplyFont(this);
     m_update->setFocus();
@@ -206,10 +208,10 @@ void CDlgUpdate::StartDownload()
 
     if (downloaded) {
         m_progress->setValue(kProgressSteps);
-        QString parameters = QStringLiteral("/S");
+        QString parameters = u"/S"_s;
         QString folder;
         if (GetUsbModeFolder(folder))
-            parameters = QStringLiteral("/S /D=%1").arg(QDir::toNativeSeparators(folder));
+            parameters = u"/S /D=%1"_s.arg(QDir::toNativeSeparators(folder));
         if (checker.RunSetup(path, parameters)) {
             m_state = SetupStarted;
             OnOK();
@@ -218,8 +220,8 @@ void CDlgUpdate::StartDownload()
     }
     QString text = checker.GetErrorText();
     if (text.isEmpty())
-        text = QStringLiteral("셋업 파일 내려받기/설치에 실패하였습니다. \n\n[자세히 보기] 수동설치해 보시기 바랍니다.");
-    ShowMessageBox(text, QStringLiteral("소라미2"), MB_OK);
+        text = u"셋업 파일 내려받기/설치에 실패하였습니다. \n\n[자세히 보기] 수동설치해 보시기 바랍니다."_s;
+    ShowMessageBox(text, u"소라미2"_s, MB_OK);
     m_update->setEnabled(true);
     m_state = Failed;
 }

@@ -6,6 +6,8 @@
 #include "DB/autocomp/ItemAutoComp.h"
 #include "testsupport/TestEnv.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class ItemAutoCompLoad : public DaoTestLedger {
@@ -17,7 +19,7 @@ protected:
     }
     static void Transfer(const char* date, int low, int type, const QString& memo)
     {
-        Exec(QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_type, t_money) values (?1, ?2, ?3, ?4, 1)"),
+        Exec(u"insert into t_transfer (t_date, t_low, t_memo, t_type, t_money) values (?1, ?2, ?3, ?4, 1)"_s,
              {QString::fromLatin1(date), low, memo, type});
     }
     static const ItemAutoCompEntry* Entry(int type, int key)
@@ -42,7 +44,7 @@ TEST_F(ItemAutoCompLoad, CategoriesAndLastYearsMemos)
     ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Income), S(u"급여"), &salary, 0, pay, -1, QString()));
     ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Transfer), S(u"저축"), &save, 0, -1, -1, QString()));
     ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Transfer), S(u"적금"), &deposit, 0, save, -1, QString()));
-    Exec(QStringLiteral("update t_item set it_use=4 where it_key=?1"), {eat});
+    Exec(u"update t_item set it_use=4 where it_key=?1"_s, {eat});
 
     Transfer("2024-06-01", eat, 1, S(u"김밥천국(강남)"));
     Transfer("2023-06-17", eat, 1, S(u"마지막 날"));     // the day after the cut-off (today - 365 days): in
@@ -86,7 +88,7 @@ TEST_F(ItemAutoCompLoad, CategoriesAndLastYearsMemos)
     EXPECT_EQ(key, eat);
 
     // Reloading one type starts that map afresh.
-    Exec(QStringLiteral("delete from t_transfer"));
+    Exec(u"delete from t_transfer"_s);
     LoadItemAutoComp(1);
     EXPECT_FALSE(Entry(1, eat)->words.count(S(u"김밥천국(강남)")));
     EXPECT_EQ(Entry(1, 999), nullptr);
@@ -99,9 +101,9 @@ TEST_F(ItemAutoCompLoad, AFailingQueryIsShownAndLoadingGoesOn)
     int food = 0, eat = 0;
     ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Expense), S(u"식비"), &food, 0, -1, -1, QString()));
     ASSERT_TRUE(ItemDao::InsertItem(Code(ItemKind::Expense), S(u"외식"), &eat, 0, food, -1, QString()));
-    Exec(QStringLiteral("drop table t_transfer"));
+    Exec(u"drop table t_transfer"_s);
     EXPECT_TRUE(LoadItemAutoComp(1));
     ASSERT_EQ(m_boxes->count(), 1);
-    EXPECT_TRUE(m_boxes->lastText().startsWith(QStringLiteral("DB처리중 에러발생!")));
+    EXPECT_TRUE(m_boxes->lastText().startsWith(u"DB처리중 에러발생!"_s));
     EXPECT_NE(Entry(1, eat), nullptr);
 }

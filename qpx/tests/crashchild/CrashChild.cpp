@@ -19,6 +19,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 volatile int g_zero = 0;
 volatile int g_seven = 7;
@@ -57,7 +59,7 @@ int main(int argc, char** argv)
     const QString mode = QString::fromUtf8(argv[1]);
     if (!Arg(argc, argv, 4).isEmpty())
         qpx::SetCrashDumpFolder(Arg(argc, argv, 4));
-    if (!qpx::InstallCrashHandler(QStringLiteral("소라미2"), QStringLiteral("SM2"), QStringLiteral("2.3.0.90"),
+    if (!qpx::InstallCrashHandler(u"소라미2"_s, u"SM2"_s, u"2.3.0.90"_s,
                                   Arg(argc, argv, 2), Arg(argc, argv, 3)))
         return 3;
     if (mode == u"segv") {

@@ -12,6 +12,8 @@
 #include "DB/SqlWrapper.h"
 #include "core/AppServices.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 class AccountScreenTest : public LoginDialogTest {
@@ -19,15 +21,15 @@ protected:
     void SetUp() override
     {
         LoginDialogTest::SetUp();
-        ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+        ASSERT_TRUE(MakeUser(u"alice"_s, u"pass1"_s));
         ScriptedMessageBox quiet;
-        ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("alice"), QString(), HashPassword(QStringLiteral("pass1"))));
-        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_account")));
-        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_acctype")));
-        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("은행"), Code(AccountTypeCode::Bank), 0, bank));
-        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("신용"), Code(AccountTypeCode::CreditCard), 1, credit));
-        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("체크"), Code(AccountTypeCode::CheckCard), 2, check));
-        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("현금"), Code(AccountTypeCode::General), 3, cash));
+        ASSERT_TRUE(GetDB()->OpenUserDb(u"alice"_s, QString(), HashPassword(u"pass1"_s)));
+        ASSERT_TRUE(ExecDML(u"delete from t_account"_s));
+        ASSERT_TRUE(ExecDML(u"delete from t_acctype"_s));
+        ASSERT_TRUE(AccountTypeDao::InsertType(u"은행"_s, Code(AccountTypeCode::Bank), 0, bank));
+        ASSERT_TRUE(AccountTypeDao::InsertType(u"신용"_s, Code(AccountTypeCode::CreditCard), 1, credit));
+        ASSERT_TRUE(AccountTypeDao::InsertType(u"체크"_s, Code(AccountTypeCode::CheckCard), 2, check));
+        ASSERT_TRUE(AccountTypeDao::InsertType(u"현금"_s, Code(AccountTypeCode::General), 3, cash));
         // The screens ask for no reload: the accounts' change notices, which
         // the status bar and the panels reload on, are what is counted.
         changes = DataChangeSubscription([this](const DataChanges& c) { refreshes += Touches(c, DataKind::Account); });
@@ -52,7 +54,7 @@ protected:
         refreshes = counted;
         return key;
     }
-    QString Cli(const QString& sql) { return Sqlite(LedgerPath(QStringLiteral("alice")), sql); }
+    QString Cli(const QString& sql) { return Sqlite(LedgerPath(u"alice"_s), sql); }
 
     int bank = -1, credit = -1, check = -1, cash = -1;
     int refreshes = 0;

@@ -49,7 +49,7 @@ class DlgAccountTest : public AccountScreenTest {};
 
 TEST_F(DlgAccountTest, AddPutsTheAccountAtTheBottomSelectedWithAllColumns)
 {
-    Add(bank, QStringLiteral("월급통장"), 100000);
+    Add(bank, u"월급통장"_s, 100000);
     CDlgAccount dlg;
     dlg.resize(1000, 600);
     dlg.show();
@@ -57,14 +57,14 @@ TEST_F(DlgAccountTest, AddPutsTheAccountAtTheBottomSelectedWithAllColumns)
     ASSERT_EQ(list->GetItemCount(), 1);
 
     SelectComboByData(dlg.Item<QComboBox>(AccountId::Kind), check);
-    dlg.Item<QLineEdit>(AccountId::Name)->setText(QStringLiteral("체크'카드"));
-    dlg.Item<QLineEdit>(AccountId::Number)->setText(QStringLiteral("1234-5678"));
-    dlg.Item<CDbEdit>(AccountId::Balance)->setText(QStringLiteral("-12,500"));
-    dlg.Item<QLineEdit>(AccountId::Rate)->setText(QStringLiteral("3.5%"));
-    dlg.Item<CDbEdit>(AccountId::Monthly)->setText(QStringLiteral("10,000"));
-    dlg.Item<CDbEdit>(AccountId::Profit)->setText(QStringLiteral("700"));
-    dlg.Item<CDbEdit>(AccountId::ValuationAmount)->setText(QStringLiteral("0"));
-    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(QStringLiteral("첫줄\n둘째줄"));
+    dlg.Item<QLineEdit>(AccountId::Name)->setText(u"체크'카드"_s);
+    dlg.Item<QLineEdit>(AccountId::Number)->setText(u"1234-5678"_s);
+    dlg.Item<CDbEdit>(AccountId::Balance)->setText(u"-12,500"_s);
+    dlg.Item<QLineEdit>(AccountId::Rate)->setText(u"3.5%"_s);
+    dlg.Item<CDbEdit>(AccountId::Monthly)->setText(u"10,000"_s);
+    dlg.Item<CDbEdit>(AccountId::Profit)->setText(u"700"_s);
+    dlg.Item<CDbEdit>(AccountId::ValuationAmount)->setText(u"0"_s);
+    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(u"첫줄\n둘째줄"_s);
     Click(dlg, AccountId::Add);
 
     ASSERT_EQ(list->GetItemCount(), 2);
@@ -72,15 +72,15 @@ TEST_F(DlgAccountTest, AddPutsTheAccountAtTheBottomSelectedWithAllColumns)
                                               u"1234-5678"_s, u"10,000"_s, u"첫줄/둘째줄"_s}));
     EXPECT_EQ(list->GetSelectedRows(), QList<int>{1});
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Capital)->text(), QStringLiteral("자본: 100,000"));
-    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Debt)->text(), QStringLiteral("부채: -12,500"));
-    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Net)->text(), QStringLiteral("실질: 87,500"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Capital)->text(), u"자본: 100,000"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Debt)->text(), u"부채: -12,500"_s);
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Net)->text(), u"실질: 87,500"_s);
     // Selecting the check card enables the link button; the bank does not.
     EXPECT_TRUE(dlg.GetDlgItem(AccountId::CheckLink)->isEnabled());
     SelectListRow(list, 0, true);
     EXPECT_FALSE(dlg.GetDlgItem(AccountId::CheckLink)->isEnabled());
-    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Name)->text(), QStringLiteral("월급통장"));
-    Shot(&dlg, QStringLiteral("DlgAccount"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Name)->text(), u"월급통장"_s);
+    Shot(&dlg, u"DlgAccount"_s);
     {
         // As a page of a small main window.
         QWidget host;
@@ -89,11 +89,11 @@ TEST_F(DlgAccountTest, AddPutsTheAccountAtTheBottomSelectedWithAllColumns)
         page.setGeometry(host.rect());
         host.show();
         QCoreApplication::processEvents();
-        Shot(&host, QStringLiteral("DlgAccount_small"));
+        Shot(&host, u"DlgAccount_small"_s);
     }
-    EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money || '|' || a_memo || '|' || a_order from t_account "
-                                 "order by a_key desc limit 1")),
-              QStringLiteral("체크'카드|-12500.0|첫줄\n둘째줄|1"));
+    EXPECT_EQ(Cli(u"select a_name || '|' || a_money || '|' || a_memo || '|' || a_order from t_account "
+                                 "order by a_key desc limit 1"_s),
+              u"체크'카드|-12500.0|첫줄\n둘째줄|1"_s);
 }
 
 // The five totals show their whole texts, large sums included, as a page
@@ -136,37 +136,37 @@ TEST_F(DlgAccountTest, TotalsShowTheirWholeTextsAtEveryWidth)
 TEST_F(DlgAccountTest, ModifyKeepsUntouchedAmountsExactAndAsksOnlyForABalanceChange)
 {
     bDollorDot.Set(1);
-    const int key = Add(bank, QStringLiteral("적금"), 1234.5678, 2000.125, 0.004);
+    const int key = Add(bank, u"적금"_s, 1234.5678, 2000.125, 0.004);
     CDlgAccount dlg;
     dlg.show();
     SelectListRow(dlg.List(), 0, true);
-    EXPECT_EQ(dlg.Item<CDbEdit>(AccountId::Balance)->text(), QStringLiteral("1,234.57"));
+    EXPECT_EQ(dlg.Item<CDbEdit>(AccountId::Balance)->text(), u"1,234.57"_s);
 
     // Only the memo: no question, every amount stays exactly as stored.
-    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(QStringLiteral("메모"));
+    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(u"메모"_s);
     Click(dlg, AccountId::Modify);
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(Cli(QStringLiteral("select a_money || '|' || a_valuemoney || '|' || a_money_plus || '|' || a_memo "
-                                 "from t_account")),
-              QStringLiteral("1234.5678|2000.125|0.004|메모"));
+    EXPECT_EQ(Cli(u"select a_money || '|' || a_valuemoney || '|' || a_money_plus || '|' || a_memo "
+                                 "from t_account"_s),
+              u"1234.5678|2000.125|0.004|메모"_s);
     EXPECT_EQ(refreshes, 1);
 
     // The balance: asked; No writes nothing and leaves the row.
-    dlg.Item<CDbEdit>(AccountId::Balance)->setText(QStringLiteral("5,000"));
-    dlg.Item<QLineEdit>(AccountId::Name)->setText(QStringLiteral("새이름"));
+    dlg.Item<CDbEdit>(AccountId::Balance)->setText(u"5,000"_s);
+    dlg.Item<QLineEdit>(AccountId::Name)->setText(u"새이름"_s);
     boxes.answer(IDNO);
     Click(dlg, AccountId::Modify);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("잔고(원금)을 변경하려고 합니다. 계속 진행하겠습니까?"));
-    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("적금"));
-    EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money from t_account")), QStringLiteral("적금|1234.5678"));
+    EXPECT_EQ(boxes.lastText(), u"잔고(원금)을 변경하려고 합니다. 계속 진행하겠습니까?"_s);
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), u"적금"_s);
+    EXPECT_EQ(Cli(u"select a_name || '|' || a_money from t_account"_s), u"적금|1234.5678"_s);
     boxes.answer(IDYES);
     Click(dlg, AccountId::Modify);
-    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("새이름"));
-    EXPECT_EQ(dlg.List()->GetItemText(0, 2), QStringLiteral("5,000.00"));
-    EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money || '|' || a_valuemoney from t_account where a_key=%1")
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), u"새이름"_s);
+    EXPECT_EQ(dlg.List()->GetItemText(0, 2), u"5,000.00"_s);
+    EXPECT_EQ(Cli(u"select a_name || '|' || a_money || '|' || a_valuemoney from t_account where a_key=%1"_s
                       .arg(key)),
-              QStringLiteral("새이름|5000.0|2000.125"));
+              u"새이름|5000.0|2000.125"_s);
     bDollorDot.Set(0);
 }
 
@@ -176,7 +176,7 @@ TEST_F(DlgAccountTest, ModifyKeepsUntouchedAmountsExactAndAsksOnlyForABalanceCha
 // shown does not stop a change of the other fields.
 TEST_F(DlgAccountTest, ATypedAmountBeyondTheRuleIsRefusedNamingItsField)
 {
-    const int key = Add(bank, QStringLiteral("적금"), 1000);
+    const int key = Add(bank, u"적금"_s, 1000);
     const struct {
         AccountId id;
         const char* field;
@@ -184,23 +184,23 @@ TEST_F(DlgAccountTest, ATypedAmountBeyondTheRuleIsRefusedNamingItsField)
                   {AccountId::Monthly, "월 납입액"},
                   {AccountId::Profit, "이익금"},
                   {AccountId::ValuationAmount, "평가금"}};
-    const QString before = Cli(QStringLiteral("select group_concat(a_name || '|' || a_money, ';') from t_account"));
+    const QString before = Cli(u"select group_concat(a_name || '|' || a_money, ';') from t_account"_s);
     for (const auto& f : fields) {
         for (AccountId button : {AccountId::Add, AccountId::Modify}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(f.field)).arg(int(button)).toStdString());
+            SCOPED_TRACE(u"%1 %2"_s.arg(QString::fromUtf8(f.field)).arg(int(button)).toStdString());
             boxes.clear();
             CDlgAccount dlg;
             dlg.show();
             SelectListRow(dlg.List(), 0, true);
-            dlg.Item<QLineEdit>(AccountId::Name)->setText(QStringLiteral("새 계좌"));
-            dlg.Item<CDbEdit>(f.id)->setText(QStringLiteral("1,000,000,000,000,001"));
+            dlg.Item<QLineEdit>(AccountId::Name)->setText(u"새 계좌"_s);
+            dlg.Item<CDbEdit>(f.id)->setText(u"1,000,000,000,000,001"_s);
             boxes.answer(IDYES);
             Click(dlg, button);
             ASSERT_EQ(boxes.count(), 1);
             EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(QString::fromUtf8(f.field)));
             EXPECT_EQ(dlg.focusWidget(), dlg.Item<CDbEdit>(f.id));
             EXPECT_EQ(dlg.List()->GetItemCount(), 1);
-            EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_name || '|' || a_money, ';') from t_account")), before);
+            EXPECT_EQ(Cli(u"select group_concat(a_name || '|' || a_money, ';') from t_account"_s), before);
         }
     }
     // Typed key by key, a number too long for a double keeps its digits (it
@@ -212,7 +212,7 @@ TEST_F(DlgAccountTest, ATypedAmountBeyondTheRuleIsRefusedNamingItsField)
         CDlgAccount dlg;
         dlg.show();
         SelectListRow(dlg.List(), 0, true);
-        dlg.Item<QLineEdit>(AccountId::Name)->setText(QStringLiteral("새 계좌"));
+        dlg.Item<QLineEdit>(AccountId::Name)->setText(u"새 계좌"_s);
         auto* edit = dlg.Item<CDbEdit>(f.id);
         edit->setFocus();
         edit->selectAll();
@@ -221,18 +221,18 @@ TEST_F(DlgAccountTest, ATypedAmountBeyondTheRuleIsRefusedNamingItsField)
         QTest::mouseClick(dlg.Item<QPushButton>(AccountId::Add), Qt::LeftButton);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(QString::fromUtf8(f.field)));
-        EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_name || '|' || a_money, ';') from t_account")), before);
+        EXPECT_EQ(Cli(u"select group_concat(a_name || '|' || a_money, ';') from t_account"_s), before);
     }
     // Stored beyond the rule, left as shown: the memo still changes.
-    ASSERT_TRUE(ExecDML(QStringLiteral("update t_account set a_valuemoney = 5e15 where a_key = %1").arg(key)));
+    ASSERT_TRUE(ExecDML(u"update t_account set a_valuemoney = 5e15 where a_key = %1"_s.arg(key)));
     CDlgAccount dlg;
     dlg.show();
     SelectListRow(dlg.List(), 0, true);
     boxes.clear();
-    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(QStringLiteral("메모"));
+    dlg.Item<QPlainTextEdit>(AccountId::Memo)->setPlainText(u"메모"_s);
     Click(dlg, AccountId::Modify);
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
-    EXPECT_EQ(Cli(QStringLiteral("select a_memo || '|' || a_valuemoney from t_account")), QStringLiteral("메모|5.0e+15"));
+    EXPECT_EQ(Cli(u"select a_memo || '|' || a_valuemoney from t_account"_s), u"메모|5.0e+15"_s);
 }
 
 TEST_F(DlgAccountTest, DeleteSelectsByTheRuleAndNeedsASelection)
@@ -243,24 +243,24 @@ TEST_F(DlgAccountTest, DeleteSelectsByTheRuleAndNeedsASelection)
         int selected;  // -1: none
     } cases[] = {{5, 3, 2}, {5, 2, 2}, {5, 4, 3}, {5, 0, 0}, {1, 0, -1}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_account")));
+        ASSERT_TRUE(ExecDML(u"delete from t_account"_s));
         for (int i = 0; i < c.rows; ++i)
-            Add(cash, QStringLiteral("계좌%1").arg(i), 10);
+            Add(cash, u"계좌%1"_s.arg(i), 10);
         CDlgAccount dlg;
         dlg.show();
         SelectListRow(dlg.List(), c.deleted, true);
         boxes.clear();
         boxes.answer(IDYES);
         Click(dlg, AccountId::Delete);
-        EXPECT_EQ(boxes.lastText(), QStringLiteral("계좌%1\n\n정말로 삭제하겠습니까?").arg(c.deleted));
+        EXPECT_EQ(boxes.lastText(), u"계좌%1\n\n정말로 삭제하겠습니까?"_s.arg(c.deleted));
         ASSERT_EQ(dlg.List()->GetItemCount(), c.rows - 1);
         const QList<int> sel = dlg.List()->GetSelectedRows();
         EXPECT_EQ(sel.isEmpty() ? -1 : sel.first(), c.selected) << c.rows << " rows, deleted " << c.deleted;
-        EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_account")), QString::number(c.rows - 1));
+        EXPECT_EQ(Cli(u"select count(*) from t_account"_s), QString::number(c.rows - 1));
     }
     // No selection: the message, nothing deleted.
     for (int i = 0; i < 3; ++i)
-        Add(cash, QStringLiteral("남은%1").arg(i), 10);
+        Add(cash, u"남은%1"_s.arg(i), 10);
     CDlgAccount dlg;
     dlg.show();
     dlg.List()->ClearSelection();
@@ -269,8 +269,8 @@ TEST_F(DlgAccountTest, DeleteSelectsByTheRuleAndNeedsASelection)
     Click(dlg, AccountId::Modify);
     dlg.OnCheckLink();
     EXPECT_EQ(boxes.count(), 3);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("항목이 선택되지 않았습니다.."));
-    EXPECT_EQ(Cli(QStringLiteral("select count(*) from t_account")), QStringLiteral("3"));
+    EXPECT_EQ(boxes.lastText(), u"항목이 선택되지 않았습니다.."_s);
+    EXPECT_EQ(Cli(u"select count(*) from t_account"_s), u"3"_s);
 }
 
 // An account needs a name of its own: a blank one, or one another account
@@ -367,30 +367,30 @@ TEST_F(DlgAccountTest, DeletingAnAccountInUseSaysHowManyTransactionsAndDefaultsT
 
 TEST_F(DlgAccountTest, ArrowsReorderUntilAHeaderSortAndRefreshEnablesThemAgain)
 {
-    const int a = Add(cash, QStringLiteral("가"), 30);
-    const int b = Add(cash, QStringLiteral("나"), 10);
-    const int c = Add(cash, QStringLiteral("다"), 20);
+    const int a = Add(cash, u"가"_s, 30);
+    const int b = Add(cash, u"나"_s, 10);
+    const int c = Add(cash, u"다"_s, 20);
     CDlgAccount dlg;
     dlg.show();
     SelectListRow(dlg.List(), 2, true);
     Click(dlg, AccountId::Up);
-    EXPECT_EQ(dlg.List()->GetItemText(1, 1), QStringLiteral("다"));
+    EXPECT_EQ(dlg.List()->GetItemText(1, 1), u"다"_s);
     EXPECT_EQ(dlg.List()->GetSelectedRows(), QList<int>{1});
-    EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_key, ',') from (select a_key from t_account order by a_order)")),
-              QStringLiteral("%1,%2,%3").arg(a).arg(c).arg(b));
+    EXPECT_EQ(Cli(u"select group_concat(a_key, ',') from (select a_key from t_account order by a_order)"_s),
+              u"%1,%2,%3"_s.arg(a).arg(c).arg(b));
     SelectListRow(dlg.List(), 0, true);
     Click(dlg, AccountId::Up); // the first row cannot go up: nothing written
-    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("가"));
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), u"가"_s);
 
     dlg.List()->OnColumnClick(2);
-    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("나"));
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), u"나"_s);
     EXPECT_FALSE(dlg.GetDlgItem(AccountId::Up)->isEnabled());
     EXPECT_FALSE(dlg.GetDlgItem(AccountId::Down)->isEnabled());
     dlg.Refresh();
     EXPECT_TRUE(dlg.GetDlgItem(AccountId::Up)->isEnabled());
     EXPECT_TRUE(dlg.GetDlgItem(AccountId::Down)->isEnabled());
     EXPECT_FALSE(dlg.List()->horizontalHeader()->isSortIndicatorShown());
-    EXPECT_EQ(dlg.List()->GetItemText(0, 1), QStringLiteral("가"));
+    EXPECT_EQ(dlg.List()->GetItemText(0, 1), u"가"_s);
 }
 
 TEST_F(DlgAccountTest, HideAndShowAgainThroughTheHiddenAccounts)
@@ -404,38 +404,38 @@ TEST_F(DlgAccountTest, HideAndShowAgainThroughTheHiddenAccounts)
         boxes.answer(IDYES);
         Click(dlg, AccountId::Hide);
     }
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("둘\n\n숨기겠습니까?"));
+    EXPECT_EQ(boxes.lastText(), u"둘\n\n숨기겠습니까?"_s);
     EXPECT_EQ(dlg.List()->GetItemCount(), 1);
-    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Capital)->text(), QStringLiteral("자본: 10"));
-    EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_visible, '') from (select a_visible from t_account order by a_key)")),
-              QStringLiteral("1000"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(AccountId::Capital)->text(), u"자본: 10"_s);
+    EXPECT_EQ(Cli(u"select group_concat(a_visible, '') from (select a_visible from t_account order by a_key)"_s),
+              u"1000"_s);
 
     // Tick two of the three hidden accounts and show them.
     OnNextModal([this](QWidget* w) {
         auto* d = qobject_cast<CAccountShowDlg*>(w);
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("계좌 다시 보이기"));
+        EXPECT_EQ(d->windowTitle(), u"계좌 다시 보이기"_s);
         ASSERT_EQ(d->List()->count(), 3);
-        EXPECT_EQ(d->List()->item(0)->text(), QStringLiteral("둘"));
+        EXPECT_EQ(d->List()->item(0)->text(), u"둘"_s);
         d->List()->item(0)->setCheckState(Qt::Checked);
         d->List()->item(2)->setCheckState(Qt::Checked);
-        Shot(d, QStringLiteral("AccountShowDlg"));
+        Shot(d, u"AccountShowDlg"_s);
         QTest::mouseClick(d->Item<QPushButton>(AccountShowId::Show), Qt::LeftButton);
     }, &dlg);
     const int before = refreshes;
     Click(dlg, AccountId::Hidden);
     EXPECT_EQ(dlg.List()->GetItemCount(), 3);
     EXPECT_GT(refreshes, before);
-    EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_visible, '') from (select a_visible from t_account order by a_key)")),
-              QStringLiteral("1101"));
+    EXPECT_EQ(Cli(u"select group_concat(a_visible, '') from (select a_visible from t_account order by a_key)"_s),
+              u"1101"_s);
 }
 
 TEST_F(DlgAccountTest, CheckCardLinkDialog)
 {
-    const int a = Add(bank, QStringLiteral("A통장"), 1000);
-    const int b = Add(bank, QStringLiteral("B통장"), 500);
-    const int card = Add(check, QStringLiteral("체크카드"), 0);
-    Add(cash, QStringLiteral("지갑"), 50);
+    const int a = Add(bank, u"A통장"_s, 1000);
+    const int b = Add(bank, u"B통장"_s, 500);
+    const int card = Add(check, u"체크카드"_s, 0);
+    Add(cash, u"지갑"_s, 50);
     ASSERT_TRUE(AccountDao::SetCheckAccount(card, a));
     _tagTransfer t;
     t.year = 2026;
@@ -452,8 +452,8 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
         CDlgCheck d(card);
         d.show();
         EXPECT_EQ(d.Combo()->count(), 2);
-        EXPECT_EQ(d.Combo()->currentText(), QStringLiteral("은행 > A통장 (700)"));
-        Shot(&d, QStringLiteral("DlgCheck"));
+        EXPECT_EQ(d.Combo()->currentText(), u"은행 > A통장 (700)"_s);
+        Shot(&d, u"DlgCheck"_s);
         Click(d, CheckLinkId::Ok); // the same link again: no question
         EXPECT_EQ(boxes.count(), 0);
     }
@@ -464,15 +464,15 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
         SelectComboByData(d.Combo(), b);
         boxes.answer(IDNO);
         Click(d, CheckLinkId::Ok);
-        EXPECT_EQ(boxes.lastText(), QStringLiteral("이 체크카드로 입력한 거래 1건(합계 -300)의 잔고 반영이 새 연결계좌로 "
-                                                   "옮겨집니다.\n\n계속 진행하겠습니까?"));
+        EXPECT_EQ(boxes.lastText(), u"이 체크카드로 입력한 거래 1건(합계 -300)의 잔고 반영이 새 연결계좌로 "
+                                                   "옮겨집니다.\n\n계속 진행하겠습니까?"_s);
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_money || '@' || a_check, ' ') from t_account")),
-                  QStringLiteral("700.0@-1 500.0@-1 0.0@%1 50.0@-1").arg(a));
+        EXPECT_EQ(Cli(u"select group_concat(a_money || '@' || a_check, ' ') from t_account"_s),
+                  u"700.0@-1 500.0@-1 0.0@%1 50.0@-1"_s.arg(a));
         boxes.answer(IDYES);
         Click(d, CheckLinkId::Ok);
-        EXPECT_EQ(Cli(QStringLiteral("select group_concat(a_money || '@' || a_check, ' ') from t_account")),
-                  QStringLiteral("1000.0@-1 200.0@-1 0.0@%1 50.0@-1").arg(b));
+        EXPECT_EQ(Cli(u"select group_concat(a_money || '@' || a_check, ' ') from t_account"_s),
+                  u"1000.0@-1 200.0@-1 0.0@%1 50.0@-1"_s.arg(b));
     }
     // The linked account is hidden: no selection, and OK keeps the link.
     ASSERT_TRUE(AccountDao::SetVisible(b, false));
@@ -485,8 +485,8 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
     }
     // A failing write keeps the dialog open.
     {
-        ASSERT_TRUE(ExecDML(QStringLiteral("create trigger nolink before update on t_account when old.a_key=%1 "
-                                           "begin select raise(abort, 'no'); end").arg(card)));
+        ASSERT_TRUE(ExecDML(u"create trigger nolink before update on t_account when old.a_key=%1 "
+                                           "begin select raise(abort, 'no'); end"_s.arg(card)));
         CDlgCheck d(card);
         d.show();
         SelectComboByData(d.Combo(), a);
@@ -494,7 +494,7 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
         Click(d, CheckLinkId::Ok);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(AccountDao::GetCheckAccount(card), b);
-        ASSERT_TRUE(ExecDML(QStringLiteral("drop trigger nolink")));
+        ASSERT_TRUE(ExecDML(u"drop trigger nolink"_s));
     }
 }
 
@@ -529,8 +529,8 @@ TEST_F(DlgAccountTest, AReloadKeepsTheEditorsKind)
 
 TEST_F(DlgAccountTest, DeletingABankAccountUnlinksItsCardsAndKeepsBalancesTrue)
 {
-    const int a = Add(bank, QStringLiteral("A통장"), 1000);
-    const int card = Add(check, QStringLiteral("체크카드"), 0);
+    const int a = Add(bank, u"A통장"_s, 1000);
+    const int card = Add(check, u"체크카드"_s, 0);
     ASSERT_TRUE(AccountDao::SetCheckAccount(card, a));
     _tagTransfer t;
     t.year = 2026;
@@ -547,21 +547,21 @@ TEST_F(DlgAccountTest, DeletingABankAccountUnlinksItsCardsAndKeepsBalancesTrue)
     boxes.answer(IDYES); // delete?
     boxes.answer(IDNO);  // the card's rows move?
     Click(dlg, AccountId::Delete);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("이 계좌에 연결된 체크카드의 거래 1건(합계 -300)은 앞으로 체크카드 자신의 잔고에 "
-                                               "반영됩니다.\n\n계속 진행하겠습니까?"));
+    EXPECT_EQ(boxes.lastText(), u"이 계좌에 연결된 체크카드의 거래 1건(합계 -300)은 앞으로 체크카드 자신의 잔고에 "
+                                               "반영됩니다.\n\n계속 진행하겠습니까?"_s);
     EXPECT_EQ(dlg.List()->GetItemCount(), 2);
     boxes.answer(IDYES);
     boxes.answer(IDYES);
     Click(dlg, AccountId::Delete);
     EXPECT_EQ(dlg.List()->GetItemCount(), 1);
-    EXPECT_EQ(Cli(QStringLiteral("select a_name || '|' || a_money || '|' || a_check from t_account")),
-              QStringLiteral("체크카드|-300.0|-1"));
-    EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(Cli(u"select a_name || '|' || a_money || '|' || a_check from t_account"_s),
+              u"체크카드|-300.0|-1"_s);
+    EXPECT_EQ(Cli(u"pragma integrity_check"_s), u"ok"_s);
 }
 
 TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
 {
-    Add(check, QStringLiteral("체크카드"), 0);
+    Add(check, u"체크카드"_s, 0);
     ASSERT_TRUE(AccountTypeDao::DeleteType(check));
     CDlgAccount dlg;
     dlg.show();
@@ -569,21 +569,21 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
     EXPECT_EQ(dlg.List()->GetItemText(0, 0), QString());
     auto* kind = dlg.Item<QComboBox>(AccountId::Kind);
     EXPECT_EQ(kind->currentIndex(), kind->count() - 1);
-    EXPECT_EQ(kind->currentText(), QStringLiteral(" "));
+    EXPECT_EQ(kind->currentText(), u" "_s);
     EXPECT_FALSE(dlg.GetDlgItem(AccountId::CheckLink)->isEnabled());
 
     // The ".." button: add a kind in the modal, then the combo offers it.
     OnNextModal([](QWidget* w) {
         auto* m = qobject_cast<CDlgAcctypeModal*>(w);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->windowTitle(), QStringLiteral("자산 종류 등록"));
-        m->Page()->Item<QLineEdit>(AccountKindId::Name)->setText(QStringLiteral("증권"));
+        EXPECT_EQ(m->windowTitle(), u"자산 종류 등록"_s);
+        m->Page()->Item<QLineEdit>(AccountKindId::Name)->setText(u"증권"_s);
         QTest::mouseClick(m->Page()->Item<QPushButton>(AccountKindId::Add), Qt::LeftButton);
         QTest::mouseClick(m->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
     }, &dlg);
     Click(dlg, AccountId::EditKinds);
-    EXPECT_GE(kind->findText(QStringLiteral("증권")), 0);
-    EXPECT_EQ(kind->currentText(), QStringLiteral(" ")); // the account was shown again
+    EXPECT_GE(kind->findText(u"증권"_s), 0);
+    EXPECT_EQ(kind->currentText(), u" "_s); // the account was shown again
 
     // The tracker opens on the selected account (export:
     // ExportWritesTheListAsAWorkbook); the row stays selected after it.
@@ -627,9 +627,9 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
 // titled "자산 현황", and hands it to the desktop.
 TEST_F(DlgAccountTest, ExportWritesTheListAsAWorkbook)
 {
-    Add(bank, QStringLiteral("월급통장"), 100000);
+    Add(bank, u"월급통장"_s, 100000);
     test::TempFolder out;
-    const QString path = out.file(QStringLiteral("자산"));
+    const QString path = out.file(u"자산"_s);
     ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool save) {
         EXPECT_TRUE(save);
         return path;
@@ -644,8 +644,8 @@ TEST_F(DlgAccountTest, ExportWritesTheListAsAWorkbook)
     dlg.Item<QPushButton>(AccountId::Export)->click();
     ui::SetFilePicker(nullptr);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].toLocalFile(), path + QStringLiteral(".xlsx"));
-    QFile f(path + QStringLiteral(".xlsx"));
+    EXPECT_EQ(opened[0].toLocalFile(), path + u".xlsx"_s);
+    QFile f(path + u".xlsx"_s);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(2), QByteArray("PK")); // a zip container, as xlsx is
 }

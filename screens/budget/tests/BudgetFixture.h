@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 class BudgetScreenTest : public LoginDialogTest {
@@ -28,33 +30,32 @@ protected:
     void SetUp() override
     {
         LoginDialogTest::SetUp();
-        ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+        ASSERT_TRUE(MakeUser(u"alice"_s, u"pass1"_s));
         ScriptedMessageBox quiet;
-        ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("alice"), QString(), HashPassword(QStringLiteral("pass1"))));
-        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_item")));
-        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_transfer")));
-        ASSERT_TRUE(ExecDML(QStringLiteral(
-            "insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
+        ASSERT_TRUE(GetDB()->OpenUserDb(u"alice"_s, QString(), HashPassword(u"pass1"_s)));
+        ASSERT_TRUE(ExecDML(u"delete from t_item"_s));
+        ASSERT_TRUE(ExecDML(u"delete from t_transfer"_s));
+        ASSERT_TRUE(ExecDML(u"insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
             "(10, -1, 0, 1, '식비'), (11, 10, 0, 0, '외식'), (20, -1, 0, 0, '주거'), (21, 20, 0, 0, '월세'), "
-            "(40, -1, 0, 2, '교통'), (41, 40, 0, 0, '버스'), (30, -1, 1, 0, '월급'), (31, 30, 1, 0, '본봉')")));
+            "(40, -1, 0, 2, '교통'), (41, 40, 0, 0, '버스'), (30, -1, 1, 0, '월급'), (31, 30, 1, 0, '본봉')"_s));
         bBasisDay.Set(1);
     }
 
     static void Tx(const QDate& date, int low, double money, int type, int property)
     {
-        ASSERT_TRUE(ExecDML(QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, "
-                                           "t_type, t_ttype) values (?, ?, '', 1, 2, ?, ?, ?)"),
+        ASSERT_TRUE(ExecDML(u"insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, "
+                                           "t_type, t_ttype) values (?, ?, '', 1, 2, ?, ?, ?)"_s,
                             {date, low, money, type, property}));
     }
     static void Budget(int yearMonth, int item, double money)
     {
-        ASSERT_TRUE(ExecDML(QStringLiteral("insert into t_buget (yearmonth, item, bmoney) values (?, ?, ?)"),
+        ASSERT_TRUE(ExecDML(u"insert into t_buget (yearmonth, item, bmoney) values (?, ?, ?)"_s,
                             {yearMonth, item, money}));
     }
-    QString Cli(const QString& sql) { return Sqlite(LedgerPath(QStringLiteral("alice")), sql); }
+    QString Cli(const QString& sql) { return Sqlite(LedgerPath(u"alice"_s), sql); }
     QString Stored(int yearMonth)
     {
-        return Cli(QStringLiteral("select item || '=' || bmoney from t_buget where yearmonth=%1 order by item")
+        return Cli(u"select item || '=' || bmoney from t_buget where yearmonth=%1 order by item"_s
                        .arg(yearMonth))
             .replace(u'\n', u' ');
     }
@@ -63,7 +64,7 @@ protected:
     static QString Cell(const CDlgBuget& dlg, int key, int col)
     {
         const int row = dlg.RowMap().value(key, -1);
-        return row < 0 ? QStringLiteral("<no row>") : dlg.List()->GetItemText(row, col);
+        return row < 0 ? u"<no row>"_s : dlg.List()->GetItemText(row, col);
     }
     static QStringList Row(const CDlgBuget& dlg, int key)
     {

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct BudgetFixture : ::testing::Test {
@@ -32,8 +34,8 @@ struct BudgetFixture : ::testing::Test {
         const char* items[] = {"식비", "교통비", "주거비", "통신비", "의료비", "교육비", "경조사", "여가", "저축", "기타"};
         for (int r = 0; r < 10; ++r) {
             grid->InsertItem(r, QString::fromUtf8(items[r]));
-            grid->SetItemText(r, 4, QStringLiteral("%1,000").arg((r + 1) * 10));
-            grid->SetItemText(r, 5, QStringLiteral("%1,500").arg(r + 1));
+            grid->SetItemText(r, 4, u"%1,000"_s.arg((r + 1) * 10));
+            grid->SetItemText(r, 5, u"%1,500"_s.arg(r + 1));
         }
         grid->SetEditable(4, true);
         window.show();
@@ -48,13 +50,13 @@ TEST_F(BudgetFixture, EnterWritesEscapeCancels)
     QSignalSpy written(grid, &CMyListCtrl::cellWritten);
     Click(1, 4);
     ASSERT_TRUE(grid->EditorVisible());
-    EXPECT_EQ(Ed()->objectName(), QStringLiteral("1001"));
-    EXPECT_EQ(Ed()->text(), QStringLiteral("20,000"));
-    ctltest::SaveShot(&window, QStringLiteral("CMyListCtrl"));
-    QTest::keyClicks(Ed(), QStringLiteral("55000"));
+    EXPECT_EQ(Ed()->objectName(), u"1001"_s);
+    EXPECT_EQ(Ed()->text(), u"20,000"_s);
+    ctltest::SaveShot(&window, u"CMyListCtrl"_s);
+    QTest::keyClicks(Ed(), u"55000"_s);
     QTest::keyClick(Ed(), Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(grid->GetItemText(1, 4), QStringLiteral("55,000"));
+    EXPECT_EQ(grid->GetItemText(1, 4), u"55,000"_s);
     EXPECT_FALSE(grid->EditorVisible());
     EXPECT_EQ(written.count(), 1);
     QTest::keyClick(grid, Qt::Key_Return); // a second Enter does nothing
@@ -62,11 +64,11 @@ TEST_F(BudgetFixture, EnterWritesEscapeCancels)
     EXPECT_EQ(written.count(), 1);
 
     Click(2, 4);
-    QTest::keyClicks(Ed(), QStringLiteral("1"));
+    QTest::keyClicks(Ed(), u"1"_s);
     QTest::keyClick(Ed(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_FALSE(grid->EditorVisible());
-    EXPECT_EQ(grid->GetItemText(2, 4), QStringLiteral("30,000"));
+    EXPECT_EQ(grid->GetItemText(2, 4), u"30,000"_s);
     EXPECT_EQ(written.count(), 1);
 
     // Columns that are not editable open nothing.
@@ -78,44 +80,44 @@ TEST_F(BudgetFixture, MovingAwayWritesTheEdit)
 {
     QSignalSpy written(grid, &CMyListCtrl::cellWritten);
     Click(0, 4);
-    QTest::keyClicks(Ed(), QStringLiteral("7"));
+    QTest::keyClicks(Ed(), u"7"_s);
     Click(3, 4); // another editable cell: the first is written, the editor moves
     QApplication::processEvents();
-    EXPECT_EQ(grid->GetItemText(0, 4), QStringLiteral("7"));
+    EXPECT_EQ(grid->GetItemText(0, 4), u"7"_s);
     EXPECT_TRUE(grid->EditorVisible());
     EXPECT_EQ(grid->CurrentRow(), 3);
     EXPECT_GE(written.count(), 1);
 
-    QTest::keyClicks(Ed(), QStringLiteral("8"));
+    QTest::keyClicks(Ed(), u"8"_s);
     ctltest::ClickHeader(grid->horizontalHeader(), 2);
-    EXPECT_EQ(grid->GetItemText(3, 4), QStringLiteral("8"));
+    EXPECT_EQ(grid->GetItemText(3, 4), u"8"_s);
     EXPECT_FALSE(grid->EditorVisible());
 
     Click(4, 4);
-    QTest::keyClicks(Ed(), QStringLiteral("9"));
+    QTest::keyClicks(Ed(), u"9"_s);
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-    EXPECT_EQ(grid->GetItemText(4, 4), QStringLiteral("9"));
+    EXPECT_EQ(grid->GetItemText(4, 4), u"9"_s);
     grid->verticalScrollBar()->setValue(0);
 
     Click(5, 4);
-    QTest::keyClicks(Ed(), QStringLiteral("10"));
+    QTest::keyClicks(Ed(), u"10"_s);
     other->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(grid->GetItemText(5, 4), QStringLiteral("10"));
+    EXPECT_EQ(grid->GetItemText(5, 4), u"10"_s);
 
     Click(6, 4);
-    QTest::keyClicks(Ed(), QStringLiteral("11"));
+    QTest::keyClicks(Ed(), u"11"_s);
     grid->CommitPendingEdit();
-    EXPECT_EQ(grid->GetItemText(6, 4), QStringLiteral("11"));
+    EXPECT_EQ(grid->GetItemText(6, 4), u"11"_s);
 }
 
 TEST_F(BudgetFixture, TabWalksEditableCellsAndSkipsReadOnlyRows)
 {
     grid->SetReadOnlyRow(2);
     Click(1, 4);
-    QTest::keyClicks(Ed(), QStringLiteral("5"));
+    QTest::keyClicks(Ed(), u"5"_s);
     QTest::keyClick(Ed(), Qt::Key_Tab);
-    EXPECT_EQ(grid->GetItemText(1, 4), QStringLiteral("5"));
+    EXPECT_EQ(grid->GetItemText(1, 4), u"5"_s);
     EXPECT_EQ(grid->CurrentRow(), 3);
     EXPECT_EQ(grid->CurrentCol(), 4);
     EXPECT_TRUE(grid->EditorVisible());
@@ -134,15 +136,15 @@ TEST_F(BudgetFixture, TabWalksEditableCellsAndSkipsReadOnlyRows)
 
 TEST_F(BudgetFixture, ColumnWidthsAtLeastTen)
 {
-    sorami::WriteIniString(QStringLiteral("Column"), QStringLiteral("buget"), QStringLiteral("5,120"));
-    grid->PersistColumnWidths(true, QStringLiteral("buget"));
+    sorami::WriteIniString(u"Column"_s, u"buget"_s, u"5,120"_s);
+    grid->PersistColumnWidths(true, u"buget"_s);
     EXPECT_EQ(grid->GetColumnWidth(0), 10);
     EXPECT_EQ(grid->GetColumnWidth(1), 120);
     EXPECT_EQ(grid->GetColumnWidth(2), 95);
     grid->SetColumnWidth(2, 77);
     grid->PersistColumnWidths(false);
-    EXPECT_EQ(sorami::GetIniString(QStringLiteral("Column"), QStringLiteral("buget")),
-              QStringLiteral("10,120,77,95,95,95"));
+    EXPECT_EQ(sorami::GetIniString(u"Column"_s, u"buget"_s),
+              u"10,120,77,95,95,95"_s);
     CMyListCtrl unnamed;
     unnamed.InsertColumn(0, "a", LVCFMT_LEFT, 50);
     unnamed.PersistColumnWidths(false);

@@ -27,6 +27,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 class CalendarTest : public ::testing::Test {
@@ -35,7 +37,7 @@ protected:
     {
         m_folder = std::make_unique<TempFolder>();
         SetDataFolder(m_folder->path());
-        m_path = m_folder->file(QStringLiteral("ledger.db"));
+        m_path = m_folder->file(u"ledger.db"_s);
         OpenFreshLedger(m_path);
         LoadBuiltinDayInfo();
         services->desktop.ctrlDown = [this] { return ctrlDown; };
@@ -45,7 +47,7 @@ protected:
     void TearDown() override
     {
         GetDB()->Close();
-        EXPECT_EQ(Sqlite(m_path, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(Sqlite(m_path, u"pragma integrity_check"_s), u"ok"_s);
         SetDataFolder(QString());
         m_folder.reset();
     }
@@ -57,8 +59,8 @@ protected:
                        int card = 0)
     {
         GetDB()->Connection().execDML(
-            QStringLiteral("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype, "
-                           "t_halbu, t_halburate, t_fee, t_card) values (?1, -1, ?2, -1, -1, ?3, ?4, ?5, 0, '', 0, ?6)"),
+            u"insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype, "
+                           "t_halbu, t_halburate, t_fee, t_card) values (?1, -1, ?2, -1, -1, ?3, ?4, ?5, 0, '', 0, ?6)"_s,
             {date, memo, money, type, property, card});
     }
 
@@ -72,9 +74,9 @@ protected:
 
     static void Shot(QWidget* w, const QString& name)
     {
-        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots/calendar");
+        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots/calendar"_s;
         QDir().mkpath(dir);
-        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+        w->grab().save(dir + u'/' + name + u".png"_s);
     }
 
     std::unique_ptr<TempFolder> m_folder;

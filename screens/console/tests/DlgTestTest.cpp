@@ -14,13 +14,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void SaveShot(QWidget* w, const QString& name)
 {
-    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots");
+    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots"_s;
     QDir().mkpath(dir);
-    w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    w->grab().save(dir + u'/' + name + u".png"_s);
 }
 
 } // namespace
@@ -28,39 +30,39 @@ void SaveShot(QWidget* w, const QString& name)
 TEST(SqlConsole, RunsWhatIsTypedAndShowsSqliteErrors)
 {
     sorami::test::TempFolder folder;
-    const QString path = folder.file(QStringLiteral("console.db"));
+    const QString path = folder.file(u"console.db"_s);
     ASSERT_TRUE(GetDB()->_Open(path));
     sorami::test::ScriptedMessageBox boxes;
     CDlgTest dlg;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    EXPECT_EQ(CDlgTest::Flatten(QStringLiteral("select 1\r\nfrom\nx")), QStringLiteral("select 1 from x"));
+    EXPECT_EQ(CDlgTest::Flatten(u"select 1\r\nfrom\nx"_s), u"select 1 from x"_s);
 
-    dlg.SqlEdit()->setPlainText(QStringLiteral("create table t_note\n(n integer, memo text)"));
+    dlg.SqlEdit()->setPlainText(u"create table t_note\n(n integer, memo text)"_s);
     QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Run), Qt::LeftButton);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Success!!"));
-    dlg.SqlEdit()->setPlainText(QStringLiteral("insert into t_note values (1, '점심'), (2, NULL)"));
+    EXPECT_EQ(boxes.lastText(), u"Success!!"_s);
+    dlg.SqlEdit()->setPlainText(u"insert into t_note values (1, '점심'), (2, NULL)"_s);
     QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Run), Qt::LeftButton);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Success!!"));
+    EXPECT_EQ(boxes.lastText(), u"Success!!"_s);
 
     // A failing statement: SQLite's own message is shown.
-    dlg.SqlEdit()->setPlainText(QStringLiteral("insert into no_such_table values (1)"));
+    dlg.SqlEdit()->setPlainText(u"insert into no_such_table values (1)"_s);
     QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Run), Qt::LeftButton);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("no such table: no_such_table"))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(u"no such table: no_such_table"_s)) << boxes.lastText().toStdString();
     EXPECT_TRUE(dlg.isVisible());
 
-    dlg.SqlEdit()->setPlainText(QStringLiteral("select n, memo\nfrom t_note order by n"));
+    dlg.SqlEdit()->setPlainText(u"select n, memo\nfrom t_note order by n"_s);
     QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Select), Qt::LeftButton);
     CListCtrl* list = dlg.List();
     ASSERT_EQ(list->GetColumnCount(), 2);
-    EXPECT_EQ(list->GetColumnTitle(1), QStringLiteral("memo"));
+    EXPECT_EQ(list->GetColumnTitle(1), u"memo"_s);
     ASSERT_EQ(list->GetItemCount(), 2);
-    EXPECT_EQ(list->GetItemText(0, 1), QStringLiteral("점심"));
+    EXPECT_EQ(list->GetItemText(0, 1), u"점심"_s);
     EXPECT_EQ(list->GetItemText(1, 1), QString());
     QApplication::processEvents();
-    SaveShot(&dlg, QStringLiteral("CDlgTest"));
+    SaveShot(&dlg, u"CDlgTest"_s);
     // No rows: nothing shown.
-    dlg.SqlEdit()->setPlainText(QStringLiteral("select * from t_note where n > 5"));
+    dlg.SqlEdit()->setPlainText(u"select * from t_note where n > 5"_s);
     QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Select), Qt::LeftButton);
     EXPECT_EQ(dlg.List()->GetColumnCount(), 0);
     QTest::mouseClick(dlg.Item<QWidget>(ConsoleId::Cancel), Qt::LeftButton);
@@ -69,7 +71,7 @@ TEST(SqlConsole, RunsWhatIsTypedAndShowsSqliteErrors)
 
     // An independent judge: the sqlite3 tool sees the rows.
     QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {path, QStringLiteral("select count(*) from t_note")});
+    sqlite.start(u"sqlite3"_s, {path, u"select count(*) from t_note"_s});
     if (sqlite.waitForFinished(10000) && sqlite.exitCode() == 0) {
         EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("2"));
     }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 
 TEST(CategoryLookup, FindsALowCategoryWithItsRememberedAccount)
@@ -22,7 +24,7 @@ TEST(CategoryLookup, FindsALowCategoryWithItsRememberedAccount)
     SetDataFolder(data.path());
     {
         test::ScriptedMessageBox quiet; // default categories: yes
-        ASSERT_TRUE(GetDB()->CreateUserDb(QStringLiteral("lookup"), HashPassword(QStringLiteral("pw")), false));
+        ASSERT_TRUE(GetDB()->CreateUserDb(u"lookup"_s, HashPassword(u"pw"_s), false));
     }
     QList<ItemDao::ItemEntry> highs, lows;
     ASSERT_TRUE(ItemDao::LoadItemList(0, -1, highs));

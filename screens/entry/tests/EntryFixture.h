@@ -40,6 +40,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 class EntryShell : public ScriptedShellContext<> {
@@ -54,16 +56,16 @@ protected:
     {
         m_folder = std::make_unique<TempFolder>();
         SetDataFolder(m_folder->path());
-        g_CurrentUserId = QStringLiteral("tester");
-        m_path = m_folder->file(QStringLiteral("tester.db"));
+        g_CurrentUserId = u"tester"_s;
+        m_path = m_folder->file(u"tester.db"_s);
         OpenFreshLedger(m_path);
         ClearItemAutoComp();
         // The dialogs offer the category picker.
         services.Register(screens::RegisterCategoryScreens);
         CDlgTransfer::SetLastPosition(QPoint(-1, -1));
-        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("은행"), 4, 0, bankKind));
-        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("신용"), 2, 1, creditKind));
-        ASSERT_TRUE(AccountTypeDao::InsertType(QStringLiteral("현금"), 1, 2, cashKind));
+        ASSERT_TRUE(AccountTypeDao::InsertType(u"은행"_s, 4, 0, bankKind));
+        ASSERT_TRUE(AccountTypeDao::InsertType(u"신용"_s, 2, 1, creditKind));
+        ASSERT_TRUE(AccountTypeDao::InsertType(u"현금"_s, 1, 2, cashKind));
     }
 
     void TearDown() override
@@ -72,7 +74,7 @@ protected:
             p->HidePopup();
         ClearItemAutoComp();
         GetDB()->Close();
-        EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(Cli(u"pragma integrity_check"_s), u"ok"_s);
         SetDataFolder(QString());
         g_CurrentUserId.clear();
         m_folder.reset();
@@ -81,15 +83,15 @@ protected:
     // The three accounts and the three categories most tests use.
     void AddStandardLedger()
     {
-        bank = AddAccount(bankKind, QStringLiteral("국민"), 500000);
-        card = AddAccount(creditKind, QStringLiteral("삼성카드"), -20000);
-        cash = AddAccount(cashKind, QStringLiteral("지갑"), 30000);
-        ASSERT_TRUE(ItemDao::InsertItem(0, QStringLiteral("식비"), &foodHigh, 0, -1, -1, QString()));
-        ASSERT_TRUE(ItemDao::InsertItem(0, QStringLiteral("점심"), &lunch, 0, foodHigh, -1, QString()));
-        ASSERT_TRUE(ItemDao::InsertItem(1, QStringLiteral("급여"), &payHigh, 0, -1, -1, QString()));
-        ASSERT_TRUE(ItemDao::InsertItem(1, QStringLiteral("월급"), &salary, 0, payHigh, -1, QString()));
-        ASSERT_TRUE(ItemDao::InsertItem(2, QStringLiteral("이동"), &moveHigh, 0, -1, -1, QString()));
-        ASSERT_TRUE(ItemDao::InsertItem(2, QStringLiteral("저축"), &saving, 0, moveHigh, -1, QString()));
+        bank = AddAccount(bankKind, u"국민"_s, 500000);
+        card = AddAccount(creditKind, u"삼성카드"_s, -20000);
+        cash = AddAccount(cashKind, u"지갑"_s, 30000);
+        ASSERT_TRUE(ItemDao::InsertItem(0, u"식비"_s, &foodHigh, 0, -1, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(0, u"점심"_s, &lunch, 0, foodHigh, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(1, u"급여"_s, &payHigh, 0, -1, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(1, u"월급"_s, &salary, 0, payHigh, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(2, u"이동"_s, &moveHigh, 0, -1, -1, QString()));
+        ASSERT_TRUE(ItemDao::InsertItem(2, u"저축"_s, &saving, 0, moveHigh, -1, QString()));
     }
 
     int AddAccount(int kind, const QString& name, double money)
@@ -117,13 +119,12 @@ protected:
     {
         for (auto it = opening.cbegin(); it != opening.cend(); ++it) {
             const QString k = QString::number(it.key());
-            const QString sql = QStringLiteral(
-                                    "select round(a_money - (%1 "
+            const QString sql = u"select round(a_money - (%1 "
                                     "+ coalesce((select sum(t_money) from t_transfer where t_type in (0,2) and t_to=%2),0) "
                                     "- coalesce((select sum(t_money+t_fee) from t_transfer where t_type in (1,2) and t_from=%2),0)"
-                                    "), 6) from t_account where a_key=%2")
+                                    "), 6) from t_account where a_key=%2"_s
                                     .arg(QString::number(it.value(), 'f', 6), k);
-            EXPECT_EQ(Cli(sql), QStringLiteral("0.0")) << "account " << it.key();
+            EXPECT_EQ(Cli(sql), u"0.0"_s) << "account " << it.key();
         }
     }
 
@@ -133,9 +134,9 @@ protected:
     // question.
     void EnterInstallment(int day, const QString& amount, int months, const QString& rate, const QString& memo)
     {
-        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_transfer")));
-        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_auto")));
-        ASSERT_TRUE(ExecDML(QStringLiteral("update t_account set a_money=?1 where a_key=?2"), {opening[card], card}));
+        ASSERT_TRUE(ExecDML(u"delete from t_transfer"_s));
+        ASSERT_TRUE(ExecDML(u"delete from t_auto"_s));
+        ASSERT_TRUE(ExecDML(u"update t_account set a_money=?1 where a_key=?2"_s, {opening[card], card}));
         boxes.clear();
         auto dlg = Open(1, -1, [&](CDlgTransfer& d) {
             d.m_nYear = 2026;
@@ -211,9 +212,9 @@ protected:
 
     static void Shot(QWidget* w, const QString& name)
     {
-        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots/entry");
+        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots/entry"_s;
         QDir().mkpath(dir);
-        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+        w->grab().save(dir + u'/' + name + u".png"_s);
     }
 
     std::unique_ptr<TempFolder> m_folder;

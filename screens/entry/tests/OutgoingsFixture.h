@@ -30,6 +30,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 // The date the scripted picker hands back (year 0: the picker is cancelled),
@@ -56,21 +58,20 @@ protected:
         m_folder = std::make_unique<TempFolder>();
         SetDataFolder(m_folder->path());
         SetNowOverride(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
-        m_path = m_folder->file(QStringLiteral("ledger.db"));
+        m_path = m_folder->file(u"ledger.db"_s);
         OpenFreshLedger(m_path);
         // Categories: two expense highs with lows; an income high with the
         // same name as an expense high.
-        Exec(QStringLiteral(
-            "insert into t_item (it_key, it_highkey, it_isincome, it_order, it_flag, it_name, it_memo) values "
+        Exec(u"insert into t_item (it_key, it_highkey, it_isincome, it_order, it_flag, it_name, it_memo) values "
             "(1, -1, 0, 0, -1, '식비', ''), (2, 1, 0, 0, -1, '점심', ''), (3, 1, 0, 1, -1, '간식', ''), "
             "(4, -1, 0, 1, -1, '교통', ''), (5, 4, 0, 0, -1, '택시', ''), "
-            "(6, -1, 1, 0, -1, '식비', ''), (7, 6, 1, 0, -1, '식대지원', '')"));
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
-                            "(2, '카드', 2, 1)"));
-        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney, a_order) values "
-                            "(10, 1, '지갑', 100000, 0, 0), (11, 2, '신한카드', 0, 0, 1)"));
-        Exec(QStringLiteral("insert into t_users (pkey, name, googlekey, lastindex) values (1, '본인', '', -1), "
-                            "(2, '엄마', '0f8fad5b-d9cb-469f-a165-70867728950e', 3)"));
+            "(6, -1, 1, 0, -1, '식비', ''), (7, 6, 1, 0, -1, '식대지원', '')"_s);
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
+                            "(2, '카드', 2, 1)"_s);
+        Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney, a_order) values "
+                            "(10, 1, '지갑', 100000, 0, 0), (11, 2, '신한카드', 0, 0, 1)"_s);
+        Exec(u"insert into t_users (pkey, name, googlekey, lastindex) values (1, '본인', '', -1), "
+                            "(2, '엄마', '0f8fad5b-d9cb-469f-a165-70867728950e', 3)"_s);
         g_CurrentCoUser = 1;
         ReloadItemAutoComp();
         PickedDate::y = 0;
@@ -83,7 +84,7 @@ protected:
         ui::SetDatePicker(nullptr);
         ClearItemAutoComp();
         GetDB()->Close();
-        EXPECT_EQ(Cli(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(Cli(u"pragma integrity_check"_s), u"ok"_s);
         SetDataFolder(QString());
         m_folder.reset();
     }
@@ -101,10 +102,10 @@ protected:
 
     static void Shot(QWidget* w, const QString& name)
     {
-        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots/outgoings");
+        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots/outgoings"_s;
         QDir().mkpath(dir);
         QApplication::processEvents(); // laid out and painted as the user sees it
-        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+        w->grab().save(dir + u'/' + name + u".png"_s);
     }
 
     std::unique_ptr<TempFolder> m_folder;

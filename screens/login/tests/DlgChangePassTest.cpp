@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 using namespace sorami::app;
 using sorami::test::LoginDialogTest;
@@ -16,9 +18,9 @@ protected:
     void SetUp() override
     {
         LoginDialogTest::SetUp();
-        ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("old-pw")));
+        ASSERT_TRUE(MakeUser(u"alice"_s, u"old-pw"_s));
         test::ScriptedMessageBox quiet;
-        ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("alice"), QString(), HashPassword(QStringLiteral("old-pw"))));
+        ASSERT_TRUE(GetDB()->OpenUserDb(u"alice"_s, QString(), HashPassword(u"old-pw"_s)));
     }
 
     int Change(CDlgChangePass& dlg, const QString& current, const QString& next, const QString& again)
@@ -36,17 +38,17 @@ TEST_F(DlgChangePassTest, RefusesInTheOrderOfItsChecks)
     struct Case {
         QString current, next, again, message;
     } cases[] = {
-        {QString(), QStringLiteral("new-pw"), QStringLiteral("new-pw"), QString()},
-        {QStringLiteral("old-pw"), QString(), QStringLiteral("new-pw"), QString()},
-        {QStringLiteral("old-pw"), QStringLiteral("new-pw"), QStringLiteral("new-px"), QStringLiteral("새 비밀번호가 서로 다릅니다.")},
-        {QStringLiteral("old-pw"), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("비밀번호는 최소 4글자 이상으로 하여야 합니다.")},
+        {QString(), u"new-pw"_s, u"new-pw"_s, QString()},
+        {u"old-pw"_s, QString(), u"new-pw"_s, QString()},
+        {u"old-pw"_s, u"new-pw"_s, u"new-px"_s, u"새 비밀번호가 서로 다릅니다."_s},
+        {u"old-pw"_s, u"abc"_s, u"abc"_s, u"비밀번호는 최소 4글자 이상으로 하여야 합니다."_s},
         // The same text is refused before the current password is tested.
-        {QStringLiteral("wrong1"), QStringLiteral("wrong1"), QStringLiteral("wrong1"), QStringLiteral("현 비밀번호와 새 비밀번호가 같습니다.")},
-        {QStringLiteral("wrong1"), QStringLiteral("new-pw"), QStringLiteral("new-pw"), QStringLiteral("현재 비밀번호가 틀립니다..")},
+        {u"wrong1"_s, u"wrong1"_s, u"wrong1"_s, u"현 비밀번호와 새 비밀번호가 같습니다."_s},
+        {u"wrong1"_s, u"new-pw"_s, u"new-pw"_s, u"현재 비밀번호가 틀립니다.."_s},
     };
     CDlgChangePass dlg;
     dlg.show();
-    Shot(&dlg, QStringLiteral("DlgChangePass"));
+    Shot(&dlg, u"DlgChangePass"_s);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         boxes.clear();
@@ -59,8 +61,8 @@ TEST_F(DlgChangePassTest, RefusesInTheOrderOfItsChecks)
         }
     }
     GetDB()->Close();
-    EXPECT_TRUE(PasswordOpens(QStringLiteral("alice"), QStringLiteral("old-pw")));
-    EXPECT_FALSE(PasswordOpens(QStringLiteral("alice"), QStringLiteral("new-pw")));
+    EXPECT_TRUE(PasswordOpens(u"alice"_s, u"old-pw"_s));
+    EXPECT_FALSE(PasswordOpens(u"alice"_s, u"new-pw"_s));
 }
 
 TEST_F(DlgChangePassTest, ChangesTheStoredPassword)
@@ -68,23 +70,23 @@ TEST_F(DlgChangePassTest, ChangesTheStoredPassword)
     CDlgChangePass dlg;
     dlg.show();
     // Apostrophes are allowed here.
-    EXPECT_EQ(Change(dlg, QStringLiteral("old-pw"), QStringLiteral("it's new"), QStringLiteral("it's new")),
+    EXPECT_EQ(Change(dlg, u"old-pw"_s, u"it's new"_s, u"it's new"_s),
               int(CDialog::IDOK));
     EXPECT_EQ(boxes.count(), 0);
     GetDB()->Close();
-    EXPECT_TRUE(PasswordOpens(QStringLiteral("alice"), QStringLiteral("it's new")));
-    EXPECT_FALSE(PasswordOpens(QStringLiteral("alice"), QStringLiteral("old-pw")));
+    EXPECT_TRUE(PasswordOpens(u"alice"_s, u"it's new"_s));
+    EXPECT_FALSE(PasswordOpens(u"alice"_s, u"old-pw"_s));
 }
 
 TEST_F(DlgChangePassTest, CancelChangesNothing)
 {
     CDlgChangePass dlg;
     dlg.show();
-    dlg.Item<QLineEdit>(ChangePassId::Current)->setText(QStringLiteral("old-pw"));
-    dlg.Item<QLineEdit>(ChangePassId::New)->setText(QStringLiteral("new-pw"));
-    dlg.Item<QLineEdit>(ChangePassId::Again)->setText(QStringLiteral("new-pw"));
+    dlg.Item<QLineEdit>(ChangePassId::Current)->setText(u"old-pw"_s);
+    dlg.Item<QLineEdit>(ChangePassId::New)->setText(u"new-pw"_s);
+    dlg.Item<QLineEdit>(ChangePassId::Again)->setText(u"new-pw"_s);
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_EQ(dlg.result(), int(CDialog::IDCANCEL));
     GetDB()->Close();
-    EXPECT_TRUE(PasswordOpens(QStringLiteral("alice"), QStringLiteral("old-pw")));
+    EXPECT_TRUE(PasswordOpens(u"alice"_s, u"old-pw"_s));
 }

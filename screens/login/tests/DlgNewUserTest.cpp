@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 using namespace sorami::app;
 using sorami::test::LoginDialogTest;
@@ -22,7 +24,7 @@ struct Typed {
 };
 
 const QString kFileNameMessage =
-    QStringLiteral("파일명으로 사용 할 수 없는 문자는 ID에 사용할 수 없습니다.\n\n\t \\ / :  * ? \" < > | ");
+    u"파일명으로 사용 할 수 없는 문자는 ID에 사용할 수 없습니다.\n\n\t \\ / :  * ? \" < > | "_s;
 
 } // namespace
 
@@ -60,7 +62,7 @@ TEST_F(DlgNewUserTest, RefusesWithTheMessagesInOrder)
         {"eve", "ab`c", "ab`c", "비밀번호로 ' 문자와 ` 문자는 사용할 수 없습니다."},
     };
     for (const Typed& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromUtf8(c.id), QString::fromUtf8(c.password)).toStdString());
+        SCOPED_TRACE(u"%1 / %2"_s.arg(QString::fromUtf8(c.id), QString::fromUtf8(c.password)).toStdString());
         boxes.clear();
         CDlgNewUser dlg;
         dlg.show();
@@ -79,28 +81,28 @@ TEST_F(DlgNewUserTest, RefusesWithTheMessagesInOrder)
 
 TEST_F(DlgNewUserTest, UnsafeAndExistingIdsAreRefusedWithoutTouchingFiles)
 {
-    ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+    ASSERT_TRUE(MakeUser(u"alice"_s, u"pass1"_s));
     const QByteArray before = [] {
-        QFile f(LedgerPath(QStringLiteral("alice")));
+        QFile f(LedgerPath(u"alice"_s));
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
     // Each one: refused with a message, no file made, alice's file unchanged.
-    const QStringList ids{QStringLiteral(".."),        QStringLiteral(" bob"),  QStringLiteral("bob "),
-                          QStringLiteral("a[b]"),      QStringLiteral("a=b"),   QStringLiteral("."),
-                          QStringLiteral("alice"),     QStringLiteral("ALICE"), QString(300, u'x')};
+    const QStringList ids{u".."_s,        u" bob"_s,  u"bob "_s,
+                          u"a[b]"_s,      u"a=b"_s,   u"."_s,
+                          u"alice"_s,     u"ALICE"_s, QString(300, u'x')};
     for (const QString& id : ids) {
         SCOPED_TRACE(id.toStdString());
         boxes.clear();
         CDlgNewUser dlg;
         dlg.show();
-        EXPECT_EQ(Create(dlg, id, QStringLiteral("pw1234"), QStringLiteral("pw1234")), -1);
+        EXPECT_EQ(Create(dlg, id, u"pw1234"_s, u"pw1234"_s), -1);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_FALSE(boxes.lastText().isEmpty());
         EXPECT_FALSE(GetDB()->IsOpen());
     }
-    EXPECT_EQ(QDir(SMDao::GetUserDbFolder(true)).entryList(QDir::Files), QStringList{QStringLiteral("alice.db")});
-    QFile f(LedgerPath(QStringLiteral("alice")));
+    EXPECT_EQ(QDir(SMDao::GetUserDbFolder(true)).entryList(QDir::Files), QStringList{u"alice.db"_s});
+    QFile f(LedgerPath(u"alice"_s));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }
@@ -109,27 +111,27 @@ TEST_F(DlgNewUserTest, CreatesTheLedgerAndLogsIn)
 {
     CDlgNewUser dlg;
     dlg.show();
-    Shot(&dlg, QStringLiteral("DlgNewUser_empty"));
-    EXPECT_EQ(Create(dlg, QStringLiteral("김철수"), QStringLiteral("비밀번호1"), QStringLiteral("비밀번호1")),
+    Shot(&dlg, u"DlgNewUser_empty"_s);
+    EXPECT_EQ(Create(dlg, u"김철수"_s, u"비밀번호1"_s, u"비밀번호1"_s),
               int(CDialog::IDOK));
     EXPECT_EQ(boxes.shown().last().type, unsigned(MB_OK | MB_ICONWARNING));
     EXPECT_TRUE(GetDB()->IsOpen());
-    EXPECT_EQ(g_CurrentUserId, QStringLiteral("김철수"));
+    EXPECT_EQ(g_CurrentUserId, u"김철수"_s);
     GetDB()->Close();
-    const QString path = LedgerPath(QStringLiteral("김철수"));
-    EXPECT_EQ(Sqlite(path, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
-    EXPECT_EQ(Sqlite(path, QStringLiteral("select pkey, name from t_users")), QStringLiteral("1|본인"));
-    EXPECT_TRUE(PasswordOpens(QStringLiteral("김철수"), QStringLiteral("비밀번호1")));
-    EXPECT_FALSE(PasswordOpens(QStringLiteral("김철수"), QStringLiteral("비밀번호2")));
+    const QString path = LedgerPath(u"김철수"_s);
+    EXPECT_EQ(Sqlite(path, u"pragma integrity_check"_s), u"ok"_s);
+    EXPECT_EQ(Sqlite(path, u"select pkey, name from t_users"_s), u"1|본인"_s);
+    EXPECT_TRUE(PasswordOpens(u"김철수"_s, u"비밀번호1"_s));
+    EXPECT_FALSE(PasswordOpens(u"김철수"_s, u"비밀번호2"_s));
 }
 
 TEST_F(DlgNewUserTest, CancelMakesNothing)
 {
     CDlgNewUser dlg;
     dlg.show();
-    dlg.Item<QLineEdit>(NewUserId::Name)->setText(QStringLiteral("frank"));
+    dlg.Item<QLineEdit>(NewUserId::Name)->setText(u"frank"_s);
     QTest::mouseClick(dlg.Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), int(CDialog::IDCANCEL));
-    EXPECT_FALSE(QFileInfo::exists(LedgerPath(QStringLiteral("frank"))));
+    EXPECT_FALSE(QFileInfo::exists(LedgerPath(u"frank"_s)));
     EXPECT_EQ(boxes.count(), 0);
 }

@@ -25,6 +25,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 class LoginDialogTest : public ::testing::Test {
@@ -81,9 +83,9 @@ protected:
 
     static void Shot(QWidget* w, const QString& name)
     {
-        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots");
+        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots"_s;
         QDir().mkpath(dir);
-        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+        w->grab().save(dir + u'/' + name + u".png"_s);
     }
 
     ScriptedMessageBox boxes;

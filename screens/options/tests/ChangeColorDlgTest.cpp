@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 using sorami::test::LoginDialogTest;
 
@@ -19,7 +21,7 @@ namespace {
 
 QString Ini(const QString& key)
 {
-    return IniReadString(GetSettingsFilePath(), QStringLiteral("color"), key, QStringLiteral("<none>"));
+    return IniReadString(GetSettingsFilePath(), u"color"_s, key, u"<none>"_s);
 }
 
 } // namespace
@@ -54,35 +56,35 @@ TEST_F(ChangeColorDlgTest, OkWritesEveryEntryBackAndEscChangesNothing)
     }
     QString text;
     EXPECT_EQ(GetHighlightColor(2, text), COLORREF(0xFAE6E6));
-    EXPECT_EQ(Ini(QStringLiteral("col_2")), QString::number(0xFAE6E6));
+    EXPECT_EQ(Ini(u"col_2"_s), QString::number(0xFAE6E6));
 
     {
         CChangeColorDlg dlg;
         dlg.show();
-        Shot(&dlg, QStringLiteral("ChangeColorDlg"));
+        Shot(&dlg, u"ChangeColorDlg"_s);
         dlg.list()->setCurrentRow(2);
         QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeColour), Qt::LeftButton);
         // The description through the one-line input.
         OnNextModal(
             [](QWidget* w) {
                 auto* d = static_cast<CDialog*>(w);
-                EXPECT_EQ(d->windowTitle(), QStringLiteral("설명을 입력하세요"));
-                d->Item<QLineEdit>(InputId::Text)->setText(QStringLiteral("외식"));
+                EXPECT_EQ(d->windowTitle(), u"설명을 입력하세요"_s);
+                d->Item<QLineEdit>(InputId::Text)->setText(u"외식"_s);
                 QTest::keyClick(w, Qt::Key_Return);
             },
             &dlg);
         QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeText), Qt::LeftButton);
-        EXPECT_EQ(dlg.list()->item(2)->text(), QStringLiteral("외식"));
+        EXPECT_EQ(dlg.list()->item(2)->text(), u"외식"_s);
         QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::Ok), Qt::LeftButton);
         EXPECT_EQ(dlg.result(), int(CDialog::IDOK));
     }
     EXPECT_EQ(GetHighlightColorCount(), count);
     EXPECT_EQ(GetHighlightColor(2, text), RGBRef(1, 2, 3));
-    EXPECT_EQ(text, QStringLiteral("외식"));
-    EXPECT_EQ(Ini(QStringLiteral("size")), QStringLiteral("10"));
-    EXPECT_EQ(Ini(QStringLiteral("col_2")), QString::number(RGBRef(1, 2, 3)));
-    EXPECT_EQ(Ini(QStringLiteral("txt_2")), QStringLiteral("외식"));
-    EXPECT_EQ(Ini(QStringLiteral("txt_3")), QStringLiteral("Color4"));
+    EXPECT_EQ(text, u"외식"_s);
+    EXPECT_EQ(Ini(u"size"_s), u"10"_s);
+    EXPECT_EQ(Ini(u"col_2"_s), QString::number(RGBRef(1, 2, 3)));
+    EXPECT_EQ(Ini(u"txt_2"_s), u"외식"_s);
+    EXPECT_EQ(Ini(u"txt_3"_s), u"Color4"_s);
 }
 
 // Whatever was changed in the list, Esc and the close box leave the palette
@@ -122,12 +124,12 @@ TEST_F(ChangeColorDlgTest, EscAndTheCloseBoxLeaveTheIniFileByteEqual)
         QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeColour), Qt::LeftButton);
         OnNextModal(
             [](QWidget* w) {
-                static_cast<CDialog*>(w)->Item<QLineEdit>(InputId::Text)->setText(QStringLiteral("a&b <b>"));
+                static_cast<CDialog*>(w)->Item<QLineEdit>(InputId::Text)->setText(u"a&b <b>"_s);
                 QTest::keyClick(w, Qt::Key_Return);
             },
             &dlg);
         QTest::mouseClick(dlg.Item<QPushButton>(ChangeColorId::ChangeText), Qt::LeftButton);
-        EXPECT_EQ(dlg.list()->item(4)->text(), QStringLiteral("a&b <b>"));
+        EXPECT_EQ(dlg.list()->item(4)->text(), u"a&b <b>"_s);
         EXPECT_EQ(dlg.list()->count(), GetHighlightColorCount());
         if (closeBox)
             dlg.close();
@@ -137,7 +139,7 @@ TEST_F(ChangeColorDlgTest, EscAndTheCloseBoxLeaveTheIniFileByteEqual)
     }
     QString text;
     EXPECT_NE(GetHighlightColor(4, text), RGBRef(9, 8, 7));
-    EXPECT_NE(text, QStringLiteral("a&b <b>"));
+    EXPECT_NE(text, u"a&b <b>"_s);
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), before);
 }

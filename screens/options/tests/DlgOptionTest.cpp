@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace sorami;
 using namespace sorami::app;
 using sorami::test::LoginDialogTest;
@@ -28,7 +30,7 @@ namespace {
 void Click(CDialog& d, OptionId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 QString Ini(const QString& section, const QString& key)
 {
-    return IniReadString(GetSettingsFilePath(), section, key, QStringLiteral("<none>"));
+    return IniReadString(GetSettingsFilePath(), section, key, u"<none>"_s);
 }
 
 } // namespace
@@ -38,9 +40,9 @@ protected:
     void SetUp() override
     {
         LoginDialogTest::SetUp();
-        ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+        ASSERT_TRUE(MakeUser(u"alice"_s, u"pass1"_s));
         test::ScriptedMessageBox quiet;
-        ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("alice"), QString(), HashPassword(QStringLiteral("pass1"))));
+        ASSERT_TRUE(GetDB()->OpenUserDb(u"alice"_s, QString(), HashPassword(u"pass1"_s)));
         // The fee category comes from the category picker.
         services.Register(screens::RegisterCategoryScreens);
     }
@@ -50,19 +52,19 @@ TEST_F(DlgOptionTest, OkStoresEveryBoundOptionUnderItsKey)
 {
     CDlgOption dlg;
     dlg.show();
-    Shot(&dlg, QStringLiteral("DlgOption"));
+    Shot(&dlg, u"DlgOption"_s);
     // Start values are the defaults.
     EXPECT_TRUE(dlg.Item<QCheckBox>(OptionId::OneInstance)->isChecked());
-    EXPECT_EQ(dlg.Item<QLineEdit>(OptionId::BasisDay)->text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(OptionId::BasisDay)->text(), u"1"_s);
     EXPECT_EQ(dlg.Item<QComboBox>(OptionId::CalMode)->count(), 3);
     EXPECT_EQ(dlg.Item<QComboBox>(OptionId::CalMode)->currentIndex(), 0);
-    EXPECT_EQ(dlg.Item<QComboBox>(OptionId::AmountFocus)->currentText(), QStringLiteral("메모로 포커스 이동"));
-    EXPECT_EQ(dlg.Item<QComboBox>(OptionId::Balance1)->currentText(), QStringLiteral("잔고 표시하지 않음"));
+    EXPECT_EQ(dlg.Item<QComboBox>(OptionId::AmountFocus)->currentText(), u"메모로 포커스 이동"_s);
+    EXPECT_EQ(dlg.Item<QComboBox>(OptionId::Balance1)->currentText(), u"잔고 표시하지 않음"_s);
     EXPECT_EQ(dlg.Item<QLabel>(OptionId::BackupFolder)->text(), backupFolder.Get());
 
     dlg.Item<QCheckBox>(OptionId::OneInstance)->setChecked(false);
     dlg.Item<QCheckBox>(OptionId::Money4Digit)->setChecked(true);
-    dlg.Item<QLineEdit>(OptionId::BasisDay)->setText(QStringLiteral("25"));
+    dlg.Item<QLineEdit>(OptionId::BasisDay)->setText(u"25"_s);
     dlg.Item<QCheckBox>(OptionId::AutoUpdate)->setChecked(false);
     dlg.Item<QComboBox>(OptionId::CalMode)->setCurrentIndex(2);
     dlg.Item<QComboBox>(OptionId::AmountFocus)->setCurrentIndex(1);
@@ -112,10 +114,10 @@ TEST_F(DlgOptionTest, FirstDayOutsideTheRangeOrNoNumberIsRefused)
         dlg.Item<QLineEdit>(OptionId::BasisDay)->setText(QString::fromUtf8(c.text));
         Click(dlg, OptionId::Ok);
         EXPECT_EQ(!dlg.isVisible(), c.accepted);
-        EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bBasisDay")), QString::number(c.stored));
+        EXPECT_EQ(Ini(u"Main"_s, u"bBasisDay"_s), QString::number(c.stored));
         if (!c.accepted) {
-            EXPECT_EQ(boxes.lastText(), QStringLiteral("기준일은 0에서 31사이의 숫자입니다."));
-            EXPECT_EQ(Ini(QStringLiteral("Main"), QStringLiteral("bAllowZero")), QStringLiteral("<none>"));
+            EXPECT_EQ(boxes.lastText(), u"기준일은 0에서 31사이의 숫자입니다."_s);
+            EXPECT_EQ(Ini(u"Main"_s, u"bAllowZero"_s), u"<none>"_s);
         } else {
             EXPECT_EQ(boxes.count(), 0);
         }
@@ -139,8 +141,8 @@ TEST_F(DlgOptionTest, BalanceCombosOpenOnTheStoredAccount)
     EXPECT_TRUE(c1->currentText().contains(accounts.first().name));
     EXPECT_EQ(c2->currentIndex(), -1);
     Click(dlg, OptionId::Ok);
-    EXPECT_EQ(Ini(QStringLiteral("alice"), QStringLiteral("iJango1")), QString::number(key));
-    EXPECT_EQ(Ini(QStringLiteral("alice"), QStringLiteral("iJango2")), QStringLiteral("-1"));
+    EXPECT_EQ(Ini(u"alice"_s, u"iJango1"_s), QString::number(key));
+    EXPECT_EQ(Ini(u"alice"_s, u"iJango2"_s), u"-1"_s);
 }
 
 TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
@@ -148,13 +150,13 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
     test::TempFolder chosen;
     const QString before = backupFolder.Get();
     shell.pickFolder = [&](QWidget*, const QString& caption, QString& folder) {
-        EXPECT_EQ(caption, QStringLiteral("프로그램 종료시 db를 백업할 폴더를 지정하세요"));
+        EXPECT_EQ(caption, u"프로그램 종료시 db를 백업할 폴더를 지정하세요"_s);
         EXPECT_EQ(folder, before);
         folder = chosen.path();
         return true;
     };
     services->desktop.chooseFont = [](QWidget*, QString& name, int& size) {
-        name = QStringLiteral("NanumGothic");
+        name = u"NanumGothic"_s;
         size = 120;
         return true;
     };
@@ -170,7 +172,7 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
     auto pickFirst = [&](QWidget* w) {
         auto* picker = qobject_cast<CDlgItemModal*>(w);
         ASSERT_NE(picker, nullptr);
-        EXPECT_EQ(picker->windowTitle(), QStringLiteral("지출 소분류를 더블클릭하거나, 선택후 확인을 누르세요."));
+        EXPECT_EQ(picker->windowTitle(), u"지출 소분류를 더블클릭하거나, 선택후 확인을 누르세요."_s);
         picker->Page()->HighList()->setCurrentRow(0);
         picker->Page()->LowList()->setCurrentRow(0);
         offered = picker->Page()->HighList()->item(0)->text() + u'-' + picker->Page()->LowList()->item(0)->text();
@@ -188,17 +190,17 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
         dlg.show();
         EXPECT_EQ(dlg.Item<QLabel>(OptionId::FeeLabel)->text(), high + u'-' + name);
     }
-    ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_version where pkey=2")));
+    ASSERT_TRUE(ExecDML(u"delete from t_version where pkey=2"_s));
     CDlgOption dlg;
     dlg.show();
-    EXPECT_EQ(dlg.Item<QLabel>(OptionId::FeeLabel)->text(), QStringLiteral("설정안됨"));
+    EXPECT_EQ(dlg.Item<QLabel>(OptionId::FeeLabel)->text(), u"설정안됨"_s);
     Click(dlg, OptionId::ChooseBackupFolder);
     EXPECT_EQ(dlg.Item<QLabel>(OptionId::BackupFolder)->text(), chosen.path());
     EXPECT_FALSE(dlg.GetDlgItem(OptionId::ChooseFont)->isEnabled());
     dlg.Item<QCheckBox>(OptionId::CustomFont)->setChecked(true);
     EXPECT_TRUE(dlg.GetDlgItem(OptionId::ChooseFont)->isEnabled());
     Click(dlg, OptionId::ChooseFont);
-    EXPECT_EQ(dlg.fontName(), QStringLiteral("NanumGothic"));
+    EXPECT_EQ(dlg.fontName(), u"NanumGothic"_s);
     OnNextModal(pickFirst, &dlg);
     Click(dlg, OptionId::FeeCategory);
     ASSERT_FALSE(offered.isEmpty());
@@ -207,17 +209,17 @@ TEST_F(DlgOptionTest, CancelKeepsTheBackupFolderAndFontButNotTheFeeCategory)
     Click(dlg, OptionId::Cancel);
 
     EXPECT_EQ(backupFolder.Get(), before);
-    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("isCustomFont")), QStringLiteral("<none>"));
+    EXPECT_EQ(Ini(u"main"_s, u"isCustomFont"_s), u"<none>"_s);
     EXPECT_EQ(ItemDao::GetFeeItem(), lows.first().key); // stored at once
     GetDB()->Close();
-    EXPECT_EQ(Sqlite(LedgerPath(QStringLiteral("alice")), QStringLiteral("select name from t_version where pkey=2")),
+    EXPECT_EQ(Sqlite(LedgerPath(u"alice"_s), u"select name from t_version where pkey=2"_s),
               QString::number(lows.first().key));
 }
 
 TEST_F(DlgOptionTest, FontIsStoredOnOkAndSwitchedOffWhenUnticked)
 {
     services->desktop.chooseFont = [](QWidget*, QString& name, int& size) {
-        name = QStringLiteral("NanumGothic");
+        name = u"NanumGothic"_s;
         size = 105;
         return true;
     };
@@ -228,9 +230,9 @@ TEST_F(DlgOptionTest, FontIsStoredOnOkAndSwitchedOffWhenUnticked)
         Click(dlg, OptionId::ChooseFont);
         Click(dlg, OptionId::Ok);
     }
-    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("isCustomFont")), QStringLiteral("1"));
-    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("fontName")), QStringLiteral("NanumGothic"));
-    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("fontSize")), QStringLiteral("105"));
+    EXPECT_EQ(Ini(u"main"_s, u"isCustomFont"_s), u"1"_s);
+    EXPECT_EQ(Ini(u"main"_s, u"fontName"_s), u"NanumGothic"_s);
+    EXPECT_EQ(Ini(u"main"_s, u"fontSize"_s), u"105"_s);
     {
         CDlgOption dlg;
         dlg.show();
@@ -239,8 +241,8 @@ TEST_F(DlgOptionTest, FontIsStoredOnOkAndSwitchedOffWhenUnticked)
         dlg.Item<QCheckBox>(OptionId::CustomFont)->setChecked(false);
         Click(dlg, OptionId::Ok);
     }
-    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("isCustomFont")), QStringLiteral("0"));
-    EXPECT_EQ(Ini(QStringLiteral("main"), QStringLiteral("fontName")), QStringLiteral("NanumGothic"));
+    EXPECT_EQ(Ini(u"main"_s, u"isCustomFont"_s), u"0"_s);
+    EXPECT_EQ(Ini(u"main"_s, u"fontName"_s), u"NanumGothic"_s);
 }
 
 TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderNotTheUnconfirmedOne)
@@ -253,7 +255,7 @@ TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderNotTheUnconfirmedOne)
         return true;
     };
     shell.pickFolder = [](QWidget*, const QString&, QString& folder) {
-        folder = QStringLiteral("/somewhere/else");
+        folder = u"/somewhere/else"_s;
         return true;
     };
     CDlgOption dlg;
@@ -263,7 +265,7 @@ TEST_F(DlgOptionTest, OpenShowsTheStoredBackupFolderNotTheUnconfirmedOne)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), stored.path()); // not the unconfirmed choice
     // A stored folder that no longer exists is not opened.
-    backupFolder.Set(stored.path() + QStringLiteral("/gone"));
+    backupFolder.Set(stored.path() + u"/gone"_s);
     Click(dlg, OptionId::OpenBackupFolder);
     EXPECT_EQ(opened.size(), 1);
 }

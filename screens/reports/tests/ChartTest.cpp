@@ -106,7 +106,7 @@ QStringList DrawnTexts(CDlgChart& dlg, Drawn::Kind kind)
 
 QString ScreenshotDir()
 {
-    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots");
+    const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots"_s;
     QDir().mkpath(dir);
     return dir;
 }
@@ -162,7 +162,7 @@ TEST_F(ChartTest, PeriodSumsLayoutFollowsTheMenuChoice)
     for (int position : {0, 1}) {
         PickKind(*dlg, position);
         for (const Case& c : cases) {
-            SCOPED_TRACE(QStringLiteral("%1/%2").arg(position).arg(int(c.choice)).toStdString());
+            SCOPED_TRACE(u"%1/%2"_s.arg(position).arg(int(c.choice)).toStdString());
             auto data = dlg->MakeChartData(c.choice);
             ASSERT_TRUE(data);
             EXPECT_EQ(data->pie, c.pie);
@@ -208,7 +208,7 @@ TEST_F(ChartTest, YearReportsChartTwelveMonthsInTenThousands)
     ASSERT_TRUE(data);
     QStringList months;
     for (int m = 1; m <= 12; ++m)
-        months << QStringLiteral("%1월").arg(m);
+        months << u"%1월"_s.arg(m);
     EXPECT_EQ(data->labels, months);
     EXPECT_EQ(data->seriesNames, (QStringList{u"식당"_s, u"장보기"_s, u"버스"_s, u"월세"_s}));
     EXPECT_TRUE(data->monthly);
@@ -470,7 +470,7 @@ TEST(ChartRules, PieSlicesPerLabelPerSeriesOrPerYear)
 
     CChartData m; // twelve months: each series' year sum
     for (int i = 1; i <= 12; ++i)
-        m.AddLabel(QStringLiteral("%1월").arg(i));
+        m.AddLabel(u"%1월"_s.arg(i));
     QList<double>* one = m.AddSeries(u"하나"_s);
     for (int i = 1; i <= 12; ++i)
         one->append(i);
@@ -489,7 +489,7 @@ TEST_F(ChartTest, TheChartSaysWhatTheReportSays)
         CDbListCtrl* list = dlg->List();
         const int last = list->GetItemCount() - 1;
         for (auto choice : {CDlgReport::ChartPie, CDlgReport::ChartBar, CDlgReport::ChartMenuDismissed}) {
-            SCOPED_TRACE(QStringLiteral("%1/%2").arg(position).arg(int(choice)).toStdString());
+            SCOPED_TRACE(u"%1/%2"_s.arg(position).arg(int(choice)).toStdString());
             auto data = dlg->MakeChartData(choice);
             auto chart = ShowChart(*data);
             const double scale = data->monthly ? 10000 : 1;
@@ -590,7 +590,7 @@ TEST_F(ChartTest, LongNamesAndSmallSlicesAreReadable)
     }
     for (QSize size : {QSize(640, 480), QSize(760, 560), QSize(1400, 900)}) {
         for (bool pie : {true, false}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(size.width()).arg(pie).toStdString());
+            SCOPED_TRACE(u"%1 %2"_s.arg(size.width()).arg(pie).toStdString());
             data.pie = pie;
             auto chart = ShowChart(data, size);
             const QRect inside = chart->ChartWidget()->rect();
@@ -643,7 +643,7 @@ TEST_F(ChartTest, LongNamesAndSmallSlicesAreReadable)
                 EXPECT_TRUE(axis->categoriesLabels().contains(u"6,000,000"_s))
                     << axis->categoriesLabels().join(u' ').toStdString();
             }
-            SaveRender(*chart, QStringLiteral("long-names-%1-%2").arg(pie ? u"pie"_s : u"bar"_s).arg(size.width()));
+            SaveRender(*chart, u"long-names-%1-%2"_s.arg(pie ? u"pie"_s : u"bar"_s).arg(size.width()));
         }
     }
     // A bar chart of a series per category (layout A): the legend holds

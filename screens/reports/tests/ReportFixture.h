@@ -29,11 +29,11 @@ protected:
     {
         LoginDialogTest::SetUp();
         clock = std::make_unique<PinnedClock>(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
-        ASSERT_TRUE(MakeUser(QStringLiteral("alice"), QStringLiteral("pass1")));
+        ASSERT_TRUE(MakeUser(u"alice"_s, u"pass1"_s));
         ScriptedMessageBox quiet;
-        ASSERT_TRUE(GetDB()->OpenUserDb(QStringLiteral("alice"), QString(), HashPassword(QStringLiteral("pass1"))));
+        ASSERT_TRUE(GetDB()->OpenUserDb(u"alice"_s, QString(), HashPassword(u"pass1"_s)));
         for (const char* table : {"t_transfer", "t_item", "t_account", "t_acctype"})
-            ASSERT_TRUE(ExecDML(QStringLiteral("delete from ") + QLatin1String(table)));
+            ASSERT_TRUE(ExecDML(u"delete from "_s + QLatin1String(table)));
         // expense: 식비(식당, 장보기), 교통(버스), 주거(월세, unused);
         // income: 급여(월급); transfer: 저축이체(적금)
         Item(10, -1, 0, u"식비"_s, 1);

@@ -172,7 +172,7 @@ TEST_F(ReportPanelTest, ExportWritesTheTitleAndTheKindsNumericColumns)
             if (Column(dlg->List(), c).join(QString()).size() > 0)
                 shown.insert(c);
         expected.append(shown);
-        path = out.file(QStringLiteral("kind%1").arg(k.position));
+        path = out.file(u"kind%1"_s.arg(k.position));
         Click(*dlg, ReportId::Export);
         files << path + u".xlsx"_s;
     }
@@ -682,7 +682,7 @@ TEST_F(ReportPanelTest, PrintButtonPrintsTheListUnderItsTitle)
 TEST_F(ReportPanelTest, EveryKindPrintsItsFiguresWhole)
 {
     for (int m = 1; m <= 12; ++m) {
-        const QString day = QStringLiteral("2026-%1-").arg(m, 2, 10, QChar(u'0'));
+        const QString day = u"2026-%1-"_s.arg(m, 2, 10, QChar(u'0'));
         Tx(day + u"02"_s, 31, 1, 7, 6380000, u"월세"_s);
         Tx(day + u"09"_s, 12, 1, 2, 987654.5, u"장보기"_s);
         Tx(day + u"25"_s, 41, 0, 0, 54816500, u"급여"_s);
@@ -691,10 +691,10 @@ TEST_F(ReportPanelTest, EveryKindPrintsItsFiguresWhole)
     for (QSize size : {QSize(800, 600), QSize(1500, 900)}) {
         auto dlg = Open(size);
         for (const KindCase& k : Kinds()) {
-            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(k.position).arg(size.width()).toStdString());
+            SCOPED_TRACE(u"%1 at %2"_s.arg(k.position).arg(size.width()).toStdString());
             PickKind(*dlg, k.position);
             ASSERT_GT(dlg->List()->GetItemCount(), 0);
-            const QString name = QStringLiteral("report-figures-%1-%2").arg(k.position).arg(size.width());
+            const QString name = u"report-figures-%1-%2"_s.arg(k.position).arg(size.width());
             printtest::TestPrintService service(name);
             QMetaObject::invokeMethod(dlg.get(), "OnFilePrint");
             ASSERT_GE(printtest::PdfPages(service.output), 1);
@@ -751,7 +751,7 @@ TEST_F(ReportPanelTest, Screenshots)
 {
     for (QSize size : {QSize(900, 520), QSize(1500, 900)}) {
         auto dlg = Open(size);
-        const QString suffix = QStringLiteral("-%1").arg(size.width());
+        const QString suffix = u"-%1"_s.arg(size.width());
         const auto Shot = [](QWidget* w, const QString& name) {
             QApplication::processEvents(); // the layout follows a shown or hidden year list
             sorami::test::ExpectShowsWell(w);

@@ -27,6 +27,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 class ScheduleTest : public ::testing::Test {
@@ -35,14 +37,14 @@ protected:
     {
         m_folder = std::make_unique<TempFolder>();
         SetDataFolder(m_folder->path());
-        m_path = m_folder->file(QStringLiteral("ledger.db"));
+        m_path = m_folder->file(u"ledger.db"_s);
         OpenFreshLedger(m_path);
         LoadBuiltinDayInfo();
-        Exec(QStringLiteral("insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
-                            "(2, '통장', 4, 1)"));
-        Exec(QStringLiteral("insert into t_users (pkey, name) values (1, '본인')"));
-        Exec(QStringLiteral("insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
-                            "(1, 1, '지갑', 0, 0), (2, 2, '월급통장', 0, 0)"));
+        Exec(u"insert into t_acctype (at_key, at_name, at_type, at_order) values (1, '현금', 1, 0), "
+                            "(2, '통장', 4, 1)"_s);
+        Exec(u"insert into t_users (pkey, name) values (1, '본인')"_s);
+        Exec(u"insert into t_account (a_key, a_kind, a_name, a_money, a_valuemoney) values "
+                            "(1, 1, '지갑', 0, 0), (2, 2, '월급통장', 0, 0)"_s);
         clock = std::make_unique<PinnedClock>(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
         services->entry.editScheduledTemplate = [this](QWidget*, screens::ScheduledTemplateRequest& r) {
             requests.append(r);
@@ -61,7 +63,7 @@ protected:
     {
         clock.reset();
         GetDB()->Close();
-        EXPECT_EQ(Sqlite(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(Sqlite(u"pragma integrity_check"_s), u"ok"_s);
         SetDataFolder(QString());
         m_folder.reset();
     }
@@ -90,8 +92,8 @@ protected:
                      int order = 0, int type = 1)
     {
         int key = 0;
-        EXPECT_TRUE(ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, "
-                                           "a_count, a_order) values (0, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+        EXPECT_TRUE(ExecDML(u"insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, "
+                                           "a_count, a_order) values (0, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"_s,
                             {type, datas, x, y, next, hori, count, order}, key));
         return key;
     }
@@ -105,9 +107,9 @@ protected:
         t.from = 1;
         t.property = 2;
         int key = 0;
-        EXPECT_TRUE(ExecDML(QStringLiteral("insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, "
+        EXPECT_TRUE(ExecDML(u"insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, "
                                            "a_a1, a_count, a_halbukey, a_s1, a_s2) values (1, 1, ?1, 1, ?2, ?3, 0, "
-                                           "?4, ?5, -1, '', ?6)"),
+                                           "?4, ?5, -1, '', ?6)"_s,
                             {AutoDao::PackTemplate(title, t), QDate::fromString(next, Qt::ISODate).day(), next,
                              months, count, QString::number(monthly * months)},
                             key));
@@ -117,13 +119,12 @@ protected:
     // The balance of each account must equal the sum of its postings.
     void ExpectBalancesMatchPostings()
     {
-        EXPECT_EQ(Sqlite(QStringLiteral(
-                      "select count(*) from t_account a where abs(a.a_money - ("
+        EXPECT_EQ(Sqlite(u"select count(*) from t_account a where abs(a.a_money - ("
                       "coalesce((select sum(t_money) from t_transfer where t_type=0 and t_to=a.a_key), 0) - "
                       "coalesce((select sum(t_money) from t_transfer where t_type=1 and t_from=a.a_key), 0) + "
                       "coalesce((select sum(t_money) from t_transfer where t_type=2 and t_to=a.a_key), 0) - "
-                      "coalesce((select sum(t_money) from t_transfer where t_type=2 and t_from=a.a_key), 0))) > 1e-6")),
-                  QStringLiteral("0"));
+                      "coalesce((select sum(t_money) from t_transfer where t_type=2 and t_from=a.a_key), 0))) > 1e-6"_s),
+                  u"0"_s);
     }
 
     // Runs fn on the next modal dialog that comes up.
@@ -131,12 +132,12 @@ protected:
 
     static void Shot(QWidget* w, const QString& name)
     {
-        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + QStringLiteral("/screenshots/schedules");
+        const QString dir = QStringLiteral(SORAMI_BINARY_DIR) + u"/screenshots/schedules"_s;
         QDir().mkpath(dir);
         // Let the layout and the list's appended rows reach the window first.
         QApplication::processEvents();
         QApplication::processEvents();
-        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+        w->grab().save(dir + u'/' + name + u".png"_s);
     }
 
     std::unique_ptr<TempFolder> m_folder;

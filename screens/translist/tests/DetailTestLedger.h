@@ -15,6 +15,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 // Records, for every box, whether a transaction was open when it came.
@@ -38,15 +40,14 @@ protected:
         AccountScreenTest::SetUp();
         SetNowOverride(QDateTime(QDate(2024, 5, 20), QTime(12, 0)));
         LoadHighlightColors();
-        bankKey = Add(bank, QStringLiteral("통장"), 880000);
-        cashKey = Add(cash, QStringLiteral("지갑"), 0);
-        checkKey = Add(check, QStringLiteral("체크"), 0);
+        bankKey = Add(bank, u"통장"_s, 880000);
+        cashKey = Add(cash, u"지갑"_s, 0);
+        checkKey = Add(check, u"체크"_s, 0);
         EXPECT_TRUE(AccountDao::SetCheckAccount(checkKey, bankKey));
-        EXPECT_TRUE(ExecDML(QStringLiteral(
-            "insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
+        EXPECT_TRUE(ExecDML(u"insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values "
             "(9001, -1, 0, 100, '식비'), (9002, 9001, 0, 0, 'a&b <b>'), (9003, 9001, 0, 1, '장보기'), "
             "(9011, -1, 1, 100, '급여'), (9012, 9011, 1, 0, '월급'), (9021, -1, 0, 101, '기타'), "
-            "(9022, 9021, 0, 0, '잡비')")));
+            "(9022, 9021, 0, 0, '잡비')"_s));
     }
     // A transaction on a "YYYY-MM-DD" date; its key.
     int Tr(int type, double money, int from, int to, const QString& date, int item = -1,
@@ -71,27 +72,26 @@ protected:
     // What sqlite3 reads in the ledger (the program's connection stays open).
     double Balance(int account)
     {
-        return Cli(QStringLiteral("select a_money from t_account where a_key=%1").arg(account)).toDouble();
+        return Cli(u"select a_money from t_account where a_key=%1"_s.arg(account)).toDouble();
     }
-    QString Keys() { return Cli(QStringLiteral("select group_concat(t_key) from (select t_key from t_transfer order by t_key)")); }
+    QString Keys() { return Cli(u"select group_concat(t_key) from (select t_key from t_transfer order by t_key)"_s); }
     // Opening balance + the effects of the rows on an account (income and
     // expenses of the check cards linked to it count as its own).
     double OpeningPlusEffects(int account, double opening)
     {
-        const QString mine = QStringLiteral("(%2 = %1 or %2 in (select a_key from t_account where a_check = %1))");
-        return Cli(QStringLiteral(
-                       "select coalesce(sum(case when t_type=0 and %2 then t_money "
+        const QString mine = u"(%2 = %1 or %2 in (select a_key from t_account where a_check = %1))"_s;
+        return Cli(u"select coalesce(sum(case when t_type=0 and %2 then t_money "
                        "when t_type=1 and %3 then -t_money-t_fee "
                        "when t_type=2 then (case when t_to=%1 then t_money else 0 end) "
-                       "- (case when t_from=%1 then t_money+t_fee else 0 end) else 0 end), 0) from t_transfer")
+                       "- (case when t_from=%1 then t_money+t_fee else 0 end) else 0 end), 0) from t_transfer"_s
                        .arg(account)
-                       .arg(mine.arg(account).arg(QStringLiteral("t_to")), mine.arg(account).arg(QStringLiteral("t_from"))))
+                       .arg(mine.arg(account).arg(u"t_to"_s), mine.arg(account).arg(u"t_from"_s)))
                    .toDouble()
             + opening;
     }
     QByteArray FileHash()
     {
-        QFile f(LedgerPath(QStringLiteral("alice")));
+        QFile f(LedgerPath(u"alice"_s));
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);

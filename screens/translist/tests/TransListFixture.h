@@ -13,6 +13,8 @@
 
 #include <QLineEdit>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 class TransListTest : public AccountScreenTest {
@@ -21,14 +23,14 @@ protected:
     {
         AccountScreenTest::SetUp();
         clock = std::make_unique<PinnedClock>(QDate(2025, 5, 15));
-        bankAcc = Add(bank, QStringLiteral("월급통장"), 1000000);
-        cardAcc = Add(credit, QStringLiteral("신용카드"), 0);
-        cashAcc = Add(cash, QStringLiteral("지갑"), 50000);
-        ASSERT_TRUE(ExecDML(QStringLiteral("delete from t_item")));
-        food = Low(0, QStringLiteral("식비"), QStringLiteral("외식"), &foodHigh);
-        grocery = LowUnder(0, foodHigh, QStringLiteral("장보기"));
-        salary = Low(1, QStringLiteral("근로소득"), QStringLiteral("월급"), &salaryHigh);
-        saving = Low(2, QStringLiteral("저축"), QStringLiteral("적금"), &savingHigh);
+        bankAcc = Add(bank, u"월급통장"_s, 1000000);
+        cardAcc = Add(credit, u"신용카드"_s, 0);
+        cashAcc = Add(cash, u"지갑"_s, 50000);
+        ASSERT_TRUE(ExecDML(u"delete from t_item"_s));
+        food = Low(0, u"식비"_s, u"외식"_s, &foodHigh);
+        grocery = LowUnder(0, foodHigh, u"장보기"_s);
+        salary = Low(1, u"근로소득"_s, u"월급"_s, &salaryHigh);
+        saving = Low(2, u"저축"_s, u"적금"_s, &savingHigh);
     }
     void TearDown() override
     {
@@ -101,7 +103,7 @@ protected:
     // sqlite3's sum as the list formats it.
     QString CliMoney(const QString& where)
     {
-        return FormatMoney(Cli(QStringLiteral("select coalesce(sum(t_money), 0) from t_transfer where ") + where)
+        return FormatMoney(Cli(u"select coalesce(sum(t_money), 0) from t_transfer where "_s + where)
                                .toDouble());
     }
 

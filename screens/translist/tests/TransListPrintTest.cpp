@@ -52,7 +52,7 @@ TEST_F(TransListPrintTest, AYearPrintsEveryDateAmountAndTotalWhole)
         SetPeriod(dlg, u"2024-01-01"_s, u"2024-12-31"_s);
         dlg.Refresh(true);
         ASSERT_GT(Keys(dlg.List()).size(), 100);
-        const QString name = QStringLiteral("translist-year-%1").arg(size.width());
+        const QString name = u"translist-year-%1"_s.arg(size.width());
         printtest::TestPrintService service(name);
         QMetaObject::invokeMethod(&dlg, "OnFilePrint");
         ASSERT_GT(printtest::PdfPages(service.output), 1);

@@ -21,6 +21,8 @@
 #include <mutex>
 #include <string>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::test {
 
 inline constexpr const char* kSetupDigest = "10ABAB8A9523D4E4284584F68FA6EFF30BEDB6AFC75964A5154995D72B1E7201";
@@ -69,12 +71,12 @@ public:
     void PutVersionFile(const QString& text, const QString& setupUrl, const QString& setupHash = QString(kSetupDigest),
                         const QString& infoUrl = QString())
     {
-        QString ini = QStringLiteral("[version]\r\nversion=2.3.0.91\r\nversionHash=%1\r\ndate=2026-12-01\r\ntext=%2\r\n")
+        QString ini = u"[version]\r\nversion=2.3.0.91\r\nversionHash=%1\r\ndate=2026-12-01\r\ntext=%2\r\n"_s
                           .arg(QString::fromLatin1(kVersionDigest), text);
         if (!infoUrl.isEmpty())
-            ini += QStringLiteral("url=%1\r\n").arg(infoUrl);
+            ini += u"url=%1\r\n"_s.arg(infoUrl);
         if (!setupUrl.isEmpty())
-            ini += QStringLiteral("setup=%1\r\nsetupHash=%2\r\n").arg(setupUrl, setupHash);
+            ini += u"setup=%1\r\nsetupHash=%2\r\n"_s.arg(setupUrl, setupHash);
         std::lock_guard<std::mutex> l(m_lock);
         m_files["/sm2/version.ini"] = ini.toUtf8();
     }
@@ -132,7 +134,7 @@ private:
 inline QStringList DownloadsInTemp()
 {
     const QDir temp(QDir::tempPath());
-    return temp.entryList({QStringLiteral("sorami-download-*"), QStringLiteral("sorami_setup*")},
+    return temp.entryList({u"sorami-download-*"_s, u"sorami_setup*"_s},
                           QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
 }
 
