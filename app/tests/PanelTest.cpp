@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QDir>
+#include <QFont>
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
@@ -390,6 +391,55 @@ TEST_F(ShellTest, AfterTheFeedbackBoardTheToolbarShowsOnlyTheCurrentPanel)
                 EXPECT_EQ(button->isChecked(), id == current) << id;
             }
         }
+    }
+}
+
+// On a window too narrow for the toolbar the buttons left over are reached
+// through its » button; picking a panel there folds the toolbar back, so
+// that it no longer covers the top of the panel it showed.
+TEST_F(ShellTest, APanelPickedFromTheToolbarsOverflowFoldsTheToolbarBack)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    f->showNormal();
+    f->resize(f->minimumWidth(), 610);
+    QToolBar* bar = f->toolBar();
+    // Type as large as some desktops set it, so that panel buttons are left
+    // over as well.
+    QFont large = bar->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    bar->setFont(large);
+    auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return more->isVisible(); }));
+    // The panel buttons the toolbar has no room for, as the user meets them.
+    QList<QAction*> leftOver;
+    const auto findLeftOver = [&] {
+        leftOver.clear();
+        for (QAction* a : bar->actions()) {
+            if (a->isCheckable() && !bar->widgetForAction(a)->isVisible())
+                leftOver.append(a);
+        }
+        return leftOver.size() >= 2;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(findLeftOver));
+    const int foldedHeight = bar->height();
+    for (QAction* a : leftOver) {
+        SCOPED_TRACE(a->text().toStdString());
+        QTest::mouseClick(more, Qt::LeftButton);
+        QWidget* button = bar->widgetForAction(a);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && bar->height() > foldedHeight; }));
+        boxes.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        // 피드백 without a server address only says so.
+        EXPECT_EQ(a->isChecked(), a != f->action(32793));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->height() == foldedHeight; }));
+        EXPECT_FALSE(more->isChecked());
+        EXPECT_FALSE(button->isVisible());
+        const QRect view(f->view()->mapTo(f, QPoint(0, 0)), f->view()->size());
+        EXPECT_FALSE(bar->geometry().intersects(view));
     }
 }
 
