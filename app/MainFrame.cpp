@@ -36,6 +36,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -221,6 +222,14 @@ void CMainFrame::CreateToolBar()
     }
     connect(m_toolBar, &QToolBar::visibilityChanged, this,
             [this](bool visible) { action(cmd::ViewToolbar)->setChecked(visible); });
+    // On a narrow window the buttons left over unfold below the toolbar by
+    // its » button, over the top of the panel; a button picked there folds
+    // them back, as a menu closes on its choice.
+    connect(m_toolBar, &QToolBar::actionTriggered, this, [this] {
+        auto* more = m_toolBar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+        if (more && more->isChecked())
+            more->click();
+    });
 }
 
 QMenu* CMainFrame::createPopupMenu()

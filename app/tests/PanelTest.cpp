@@ -13,7 +13,9 @@
 #include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QDir>
+#include <QFont>
 #include <QPixmap>
+#include <QProcess>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -393,6 +395,55 @@ TEST_F(ShellTest, AfterTheFeedbackBoardTheToolbarShowsOnlyTheCurrentPanel)
     }
 }
 
+// On a window too narrow for the toolbar the buttons left over are reached
+// through its » button; picking a panel there folds the toolbar back, so
+// that it no longer covers the top of the panel it showed.
+TEST_F(ShellTest, APanelPickedFromTheToolbarsOverflowFoldsTheToolbarBack)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    f->showNormal();
+    f->resize(f->minimumWidth(), 610);
+    QToolBar* bar = f->toolBar();
+    // Type as large as some desktops set it, so that panel buttons are left
+    // over as well.
+    QFont large = bar->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    bar->setFont(large);
+    auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return more->isVisible(); }));
+    // The panel buttons the toolbar has no room for, as the user meets them.
+    QList<QAction*> leftOver;
+    const auto findLeftOver = [&] {
+        leftOver.clear();
+        for (QAction* a : bar->actions()) {
+            if (a->isCheckable() && !bar->widgetForAction(a)->isVisible())
+                leftOver.append(a);
+        }
+        return leftOver.size() >= 2;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(findLeftOver));
+    const int foldedHeight = bar->height();
+    for (QAction* a : leftOver) {
+        SCOPED_TRACE(a->text().toStdString());
+        QTest::mouseClick(more, Qt::LeftButton);
+        QWidget* button = bar->widgetForAction(a);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && bar->height() > foldedHeight; }));
+        boxes.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        // 피드백 without a server address only says so.
+        EXPECT_EQ(a->isChecked(), a != f->action(32793));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->height() == foldedHeight; }));
+        EXPECT_FALSE(more->isChecked());
+        EXPECT_FALSE(button->isVisible());
+        const QRect view(f->view()->mapTo(f, QPoint(0, 0)), f->view()->size());
+        EXPECT_FALSE(bar->geometry().intersects(view));
+    }
+}
+
 // On a screen of 800x600 the main window, at the first start and maximised,
 // lies inside the screen with its frame, and its status bar shows. CTest
 // runs it on such a screen under a window manager, which draws the frame.
@@ -404,8 +455,24 @@ TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximis
     f->timer(102)->stop();
     const bool realWindows = QGuiApplication::platformName() == u"xcb"_s;
     const QRect screen = f->screen()->availableGeometry();
-    // The headless platform draws no frame.
-    const auto outer = [&] { return realWindows ? f->frameGeometry() : f->geometry(); };
+    // The frame as the window manager gives it now, read by xprop: Qt keeps
+    // the frame's sizes it read first, and on a busy machine these can be
+    // the normal window's borders while the window is maximised. The
+    // headless platform draws no frame.
+    const auto outer = [&] {
+        if (!realWindows)
+            return f->geometry();
+        QProcess xprop;
+        xprop.start(u"xprop"_s, {u"-id"_s, QString::number(f->winId()), u"_NET_FRAME_EXTENTS"_s});
+        if (!xprop.waitForFinished(10000))
+            return QRect();
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QStringList sizes = QString::fromLatin1(xprop.readAllStandardOutput()).section(u'=', 1).split(u',');
+        if (sizes.size() != 4)
+            return QRect();
+        return f->geometry().marginsAdded(QMargins(sizes[0].trimmed().toInt(), sizes[2].trimmed().toInt(),
+                                                   sizes[1].trimmed().toInt(), sizes[3].trimmed().toInt()));
+    };
     const auto barShown = [&] {
         QStatusBar* bar = f->statusBar();
         return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -417,7 +484,7 @@ TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximis
         // it shows (longer on a busy machine).
         const bool inside = QTest::qWaitFor(
             [&] {
-                return (!realWindows || f->frameGeometry() != f->geometry()) && screen.contains(outer())
+                return (!realWindows || outer() != f->geometry()) && screen.contains(outer())
                        && screen.contains(barShown());
             },
             20000);
@@ -429,7 +496,7 @@ TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximis
     f->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->isMaximized(); }));
     if (realWindows) {
-        (void)QTest::qWaitFor([&] { return f->frameGeometry().width() >= screen.width(); });
+        (void)QTest::qWaitFor([&] { return outer().width() >= screen.width(); });
     } else {
         f->setGeometry(screen); // no window manager to do it
     }

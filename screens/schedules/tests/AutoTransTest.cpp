@@ -13,7 +13,9 @@
 #include "core/Amount.h"
 #include "controls/DbListCtrl.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -557,3 +559,30 @@ TEST_F(AutoTrans, DueRowsMoveOverTheHolidaysOfTheirYear)
 }
 
 } // namespace
+
+// A 거래 주기 text longer than its column is read whole by dragging the
+// column's right edge with the mouse; the list then scrolls sideways to it.
+TEST_F(AutoTrans, TheCycleColumnWidensByDraggingItsEdge)
+{
+    AddInstalment(u"노트북"_s, 181300, u"2025-03-01"_s, 10, 2);
+    AddScheduled(Expense(u"관리비"_s, 150000), u"2025-03-25"_s, 1, 25, 0, -1, 1);
+    CDlgAutoTrans dlg(false, false);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    CDbListCtrl* list = dlg.list();
+    QHeaderView* header = list->horizontalHeader();
+    const int column = 4;
+    const int before = header->sectionSize(column);
+    const QPoint edge(header->sectionViewportPosition(column) + before - 1, header->height() / 2);
+    const QPoint to = edge + QPoint(120, 0);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header->viewport(), to);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_GE(header->sectionSize(column), before + 100);
+    // Scrolled to its end, the widened column shows whole.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->horizontalScrollBar()->maximum() > 0
+                                             || header->sectionViewportPosition(column) + header->sectionSize(column)
+                                                    <= list->viewport()->width(); }));
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width());
+}
