@@ -17,7 +17,7 @@ QString AppVersionText() { return qpx::g_AppVersion; }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(u"100"_s);
+    setObjectName(IdName(IDD));
     setWindowTitle(u"소라미2 정보"_s);
     auto* layout = new QVBoxLayout(this);
     m_version = new QLabel(this);

@@ -19,6 +19,7 @@ enum class AboutId : int {
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
+    enum { IDD = 100 };
     explicit CAboutDlg(QWidget* parent = nullptr);
     // The version line as shown.
     QString versionLine() const;

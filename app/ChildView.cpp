@@ -1,6 +1,7 @@
 #include "app/ChildView.h"
 
 #include "app/ShellRegistry.h"
+#include "controls/ControlId.h"
 #include "core/Settings.h"
 
 #include <QCursor>
@@ -27,7 +28,7 @@ QString CChildView::PanelTitle(PanelId panel)
 
 CChildView::CChildView(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(u"59648"_s);
+    setObjectName(IdName(IDW));
     setAutoFillBackground(true);
     // The panels the screens registered; until a screen is built its panel
     // is an empty page with its title.

@@ -14,6 +14,8 @@ namespace sorami::app {
 class CChildView : public QWidget {
     Q_OBJECT
 public:
+    // The id of the frame's view pane.
+    enum { IDW = 59648 };
     explicit CChildView(QWidget* parent = nullptr);
     ~CChildView() override;
 

@@ -9,6 +9,7 @@
 #include "DB/UsersDao.h"
 #include "DB/autocomp/ItemAutoComp.h"
 #include "controls/Appearance.h"
+#include "controls/ControlId.h"
 #include "core/AppServices.h"
 #include "core/DataFolder.h"
 #include "core/Registry.h"
@@ -166,7 +167,7 @@ void CMainFrame::CreateMenus()
     for (const screens::CommandRow& row : ShellRegistry().Commands())
         MakeAction(row);
     QMenuBar* bar = menuBar();
-    bar->setObjectName(u"59419"_s); // the menu bar's own id
+    bar->setObjectName(IdName(FrameBarId::MenuBar));
     for (const MenuTitle& m : kMenus) {
         QMenu* menu = bar->addMenu(QString::fromUtf16(m.title));
         menu->setObjectName(QString::fromUtf16(m.title));
@@ -202,7 +203,7 @@ void CMainFrame::CreateMenus()
 void CMainFrame::CreateToolBar()
 {
     m_toolBar = new QToolBar(u"툴바"_s, this);
-    m_toolBar->setObjectName(u"59392"_s);
+    m_toolBar->setObjectName(IdName(FrameBarId::ToolBar));
     // Icons from the desktop's icon theme, the texts beside them (or as
     // tool tips only, as the customise dialog says).
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

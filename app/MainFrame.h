@@ -25,6 +25,13 @@ namespace sorami::app {
 class CChildView;
 class CStatusBarCtrlEx;
 
+// The ids of the frame's bars (the toolbar carries the id of the command
+// that shows and hides it).
+enum class FrameBarId : int {
+    ToolBar = screens::cmd::ViewToolbar,
+    MenuBar = 59419,
+};
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:

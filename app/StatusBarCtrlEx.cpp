@@ -1,6 +1,7 @@
 #include "app/StatusBarCtrlEx.h"
 
 #include "app/ShellRegistry.h"
+#include "controls/ControlId.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,14 +33,14 @@ void CStaticEx::paintEvent(QPaintEvent*)
 
 CStatusBarCtrlEx::CStatusBarCtrlEx(QWidget* parent) : QStatusBar(parent)
 {
-    setObjectName(u"59393"_s);
+    setObjectName(IdName(StatusBarId::Bar));
     setSizeGripEnabled(false);
     m_box1 = new QComboBox(this);
-    m_box1->setObjectName(u"101"_s);
+    m_box1->setObjectName(IdName(StatusBarId::FirstBox));
     m_box2 = new QComboBox(this);
-    m_box2->setObjectName(u"102"_s);
+    m_box2->setObjectName(IdName(StatusBarId::SecondBox));
     m_summary = new CStaticEx(u"a"_s, this);
-    m_summary->setObjectName(u"103"_s);
+    m_summary->setObjectName(IdName(StatusBarId::Summary));
     m_summary->setAlignment(Qt::AlignCenter);
     for (QWidget* w : {static_cast<QWidget*>(m_box1), static_cast<QWidget*>(m_box2), static_cast<QWidget*>(m_summary)}) {
         w->setFont(QApplication::font());

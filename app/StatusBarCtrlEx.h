@@ -2,6 +2,8 @@
 // The main frame's status bar: the message pane, the current accounting
 // period's sums and up to two boxes with the balance of chosen accounts.
 
+#include "screens/CommandIds.h"
+
 #include <QLabel>
 #include <QStatusBar>
 
@@ -17,6 +19,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// The ids of the status bar and its panes (the bar carries the id of the
+// command that shows and hides it).
+enum class StatusBarId : int {
+    Bar = screens::cmd::ViewStatusBar,
+    FirstBox = 101,
+    SecondBox = 102,
+    Summary = 103,
 };
 
 class CStatusBarCtrlEx : public QStatusBar {

@@ -29,11 +29,11 @@ CDlgCal::CDlgCal(QWidget* parent) : CDialog(parent)
     m_nDay = today.day();
 
     m_btnToday = new QPushButton(u"오늘"_s, this);
-    SetId(m_btnToday, 3);
+    SetId(m_btnToday, CalId::Today);
     m_btnClose = new QPushButton(u"닫기"_s, this);
-    SetId(m_btnClose, 2);
+    SetId(m_btnClose, CalId::Close);
     m_ctrlCal = new QCalendarWidget(this);
-    SetId(m_ctrlCal, 1065);
+    SetId(m_ctrlCal, CalId::Calendar);
     m_ctrlCal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_ctrlCal->setGridVisible(false);
     m_ctrlCal->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
@@ -144,13 +144,13 @@ CDlgCalc::CDlgCalc(int left, int top, int right, int bottom, QWidget* parent)
 {
     setWindowTitle(u"미니 계산기: 예) 600*9+1200-(200*3)"_s);
     m_edit = new QLineEdit(this);
-    SetId(m_edit, 1026);
+    SetId(m_edit, CalcId::Edit);
     m_edit->setMaxLength(1023); // the evaluator reads at most this much: nothing typed is cut
     m_result = new QLabel(u"= 0"_s, this);
-    SetId(m_result, 1118);
+    SetId(m_result, CalcId::Result);
     m_result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_btnClose = new QPushButton(u"닫기"_s, this);
-    SetId(m_btnClose, 2);
+    SetId(m_btnClose, CalcId::Close);
     m_btnClose->setAutoDefault(false);
     m_btnClose->setDefault(false);
     const int extra = 6;

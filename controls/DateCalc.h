@@ -18,6 +18,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// The controls of the date picker.
+enum class CalId : int {
+    Close = CDialog::IDCANCEL,
+    Today = 3,
+    Calendar = 1065,
+};
+
 class CDlgCal : public CDialog {
     Q_OBJECT
 public:
@@ -44,6 +51,13 @@ private:
     QCalendarWidget* m_ctrlCal;
     QPushButton* m_btnToday;
     QPushButton* m_btnClose;
+};
+
+// The controls of the mini calculator.
+enum class CalcId : int {
+    Close = CDialog::IDCANCEL,
+    Edit = 1026,
+    Result = 1118,
 };
 
 class CDlgCalc : public CDialog {

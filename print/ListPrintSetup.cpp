@@ -22,6 +22,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 using sorami::FormatString;
+using Id = ListPrintSetupId;
 
 namespace {
 
@@ -49,7 +50,7 @@ void Etched(QWidget* parent, CDialog* owner, QRect du)
 
 const int kSizes[] = {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22};
 
-QComboBox* SizeCombo(QWidget* parent, CDialog* owner, int id, QRect du)
+QComboBox* SizeCombo(QWidget* parent, CDialog* owner, Id id, QRect du)
 {
     auto* c = new QComboBox(parent);
     CDialog::SetId(c, id);
@@ -62,7 +63,7 @@ QComboBox* SizeCombo(QWidget* parent, CDialog* owner, int id, QRect du)
     return c;
 }
 
-CFontCombo* FaceCombo(QWidget* parent, CDialog* owner, int id, QRect du)
+CFontCombo* FaceCombo(QWidget* parent, CDialog* owner, Id id, QRect du)
 {
     auto* c = new CFontCombo(parent);
     CDialog::SetId(c, id);
@@ -76,28 +77,28 @@ CFontCombo* FaceCombo(QWidget* parent, CDialog* owner, int id, QRect du)
 
 CListPrintPage1::CListPrintPage1(CDialog* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
 {
-    setObjectName(u"183"_s);
+    setObjectName(IdName(IDD));
     resize(owner->MapDialogRect(0, 0, 265, 124).size());
     Static(this, owner, u"제목 :"_s, QRect(11, 2, 43, 8), true);
-    FaceCombo(this, owner, 1052, QRect(59, 2, 155, 83));
-    SizeCombo(this, owner, 1053, QRect(216, 2, 41, 51));
+    FaceCombo(this, owner, Id::TitleFace, QRect(59, 2, 155, 83));
+    SizeCombo(this, owner, Id::TitleSize, QRect(216, 2, 41, 51));
     auto* title = new QPlainTextEdit(this);
-    CDialog::SetId(title, 1058);
+    CDialog::SetId(title, Id::Title);
     title->setGeometry(owner->MapDialogRect(59, 17, 199, 24));
     Etched(this, owner, QRect(7, 43, 249, 1));
     Static(this, owner, u"내용 폰트 :"_s, QRect(9, 47, 42, 8));
-    FaceCombo(this, owner, 1056, QRect(59, 46, 155, 83));
-    SizeCombo(this, owner, 1057, QRect(216, 46, 41, 52));
+    FaceCombo(this, owner, Id::PrintFace, QRect(59, 46, 155, 83));
+    SizeCombo(this, owner, Id::PrintSize, QRect(216, 46, 41, 52));
     Static(this, owner, u"페이지 표시:"_s, QRect(8, 62, 43, 8));
     auto* page = new QLineEdit(this);
-    CDialog::SetId(page, 1059);
+    CDialog::SetId(page, Id::PageText);
     page->setGeometry(owner->MapDialogRect(59, 60, 199, 12));
     Etched(this, owner, QRect(7, 75, 249, 1));
     Static(this, owner, u"하단 :"_s, QRect(21, 79, 33, 8), true);
-    FaceCombo(this, owner, 1054, QRect(59, 78, 155, 83));
-    SizeCombo(this, owner, 1055, QRect(216, 78, 41, 49));
+    FaceCombo(this, owner, Id::FootFace, QRect(59, 78, 155, 83));
+    SizeCombo(this, owner, Id::FootSize, QRect(216, 78, 41, 49));
     auto* foot = new QPlainTextEdit(this);
-    CDialog::SetId(foot, 1050);
+    CDialog::SetId(foot, Id::FootText);
     foot->setGeometry(owner->MapDialogRect(59, 93, 199, 24));
 }
 
@@ -146,49 +147,51 @@ int CListPrintPage1::LeadingInt(const QString& text)
 void CListPrintPage1::Fill()
 {
     const struct {
-        int face, size;
+        Id face, size;
         const QString* name;
         int value;
-    } fonts[] = {{1052, 1053, &csFtHead, iFtHead}, {1054, 1055, &csFtFoot, iFtFoot}, {1056, 1057, &csFtPrint, iFtPrint}};
+    } fonts[] = {{Id::TitleFace, Id::TitleSize, &csFtHead, iFtHead},
+                 {Id::FootFace, Id::FootSize, &csFtFoot, iFtFoot},
+                 {Id::PrintFace, Id::PrintSize, &csFtPrint, iFtPrint}};
     for (const auto& f : fonts) {
-        auto* face = findChild<CFontCombo*>(QString::number(f.face));
+        auto* face = findChild<CFontCombo*>(IdName(f.face));
         face->FillFonts();
         SelectFace(face, *f.name);
-        findChild<QComboBox*>(QString::number(f.size))->setEditText(FormatString("%d", f.value));
+        findChild<QComboBox*>(IdName(f.size))->setEditText(FormatString("%d", f.value));
     }
-    findChild<QPlainTextEdit*>(u"1058"_s)->setPlainText(csPageHead);
-    findChild<QLineEdit*>(u"1059"_s)->setText(csPage);
-    findChild<QPlainTextEdit*>(u"1050"_s)->setPlainText(csPageFooter);
+    findChild<QPlainTextEdit*>(IdName(Id::Title))->setPlainText(csPageHead);
+    findChild<QLineEdit*>(IdName(Id::PageText))->setText(csPage);
+    findChild<QPlainTextEdit*>(IdName(Id::FootText))->setPlainText(csPageFooter);
 }
 
 void CListPrintPage1::Take()
 {
-    csPageHead = findChild<QPlainTextEdit*>(u"1058"_s)->toPlainText();
-    csPage = findChild<QLineEdit*>(u"1059"_s)->text();
-    csPageFooter = findChild<QPlainTextEdit*>(u"1050"_s)->toPlainText();
-    auto face = [this](int id) { return findChild<QComboBox*>(QString::number(id))->currentText(); };
-    auto size = [this](int id) { return LeadingInt(findChild<QComboBox*>(QString::number(id))->currentText()); };
-    csFtHead = face(1052);
-    csFtFoot = face(1054);
-    csFtPrint = face(1056);
-    iFtHead = size(1053);
-    iFtFoot = size(1055);
-    iFtPrint = size(1057);
+    csPageHead = findChild<QPlainTextEdit*>(IdName(Id::Title))->toPlainText();
+    csPage = findChild<QLineEdit*>(IdName(Id::PageText))->text();
+    csPageFooter = findChild<QPlainTextEdit*>(IdName(Id::FootText))->toPlainText();
+    auto face = [this](Id id) { return findChild<QComboBox*>(IdName(id))->currentText(); };
+    auto size = [this](Id id) { return LeadingInt(findChild<QComboBox*>(IdName(id))->currentText()); };
+    csFtHead = face(Id::TitleFace);
+    csFtFoot = face(Id::FootFace);
+    csFtPrint = face(Id::PrintFace);
+    iFtHead = size(Id::TitleSize);
+    iFtFoot = size(Id::FootSize);
+    iFtPrint = size(Id::PrintSize);
 }
 
 // ------------------------------------------------------------------ page 2
 
 namespace {
 struct MarginField {
-    int edit, spin;
+    Id edit, spin;
     const char* label;
     QRect du; // the edit's place
 };
 const MarginField kMargins[] = {
-    {1030, 1019, "&Top:", QRect(71, 11, 47, 12)},
-    {1031, 1020, "&Right:", QRect(136, 54, 47, 12)},
-    {1021, 1022, "&Left:", QRect(6, 55, 47, 12)},
-    {1027, 1028, "&Bottom:", QRect(72, 109, 47, 12)},
+    {Id::TopMargin, Id::TopSpin, "&Top:", QRect(71, 11, 47, 12)},
+    {Id::RightMargin, Id::RightSpin, "&Right:", QRect(136, 54, 47, 12)},
+    {Id::LeftMargin, Id::LeftSpin, "&Left:", QRect(6, 55, 47, 12)},
+    {Id::BottomMargin, Id::BottomSpin, "&Bottom:", QRect(72, 109, 47, 12)},
 };
 
 // The page picture between the four margin fields.
@@ -215,7 +218,7 @@ protected:
 
 CListPrintPage2::CListPrintPage2(CDialog* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
 {
-    setObjectName(u"184"_s);
+    setObjectName(IdName(IDD));
     resize(owner->MapDialogRect(0, 0, 282, 126).size());
     auto* picture = new PagePicture(this);
     picture->setGeometry(owner->MapDialogRect(71, 24, 61, 78));
@@ -232,11 +235,11 @@ CListPrintPage2::CListPrintPage2(CDialog* owner, QWidget* parent) : QWidget(pare
         // The up-down beside the edit: two small arrows.
         const int w = r.height() * 2 / 3;
         auto* up = new QToolButton(this);
-        up->setObjectName(QString::number(m.spin));
+        up->setObjectName(IdName(m.spin));
         up->setArrowType(Qt::UpArrow);
         up->setGeometry(r.right() - w + 1, r.top(), w, r.height() / 2);
         auto* down = new QToolButton(this);
-        down->setObjectName(QString::number(m.spin) + u"down"_s);
+        down->setObjectName(IdName(m.spin) + u"down"_s);
         down->setArrowType(Qt::DownArrow);
         down->setGeometry(r.right() - w + 1, r.top() + r.height() / 2, w, r.height() - r.height() / 2);
         auto stepBy = [edit](int d) {
@@ -266,22 +269,22 @@ bool CListPrintPage2::eventFilter(QObject* watched, QEvent* event)
 
 void CListPrintPage2::Fill()
 {
-    findChild<QLineEdit*>(u"1027"_s)->setText(QString::number(nBottom));
-    findChild<QLineEdit*>(u"1031"_s)->setText(QString::number(nRight));
-    findChild<QLineEdit*>(u"1021"_s)->setText(QString::number(nLeft));
-    findChild<QLineEdit*>(u"1030"_s)->setText(QString::number(nTop));
+    findChild<QLineEdit*>(IdName(Id::BottomMargin))->setText(QString::number(nBottom));
+    findChild<QLineEdit*>(IdName(Id::RightMargin))->setText(QString::number(nRight));
+    findChild<QLineEdit*>(IdName(Id::LeftMargin))->setText(QString::number(nLeft));
+    findChild<QLineEdit*>(IdName(Id::TopMargin))->setText(QString::number(nTop));
 }
 
 bool CListPrintPage2::Take()
 {
     // In the order of the page's fields: bottom, right, left, top.
     const struct {
-        int id;
+        Id id;
         int* value;
-    } fields[] = {{1027, &nBottom}, {1031, &nRight}, {1021, &nLeft}, {1030, &nTop}};
+    } fields[] = {{Id::BottomMargin, &nBottom}, {Id::RightMargin, &nRight}, {Id::LeftMargin, &nLeft}, {Id::TopMargin, &nTop}};
     int values[4];
     for (int k = 0; k < 4; ++k) {
-        auto* edit = findChild<QLineEdit*>(QString::number(fields[k].id));
+        auto* edit = findChild<QLineEdit*>(IdName(fields[k].id));
         bool ok = false;
         const int v = edit->text().trimmed().toInt(&ok);
         QString problem;
@@ -290,7 +293,7 @@ bool CListPrintPage2::Take()
         else if (v < 0 || v > 300)
             problem = u"Enter an integer between 0 and 300."_s;
         if (!problem.isEmpty()) {
-            if (auto* tab = qobject_cast<QTabWidget*>(m_owner->findChild<QTabWidget*>(u"1103"_s)))
+            if (auto* tab = qobject_cast<QTabWidget*>(m_owner->findChild<QTabWidget*>(IdName(Id::Tab))))
                 tab->setCurrentWidget(this);
             sorami::AppMessageBox(problem, sorami::MB_OK | sorami::MB_ICONWARNING);
             edit->setFocus();
@@ -309,18 +312,18 @@ bool CListPrintPage2::Take()
 CListPrintSetup::CListPrintSetup(QWidget* parent)
     : CDialog(parent), page1(this, nullptr), page2(this, nullptr)
 {
-    SetId(this, 185);
+    SetId(this, IDD);
     setWindowTitle(u"인쇄 설정"_s);
     setFixedSize(MapDialogRect(0, 0, 375, 150).size());
     m_tab = new QTabWidget(this);
-    SetId(m_tab, 1103);
+    SetId(m_tab, Id::Tab);
     m_tab->setGeometry(MapDialogRect(0, 2, 368, 142));
     m_tab->addTab(&page1, u"제목과 폰트 설정"_s);
     m_tab->addTab(&page2, u"여백 설정"_s);
 
     Etched(this, this, QRect(267, 17, 98, 1));
     Etched(this, this, QRect(266, 17, 1, 126));
-    auto button = [this](int id, const QString& text, QRect du) {
+    auto button = [this](Id id, const QString& text, QRect du) {
         auto* b = new CCoolButton(text, this);
         SetId(b, id);
         b->setAutoDefault(false);
@@ -328,13 +331,13 @@ CListPrintSetup::CListPrintSetup(QWidget* parent)
         b->raise();
         return b;
     };
-    connect(button(1, u"인쇄하기"_s, QRect(272, 25, 87, 12)), &QPushButton::clicked, this,
+    connect(button(Id::Ok, u"인쇄하기"_s, QRect(272, 25, 87, 12)), &QPushButton::clicked, this,
             [this] { OnOK(); });
-    connect(button(1014, u"인쇄 미리보기"_s, QRect(272, 42, 87, 12)), &QPushButton::clicked, this,
+    connect(button(Id::Preview, u"인쇄 미리보기"_s, QRect(272, 42, 87, 12)), &QPushButton::clicked, this,
             [this] { OnPreview(); });
-    connect(button(1013, u"프린터 설정"_s, QRect(272, 59, 87, 13)), &QPushButton::clicked, this,
+    connect(button(Id::PrinterSetup, u"프린터 설정"_s, QRect(272, 59, 87, 13)), &QPushButton::clicked, this,
             [this] { OnPrinterSetup(); });
-    connect(button(2, u"취소"_s, QRect(272, 76, 87, 12)), &QPushButton::clicked, this,
+    connect(button(Id::Cancel, u"취소"_s, QRect(272, 76, 87, 12)), &QPushButton::clicked, this,
             [this] { OnCancel(); });
 }
 

@@ -17,16 +17,47 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 
+// The controls of the print setup dialog and its two pages. A margin's
+// up-down is two arrows: the up arrow carries the id, the down arrow the id
+// followed by "down".
+enum class ListPrintSetupId : int {
+    Ok = CDialog::IDOK,
+    Cancel = CDialog::IDCANCEL,
+    PrinterSetup = 1013,
+    Preview = 1014,
+    Tab = 1103,
+    // page 1
+    TitleFace = 1052,
+    TitleSize = 1053,
+    FootFace = 1054,
+    FootSize = 1055,
+    PrintFace = 1056,
+    PrintSize = 1057,
+    Title = 1058,
+    PageText = 1059,
+    FootText = 1050,
+    // page 2
+    TopMargin = 1030,
+    RightMargin = 1031,
+    LeftMargin = 1021,
+    BottomMargin = 1027,
+    TopSpin = 1019,
+    RightSpin = 1020,
+    LeftSpin = 1022,
+    BottomSpin = 1028,
+};
+
 class CListPrintPage1 : public QWidget {
     Q_OBJECT
 public:
+    enum { IDD = 183 };
     explicit CListPrintPage1(CDialog* owner, QWidget* parent);
 
     QString csFtHead, csFtFoot, csFtPrint;
     int iFtHead = 0, iFtFoot = 0, iFtPrint = 0;
-    QString csPageFooter; // edit 1050
-    QString csPageHead;   // edit 1058, the title
-    QString csPage;       // edit 1059, the page text
+    QString csPageFooter; // FootText
+    QString csPageHead;   // Title
+    QString csPage;       // PageText
 
     // Fills the controls from the fields.
     void Fill();
@@ -47,12 +78,13 @@ private:
 class CListPrintPage2 : public QWidget {
     Q_OBJECT
 public:
+    enum { IDD = 184 };
     explicit CListPrintPage2(CDialog* owner, QWidget* parent);
 
-    int nBottom = 0; // edit 1027
-    int nRight = 0;  // edit 1031
-    int nLeft = 0;   // edit 1021
-    int nTop = 0;    // edit 1030
+    int nBottom = 0; // BottomMargin
+    int nRight = 0;  // RightMargin
+    int nLeft = 0;   // LeftMargin
+    int nTop = 0;    // TopMargin
 
     void Fill();
     // Takes and checks the margins; on a bad value tells the user, puts the
@@ -69,6 +101,7 @@ private:
 class CListPrintSetup : public CDialog {
     Q_OBJECT
 public:
+    enum { IDD = 185 };
     explicit CListPrintSetup(QWidget* parent = nullptr);
     ~CListPrintSetup() override;
 

@@ -196,7 +196,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     std::optional<MainWindowLock> lock(std::in_place);
     auto* status = new CPrintStatus();
     status->setWindowTitle(FormatString(" %s 인쇄중", csDocName));
-    QLabel* what = status->Line(1038);
+    QLabel* what = status->Line(PrintStatusId::Where);
     what->setText(FormatString(what->text(), csDocName, PrinterName(*printer), portText));
     status->show();
     status->repaint();
@@ -239,7 +239,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     const unsigned pageCount =
         info->maxPage == CPrintInfo::kUnknownMax ? 1u : unsigned(std::abs(endPage - startPage));
 
-    QLabel* pageLine = status->Line(1039);
+    QLabel* pageLine = status->Line(PrintStatusId::Page);
     const QString pageFormat = pageLine->text();
     QElapsedTimer clock;
     clock.start();
@@ -253,7 +253,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     for (info->curPage = startPage; info->curPage != endPage; info->curPage += step) {
         ++done;
         status->Progress()->setValue(int(done));
-        status->Line(1037)->setText(FormatString("%d %%", pageCount ? done * 100 / pageCount : 100));
+        status->Line(PrintStatusId::Percent)->setText(FormatString("%d %%", pageCount ? done * 100 / pageCount : 100));
         if (!PreparePage(painter, *info, info->curPage))
             break;
         timeText = FormatTimeLeft(pageCount, done, avgMs, timeText);
@@ -383,7 +383,7 @@ bool CPrinterJob::DoPrintPreview()
 CPrintStatus::CPrintStatus(QWidget* parent) : CDialog(parent)
 {
     g_PrintUserAbort = false;
-    SetId(this, 186);
+    SetId(this, IDD);
     setWindowTitle(u"Printing.."_s);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
     setModal(false);
@@ -391,30 +391,30 @@ CPrintStatus::CPrintStatus(QWidget* parent) : CDialog(parent)
     setFixedSize(r.size());
 
     auto* anim = new PrintAnimation(this);
-    SetId(anim, 1035);
+    SetId(anim, PrintStatusId::Animation);
     anim->setGeometry(MapDialogRect(7, 7, 30, 30));
-    auto label = [this](int id, const QString& text, QRect rect) {
+    auto label = [this](PrintStatusId id, const QString& text, QRect rect) {
         auto* l = new QLabel(text, this);
         SetId(l, id);
         l->setGeometry(rect);
         return l;
     };
-    label(1038, u"Printing %s on %s on %s  .."_s, MapDialogRect(42, 7, 187, 18))->setWordWrap(true);
-    label(1039, u"Page %d of %d, %s left to end .."_s, MapDialogRect(42, 27, 187, 9));
-    QLabel* pct = label(1037, u"100 %"_s, MapDialogRect(190, 40, 39, 9));
+    label(PrintStatusId::Where, u"Printing %s on %s on %s  .."_s, MapDialogRect(42, 7, 187, 18))->setWordWrap(true);
+    label(PrintStatusId::Page, u"Page %d of %d, %s left to end .."_s, MapDialogRect(42, 27, 187, 9));
+    QLabel* pct = label(PrintStatusId::Percent, u"100 %"_s, MapDialogRect(190, 40, 39, 9));
     pct->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_progress = new QProgressBar(this);
-    SetId(m_progress, 1009);
+    SetId(m_progress, PrintStatusId::Progress);
     m_progress->setTextVisible(false);
     m_progress->setGeometry(MapDialogRect(42, 40, 145, 9));
-    QPushButton* cancel = MakeButton(this, 2, u"cancel"_s);
+    QPushButton* cancel = MakeButton(this, PrintStatusId::Cancel, u"cancel"_s);
     cancel->setGeometry(MapDialogRect(179, 57, 50, 14));
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 CPrintStatus::~CPrintStatus() = default;
 
-QLabel* CPrintStatus::Line(int id) const { return Item<QLabel>(id); }
+QLabel* CPrintStatus::Line(PrintStatusId id) const { return Item<QLabel>(id); }
 
 bool CPrintStatus::OnInitDialog()
 {

@@ -131,13 +131,25 @@ protected:
 // The progress window (dialog 186): what is printed where, the page, the
 // time left, the percentage and a cancel button. Modeless, a window of its
 // own (the main window is disabled while it shows).
+// The controls of the progress window (the lines: Where, what is printed
+// where; Page, the page and the time left; Percent).
+enum class PrintStatusId : int {
+    Cancel = CDialog::IDCANCEL,
+    Progress = 1009,
+    Animation = 1035,
+    Percent = 1037,
+    Where = 1038,
+    Page = 1039,
+};
+
 class CPrintStatus : public CDialog {
     Q_OBJECT
 public:
+    enum { IDD = 186 };
     explicit CPrintStatus(QWidget* parent = nullptr);
     ~CPrintStatus() override;
 
-    QLabel* Line(int id) const;
+    QLabel* Line(PrintStatusId id) const;
     QProgressBar* Progress() const { return m_progress; }
 
 protected:

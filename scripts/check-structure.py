@@ -137,15 +137,19 @@ RULES = [
     ),
     Rule(
         name="named-control-ids",
-        folders=("screens", "app"),
+        folders=("screens", "app", "print", "controls"),
         pattern=(r"\b(?:SetId|MakeButton)\(\s*[^,()]+,\s*\d+\s*[,)]"
                  r"|\b(?:GetDlgItem|AddAnchor|Item<[\w:]+>)\(\s*\d+\s*[,)]"
                  r"|findChild<[\w:]+\s*\*>\(\s*(?:u\"|QStringLiteral\(\"|QString::number\(\s*)\d+"
+                 r"|\bsetObjectName\(\s*(?:u\"|QStringLiteral\(\"|QString::number\(\s*)\d+"
                  r"|\b(?:Click|Ctl|Button|Tick|FocusSettlesOn)(?:<[\w:]+>)?\((?!\s*\d)[^,()]+(?:\(\))?,\s*\d+\s*[,)]"),
-        why="a control id is a name from its dialog's id enum (enum class ...Id : int beside the dialog),"
-            " whose number is the control's objectName",
+        why="a control or window id is a name from its dialog's id enum (enum class ...Id : int beside the"
+            " dialog) or the dialog's IDD, whose number is the objectName",
+        # The test of the ids themselves: a dialog given its ids as plain
+        # numbers lays out as its twin given them by name.
+        allowed=("controls/tests/ResizingDialogTest.cpp",),
         skip_tests=False,
-        sample="    Click(dlg, 1068); SetId(m_cbType, 1007);",
+        sample='    Click(dlg, 1068); SetId(m_cbType, 1007); m_list->setObjectName(u"2001"_s);',
     ),
     Rule(
         name="tests-wait-on-conditions",

@@ -194,7 +194,7 @@ TEST(DlgCalc, ClosesOnlyThroughItsKeysAndButton)
     QTimer::singleShot(0, [&] {
         QTest::keyClicks(dlg.Edit(), u"1 ? 2 : 3"_s);
         EXPECT_EQ(dlg.ResultLabel()->text(), u"= 2"_s);
-        QTest::mouseClick(dlg.Item<QWidget>(2), Qt::LeftButton);
+        QTest::mouseClick(dlg.Item<QWidget>(CalcId::Close), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.DoModal(), CDialog::IDCANCEL);
     EXPECT_EQ(dlg.m_rcTarget, QRect(QPoint(100, 100), QPoint(300, 124)));
@@ -235,7 +235,7 @@ TEST(DlgCal, PicksAClickedDayOrToday)
     {
         CDlgCal dlg;
         dlg.m_nYear = 2020;
-        QTimer::singleShot(0, [&] { QTest::mouseClick(dlg.Item<QWidget>(3), Qt::LeftButton); });
+        QTimer::singleShot(0, [&] { QTest::mouseClick(dlg.Item<QWidget>(CalId::Today), Qt::LeftButton); });
         ASSERT_EQ(dlg.DoModal(), CDialog::IDOK);
         EXPECT_EQ(dlg.SelectedDate(), QDate(2024, 5, 17));
     }
@@ -256,11 +256,14 @@ struct FieldPick {
     QString field;
 };
 
+// The period field's id, as a screen's start date field carries it.
+constexpr ControlId kField = 1082;
+
 FieldPick PickForField(const QString& before, const std::function<void(CDlgCal&)>& drive)
 {
     QWidget host;
     auto* field = new QLineEdit(&host);
-    field->setObjectName(u"1082"_s);
+    field->setObjectName(IdName(kField));
     field->setText(before);
     host.show();
     QTimer::singleShot(0, [&] {
@@ -274,7 +277,7 @@ FieldPick PickForField(const QString& before, const std::function<void(CDlgCal&)
         drive(*dlg);
     });
     FieldPick out;
-    out.picked = sorami::ui::PickDateForEdit(&host, 1082);
+    out.picked = sorami::ui::PickDateForEdit(&host, kField);
     out.field = field->text();
     return out;
 }

@@ -16,14 +16,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The ids of a period's two fields, as a screen's start and end dates carry them.
+enum class PeriodId : int { Start = 1082, End = 1028 };
+
 struct Fields {
     QWidget dialog;
     QLineEdit* start = new QLineEdit(&dialog);
     QLineEdit* end = new QLineEdit(&dialog);
     Fields(const QString& s, const QString& e)
     {
-        start->setObjectName(u"1082"_s);
-        end->setObjectName(u"1028"_s);
+        start->setObjectName(IdName(PeriodId::Start));
+        end->setObjectName(IdName(PeriodId::End));
         start->setText(s);
         end->setText(e);
     }
@@ -59,10 +62,10 @@ TEST(PeriodNav, ShiftsFollowTheBasisDay)
         Fields f(c.start, c.end);
         bool ok = false;
         switch (c.op) {
-        case 0: ok = ui::ShiftPeriodBack(&f.dialog, 1082, 1028, false); break;
-        case 1: ok = ui::ShiftPeriodForward(&f.dialog, 1082, 1028, false); break;
-        case 2: ok = ui::ShiftPeriodBack(&f.dialog, 1082, 1028, true); break;
-        default: ok = ui::ShiftPeriodForward(&f.dialog, 1082, 1028, true); break;
+        case 0: ok = ui::ShiftPeriodBack(&f.dialog, PeriodId::Start, PeriodId::End, false); break;
+        case 1: ok = ui::ShiftPeriodForward(&f.dialog, PeriodId::Start, PeriodId::End, false); break;
+        case 2: ok = ui::ShiftPeriodBack(&f.dialog, PeriodId::Start, PeriodId::End, true); break;
+        default: ok = ui::ShiftPeriodForward(&f.dialog, PeriodId::Start, PeriodId::End, true); break;
         }
         EXPECT_TRUE(ok);
         EXPECT_EQ(f.Text(), c.want);
@@ -74,26 +77,26 @@ TEST(PeriodNav, UnreadableStartChangesNothingAndThePickerWritesOnlyOnOk)
 {
     bBasisDay.Set(1);
     Fields f(u"nope"_s, u"2012-05-31"_s);
-    EXPECT_FALSE(ui::ShiftPeriodBack(&f.dialog, 1082, 1028, false));
-    EXPECT_FALSE(ui::ShiftPeriodBack(&f.dialog, 1082, 1028, true));
-    EXPECT_FALSE(ui::ShiftPeriodForward(&f.dialog, 1082, 1028, false));
-    EXPECT_FALSE(ui::PickDateForEdit(&f.dialog, 1082));
+    EXPECT_FALSE(ui::ShiftPeriodBack(&f.dialog, PeriodId::Start, PeriodId::End, false));
+    EXPECT_FALSE(ui::ShiftPeriodBack(&f.dialog, PeriodId::Start, PeriodId::End, true));
+    EXPECT_FALSE(ui::ShiftPeriodForward(&f.dialog, PeriodId::Start, PeriodId::End, false));
+    EXPECT_FALSE(ui::PickDateForEdit(&f.dialog, PeriodId::Start));
     EXPECT_EQ(f.Text(), u"nope..2012-05-31"_s);
 
     ui::SetDatePicker([](int&, int&, int&) { return false; });
-    EXPECT_FALSE(ui::PickDateForEdit(&f.dialog, 1028));
+    EXPECT_FALSE(ui::PickDateForEdit(&f.dialog, PeriodId::End));
     EXPECT_EQ(f.end->text(), u"2012-05-31"_s);
     ui::SetDatePicker([](int& y, int& m, int& d) {
         EXPECT_EQ(QDate(y, m, d), QDate(2012, 5, 31));
         d = 7;
         return true;
     });
-    EXPECT_TRUE(ui::PickDateForEdit(&f.dialog, 1028));
+    EXPECT_TRUE(ui::PickDateForEdit(&f.dialog, PeriodId::End));
     EXPECT_EQ(f.end->text(), u"2012-05-07"_s);
     ui::SetDatePicker(nullptr);
 
     test::PinnedClock clock(QDate(2025, 3, 12));
-    ui::ShowAccountingPeriod(&f.dialog, 1082, 1028);
+    ui::ShowAccountingPeriod(&f.dialog, PeriodId::Start, PeriodId::End);
     EXPECT_EQ(f.Text(), u"2025-03-01..2025-03-31"_s);
 }
 
@@ -116,31 +119,31 @@ TEST(PeriodNav, ShiftsAgreeWithTheAccountingPeriodForEveryBasisDay)
             GetAccountingPeriodFor(s.addDays(-1), b, ps, pe);
             const QString now = FormatDate(s) + u".."_s + FormatDate(e);
             Fields f(FormatDate(s), FormatDate(e));
-            ASSERT_TRUE(ui::ShiftPeriodForward(&f.dialog, 1082, 1028, false));
+            ASSERT_TRUE(ui::ShiftPeriodForward(&f.dialog, PeriodId::Start, PeriodId::End, false));
             ASSERT_EQ(f.Text(), FormatDate(ns) + u".."_s + FormatDate(ne)) << now.toStdString();
             Fields g(FormatDate(s), FormatDate(e));
-            ASSERT_TRUE(ui::ShiftPeriodBack(&g.dialog, 1082, 1028, false));
+            ASSERT_TRUE(ui::ShiftPeriodBack(&g.dialog, PeriodId::Start, PeriodId::End, false));
             ASSERT_EQ(g.Text(), FormatDate(ps) + u".."_s + FormatDate(pe)) << now.toStdString();
             Fields x(FormatDate(s), FormatDate(e));
-            ASSERT_TRUE(ui::ShiftPeriodForward(&x.dialog, 1082, 1028, true));
-            ASSERT_TRUE(ui::ShiftPeriodBack(&x.dialog, 1082, 1028, true));
+            ASSERT_TRUE(ui::ShiftPeriodForward(&x.dialog, PeriodId::Start, PeriodId::End, true));
+            ASSERT_TRUE(ui::ShiftPeriodBack(&x.dialog, PeriodId::Start, PeriodId::End, true));
             ASSERT_EQ(x.Text(), FormatDate(ps) + u".."_s + FormatDate(ne)) << now.toStdString();
         }
     }
     // Read per shift: a change between two shifts takes effect at once.
     Fields f(u"2012-05-01"_s, u"2012-05-31"_s);
     bBasisDay.Set(1);
-    ASSERT_TRUE(ui::ShiftPeriodForward(&f.dialog, 1082, 1028, false));
+    ASSERT_TRUE(ui::ShiftPeriodForward(&f.dialog, PeriodId::Start, PeriodId::End, false));
     bBasisDay.Set(25);
-    ASSERT_TRUE(ui::ShiftPeriodForward(&f.dialog, 1082, 1028, false));
+    ASSERT_TRUE(ui::ShiftPeriodForward(&f.dialog, PeriodId::Start, PeriodId::End, false));
     EXPECT_EQ(f.Text(), u"2012-07-25..2012-08-24"_s);
     // With 1..28 "다음달" reads the start; an unreadable start stops it.
     Fields bad(u"2012-02-30"_s, u"2012-03-24"_s);
-    EXPECT_FALSE(ui::ShiftPeriodForward(&bad.dialog, 1082, 1028, false));
+    EXPECT_FALSE(ui::ShiftPeriodForward(&bad.dialog, PeriodId::Start, PeriodId::End, false));
     EXPECT_EQ(bad.Text(), u"2012-02-30..2012-03-24"_s);
     // With B = 0 it reads the end only.
     bBasisDay.Set(0);
-    EXPECT_TRUE(ui::ShiftPeriodForward(&bad.dialog, 1082, 1028, false));
+    EXPECT_TRUE(ui::ShiftPeriodForward(&bad.dialog, PeriodId::Start, PeriodId::End, false));
     EXPECT_EQ(bad.Text(), u"2012-03-25..2012-04-29"_s);
     bBasisDay.Set(1);
 }

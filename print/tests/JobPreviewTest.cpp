@@ -133,7 +133,7 @@ TEST(PrintPreview, ShowsThePrintedPagesAndItsPrintActionPrintsThem)
     TestPrintService service(u"preview-list"_s);
     auto probe = MakeList(1);
     auto list = MakeList(60);
-    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(1014), Qt::LeftButton); };
+    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Preview), Qt::LeftButton); };
     CListCtrlPrint* job = PrintListCtrl(nullptr, list.get(), u"미리보기 제목"_s);
     ASSERT_NE(job, nullptr);
     ASSERT_TRUE(service.preview);
@@ -191,7 +191,7 @@ TEST(PrintPreview, CloseRestoresTheMainWindowAndPrintsNothing)
     main.setWindowState(Qt::WindowMaximized);
     TestPrintService service(u"preview-close"_s);
     auto list = MakeList(5);
-    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(1014), Qt::LeftButton); };
+    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Preview), Qt::LeftButton); };
     ASSERT_NE(PrintListCtrl(nullptr, list.get(), QString()), nullptr);
     ASSERT_TRUE(service.preview);
     EXPECT_FALSE(main.isVisible());
@@ -212,7 +212,7 @@ TEST(PrintPreview, PreviewThatCannotStartBringsTheMainWindowBack)
     TestPrintService service(u"preview-refused"_s);
     sorami::WriteProfileInt(u"Print Setting"_s, u"rcMarginMM.top"_s, 290);
     auto list = MakeList(5);
-    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(1014), Qt::LeftButton); };
+    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Preview), Qt::LeftButton); };
     EXPECT_EQ(PrintListCtrl(nullptr, list.get(), QString()), nullptr);
     EXPECT_TRUE(main.isVisible());
     ASSERT_EQ(boxes.count(), 1);
@@ -261,7 +261,7 @@ TEST(BitmapPrint, ChartPreviewAfterListPreviewPrintsTheChart)
     main.show();
     TestPrintService service(u"chart-after-list"_s);
     auto list = MakeList(5);
-    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(1014), Qt::LeftButton); };
+    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Preview), Qt::LeftButton); };
     ASSERT_NE(PrintListCtrl(nullptr, list.get(), u"목록"_s), nullptr);
     ASSERT_TRUE(service.preview);
     service.preview->Action(u"close"_s)->trigger();

@@ -68,12 +68,12 @@ TEST(ListPrint, SettingsHaveTheirDefaultsAndTheSetupWritesAllThirteen)
 
     TestPrintService service(u"settings"_s);
     service.setupHandler = [](CListPrintSetup& dlg) {
-        dlg.findChild<QPlainTextEdit*>(u"1058"_s)->setPlainText(u"가계부 목록"_s);
-        dlg.findChild<QLineEdit*>(u"1021"_s)->setText(u"15"_s);
-        dlg.findChild<QLineEdit*>(u"1030"_s)->setText(u"0"_s);
-        dlg.findChild<QLineEdit*>(u"1031"_s)->setText(u"300"_s);
-        dlg.findChild<QComboBox*>(u"1057"_s)->setEditText(u"13"_s);
-        QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton);
+        dlg.findChild<QPlainTextEdit*>(IdName(ListPrintSetupId::Title))->setPlainText(u"가계부 목록"_s);
+        dlg.findChild<QLineEdit*>(IdName(ListPrintSetupId::LeftMargin))->setText(u"15"_s);
+        dlg.findChild<QLineEdit*>(IdName(ListPrintSetupId::TopMargin))->setText(u"0"_s);
+        dlg.findChild<QLineEdit*>(IdName(ListPrintSetupId::RightMargin))->setText(u"300"_s);
+        dlg.findChild<QComboBox*>(IdName(ListPrintSetupId::PrintSize))->setEditText(u"13"_s);
+        QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Ok), Qt::LeftButton);
     };
     service.chooseAnswer = false; // stop at the print dialog: the settings are written before it
     auto list = MakeList(3);
@@ -431,7 +431,7 @@ TEST(ListPrint, CancelInEachDialogAndAfterTheFirstPageLeavesNoFile)
     auto list = MakeList(3 * perPage);
 
     // The setup dialog's cancel: no print dialog, nothing printed.
-    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton); };
+    service.setupHandler = [](CListPrintSetup& dlg) { QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Cancel), Qt::LeftButton); };
     EXPECT_EQ(PrintListCtrl(nullptr, list.get(), u"취소"_s), nullptr);
     EXPECT_EQ(service.choices, 0);
     EXPECT_FALSE(QFile::exists(service.output));
@@ -452,7 +452,7 @@ TEST(ListPrint, CancelInEachDialogAndAfterTheFirstPageLeavesNoFile)
     service.pageHandler = [&](CPrintStatus& status, int page) {
         disabledDuringLoop = !main.isEnabled();
         if (page == 1)
-            QTest::mouseClick(status.GetDlgItem(2), Qt::LeftButton);
+            QTest::mouseClick(status.GetDlgItem(PrintStatusId::Cancel), Qt::LeftButton);
     };
     PrintListCtrlNow(nullptr, list.get());
     EXPECT_EQ(service.pagesDone, 1);
@@ -473,9 +473,9 @@ TEST(ListPrint, ProgressWindowShowsWhatWherePageAndPercent)
     QStringList caption, what, pageLine, percent;
     service.pageHandler = [&](CPrintStatus& status, int) {
         caption << status.windowTitle();
-        what << status.Line(1038)->text();
-        pageLine << status.Line(1039)->text();
-        percent << status.Line(1037)->text();
+        what << status.Line(PrintStatusId::Where)->text();
+        pageLine << status.Line(PrintStatusId::Page)->text();
+        percent << status.Line(PrintStatusId::Percent)->text();
     };
     PrintListCtrlNow(nullptr, list.get());
     ASSERT_EQ(caption.size(), 3);
@@ -493,8 +493,8 @@ TEST(ListPrint, OnePageJobShowsFullPercentAndNoTimeText)
     auto list = MakeList(2);
     QString pageLine, percent;
     service.pageHandler = [&](CPrintStatus& status, int) {
-        pageLine = status.Line(1039)->text();
-        percent = status.Line(1037)->text();
+        pageLine = status.Line(PrintStatusId::Page)->text();
+        percent = status.Line(PrintStatusId::Percent)->text();
     };
     PrintListCtrlNow(nullptr, list.get());
     EXPECT_EQ(pageLine, u"Page 1 of 1,  left to end .."_s);
@@ -549,7 +549,7 @@ TEST(ListPrint, PrintToAnExistingFileReplacesItOnlyWhenWhole)
         boxes.clear();
         service.pageHandler = [&](CPrintStatus& status, int page) {
             if (c.cancelAfterFirstPage && page == 1)
-                QTest::mouseClick(status.GetDlgItem(2), Qt::LeftButton);
+                QTest::mouseClick(status.GetDlgItem(PrintStatusId::Cancel), Qt::LeftButton);
         };
         if (c.fullDisk)
             disk.Fill();

@@ -101,7 +101,7 @@ public:
         if (setupHandler)
             setupHandler(dialog);
         else
-            QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+            QTest::mouseClick(dialog.GetDlgItem(ListPrintSetupId::Ok), Qt::LeftButton);
         const int r = dialog.isVisible() ? CDialog::IDCANCEL : dialog.result();
         dialog.hide();
         return r;

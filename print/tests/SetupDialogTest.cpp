@@ -49,25 +49,25 @@ TEST(PrintSetup, ControlsCarryTheirIdsAndFieldsGoInAndOut)
     EXPECT_EQ(dlg.windowTitle(), u"인쇄 설정"_s);
     for (int id : {1, 2, 1013, 1014, 1103, 1050, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1059, 1021, 1027, 1030, 1031})
         EXPECT_NE(dlg.GetDlgItem(id), nullptr) << id;
-    auto* tab = dlg.Item<QTabWidget>(1103);
+    auto* tab = dlg.Item<QTabWidget>(ListPrintSetupId::Tab);
     EXPECT_EQ(tab->tabText(0), u"제목과 폰트 설정"_s);
     EXPECT_EQ(tab->tabText(1), u"여백 설정"_s);
-    auto* size = dlg.findChild<QComboBox*>(u"1057"_s);
+    auto* size = dlg.findChild<QComboBox*>(IdName(ListPrintSetupId::PrintSize));
     ASSERT_EQ(size->count(), 11);
     EXPECT_EQ(size->itemText(0), u"6"_s);
     EXPECT_EQ(size->itemText(10), u"22"_s);
     EXPECT_EQ(size->currentText(), u"8"_s);
-    EXPECT_EQ(dlg.findChild<QPlainTextEdit*>(u"1058"_s)->toPlainText(), u"계좌현황"_s);
+    EXPECT_EQ(dlg.findChild<QPlainTextEdit*>(IdName(ListPrintSetupId::Title))->toPlainText(), u"계좌현황"_s);
     EXPECT_EQ(Edit(dlg, 1021)->text(), u"10"_s);
 
     // A size that is not in the list is kept; a size without a number is 0.
     size->setEditText(u"13"_s);
-    dlg.findChild<QComboBox*>(u"1053"_s)->setEditText(u"abc"_s);
-    dlg.findChild<QComboBox*>(u"1055"_s)->setEditText(u"9pt"_s);
+    dlg.findChild<QComboBox*>(IdName(ListPrintSetupId::TitleSize))->setEditText(u"abc"_s);
+    dlg.findChild<QComboBox*>(IdName(ListPrintSetupId::FootSize))->setEditText(u"9pt"_s);
     Edit(dlg, 1030)->setText(u"0"_s);
     Edit(dlg, 1031)->setText(u"300"_s);
-    dlg.findChild<QLineEdit*>(u"1059"_s)->setText(QString());
-    QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton);
+    dlg.findChild<QLineEdit*>(IdName(ListPrintSetupId::PageText))->setText(QString());
+    QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Ok), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), CDialog::IDOK);
     EXPECT_FALSE(dlg.bPreview);
@@ -103,13 +103,13 @@ TEST(PrintSetup, BadMarginsKeepTheDialogOpenWithTheFocusInTheField)
         dlg.show();
         QApplication::setActiveWindow(&dlg);
         Edit(dlg, 1027)->setText(QString::fromUtf8(c.text));
-        QTest::mouseClick(dlg.GetDlgItem(1014), Qt::LeftButton);
+        QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Preview), Qt::LeftButton);
         if (c.message) {
             ASSERT_EQ(boxes.count(), 1);
             EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.message));
             EXPECT_TRUE(dlg.isVisible());
             EXPECT_FALSE(dlg.bPreview);
-            EXPECT_EQ(dlg.Item<QTabWidget>(1103)->currentIndex(), 1);
+            EXPECT_EQ(dlg.Item<QTabWidget>(ListPrintSetupId::Tab)->currentIndex(), 1);
             EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, 1027));
             EXPECT_EQ(dlg.page2.nBottom, 10); // unchanged
         } else {
@@ -149,8 +149,8 @@ TEST(PrintSetup, StoredFaceSelectsByBeginningThenByWhatItResolvesTo)
     FillDefaults(dlg);
     dlg.page1.csFtHead = u"Arial"_s;
     dlg.show();
-    const QString shown = dlg.findChild<QComboBox*>(u"1052"_s)->currentText();
-    QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton);
+    const QString shown = dlg.findChild<QComboBox*>(IdName(ListPrintSetupId::TitleFace))->currentText();
+    QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Ok), Qt::LeftButton);
     EXPECT_EQ(dlg.page1.csFtHead, shown);
     EXPECT_FALSE(shown.isEmpty());
 }
@@ -170,13 +170,13 @@ TEST(PrintSetup, PrinterSetupButtonAndArrowKeys)
     CListPrintSetup dlg;
     FillDefaults(dlg);
     dlg.show();
-    QTest::mouseClick(dlg.GetDlgItem(1013), Qt::LeftButton);
+    QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::PrinterSetup), Qt::LeftButton);
     EXPECT_EQ(service.pageSetups, 1);
     EXPECT_TRUE(dlg.isVisible()); // the setup stays open
-    dlg.Item<QTabWidget>(1103)->setCurrentIndex(1);
+    dlg.Item<QTabWidget>(ListPrintSetupId::Tab)->setCurrentIndex(1);
     QTest::keyClick(Edit(dlg, 1021), Qt::Key_Up);
     EXPECT_EQ(Edit(dlg, 1021)->text(), u"11"_s);
-    QTest::mouseClick(dlg.findChild<QWidget*>(u"1019down"_s), Qt::LeftButton);
+    QTest::mouseClick(dlg.findChild<QWidget*>(IdName(ListPrintSetupId::TopSpin) + u"down"_s), Qt::LeftButton);
     EXPECT_EQ(Edit(dlg, 1030)->text(), u"9"_s);
 }
 
@@ -188,16 +188,16 @@ TEST(PrintSetup, Screenshots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     sorami::test::ExpectShowsWell(&dlg);
     EXPECT_TRUE(dlg.grab().save(OutDir() + u"/setup-page1.png"_s));
-    dlg.Item<QTabWidget>(1103)->setCurrentIndex(1);
+    dlg.Item<QTabWidget>(ListPrintSetupId::Tab)->setCurrentIndex(1);
     QApplication::processEvents();
     sorami::test::ExpectShowsWell(&dlg);
     EXPECT_TRUE(dlg.grab().save(OutDir() + u"/setup-page2.png"_s));
 
     CPrintStatus status;
     status.setWindowTitle(u" Sorami Print.. 인쇄중"_s);
-    status.Line(1038)->setText(u"Printing Sorami Print.. on PDF on /home/user/목록.pdf 로(으로)  .."_s);
-    status.Line(1039)->setText(u"Page 2 of 12, 1분 5초 left to end .."_s);
-    status.Line(1037)->setText(u"16 %"_s);
+    status.Line(PrintStatusId::Where)->setText(u"Printing Sorami Print.. on PDF on /home/user/목록.pdf 로(으로)  .."_s);
+    status.Line(PrintStatusId::Page)->setText(u"Page 2 of 12, 1분 5초 left to end .."_s);
+    status.Line(PrintStatusId::Percent)->setText(u"16 %"_s);
     status.Progress()->setRange(0, 12);
     status.Progress()->setValue(2);
     status.show();

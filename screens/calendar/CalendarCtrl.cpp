@@ -3,6 +3,7 @@
 #include "screens/calendar/CalData.h"
 
 #include "DB/DayInfoDao.h"
+#include "controls/ControlId.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 
@@ -93,7 +94,7 @@ QString FormatDayDataTip(double income, double expense, double transfer)
 CCalNumberEdit::CCalNumberEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight);
-    setObjectName(u"1"_s);
+    setObjectName(IdName(CalendarId::NumberEdit));
 }
 
 void CCalNumberEdit::keyPressEvent(QKeyEvent* event)

@@ -27,6 +27,11 @@ namespace sorami::screens::calendar {
 
 class ICalData;
 
+// The controls of the calendar (NumberEdit: the year/month edit).
+enum class CalendarId : int {
+    NumberEdit = 1,
+};
+
 // The year/month edit over the title.
 class CCalNumberEdit : public QLineEdit {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "screens/ShellContext.h"
 #include "screens/calendar/CalendarCtrl.h"
 
+#include "controls/ControlId.h"
 #include "controls/DbListCtrl.h"
 #include "controls/SmallDialogs.h"
 #include "core/AppServices.h"
@@ -111,7 +112,7 @@ CIncomeWnd::CIncomeWnd(int kind, QWidget* parent) : QWidget(parent), m_kind(kind
             add(b);
 
     m_list = new DayList(this);
-    m_list->setObjectName(u"2001"_s);
+    m_list->setObjectName(IdName(IncomeId::List));
     if (kind == 1) {
         m_list->SetColumns({{u"*"_s, 20, LVCFMT_LEFT, CellKind::Text},
                             {u"분류"_s, 100, LVCFMT_LEFT, CellKind::Text},

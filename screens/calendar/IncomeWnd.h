@@ -20,6 +20,11 @@ namespace sorami::screens::calendar {
 
 class CCalendarCtrl;
 
+// The controls of the day's window (List: the day's rows).
+enum class IncomeId : int {
+    List = 2001,
+};
+
 class CIncomeWnd : public QWidget {
     Q_OBJECT
 public:

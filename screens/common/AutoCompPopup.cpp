@@ -1,6 +1,7 @@
 #include "screens/common/AutoCompPopup.h"
 
 #include "DB/autocomp/ItemAutoComp.h"
+#include "controls/ControlId.h"
 #include "controls/ListHelpers.h"
 #include "core/AppServices.h"
 
@@ -40,7 +41,7 @@ CNacWnd::CNacWnd() : QFrame(nullptr)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_list = new QListWidget(this);
-    m_list->setObjectName(u"101"_s);
+    m_list->setObjectName(IdName(NacId::List));
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_list->setUniformItemSizes(true);

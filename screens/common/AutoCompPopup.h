@@ -23,6 +23,11 @@
 
 class QListWidget;
 
+// The controls of the auto-complete popup.
+enum class NacId : int {
+    List = 101,
+};
+
 class CNacWnd : public QFrame {
     Q_OBJECT
 public:

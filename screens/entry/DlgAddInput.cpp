@@ -44,7 +44,7 @@ int ItemKindOf(int type)
 CDlgAddInput::CDlgAddInput(int type, const _tagTransfer& transfer, bool fromEntry, QWidget* parent)
     : CDialog(parent), m_nType(type), m_transfer(transfer), m_bFromEntry(fromEntry)
 {
-    setObjectName(u"145"_s);
+    SetId(this, IDD);
     setWindowTitle(u"자주쓰는 거래 저장"_s);
 
     m_title = new QLineEdit(this);

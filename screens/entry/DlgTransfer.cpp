@@ -124,7 +124,7 @@ int FillPropertyCombo(QComboBox* combo, int type)
 
 CDlgTransfer::CDlgTransfer(int type, int key, QWidget* parent) : CDialog(parent), m_nKey(key), m_nType(type)
 {
-    setObjectName(u"141"_s);
+    SetId(this, IDD);
     setWindowTitle(u"지출,이동"_s);
     BuildControls();
 }

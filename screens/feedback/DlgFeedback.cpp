@@ -1,6 +1,7 @@
 #include "screens/feedback/DlgFeedback.h"
 
 #include "controls/Appearance.h"
+#include "controls/ControlId.h"
 #include "qpx/Config.h"
 #include "screens/ShellContext.h"
 
@@ -16,7 +17,7 @@ namespace sorami::screens {
 CDlgFeedback::CDlgFeedback(QWidget* parent)
     : QWidget(parent), m_address(qpx::ServerUrl(u"sm2/board/?id=12"_s))
 {
-    setObjectName(u"153"_s);
+    setObjectName(IdName(IDD));
     setAutoFillBackground(true);
 
     m_text = new QLabel(u"소라미 피드백 게시판은 사용하시는 웹 브라우저에서 열립니다. 질문이나 제안을 남겨 주세요."_s, this);

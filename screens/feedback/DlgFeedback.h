@@ -13,6 +13,7 @@ namespace sorami::screens {
 class CDlgFeedback : public QWidget {
     Q_OBJECT
 public:
+    enum { IDD = 153 };
     explicit CDlgFeedback(QWidget* parent = nullptr);
     ~CDlgFeedback() override;
 

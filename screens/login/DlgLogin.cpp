@@ -90,7 +90,7 @@ CDlgLogin::CDlgLogin(int fillIn, QWidget* parent) : CDialog(parent), m_fillIn(fi
     top->addLayout(row2);
 
     m_timer = new QTimer(this);
-    m_timer->setObjectName(u"101"_s);
+    m_timer->setObjectName(IdName(LoginId::AutoLoginTimer));
     m_timer->setSingleShot(true);
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, [this] {

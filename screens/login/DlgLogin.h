@@ -33,6 +33,8 @@ enum class LoginId : int {
     ChangeFolder = 1068,
     UsbGuide = 1139,
     OpenFolder = 1142,
+    // Not a control: the timer of the automatic login.
+    AutoLoginTimer = 101,
 };
 
 class CDlgLogin : public CDialog {

@@ -73,7 +73,7 @@ private:
 
 CDlgUpdate::CDlgUpdate(const QString& versionText, QWidget* parent) : CDialog(parent), m_versionText(versionText)
 {
-    setObjectName(u"187"_s);
+    SetId(this, IDD);
     setWindowTitle(u"소라미2 업데이트"_s);
 
     m_label = new QLabel(u"소라미 새 버전이 나왔습니다. 업데이트하세요~"_s, this);

@@ -35,6 +35,7 @@ enum class UpdateId : int {
 class CDlgUpdate : public CDialog {
     Q_OBJECT
 public:
+    enum { IDD = 187 };
     enum State { Idle = 0, Downloading = 1, SetupStarted = 2, Failed = 3 };
 
     CDlgUpdate(const QString& versionText, QWidget* parent = nullptr);
