@@ -9,13 +9,13 @@
 #include "screens/calendar/PanelCal.h"
 #include "core/IniFile.h"
 #include "core/DataFolder.h"
+#include "testsupport/WindowFrame.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QDir>
 #include <QFont>
 #include <QPixmap>
-#include <QProcess>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -455,24 +455,7 @@ TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximis
     f->timer(102)->stop();
     const bool realWindows = QGuiApplication::platformName() == u"xcb"_s;
     const QRect screen = f->screen()->availableGeometry();
-    // The frame as the window manager gives it now, read by xprop: Qt keeps
-    // the frame's sizes it read first, and on a busy machine these can be
-    // the normal window's borders while the window is maximised. The
-    // headless platform draws no frame.
-    const auto outer = [&] {
-        if (!realWindows)
-            return f->geometry();
-        QProcess xprop;
-        xprop.start(u"xprop"_s, {u"-id"_s, QString::number(f->winId()), u"_NET_FRAME_EXTENTS"_s});
-        if (!xprop.waitForFinished(10000))
-            return QRect();
-        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
-        const QStringList sizes = QString::fromLatin1(xprop.readAllStandardOutput()).section(u'=', 1).split(u',');
-        if (sizes.size() != 4)
-            return QRect();
-        return f->geometry().marginsAdded(QMargins(sizes[0].trimmed().toInt(), sizes[2].trimmed().toInt(),
-                                                   sizes[1].trimmed().toInt(), sizes[3].trimmed().toInt()));
-    };
+    const auto outer = [&] { return sorami::test::OuterFromWindowManager(f); };
     const auto barShown = [&] {
         QStatusBar* bar = f->statusBar();
         return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -484,7 +467,7 @@ TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximis
         // it shows (longer on a busy machine).
         const bool inside = QTest::qWaitFor(
             [&] {
-                return (!realWindows || outer() != f->geometry()) && screen.contains(outer())
+                return sorami::test::FramedByWindowManager(f) && screen.contains(outer())
                        && screen.contains(barShown());
             },
             20000);

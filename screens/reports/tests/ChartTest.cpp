@@ -14,6 +14,7 @@
 #include "core/Utility.h"
 #include "print/tests/PrintTestUtil.h"
 #include "testsupport/ScreenCheck.h"
+#include "testsupport/WindowFrame.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -773,18 +774,11 @@ TEST_F(ChartTest, TheWindowLiesOnTheScreenWithItsFrame)
 {
     PickKind(*dlg, 0);
     auto data = dlg->MakeChartData(CDlgReport::ChartPie);
-    const bool realWindows = QGuiApplication::platformName() == u"xcb"_s;
     QMainWindow main;
     main.setGeometry(100, 40, 600, 540);
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    // The window manager frames the window a moment after it shows.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !realWindows || main.frameGeometry() != main.geometry(); }, 20000));
-    const QMargins mainFrame(main.geometry().left() - main.frameGeometry().left(),
-                             main.geometry().top() - main.frameGeometry().top(),
-                             main.frameGeometry().right() - main.geometry().right(),
-                             main.frameGeometry().bottom() - main.geometry().bottom());
     const struct {
         const char* when;
         IniRect closedAt; // empty: never closed
@@ -801,12 +795,11 @@ TEST_F(ChartTest, TheWindowLiesOnTheScreenWithItsFrame)
         QRect outer, inner;
         sorami::test::OnNextModal([&](QWidget*) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-            // Qt learns of the frame when the window manager moves the
-            // window into it; a window it leaves where it is gets the frame
-            // the asking window has.
-            (void)QTest::qWaitFor([&] { return !realWindows || chart.frameGeometry() != chart.geometry(); }, 3000);
+            // The window manager frames the window a moment after it shows
+            // (longer on a busy machine); the frame is read from it.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sorami::test::FramedByWindowManager(&chart); }, 20000));
             inner = chart.geometry();
-            outer = chart.frameGeometry() != inner ? chart.frameGeometry() : inner.marginsAdded(mainFrame);
+            outer = sorami::test::OuterFromWindowManager(&chart);
             chart.reject();
         });
         chart.DoModal();
