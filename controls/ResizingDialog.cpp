@@ -42,13 +42,18 @@ QMargins OwnersFrame(const QWidget* w)
     const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
     if (!owner || owner == w || !owner->isVisible())
         return {};
-    const QRect inner = owner->geometry();
-    const QRect outer = owner->frameGeometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
+    return FrameMargins(owner);
 }
 
 } // namespace
+
+QMargins FrameMargins(const QWidget* window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
 
 CResizingDialog::CResizingDialog(int templateId, QWidget* parent) : CDialog(parent), m_nTemplateId(templateId)
 {

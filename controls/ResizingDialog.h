@@ -13,6 +13,7 @@
 #include "controls/MouseRelay.h"
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -66,3 +67,6 @@ private:
 // the available area of the screen that holds most of it (or the primary
 // screen). Used for every restored window position and size.
 QRect ClampRectToScreen(const QRect& rect, QScreen* preferred = nullptr);
+// The frame the window manager draws round a window, as Qt last learnt it
+// (none before the window is first framed).
+QMargins FrameMargins(const QWidget* window);

@@ -363,9 +363,7 @@ bool CDlgTransfer::OnInitDialog()
         // The remembered place is the client area's, kept and restored as
         // such: the window manager's frame is not known yet here.
         const QRect client(g_lastPosition, size());
-        const QRect frame = frameGeometry();
-        const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
-                               frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+        const QMargins margins = FrameMargins(this);
         const QRect r = ClampRectToScreen(client.marginsAdded(margins));
         setGeometry(QRect(r.topLeft() + QPoint(margins.left(), margins.top()), size()));
     }

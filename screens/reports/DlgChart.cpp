@@ -75,12 +75,8 @@ void CDlgChart::PlaceOnScreen(QRect place)
     // a small screen the title bar, with its close box, stays in reach.
     QMargins frame;
     QWidget* asking = QApplication::activeWindow();
-    if (asking && asking != this) {
-        const QRect inner = asking->geometry();
-        const QRect outer = asking->frameGeometry();
-        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    }
+    if (asking && asking != this)
+        frame = FrameMargins(asking);
     if (place.isNull()) {
         place = QRect(QPoint(0, 0), size());
         place.moveCenter(asking && asking != this ? asking->geometry().center() : screen()->availableGeometry().center());
