@@ -167,6 +167,9 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The cells as the view paints them, then the grid lines as filled
+    // rectangles (see the constructor).
+    void paintEvent(QPaintEvent* event) override;
     void flushRows() const { m_model->flush(); }
     CListModel* m_model;
 };

@@ -1,0 +1,228 @@
+// The list paints its cells and its grid itself, cheaper than the view
+// does; what it paints must be what Qt's table view with the style's item
+// delegate paints, pixel for pixel.
+
+#include "controls/DbListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Qt's own painting of the same model: a plain table view set up as the
+// list sets up its view, with the style's delegate and the style's grid.
+class PlainTable : public QTableView {
+public:
+    explicit PlainTable(const CListCtrl& list) : QTableView(list.parentWidget())
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setModel(list.model());
+        setFont(list.font());
+        setSelectionBehavior(list.selectionBehavior());
+        setSelectionMode(list.selectionMode());
+        setWordWrap(list.wordWrap());
+        setTextElideMode(list.textElideMode());
+        setHorizontalScrollMode(list.horizontalScrollMode());
+        setVerticalScrollMode(list.verticalScrollMode());
+        setShowGrid(list.showGrid());
+        setLayoutDirection(list.layoutDirection());
+        verticalHeader()->setVisible(!list.verticalHeader()->isHidden());
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setDefaultSectionSize(list.verticalHeader()->defaultSectionSize());
+        horizontalHeader()->setMinimumSectionSize(0);
+        horizontalHeader()->setVisible(!list.horizontalHeader()->isHidden());
+        for (int c = 0; c < list.model()->columnCount(); ++c) {
+            horizontalHeader()->resizeSection(c, list.horizontalHeader()->sectionSize(c));
+            setColumnHidden(c, list.isColumnHidden(c));
+        }
+        for (int r = 0; r < list.model()->rowCount(); ++r)
+            setRowHidden(r, list.isRowHidden(r));
+        setSelectionModel(list.selectionModel());
+        setGeometry(list.geometry().translated(list.width() + 10, 0));
+    }
+};
+
+// "" when the pictures are the same, else how many pixels differ and the
+// first of them.
+std::string Differences(const QImage& mine, const QImage& qts)
+{
+    if (mine.size() != qts.size())
+        return "sizes differ";
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < mine.height(); ++y)
+        for (int x = 0; x < mine.width(); ++x)
+            if (mine.pixel(x, y) != qts.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+    if (differing == 0)
+        return {};
+    return QString(u"%1 pixels differ, the first at %2,%3: %4 here, %5 as Qt paints it"_s)
+        .arg(differing)
+        .arg(first.x())
+        .arg(first.y())
+        .arg(mine.pixel(first), 8, 16)
+        .arg(qts.pixel(first), 8, 16)
+        .toStdString();
+}
+
+// Both tables in one window, so that both are active or neither, and
+// neither has the focus (the focus frame has a test of its own).
+struct ListPaint : ::testing::Test {
+    QWidget window;
+    CDbListCtrl list{&window};
+
+    void SetUp() override
+    {
+        window.resize(1140, 260);
+        list.setFocusPolicy(Qt::NoFocus);
+        list.setGeometry(5, 5, 560, 240);
+        const int formats[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER, LVCFMT_LEFT};
+        const int widths[] = {70, 90, 80, 60, 120};
+        for (int c = 0; c < 5; ++c)
+            list.InsertColumn(c, u"열%1"_s.arg(c), formats[c], widths[c]);
+        const QStringList rows[] = {
+            {u"지출"_s, u"2024-05-01"_s, u"12,000"_s, u"식비"_s, u"점심 김치찌개"_s},
+            {u"수입"_s, u"2024-05-02"_s, u"3,000,000"_s, QString(), u"5월 급여, 상여와 수당 모두 합친 금액"_s},
+            {u"이체"_s, QString(), u"1,234,567,890,123"_s, u"아주 긴 분류 이름"_s, u"memo with Latin text"_s},
+            {QString(), u"2024-05-04"_s, QString(), u"교통"_s, QString()},
+            {u"지출"_s, u"2024-05-05"_s, u"-500"_s, u"X"_s, u"가나다라마바사아자차카타파하"_s},
+        };
+        for (const QStringList& texts : rows) {
+            const int r = list.InsertItem(list.GetItemCount(), texts[0], list.GetItemCount());
+            for (int c = 1; c < texts.size(); ++c)
+                list.SetItemText(r, c, texts[c]);
+        }
+        list.SetRowColor(1, 0xD3D3FF);
+        list.SetCellColor(3, 2, RGBRef(244, 242, 235));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // The list's viewport as the list paints it and as Qt paints it.
+    static QImage Painted(const QAbstractItemView& view)
+    {
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        view.viewport()->render(&image);
+        return image;
+    }
+
+    void ExpectPaintedAsQtPaints(const char* what)
+    {
+        QApplication::processEvents();
+        PlainTable plain(list);
+        plain.show();
+        QApplication::processEvents();
+        EXPECT_EQ(Differences(Painted(list), Painted(plain)), "") << what;
+    }
+};
+
+TEST_F(ListPaint, CellsAndGridAsQtPaintsThem)
+{
+    // A table of the looks a list takes: grid or none, check boxes,
+    // selected rows, narrow columns that elide, right to left.
+    ExpectPaintedAsQtPaints("plain");
+    list.SetGridLines(true);
+    ExpectPaintedAsQtPaints("grid");
+    list.SetCheckBoxes(true);
+    list.SetCheck(0, true);
+    list.SetCheckTint(true);
+    ExpectPaintedAsQtPaints("check boxes");
+    list.SetItemSelected(1, true);
+    list.SetItemSelected(4, true);
+    ExpectPaintedAsQtPaints("selected rows");
+    list.SetColumnWidth(4, 45);
+    list.SetColumnWidth(2, 30);
+    ExpectPaintedAsQtPaints("elided texts");
+    list.SetColumnWidth(0, 12);
+    ExpectPaintedAsQtPaints("check boxes cut by their column");
+    list.SetColumnWidth(0, 70);
+    list.setColumnHidden(1, true);
+    list.setRowHidden(3, true);
+    ExpectPaintedAsQtPaints("hidden row and column");
+    list.horizontalHeader()->hide();
+    ExpectPaintedAsQtPaints("no header");
+    list.setLayoutDirection(Qt::RightToLeft);
+    ExpectPaintedAsQtPaints("right to left");
+    list.setLayoutDirection(Qt::LeftToRight);
+    list.horizontalHeader()->show();
+    list.setWordWrap(true);
+    list.SetItemText(0, 4, u"첫째 줄\n둘째 줄"_s);
+    ExpectPaintedAsQtPaints("wrapped texts");
+}
+
+TEST_F(ListPaint, ScrolledAndPartlyRepaintedAsQtPaints)
+{
+    list.SetGridLines(true);
+    for (int i = 0; i < 40; ++i) {
+        const int r = list.InsertItem(list.GetItemCount(), u"지출"_s, 100 + i);
+        list.SetItemText(r, 2, u"%1"_s.arg(i * 1000));
+        list.SetItemText(r, 4, u"메모 %1"_s.arg(i));
+    }
+    list.SetColumnWidth(4, 400); // wider than the view: a horizontal scroll bar
+    QApplication::processEvents();
+    list.verticalScrollBar()->setValue(7);
+    list.horizontalScrollBar()->setValue(35);
+    PlainTable plain(list);
+    plain.show();
+    QApplication::processEvents();
+    plain.verticalScrollBar()->setValue(7);
+    plain.horizontalScrollBar()->setValue(35);
+    QApplication::processEvents();
+    // A repaint of one band only paints its own part of the grid.
+    const QRect band(0, 30, list.viewport()->width(), 25);
+    QImage mine(list.viewport()->size(), QImage::Format_ARGB32), qts(mine.size(), QImage::Format_ARGB32);
+    mine.fill(Qt::transparent);
+    qts.fill(Qt::transparent);
+    list.viewport()->render(&mine, band.topLeft(), QRegion(band));
+    plain.viewport()->render(&qts, band.topLeft(), QRegion(band));
+    EXPECT_EQ(Differences(mine, qts), "");
+    EXPECT_EQ(Differences(Painted(list), Painted(plain)), "");
+    EXPECT_EQ(list.verticalScrollBar()->value(), 7);
+    EXPECT_EQ(list.horizontalScrollBar()->value(), 35);
+}
+
+TEST_F(ListPaint, TheCurrentCellsFocusFrameAsQtPaintsIt)
+{
+    // The delegates side by side on one cell with the focus, selected or
+    // not, active or not.
+    QStyledItemDelegate style;
+    const QModelIndex index = list.model()->index(1, 4);
+    const QStyle::State looks[] = {QStyle::State_HasFocus | QStyle::State_Active,
+                                   QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_Active,
+                                   QStyle::State_HasFocus | QStyle::State_Selected, QStyle::State_Selected};
+    for (const QStyle::State extra : looks) {
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        option.widget = &list;
+        option.rect = QRect(0, 0, 120, 20);
+        option.state |= extra | QStyle::State_Enabled;
+        option.showDecorationSelected = true;
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.textElideMode = Qt::ElideRight;
+        QImage mine(option.rect.size(), QImage::Format_ARGB32), qts(option.rect.size(), QImage::Format_ARGB32);
+        mine.fill(Qt::white);
+        qts.fill(Qt::white);
+        {
+            QPainter p(&mine);
+            list.itemDelegate()->paint(&p, option, index);
+        }
+        {
+            QPainter p(&qts);
+            style.paint(&p, option, index);
+        }
+        EXPECT_EQ(Differences(mine, qts), "") << int(extra);
+    }
+}
+
+} // namespace
