@@ -1,6 +1,7 @@
 #include "controls/ListCtrl.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -78,18 +79,7 @@ public:
             painter->setPen(opt.palette.color(
                 group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
             const QRect textRect = display.adjusted(margin, 0, -margin, 0);
-            QTextOption textOption;
-            textOption.setWrapMode(QTextOption::ManualWrap);
-            textOption.setTextDirection(opt.direction);
-            textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-            QTextLayout layout(opt.text, opt.font);
-            layout.setTextOption(textOption);
-            layout.setCacheEnabled(true); // the glyphs shaped for the layout are drawn
-            LayOut(layout, textRect.width());
-            if (layout.lineCount() == 1 && layout.lineAt(0).naturalTextWidth() > textRect.width()) {
-                layout.setText(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()));
-                LayOut(layout, textRect.width());
-            }
+            const QTextLayout& layout = LaidOut(opt, textRect.width());
             const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
                                                      layout.boundingRect().size().toSize(), textRect);
             layout.draw(painter, QPointF(textRect.x(), placed.top()));
@@ -112,6 +102,45 @@ public:
     }
 
 private:
+    // A cell's text laid out for its place. The last few thousand are kept:
+    // a list repainted, scrolled back or reloaded shows the same texts
+    // again, and their shaping is most of the cost of a cell.
+    struct TextKey {
+        QString text;
+        QFont font;
+        int width;
+        int alignment;
+        int direction;
+        int elide;
+        bool operator==(const TextKey&) const = default;
+    };
+    friend size_t qHash(const TextKey& key, size_t seed)
+    {
+        return qHashMulti(seed, key.text, key.font, key.width, key.alignment, key.direction, key.elide);
+    }
+
+    const QTextLayout& LaidOut(const QStyleOptionViewItem& opt, int width) const
+    {
+        TextKey key{opt.text, opt.font, width, int(opt.displayAlignment), int(opt.direction), int(opt.textElideMode)};
+        if (const QTextLayout* known = m_texts.object(key))
+            return *known;
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        auto* layout = new QTextLayout(opt.text, opt.font);
+        layout->setTextOption(textOption);
+        layout->setCacheEnabled(true); // the glyphs shaped for the layout are drawn
+        LayOut(*layout, width);
+        // Wider than its place: elided as the style elides it.
+        if (layout->lineCount() == 1 && layout->lineAt(0).naturalTextWidth() > width) {
+            layout->setText(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, width));
+            LayOut(*layout, width);
+        }
+        m_texts.insert(std::move(key), layout);
+        return *layout;
+    }
+
     static void LayOut(QTextLayout& layout, int width)
     {
         layout.beginLayout();
@@ -123,6 +152,8 @@ private:
         }
         layout.endLayout();
     }
+
+    mutable QCache<TextKey, QTextLayout> m_texts{4000};
 };
 
 } // namespace

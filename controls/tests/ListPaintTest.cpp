@@ -41,6 +41,7 @@ public:
         verticalHeader()->setDefaultSectionSize(list.verticalHeader()->defaultSectionSize());
         horizontalHeader()->setMinimumSectionSize(0);
         horizontalHeader()->setVisible(!list.horizontalHeader()->isHidden());
+        horizontalHeader()->setFixedHeight(list.horizontalHeader()->height());
         for (int c = 0; c < list.model()->columnCount(); ++c) {
             horizontalHeader()->resizeSection(c, list.horizontalHeader()->sectionSize(c));
             setColumnHidden(c, list.isColumnHidden(c));
@@ -57,7 +58,7 @@ public:
 std::string Differences(const QImage& mine, const QImage& qts)
 {
     if (mine.size() != qts.size())
-        return "sizes differ";
+        return QString(u"sizes differ: %1x%2 here, %3x%4 as Qt paints it"_s).arg(mine.width()).arg(mine.height()).arg(qts.width()).arg(qts.height()).toStdString();
     int differing = 0;
     QPoint first;
     for (int y = 0; y < mine.height(); ++y)
@@ -130,7 +131,8 @@ struct ListPaint : ::testing::Test {
 TEST_F(ListPaint, CellsAndGridAsQtPaintsThem)
 {
     // A table of the looks a list takes: grid or none, check boxes,
-    // selected rows, narrow columns that elide, right to left.
+    // selected rows, narrow columns that elide, another font, right to
+    // left; each after the one before, as a list changes its look.
     ExpectPaintedAsQtPaints("plain");
     list.SetGridLines(true);
     ExpectPaintedAsQtPaints("grid");
@@ -147,6 +149,10 @@ TEST_F(ListPaint, CellsAndGridAsQtPaintsThem)
     list.SetColumnWidth(0, 12);
     ExpectPaintedAsQtPaints("check boxes cut by their column");
     list.SetColumnWidth(0, 70);
+    QFont larger = list.font();
+    larger.setPointSize(larger.pointSize() + 3);
+    list.setFont(larger);
+    ExpectPaintedAsQtPaints("another font");
     list.setColumnHidden(1, true);
     list.setRowHidden(3, true);
     ExpectPaintedAsQtPaints("hidden row and column");
