@@ -49,6 +49,9 @@ public:
     virtual bool IsPie() const = 0;
     // Renders the chart as it is now into the target rectangle.
     virtual void Render(QPainter* painter, const QRectF& target) = 0;
+    // How often the texts over the chart were laid out since it was built:
+    // once for each size it took, and once more when their room changed.
+    virtual int Layouts() const = 0;
 
     // The texts the engine draws over the chart, with their places in the
     // chart window: the legend's names, the names of the bars' places and

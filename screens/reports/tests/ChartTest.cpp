@@ -765,6 +765,43 @@ TEST_F(ChartTest, WindowKeepsItsPlaceAndTheChartBelowTheButtons)
     moved->reject();
 }
 
+// A chart is built at the size its window opens with: opening where the
+// window was last closed, at another size than the first opening's, lays
+// the chart out no more often than the first opening; and a new size lays
+// its texts out once.
+TEST_F(ChartTest, TheChartIsLaidOutAtTheSizeItsWindowOpensWith)
+{
+    for (const int kind : {1, 3}) {
+        PickKind(*dlg, kind);
+        auto data = dlg->MakeChartData(kind == 1 ? CDlgReport::ChartPie : CDlgReport::ChartMenuDismissed);
+        CIniSection place(u"LastPos"_s, GetDataFilePath(u"Sorami.ini"_s));
+        place.WriteRect(u"rcChart"_s, IniRect{});
+        const auto opened = [&] {
+            auto chart = std::make_unique<CDlgChart>(data.get());
+            chart->show();
+            QApplication::processEvents();
+            return chart;
+        };
+        auto first = opened();
+        const int firstLayouts = first->Engine()->Layouts();
+        EXPECT_GE(firstLayouts, 1);
+        const QSize firstSize = first->ChartWidget()->size();
+        first->reject();
+
+        place.WriteRect(u"rcChart"_s, IniRect{20, 30, 20 + 520, 30 + 380});
+        auto again = opened();
+        ASSERT_NE(again->ChartWidget()->size(), firstSize);
+        EXPECT_LE(again->Engine()->Layouts(), firstLayouts) << kind;
+
+        // Taller, the legend and the names keep their room: one layout.
+        const int before = again->Engine()->Layouts();
+        again->resize(again->width(), again->height() + 40);
+        QApplication::processEvents();
+        EXPECT_EQ(again->Engine()->Layouts() - before, 1) << kind;
+        again->reject();
+    }
+}
+
 // The chart window opens inside the screen with its frame, at its first
 // opening centred over the window it was asked from, else where it was
 // closed, brought in where that was at the screen's edge: on a screen of
