@@ -58,7 +58,11 @@ public:
 std::string Differences(const QImage& mine, const QImage& qts)
 {
     if (mine.size() != qts.size())
-        return QString(u"sizes differ: %1x%2 here, %3x%4 as Qt paints it"_s).arg(mine.width()).arg(mine.height()).arg(qts.width()).arg(qts.height()).toStdString();
+        return u"sizes differ: %1x%2 here, %3x%4 as Qt paints it"_s.arg(mine.width())
+            .arg(mine.height())
+            .arg(qts.width())
+            .arg(qts.height())
+            .toStdString();
     int differing = 0;
     QPoint first;
     for (int y = 0; y < mine.height(); ++y)
@@ -67,8 +71,7 @@ std::string Differences(const QImage& mine, const QImage& qts)
                 first = QPoint(x, y);
     if (differing == 0)
         return {};
-    return QString(u"%1 pixels differ, the first at %2,%3: %4 here, %5 as Qt paints it"_s)
-        .arg(differing)
+    return u"%1 pixels differ, the first at %2,%3: %4 here, %5 as Qt paints it"_s.arg(differing)
         .arg(first.x())
         .arg(first.y())
         .arg(mine.pixel(first), 8, 16)
