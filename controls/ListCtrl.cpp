@@ -102,8 +102,8 @@ public:
     }
 
 private:
-    // A cell's text laid out for its place. The last few thousand are kept:
-    // a list repainted, scrolled back or reloaded shows the same texts
+    // A cell's text laid out for its place. A list keeps the last pages of
+    // them: repainted, scrolled back or reloaded it shows the same texts
     // again, and their shaping is most of the cost of a cell.
     struct TextKey {
         QString text;
@@ -153,7 +153,7 @@ private:
         layout.endLayout();
     }
 
-    mutable QCache<TextKey, QTextLayout> m_texts{4000};
+    mutable QCache<TextKey, QTextLayout> m_texts{2000};
 };
 
 } // namespace
