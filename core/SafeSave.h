@@ -71,14 +71,25 @@ void NoteSaved(const QString& path);
 QString SaveFailedText(const QString& path, const SaveError& error,
                        const QString& headline = u"파일을 저장하지 못했습니다."_s);
 
+// Whether a file the user asked for can be saved at path, asked before the
+// work of making it (a printout, say): false, with the reason in *error,
+// when the name is not valid, its folder is missing or cannot be written,
+// or a folder or a read-only file stands at the name (a file the user made
+// read-only is not replaced, as a file manager would not).
+bool CanSaveAt(const QString& path, SaveError* error = nullptr);
+
 // Saves a file the user asked for (an export, a memo file, a printout)
 // whole or not at all. The bytes go to a new file in the target's folder,
-// which is flushed and synced and then renamed over the target: on any
+// made with the permission bits the target will have, locked while it is
+// written, flushed and synced and then renamed over the target: on any
 // failure the old file stays byte for byte and nothing is left beside it.
+// What saves cut off by a kill or a crash left beside the target (files
+// no running save holds) is removed first.
 // The target's name is replaced as it stands: a symbolic link there is
 // replaced by the file, and what it pointed to is not touched. An existing
-// file keeps its permission bits; a new one gets 0666 less the umask.
-// Asking before replacing a file is the caller's business.
+// file keeps its permission bits; a new one gets 0666 less the umask. What
+// CanSaveAt refuses is refused. Asking before replacing a file is the
+// caller's business.
 bool SaveWholeFile(const QString& path, const QByteArray& bytes, SaveError* error = nullptr);
 
 // A file in memory that a library can write by name (a PDF engine, a
