@@ -233,6 +233,55 @@ TEST(ExportXlsx, WideNumericColumnsAndEmptyList)
     EXPECT_EQ(a1["format"].toString(), u"@"_s);
 }
 
+// LibreOffice, a second reader, opens the workbook and shows every cell as
+// a user would see it: the amounts and dates in their number formats, and
+// texts exactly as they were, markup characters, control characters, blanks
+// at the ends and a text that looks like the workbook's own escape included.
+TEST(ExportXlsx, LibreOfficeShowsEveryCellAsExported)
+{
+    sorami::test::TempFolder dir;
+    ExportTable t;
+    t.title = u"<가계부> & \"내역\""_s;
+    t.columns = {{u"날짜"_s, false, 0, CellKind::Date}, {u"금액"_s, true, 1}, {u"메모"_s, false, 2}};
+    const double day = double(QDate(2025, 6, 1).toJulianDay());
+    const QString memos[] = {u"점심 <김밥> & 라면"_s, u"_x0001_ 그대로"_s, u"  앞뒤 공백  "_s,
+                             u"제어\x01문자\x1f끝"_s, u"탭\t줄\n바꿈"_s, u"😀 이모지"_s};
+    const QString amounts[] = {u"1,234"_s, u"-1,234.5"_s, u"3,000,000,000"_s, u"0"_s, u".5"_s, u""_s};
+    for (int i = 0; i < 6; ++i) {
+        ListCells row;
+        row.setValue(0, CellKind::Date, day + i);
+        row.set(1, amounts[i]);
+        row.set(2, memos[i]);
+        t.rows.push_back(row);
+    }
+    const QString path = dir.file(u"내역.xlsx"_s);
+    sorami::SaveError error;
+    ASSERT_TRUE(WriteXlsx(t, path, &error)) << error.text().toStdString();
+    const QJsonArray rows = RunReader(u"read_xlsx_libreoffice.py"_s, path)["rows"].toArray();
+    const auto row = [&](int i) {
+        QStringList cells;
+        for (const QJsonValue& v : rows.at(i).toArray())
+            cells << v.toString();
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        return cells;
+    };
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_EQ(row(0), QStringList{t.title});
+    EXPECT_EQ(row(1), QStringList{});
+    EXPECT_EQ(row(2), (QStringList{u"날짜"_s, u"금액"_s, u"메모"_s}));
+    const QStringList shown[] = {
+        {u"2025-06-01"_s, u"1,234 "_s, memos[0]},
+        {u"2025-06-02"_s, u"-1,234.50 "_s, memos[1]},
+        {u"2025-06-03"_s, u"3,000,000,000 "_s, memos[2]},
+        {u"2025-06-04"_s, u"0 "_s, memos[3]},
+        {u"2025-06-05"_s, u"0.50 "_s, memos[4]},
+        {u"2025-06-06"_s, u""_s, memos[5]},
+    };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(row(3 + i), shown[i]) << i;
+}
+
 TEST(ExportHtml, ParsedTableEscapesEverything)
 {
     sorami::test::TempFolder dir;
@@ -399,10 +448,10 @@ TEST(ExportFailures, FullDiskKeepsTheOldFile)
     }
 }
 
-// The workbook's scratch files go to the temporary folder; when that disk
-// fills up while the sheet is made, the export fails instead of saving a
-// workbook with its sheet cut short.
-TEST(ExportFailures, FullScratchDiskSavesNoCutWorkbook)
+// The workbook is made in memory: a temporary folder on a full disk does
+// not touch it (the export is whole, openpyxl reads every row) and gets
+// nothing of it.
+TEST(ExportFailures, FullTemporaryDiskDoesNotCutTheWorkbook)
 {
     sorami::test::SmallDisk scratch(256);
     if (!scratch.available())
@@ -412,12 +461,12 @@ TEST(ExportFailures, FullScratchDiskSavesNoCutWorkbook)
     sorami::test::PutFileBytes(target, "the export of last month");
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(scratch.path()));
-    scratch.Fill(16 * 1024);
+    scratch.Fill();
     sorami::SaveError error;
     const bool written = WriteXlsx(Year(), target, &error);
     qputenv("TMPDIR", tmpdir);
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.text().isEmpty());
-    EXPECT_EQ(ReadBytes(target), QByteArray("the export of last month"));
+    ASSERT_TRUE(written) << error.text().toStdString();
+    EXPECT_EQ(sorami::test::FolderEntries(scratch.path()), QStringList{u"filler"_s});
     EXPECT_EQ(sorami::test::FolderEntries(dir.path()), QStringList{u"내역.xlsx"_s});
+    EXPECT_EQ(RunReader(u"read_xlsx.py"_s, target)["max_row"].toInt(), int(Year().rows.size()) + 3);
 }
