@@ -3,6 +3,7 @@
 // byte for byte.
 
 #include "export/ExportTable.h"
+#include "export/XlsxBook.h"
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -280,6 +282,37 @@ TEST(ExportXlsx, LibreOfficeShowsEveryCellAsExported)
     };
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(row(3 + i), shown[i]) << i;
+}
+
+// What a sheet cannot hold is refused with the reason, and nothing is packed.
+TEST(ExportXlsx, WhatASheetCannotHoldIsRefused)
+{
+    using Style = XlsxBook::Style;
+    struct Case {
+        const char* what;
+        std::function<bool(XlsxBook&)> cell;
+        const char* reason; // a part of the reason
+    };
+    const Case cases[] = {
+        {"a text longer than a cell holds",
+         [](XlsxBook& b) { return b.Text(0, 0, QString(XlsxBook::kMaxTextLength + 1, u'가'), Style::Text); }, "32767"},
+        {"a row below the last",
+         [](XlsxBook& b) { return b.Number(XlsxBook::kMaxRows, 0, 1, Style::Integer); }, "1048576"},
+        {"a column right of the last",
+         [](XlsxBook& b) { return b.Number(0, XlsxBook::kMaxColumns, 1, Style::Integer); }, "16384"},
+        {"a cell before the last one written",
+         [](XlsxBook& b) { return b.Text(5, 1, u"b"_s, Style::Text) && b.Text(5, 0, u"a"_s, Style::Text); }, "차례"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XlsxBook book;
+        EXPECT_TRUE(book.Text(0, 0, QString(XlsxBook::kMaxTextLength, u'가'), Style::Text)); // the longest is fine
+        EXPECT_FALSE(c.cell(book));
+        EXPECT_TRUE(book.error().contains(QString::fromUtf8(c.reason))) << book.error().toStdString();
+        QByteArray bytes("untouched");
+        EXPECT_FALSE(book.Pack(&bytes));
+        EXPECT_EQ(bytes, QByteArray("untouched"));
+    }
 }
 
 TEST(ExportHtml, ParsedTableEscapesEverything)
