@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
@@ -33,7 +32,52 @@ namespace {
 const QString kSource = u".\\DB\\DaoUtil"_s;
 constexpr int kGeneration = 6;
 
-// Copies src to dst through a private temporary file in dst's folder that
+constexpr char kCopyPrefix[] = ".sorami-copy-";
+
+// The work file of a copy, beside its target (see sorami::CreateWorkFile),
+// made after what copies cut off by a kill or a crash left there has been
+// removed. It is private to its owner, held until it ends, and removed
+// then unless it was renamed into place.
+class CopyWorkFile {
+public:
+    explicit CopyWorkFile(const QString& target)
+    {
+        const QString folder = QFileInfo(target).absolutePath();
+        sorami::RemoveStaleWorkFiles(folder, kCopyPrefix);
+        m_fd = sorami::CreateWorkFile(folder, kCopyPrefix, 0600, &m_name);
+        m_error = m_fd < 0 ? errno : 0;
+    }
+    ~CopyWorkFile()
+    {
+        if (m_fd < 0)
+            return;
+        if (!m_renamed)
+            ::unlink(m_name.constData());
+        ::close(m_fd);
+    }
+    CopyWorkFile(const CopyWorkFile&) = delete;
+    CopyWorkFile& operator=(const CopyWorkFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    int error() const { return m_error; }
+    const QByteArray& name() const { return m_name; }
+    QString path() const { return QFile::decodeName(m_name); }
+    // Renames the file over dst; false with errno when that fails.
+    bool RenameTo(const QString& dst)
+    {
+        m_renamed = std::rename(m_name.constData(), QFile::encodeName(dst).constData()) == 0;
+        return m_renamed;
+    }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+    QByteArray m_name;
+    bool m_renamed = false;
+};
+
+// Copies src to dst through a private work file in dst's folder that
 // replaces dst only once it is complete: a failed copy leaves dst as it was.
 // The copy is readable and writable by its owner only. *systemError gets
 // the errno of a failure (0 when unknown).
@@ -46,11 +90,15 @@ bool CopyFilePrivately(const QString& src, const QString& dst, QString* error, i
             *systemError = err;
         return false;
     };
+    const auto failErrno = [&](int err) { return fail(QString::fromLocal8Bit(std::strerror(err)), err); };
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
         return fail(in.errorString(), errno);
-    QTemporaryFile out(QFileInfo(dst).absolutePath() + u"/.sorami-copy-XXXXXX"_s);
-    if (!out.open())
+    CopyWorkFile work(dst);
+    if (!work.isOpen())
+        return failErrno(work.error());
+    QFile out;
+    if (!out.open(work.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return fail(out.errorString(), errno);
     QByteArray buf;
     for (;;) {
@@ -64,17 +112,10 @@ bool CopyFilePrivately(const QString& src, const QString& dst, QString* error, i
     if (in.error() != QFileDevice::NoError)
         return fail(in.errorString(), errno);
     errno = 0;
-    if (!out.flush() || ::fsync(out.handle()) != 0) {
-        const int err = errno;
-        return fail(QString::fromLocal8Bit(std::strerror(err)), err);
-    }
-    const QByteArray tmpName = QFile::encodeName(out.fileName());
-    const QByteArray dstName = QFile::encodeName(dst);
-    if (::fchmod(out.handle(), 0600) != 0 || std::rename(tmpName.constData(), dstName.constData()) != 0) {
-        const int err = errno;
-        return fail(QString::fromLocal8Bit(std::strerror(err)), err);
-    }
-    out.setAutoRemove(false);
+    if (!out.flush() || ::fsync(work.fd()) != 0)
+        return failErrno(errno);
+    if (!work.RenameTo(dst))
+        return failErrno(errno);
     return true;
 }
 
@@ -148,13 +189,13 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error, int*
     if (rc != SQLITE_OK)
         return fail(SqliteFailure(rc, from.message()));
 
-    QTemporaryFile out(QFileInfo(dst).absolutePath() + u"/.sorami-copy-XXXXXX"_s);
-    if (!out.open()) {
-        failedErrno = errno;
-        return fail(out.errorString());
+    CopyWorkFile work(dst);
+    if (!work.isOpen()) {
+        failedErrno = work.error();
+        return fail(QString::fromLocal8Bit(std::strerror(failedErrno)));
     }
-    const QString tmp = out.fileName();
-    out.close();
+    const QString tmp = work.path();
+    // The work file itself goes when the copy fails (CopyWorkFile).
     const auto removeTemporary = [&tmp] {
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(tmp + QLatin1String(suffix));
@@ -218,13 +259,10 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error, int*
     // be played back into the copy.
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(dst + QLatin1String(suffix));
-    const QByteArray tmpName = QFile::encodeName(tmp);
-    const QByteArray dstName = QFile::encodeName(dst);
-    if (::chmod(tmpName.constData(), 0600) != 0 || std::rename(tmpName.constData(), dstName.constData()) != 0) {
+    if (!work.RenameTo(dst)) {
         failedErrno = errno;
         return fail(QString::fromLocal8Bit(std::strerror(failedErrno)));
     }
-    out.setAutoRemove(false);
     const int dir = ::open(QFile::encodeName(QFileInfo(dst).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

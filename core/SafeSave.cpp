@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -151,18 +152,28 @@ bool StillNamed(int dir, const char* name, int fd)
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// Removes what saves that were cut off (kill -9, a crash, a power cut) left
-// in folder. A save holds a lock on its file from its creation until it has
-// renamed it over the target, so a file of ours whose lock can be taken
-// belongs to no running save; where locks cannot be taken nothing is removed.
-void RemoveStaleSaves(const QByteArray& folder)
+// Whether name is a work file's: prefix and then letters and digits only.
+bool IsWorkFileName(const char* name, const char* prefix)
 {
-    DIR* dir = ::opendir(folder.constData());
+    const size_t n = std::strlen(prefix);
+    if (std::strncmp(name, prefix, n) != 0 || name[n] == 0)
+        return false;
+    for (const char* p = name + n; *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void RemoveStaleWorkFiles(const QString& folder, const char* prefix)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, kSavePrefix, sizeof kSavePrefix - 1) != 0)
+        if (!IsWorkFileName(entry->d_name, prefix))
             continue;
         int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno == EACCES)
@@ -171,24 +182,23 @@ void RemoveStaleSaves(const QByteArray& folder)
             continue;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(dirFd, entry->d_name, fd))
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(dirFd, entry->d_name, fd)) {
             ::unlinkat(dirFd, entry->d_name, 0);
+            // What a database left beside it belongs to it alone.
+            for (const char* suffix : {"-journal", "-wal", "-shm"})
+                ::unlinkat(dirFd, (QByteArray(entry->d_name) + suffix).constData(), 0);
+        }
         ::close(fd);
     }
     ::closedir(dir);
 }
 
-// A new file beside the target that no one else has opened: created with
-// O_EXCL under a random name, so a name planted in the folder (a link
-// among them) is never followed, and with its final permission bits, so
-// the new bytes are never readable by more users than the target's. It is
-// locked before anything is written (see RemoveStaleSaves).
-int CreateBeside(const QString& folder, mode_t mode, QByteArray* name)
+int CreateWorkFile(const QString& folder, const char* prefix, mode_t mode, QByteArray* name)
 {
     const QByteArray encoded = QFile::encodeName(folder);
     const int dir = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int attempt = 0; attempt < 64; ++attempt) {
-        const QByteArray base = kSavePrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const QByteArray base = prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         *name = encoded + '/' + base;
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST)
@@ -200,9 +210,9 @@ int CreateBeside(const QString& folder, mode_t mode, QByteArray* name)
             errno = err;
             return fd;
         }
-        // Another save's clean-up may have taken the file for a stale one
-        // between its creation and the lock: then it is gone, and another
-        // name is tried. Where the file system has no locks, nobody removes it.
+        // Another clean-up may have taken the file for a stale one between
+        // its creation and the lock: then it is gone, and another name is
+        // tried. Where the file system has no locks, nobody removes it.
         int locked = 0;
         while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
@@ -217,6 +227,8 @@ int CreateBeside(const QString& folder, mode_t mode, QByteArray* name)
     errno = EEXIST;
     return -1;
 }
+
+namespace {
 
 } // namespace
 
@@ -263,9 +275,11 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, SaveError* erro
         return Failed(error, EISDIR);
     const bool keepMode = exists && S_ISREG(old.st_mode);
 
-    RemoveStaleSaves(QFile::encodeName(target.absolutePath()));
+    // The new file gets its final permission bits from the start, so the
+    // new bytes are never readable by more users than the target's.
+    RemoveStaleWorkFiles(target.absolutePath(), kSavePrefix);
     QByteArray tempName;
-    const int fd = CreateBeside(target.absolutePath(), keepMode ? (old.st_mode & 07777) : 0666, &tempName);
+    const int fd = CreateWorkFile(target.absolutePath(), kSavePrefix, keepMode ? (old.st_mode & 07777) : 0666, &tempName);
     if (fd < 0)
         return Failed(error, errno);
     bool ok = WriteAll(fd, bytes.constData(), bytes.size());

@@ -31,6 +31,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 class QSaveFile;
@@ -91,6 +93,19 @@ bool CanSaveAt(const QString& path, SaveError* error = nullptr);
 // CanSaveAt refuses is refused. Asking before replacing a file is the
 // caller's business.
 bool SaveWholeFile(const QString& path, const QByteArray& bytes, SaveError* error = nullptr);
+
+// Work files: what a piece of work writes beside its target before it
+// renames it into place (a save, a copy of a ledger). CreateWorkFile makes
+// one in folder, named prefix and random letters and digits, with O_EXCL
+// (a name planted in the folder, a link among them, is never followed) and
+// the permission bits mode (less the umask), and holds it (a lock) until
+// the returned descriptor is closed; -1 with errno on failure.
+// RemoveStaleWorkFiles removes the work files of folder with that prefix
+// that no running work holds: those of work cut off by a kill, a crash or
+// a power cut (with what a database left beside them); only the user's own,
+// and nothing where locks cannot be taken.
+int CreateWorkFile(const QString& folder, const char* prefix, mode_t mode, QByteArray* name);
+void RemoveStaleWorkFiles(const QString& folder, const char* prefix);
 
 // A file in memory that a library can write by name (a PDF engine, a
 // workbook writer) when it does not report its own write errors: what it

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -352,6 +354,37 @@ TEST_F(UserFilesTest, BackupThatFailsItsCheckIsReportedAndPrunesNothing)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().startsWith(u"백업 파일을 만들지 못했습니다."_s));
     EXPECT_TRUE(boxes.lastText().contains(u"quick_check"_s)) << boxes.lastText().toStdString();
+}
+
+// A backup cut off by a kill (at shutdown, say) leaves its work file in the
+// backup folder, the size of a ledger; the next copy there removes it, and
+// what its database left beside it, but not the work file of a copy still
+// at work in another process, nor a file of the user's that only looks alike.
+TEST_F(UserFilesTest, CopiesRemoveWhatCopiesCutOffLeftBehind)
+{
+    sorami::test::PinnedClock clock(QDate(2024, 1, 7));
+    g_CurrentUserId = u"alice"_s;
+    MakeLedger(data + u"/UserDb_6/alice.db"_s);
+    const QString backups = data + u"/BackupDb_6"_s;
+    QDir().mkpath(backups);
+    const QString stale = backups + u"/.sorami-copy-k3x9q1"_s;
+    dbtest::WriteBytes(stale, QByteArray(64 * 1024, 'x'));
+    dbtest::WriteBytes(stale + u"-journal"_s, "journal of the cut-off copy");
+    dbtest::WriteBytes(backups + u"/.sorami-copy-notes.txt"_s, "the user's");
+    const QString running = backups + u"/.sorami-copy-r7running"_s;
+    sorami::test::ChildAtWork other([&] {
+        const int fd = ::open(QFile::encodeName(running).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+            sorami::test::PauseInChild(u"copying"_s);
+    });
+    ASSERT_EQ(other.WaitForPause(), u"copying"_s);
+
+    EXPECT_EQ(BackupUserDb(), 1);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Names(backups),
+              (QStringList{u".sorami-copy-notes.txt"_s, u".sorami-copy-r7running"_s, u"alice_20240107.db"_s}));
+    other.Kill();
+    other.Finish();
 }
 
 TEST_F(UserFilesTest, BackupAfterTheDataFolderVanishedIsReported)
