@@ -12,10 +12,17 @@
 #include "testsupport/TestEnv.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -501,19 +508,61 @@ TEST(ListPrint, OnePageJobShowsFullPercentAndNoTimeText)
     EXPECT_EQ(percent, u"100 %"_s);
 }
 
+// A printout to a file that cannot be written does not start: the box says
+// so in the program's words, with the file and the reason; the main window
+// is usable again and nothing is written.
 TEST(ListPrint, UnwritableOutputSaysSoAndEnablesTheMainWindow)
 {
     QMainWindow main;
     main.show();
-    sorami::test::ScriptedMessageBox boxes;
-    TestPrintService service(u"unwritable"_s);
-    service.SetOutput(u"/nonexistent-folder/sub/out.pdf"_s);
-    auto list = MakeList(3);
-    PrintListCtrlNow(nullptr, list.get());
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), u"Could not start print job."_s);
-    EXPECT_TRUE(main.isEnabled());
-    EXPECT_EQ(service.pagesDone, 0);
+    sorami::test::TempFolder dir;
+    QDir(dir.path()).mkpath(u"taken.pdf"_s);
+    QDir(dir.path()).mkpath(u"locked"_s);
+    const QString locked = dir.file(u"locked"_s);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    const bool lockedForRoot = ::geteuid() == 0 && sorami::test::MakeImmutable(locked);
+    const QString readOnly = dir.file(u"readonly.pdf"_s);
+    struct Case {
+        const char* what;
+        QString path;
+        int systemError;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", u"/nonexistent-folder/sub/out.pdf"_s, ENOENT},
+        {"a read-only folder", locked + u"/out.pdf"_s, lockedForRoot ? EPERM : EACCES},
+        {"a folder at the name", dir.file(u"taken.pdf"_s), EISDIR},
+        {"a file the user made read-only", readOnly, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (::geteuid() == 0 && !lockedForRoot && c.path.startsWith(locked))
+            continue; // nothing holds root off the folder here
+        sorami::test::ScriptedMessageBox boxes;
+        TestPrintService service(u"unwritable"_s);
+        service.SetOutput(c.path);
+        if (c.path == readOnly) {
+            sorami::test::PutFileBytes(readOnly, "the printout of last month");
+            QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        auto list = MakeList(3);
+        PrintListCtrlNow(nullptr, list.get());
+        ASSERT_EQ(boxes.count(), 1);
+        const QString text = boxes.lastText();
+        EXPECT_TRUE(text.startsWith(u"인쇄를 시작하지 못했습니다.\n\n"_s + c.path + u"\n\n"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(c.systemError))) ||
+                    text.contains(u"읽기 전용"_s))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Could not"_s));
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_EQ(service.pagesDone, 0);
+        EXPECT_EQ(service.printer.outputFileName(), c.path);
+    }
+    if (lockedForRoot)
+        sorami::test::MakeMutable(locked);
+    EXPECT_TRUE(sorami::test::FolderEntries(locked).isEmpty());
+    EXPECT_EQ(sorami::test::FileBytes(readOnly), QByteArray("the printout of last month"));
+    EXPECT_TRUE(QFileInfo(dir.file(u"taken.pdf"_s)).isDir());
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Printing to a file over an older printout (on a small tmpfs): the old
