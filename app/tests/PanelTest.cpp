@@ -486,8 +486,6 @@ TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximis
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->isMaximized(); }));
     if (realWindows) {
         (void)QTest::qWaitFor([&] { return outer().width() >= screen.width(); });
-    } else {
-        f->setGeometry(screen); // no window manager to do it
     }
     expectInside("maximised");
     f->grab().save(ShotFile(u"small-screen-maximised"_s));
