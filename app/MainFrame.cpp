@@ -11,6 +11,7 @@
 #include "DB/autocomp/ItemAutoComp.h"
 #include "controls/Appearance.h"
 #include "controls/ControlId.h"
+#include "controls/ToolBarFit.h"
 #include "core/AppServices.h"
 #include "core/DataFolder.h"
 #include "core/Registry.h"
@@ -126,7 +127,7 @@ CMainFrame::CMainFrame()
     // The first run shows the toolbar's text labels; later runs the bars as
     // the user left them.
     if (GetProfileInt(kWorkspace, u"InitOnce"_s, 0) == 0) {
-        m_toolBarLabels = true;
+        m_labelFit->SetLabels(true);
         WriteProfileInt(kWorkspace, u"InitOnce"_s, 1);
         SaveBarState();
     } else {
@@ -233,8 +234,9 @@ void CMainFrame::CreateToolBar()
             [this](bool visible) { action(cmd::ViewToolbar)->setChecked(visible); });
     // Shown or hidden from the bars' context menu: kept as from the menu.
     connect(m_toolBar->toggleViewAction(), &QAction::triggered, this, [this] { SaveBarState(); });
-    // A new width (the window's, the font's) gives the labels new room.
-    m_toolBar->installEventFilter(this);
+    // Labels beside the icons where they fit; a new width (the window's,
+    // the font's) gives them new room.
+    m_labelFit = new CToolBarLabelFit(m_toolBar);
     // On a window too narrow even for the icons the buttons left over unfold
     // below the toolbar by its » button, over the top of the panel; a button
     // picked there folds them back, as a menu closes on its choice.
@@ -245,62 +247,9 @@ void CMainFrame::CreateToolBar()
     });
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_toolBar) {
-        switch (event->type()) {
-        case QEvent::Resize:
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-        case QEvent::Show:
-            // After the toolbar's own handling, on its new size.
-            QMetaObject::invokeMethod(this, [this] { FitToolBarLabels(); }, Qt::QueuedConnection);
-            break;
-        default:
-            break;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
+void CMainFrame::FitToolBarLabels() { m_labelFit->Fit(); }
 
-void CMainFrame::FitToolBarLabels()
-{
-    if (!m_toolBar || m_fittingLabels)
-        return;
-    m_fittingLabels = true;
-    QList<QToolButton*> buttons;
-    for (QAction* a : m_toolBar->actions()) {
-        if (auto* b = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a)); b && a->isVisible())
-            buttons.append(b);
-    }
-    const bool across = m_toolBar->orientation() == Qt::Horizontal;
-    const Qt::ToolButtonStyle labelled = Qt::ToolButtonTextBesideIcon;
-    // What each label costs: the button's width with it less its width
-    // with the icon alone.
-    QList<int> cost;
-    for (QToolButton* b : buttons) {
-        b->setToolButtonStyle(labelled);
-        const int withText = b->sizeHint().width();
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        cost.append(withText - b->sizeHint().width());
-    }
-    if (m_toolBarLabels && across) {
-        // All icons, then the labels in the toolbar's order while they fit.
-        m_toolBar->layout()->invalidate();
-        int need = m_toolBar->layout()->sizeHint().width();
-        const int room = m_toolBar->width();
-        for (int i = 0; i < buttons.size(); ++i) {
-            if (need + cost[i] > room)
-                break;
-            need += cost[i];
-            buttons[i]->setToolButtonStyle(labelled);
-        }
-    } else if (m_toolBarLabels) {
-        for (QToolButton* b : buttons)
-            b->setToolButtonStyle(labelled);
-    }
-    m_fittingLabels = false;
-}
+bool CMainFrame::toolBarLabels() const { return m_labelFit->Labels(); }
 
 void CMainFrame::SaveBarState() const
 {
@@ -309,7 +258,7 @@ void CMainFrame::SaveBarState() const
         if (!a->isSeparator() && !a->isVisible())
             hidden << a->objectName();
     }
-    WriteProfileInt(kWorkspace, kToolBarLabels, m_toolBarLabels ? 1 : 0);
+    WriteProfileInt(kWorkspace, kToolBarLabels, toolBarLabels() ? 1 : 0);
     WriteProfileString(kWorkspace, kToolBarHidden, hidden.join(u','));
     WriteProfileInt(kWorkspace, kToolBarShown, m_toolBar->isHidden() ? 0 : 1);
     WriteProfileInt(kWorkspace, kStatusBarShown, m_statusBar->isHidden() ? 0 : 1);
@@ -317,7 +266,6 @@ void CMainFrame::SaveBarState() const
 
 void CMainFrame::RestoreBarState()
 {
-    m_toolBarLabels = GetProfileInt(kWorkspace, kToolBarLabels, 1) != 0;
     const QStringList hidden = GetProfileString(kWorkspace, kToolBarHidden).split(u',', Qt::SkipEmptyParts);
     for (QAction* a : m_toolBar->actions()) {
         if (!a->isSeparator())
@@ -329,7 +277,7 @@ void CMainFrame::RestoreBarState()
     const bool statusBarShown = GetProfileInt(kWorkspace, kStatusBarShown, 1) != 0;
     m_statusBar->setVisible(statusBarShown);
     action(cmd::ViewStatusBar)->setChecked(statusBarShown);
-    FitToolBarLabels();
+    m_labelFit->SetLabels(GetProfileInt(kWorkspace, kToolBarLabels, 1) != 0);
 }
 
 QMenu* CMainFrame::createPopupMenu()
@@ -598,7 +546,7 @@ void CMainFrame::Customize()
         boxes.append({box, a});
     }
     auto* labels = new QCheckBox(u"텍스트 레이블 표시"_s, &dlg);
-    labels->setChecked(m_toolBarLabels);
+    labels->setChecked(toolBarLabels());
     layout->addWidget(labels);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     buttons->button(QDialogButtonBox::Ok)->setText(u"확인"_s);
@@ -610,8 +558,7 @@ void CMainFrame::Customize()
         return;
     for (auto& [box, a] : boxes)
         a->setVisible(box->isChecked());
-    m_toolBarLabels = labels->isChecked();
-    FitToolBarLabels();
+    m_labelFit->SetLabels(labels->isChecked());
     SaveBarState();
 }
 

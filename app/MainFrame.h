@@ -13,6 +13,7 @@ class QAction;
 class QActionGroup;
 class QTimer;
 class QToolBar;
+class CToolBarLabelFit;
 
 #include "screens/CommandIds.h"
 
@@ -78,11 +79,10 @@ public:
     // shown. Kept in the application profile with the framework's other
     // values; written when the user changes them and when the frame closes.
     void SaveBarState() const;
-    bool toolBarLabels() const { return m_toolBarLabels; }
+    bool toolBarLabels() const;
     // Gives the toolbar's buttons their labels beside the icons where the
-    // toolbar has room for them, in the toolbar's order; the buttons left
-    // over show their icons only (their text stays in the tool tip), so that
-    // every button is on show and reached in one click.
+    // toolbar has room for them (CToolBarLabelFit), as it does by itself
+    // when the toolbar changes size.
     void FitToolBarLabels();
 
     CChildView* view() const { return m_view; }
@@ -105,7 +105,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     QMenu* createPopupMenu() override;
 
@@ -139,8 +138,7 @@ private:
     int m_pendingStatusRefresh = 0;
     int m_appLook = 193;
     bool m_closing = false;
-    bool m_toolBarLabels = true;
-    bool m_fittingLabels = false;
+    CToolBarLabelFit* m_labelFit = nullptr;
 };
 
 } // namespace sorami::app

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace sorami;
 using namespace sorami::screens::calendar;
@@ -918,6 +919,37 @@ TEST_F(CalendarPanel, DayNumberAndLunarDateStayApartAtEverySize)
             }
             Shot(view.get(), u"day-header-%1x%2-%3"_s.arg(size.view.width()).arg(size.view.height()).arg(month.month()));
         }
+    }
+}
+
+// The day panes are narrow (300 pixels by default, less when the user
+// drags): every button of their toolbars is on show, none behind a »
+// button; labels go where they fit.
+TEST_F(CalendarPanel, PaneButtonsAreAllOnShowInANarrowPane)
+{
+    for (const int side : {300, 220, 500}) {
+        WriteIniInt(u"main"_s, u"LastPos"_s, side);
+        Open(QDate(2026, 12, 18), QSize(800, 496));
+        for (CIncomeWnd* pane : {panel->incomePane(), panel->spendingPane()}) {
+            SCOPED_TRACE(std::to_string(side) + " " + pane->objectName().toStdString());
+            QToolBar* bar = pane->toolBar();
+            ASSERT_NE(bar, nullptr);
+            auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !more || !more->isVisible(); }));
+            bool iconOnly = false;
+            for (QAction* a : bar->actions()) {
+                auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                ASSERT_NE(b, nullptr);
+                EXPECT_TRUE(b->isVisible()) << a->text().toStdString();
+                EXPECT_TRUE(bar->rect().contains(b->geometry())) << a->text().toStdString();
+                // Labels first, then icons alone.
+                if (b->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                    iconOnly = true;
+                else
+                    EXPECT_FALSE(iconOnly) << a->text().toStdString();
+            }
+        }
+        Shot(view.get(), u"panes-%1"_s.arg(side));
     }
 }
 
