@@ -536,6 +536,7 @@ void CMainFrame::Customize()
     dlg.setObjectName(u"customize"_s);
     dlg.setWindowTitle(u"사용자 지정"_s);
     auto* layout = new QVBoxLayout(&dlg);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a small fixed dialog
     QList<QPair<QCheckBox*, QAction*>> boxes;
     for (QAction* a : m_toolBar->actions()) {
         if (a->isSeparator())

@@ -124,6 +124,7 @@ void AnswerCustomise(const QStringList& untick, bool labels)
     OnNextModal([untick, labels](QWidget* w) {
         auto* dlg = qobject_cast<QDialog*>(w);
         ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize()); // no resize strip under a window manager
         for (QCheckBox* box : dlg->findChildren<QCheckBox*>()) {
             if (box->text() == u"텍스트 레이블 표시"_s)
                 box->setChecked(labels);
