@@ -26,7 +26,6 @@ bool CToolBarLabelFit::eventFilter(QObject* watched, QEvent* event)
         case QEvent::StyleChange:
         case QEvent::Show:
         case QEvent::ActionAdded:
-        case QEvent::ActionChanged:
         case QEvent::ActionRemoved:
             // After the toolbar's own handling, on its new size.
             QMetaObject::invokeMethod(this, [this] { Fit(); }, Qt::QueuedConnection);

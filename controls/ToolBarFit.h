@@ -4,7 +4,8 @@
 // icons where the toolbar has room for them, in the toolbar's order; the
 // buttons left over show their icons alone (their text stays in the tool
 // tip). With labels off, every button shows its icon alone. It follows the
-// toolbar's size, font and style by itself.
+// toolbar's size, font, style and actions by itself; an action shown or
+// hidden calls for Fit().
 
 #include <QObject>
 
