@@ -96,63 +96,17 @@ bool IsCSpace(QChar c)
     const char16_t u = c.unicode();
     return u == u' ' || (u >= 9 && u <= 13);
 }
-bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-// Reads the decimal number at the start of a text, after blanks (the C
-// library's reading without its inf, nan and hexadecimal forms). False when
-// there is none or it does not fit; with saturate, a number too large for a
-// double reads as the largest double of its sign instead. end is where the
-// number stops.
+// Reads the decimal number at the start of a text, after blanks (the one
+// reading of qpx/NumberText.h). False when there is none or it does not fit;
+// with saturate, a number too large for a double reads as the largest double
+// of its sign instead. end is where the number stops.
 bool ReadDouble(const QString& t, double& value, qsizetype& end, bool saturate = false)
 {
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    while (i < n && IsCSpace(t[i]))
-        ++i;
-    std::string number;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        if (t[i] == u'-')
-            number += '-';
-        ++i;
-    }
-    bool digits = false;
-    while (i < n && IsAsciiDigit(t[i])) {
-        number += char(t[i++].unicode());
-        digits = true;
-    }
-    if (i < n && t[i] == u'.') {
-        number += '.';
-        ++i;
-        while (i < n && IsAsciiDigit(t[i])) {
-            number += char(t[i++].unicode());
-            digits = true;
-        }
-    }
-    if (!digits)
+    qsizetype stop = 0;
+    if (!qpx::NumberValue(qpx::ScanNumber(t, stop), value, saturate))
         return false;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        qsizetype j = i + 1;
-        std::string exponent = "e";
-        if (j < n && (t[j] == u'+' || t[j] == u'-'))
-            exponent += char(t[j++].unicode());
-        if (j < n && IsAsciiDigit(t[j])) {
-            while (j < n && IsAsciiDigit(t[j]))
-                exponent += char(t[j++].unicode());
-            number += exponent;
-            i = j;
-        }
-    }
-    const char* first = number.data();
-    const char* last = first + number.size();
-    const auto r = std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range && saturate) {
-        value = qpx::OutOfRangeValue(QByteArray(number.data(), qsizetype(number.size())));
-        end = i;
-        return true;
-    }
-    if (r.ec != std::errc() || !std::isfinite(value))
-        return false;
-    end = i;
+    end = stop;
     return true;
 }
 
