@@ -317,37 +317,6 @@ double AddMonthlyInterest(double amount, int months, const QString& rateText)
 
 double MoneyUnit() { return bDollorDot.Get() != 0 ? 0.01 : 1.0; }
 
-double RoundMoney(double amount)
-{
-    if (bDollorDot.Get() != 0)
-        return std::round(amount * 100.0) / 100.0;
-    return std::round(amount);
-}
-
-double InstalmentPrincipal(double total, int months)
-{
-    return months > 0 ? RoundMoney(total / months) : RoundMoney(total);
-}
-
-double InstalmentPayment(double monthly, double total, int months, int remaining, const QString& rateText)
-{
-    if (remaining != 1 || months < 2)
-        return RoundMoney(AddMonthlyInterest(monthly, remaining, rateText));
-    // The principal the schedule repays: the purchase when the stored
-    // principal is its rounded share, else what the months add up to.
-    const double repaid = std::abs(total - monthly * months) <= months * 0.5 + 1e-6 ? total : monthly * months;
-    // The schedule's interest, rounded once: the months' interest on the
-    // principal of the payments still open.
-    double interest = 0;
-    double paid = 0;
-    for (int open = months; open >= 1; --open) {
-        interest += AddMonthlyInterest(monthly, open, rateText) - monthly;
-        if (open >= 2)
-            paid += RoundMoney(AddMonthlyInterest(monthly, open, rateText));
-    }
-    return RoundMoney(repaid + RoundMoney(interest) - paid);
-}
-
 void GetAccountingPeriodFor(const QDate& today, int basisDay, QDate& start, QDate& end)
 {
     const int b = basisDay < 0 ? 1 : basisDay;

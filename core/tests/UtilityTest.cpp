@@ -275,6 +275,8 @@ TEST(ComputedAmounts, RoundToTheCurrencyUnitHalvesAwayFromZero)
         {0, 34332.99, 34333},  {0, 500.5, 501},       {0, -500.5, -501},   {0, 104583.333333, 104583},
         {0, 0.49, 0},          {0, 7, 7},             {1, 34.3299, 34.33}, {1, 0.125, 0.13},
         {1, -0.125, -0.13},    {1, 33.9966, 34},      {1, 12.3, 12.3},
+        // Halves of the decimal shown, though the double lies a hair below.
+        {1, 1.005, 1.01},      {1, -1.005, -1.01},    {1, 2.675, 2.68},    {0, 0.5, 1},
     };
     for (const auto& c : cases) {
         bDollorDot.Set(c.dollar);
