@@ -134,6 +134,15 @@ double ParseDoubleSaturating(const QString& text)
     return LeadingDouble(t, true);
 }
 
+std::optional<double> ParseLeadingNumberSaturating(const QString& text)
+{
+    double value = 0;
+    qsizetype end = 0;
+    if (!ReadDouble(QString(text).remove(u','), value, end, true))
+        return std::nullopt;
+    return value;
+}
+
 namespace {
 std::optional<double> WholeNumber(const QString& text, bool saturate)
 {

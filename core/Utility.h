@@ -31,6 +31,9 @@ double ParseDouble(const QString& text);
 // double of its sign instead of 0, so that the amount rule (core/Amount.h)
 // refuses it rather than taking it as nothing.
 double ParseDoubleSaturating(const QString& text);
+// The leading number of a text as ParseDoubleSaturating reads it; none when
+// no number starts the text ("nan", "inf", "abc", "-" and "" are none).
+std::optional<double> ParseLeadingNumberSaturating(const QString& text);
 // The number a whole text is, read as ParseDouble reads: blanks at either end
 // and every "," allowed, nothing else ("50만원", "ab" and "" are no number).
 // None also when it does not fit.
