@@ -606,6 +606,7 @@ TEST_F(OutgoingsTest, ScreenshotsAtSmallAndLargeSizes)
     for (int i = 0; i < 40; ++i)
         entries.push_back({1000.0 * (i + 1), u"점심 메뉴 %1"_s.arg(i), i % 2 ? u"점심"_s : QString(),
                            u"2026-12-%1"_s.arg(1 + i % 28, 2, 10, QChar(u'0')), u"지갑"_s, i});
+    entries[1].money = std::numeric_limits<double>::quiet_NaN(); // the phone sent no number
     CDlgOutgoings dlg(&entries, nullptr);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -615,7 +616,7 @@ TEST_F(OutgoingsTest, ScreenshotsAtSmallAndLargeSizes)
         dlg.resize(size);
         EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.size() == size; }, 10000));
         QApplication::processEvents();
-        test::ExpectShowsWell(&dlg, {u"점심 메뉴 0"_s, u"점심 메뉴 39"_s});
+        test::ExpectShowsWell(&dlg, {u"점심 메뉴 0"_s, u"점심 메뉴 39"_s, u"nan"_s});
         Shot(&dlg, name);
     }
 }
