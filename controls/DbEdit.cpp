@@ -56,7 +56,7 @@ bool IsPlainNumber(const QString& text)
 QByteArray DecimalForm(const QString& text)
 {
     qsizetype end = 0;
-    QByteArray n = qpx::ScanNumber(QString(text).remove(u','), end);
+    QByteArray n = QByteArray::fromStdString(qpx::ScanNumber(text, end, true));
     const bool negative = n.startsWith('-');
     if (negative)
         n.remove(0, 1);

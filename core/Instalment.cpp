@@ -148,14 +148,12 @@ bool ToUnits(const Decimal& d, Wide& out)
 // interest (none, 0 or negative); false when the rate does not fit.
 bool RateOf(const QString& rateText, Decimal& rate, bool& none)
 {
-    QString t = rateText;
-    t.remove(u',');
     qsizetype end = 0;
-    const QByteArray number = qpx::ScanNumber(t, end);
-    none = number.isEmpty();
+    const std::string number = qpx::ScanNumber(rateText, end, true);
+    none = number.empty();
     if (none)
         return true;
-    const std::optional<Decimal> d = DecimalOf(std::string_view(number.constData(), std::size_t(number.size())));
+    const std::optional<Decimal> d = DecimalOf(number);
     if (!d)
         return false;
     rate = *d;

@@ -97,14 +97,15 @@ bool IsCSpace(QChar c)
     return u == u' ' || (u >= 9 && u <= 13);
 }
 
-// Reads the decimal number at the start of a text, after blanks (the one
-// reading of qpx/NumberText.h). False when there is none or it does not fit;
-// with saturate, a number too large for a double reads as the largest double
-// of its sign instead. end is where the number stops.
-bool ReadDouble(const QString& t, double& value, qsizetype& end, bool saturate = false)
+// Reads the decimal number at the start of a text, after blanks, every ","
+// passed over (the one reading of qpx/NumberText.h). False when there is
+// none or it does not fit; with saturate, a number too large for a double
+// reads as the largest double of its sign instead. end is where the number
+// stops.
+bool ReadDouble(QStringView t, double& value, qsizetype& end, bool saturate)
 {
     qsizetype stop = 0;
-    if (!qpx::NumberValue(qpx::ScanNumber(t, stop), value, saturate))
+    if (!qpx::NumberValue(qpx::ScanNumber(t, stop, true), value, saturate))
         return false;
     end = stop;
     return true;
@@ -112,7 +113,7 @@ bool ReadDouble(const QString& t, double& value, qsizetype& end, bool saturate =
 
 // The leading decimal number of a text; 0 when none or out of range (with
 // saturate, a number too large for a double as the largest of its sign).
-double LeadingDouble(const QString& t, bool saturate)
+double LeadingDouble(QStringView t, bool saturate)
 {
     double value = 0;
     qsizetype end = 0;
@@ -120,25 +121,15 @@ double LeadingDouble(const QString& t, bool saturate)
 }
 } // namespace
 
-double ParseDouble(const QString& text)
-{
-    QString t = text;
-    t.remove(u',');
-    return LeadingDouble(t, false);
-}
+double ParseDouble(const QString& text) { return LeadingDouble(text, false); }
 
-double ParseDoubleSaturating(const QString& text)
-{
-    QString t = text;
-    t.remove(u',');
-    return LeadingDouble(t, true);
-}
+double ParseDoubleSaturating(const QString& text) { return LeadingDouble(text, true); }
 
 std::optional<double> ParseLeadingNumberSaturating(const QString& text)
 {
     double value = 0;
     qsizetype end = 0;
-    if (!ReadDouble(QString(text).remove(u','), value, end, true))
+    if (!ReadDouble(text, value, end, true))
         return std::nullopt;
     return value;
 }
@@ -146,14 +137,12 @@ std::optional<double> ParseLeadingNumberSaturating(const QString& text)
 namespace {
 std::optional<double> WholeNumber(const QString& text, bool saturate)
 {
-    QString t = text;
-    t.remove(u',');
     double value = 0;
     qsizetype end = 0;
-    if (!ReadDouble(t, value, end, saturate))
+    if (!ReadDouble(text, value, end, saturate))
         return std::nullopt;
-    for (qsizetype i = end; i < t.size(); ++i)
-        if (!IsCSpace(t[i]))
+    for (qsizetype i = end; i < text.size(); ++i)
+        if (!IsCSpace(text[i]) && text[i] != u',')
             return std::nullopt;
     return value;
 }
