@@ -40,14 +40,16 @@ constexpr ExcelImportId kFieldComboIds[5] = {ExcelImportId::DateField, ExcelImpo
                                              ExcelImportId::IncomeField, ExcelImportId::KindField};
 
 // The amount normalisation of the preview: a trimmed text that starts with
-// "-" or a digit is shown as a money amount (one too large for a double as
-// the largest one, never as 0: the several-expenses dialog refuses it);
-// anything else as read.
+// a number ("-" or a digit first) is shown as a money amount (one too large
+// for a double as the largest one, never as 0: the several-expenses dialog
+// refuses it); anything else as read, "-inf" and "-nan" included, for the
+// review to refuse rather than take as 0.
 QString AmountText(const QString& cell)
 {
     const QString t = cell.trimmed();
     if (!t.isEmpty() && (t[0] == u'-' || (t[0] >= u'0' && t[0] <= u'9')))
-        return FormatMoney(ParseDoubleSaturating(t));
+        if (const std::optional<double> v = ParseLeadingNumberSaturating(t))
+            return FormatMoney(*v);
     return cell;
 }
 

@@ -670,7 +670,8 @@ TEST_F(CalendarPanel, HolidaysOfTheYearsLawAreRedAndNamed)
         {QDate(2025, 10, 20), {3, 5, 6, 7, 8, 9}, {1, 2, 10}, 8, u"대체공휴일,재향군인의 날"_s, "october-2025"},
         {QDate(2026, 7, 20), {17}, {16, 20}, 17, u"제헌절"_s, "july-2026"},
         {QDate(2025, 7, 20), {}, {17}, 17, u"제헌절"_s, "july-2025"},
-        {QDate(2026, 5, 20), {5, 25}, {1, 26}, 1, u"노동절"_s, "may-2026"},
+        {QDate(2026, 5, 20), {1, 5, 25}, {4, 26}, 1, u"노동절"_s, "may-2026"},
+        {QDate(2027, 5, 20), {1, 3, 5}, {4, 6}, 3, u"대체공휴일,충무공탄신일"_s, "may-2027"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);

@@ -205,23 +205,28 @@ TEST_F(ExcelImportTest, AmountsBeyondTheRuleStayBeyondItOnTheirWayToTheReview)
     rows.append(QJsonArray{u"2024-07-01"_s, u"가"_s, u"1e400"_s, QJsonValue(), QJsonValue()});
     rows.append(QJsonArray{u"2024-07-02"_s, u"나"_s, 1.7e308, QJsonValue(), QJsonValue()});
     rows.append(QJsonArray{u"2024-07-03"_s, u"다"_s, u"-1e400"_s, QJsonValue(), QJsonValue()});
-    rows.append(QJsonArray{u"2024-07-04"_s, u"라"_s, 1500, QJsonValue(), QJsonValue()});
+    // Texts that hold no number stay as they are, never 0.
+    rows.append(QJsonArray{u"2024-07-04"_s, u"라"_s, u"-inf"_s, QJsonValue(), QJsonValue()});
+    rows.append(QJsonArray{u"2024-07-05"_s, u"마"_s, u"-nan"_s, QJsonValue(), QJsonValue()});
+    rows.append(QJsonArray{u"2024-07-06"_s, u"바"_s, 1500, QJsonValue(), QJsonValue()});
     Table(table, rows);
     CExcelImportData data;
     CExcelImportDlg d(table, data);
     d.show();
     MapAtoE(d);
     const QStringList shown = Column(d, 2);
-    ASSERT_EQ(shown.size(), 4);
-    for (int r = 0; r < 3; ++r)
+    ASSERT_EQ(shown.size(), 6);
+    for (int r = 0; r < 5; ++r)
         EXPECT_FALSE(IsAmountTextInRange(shown[r])) << r << " " << shown[r].left(40).toStdString();
-    EXPECT_EQ(shown[3], u"1,500"_s);
+    EXPECT_EQ(shown[3], u"-inf"_s);
+    EXPECT_EQ(shown[4], u"-nan"_s);
+    EXPECT_EQ(shown[5], u"1,500"_s);
     Click(d, ExcelImportId::Import);
-    ASSERT_EQ(data.GetRowCount(), 4);
+    ASSERT_EQ(data.GetRowCount(), 6);
     const QList<Row> handed = Rows(data);
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 5; ++r)
         EXPECT_FALSE(IsAmountTextInRange(handed[r].expense)) << r;
-    EXPECT_TRUE(IsAmountTextInRange(handed[3].expense));
+    EXPECT_TRUE(IsAmountTextInRange(handed[5].expense));
 }
 
 TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)
