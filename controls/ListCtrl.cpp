@@ -291,6 +291,11 @@ CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent), m_model(new CListMod
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextElideMode(Qt::ElideRight);
+    // A list is one stop of its window's Tab chain: the arrow keys walk its
+    // rows and cells, Tab and Shift+Tab go on to the next control (a grid
+    // walked cell by cell with Tab would keep the keyboard for good, as
+    // the view wraps from its last cell to its first).
+    setTabKeyNavigation(false);
 }
 
 CListCtrl::~CListCtrl() = default;
