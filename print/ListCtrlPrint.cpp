@@ -27,6 +27,12 @@ namespace {
 
 QString Section() { return QString::fromLatin1(sorami::print::kPrintSection); }
 
+// The Korean faces the program installs (fonts-nanum), the defaults: a sans
+// for the title and the rows, a serif for the foot. (A Latin face chosen
+// instead takes its Korean letters from the system's fallback.)
+const QString kKoreanSans = u"NanumGothic"_s;
+const QString kKoreanSerif = u"NanumMyeongjo"_s;
+
 int Flags(int format)
 {
     if (format & LVCFMT_CENTER)
@@ -142,9 +148,9 @@ CListCtrlPrint::CListCtrlPrint(const QString& title)
     rcMarginMM.right = GetProfileInt(s, u"rcMarginMM.right"_s, 10);
     rcMarginMM.top = GetProfileInt(s, u"rcMarginMM.top"_s, 10);
     rcMarginMM.bottom = GetProfileInt(s, u"rcMarginMM.bottom"_s, 10);
-    csFtHead = GetProfileString(s, u"csFtHead"_s, u"Arial"_s);
-    csFtFoot = GetProfileString(s, u"csFtFoot"_s, u"Times New Roman"_s);
-    csFtPrint = GetProfileString(s, u"csFtPrint"_s, u"Arial"_s);
+    csFtHead = GetProfileString(s, u"csFtHead"_s, kKoreanSans);
+    csFtFoot = GetProfileString(s, u"csFtFoot"_s, kKoreanSerif);
+    csFtPrint = GetProfileString(s, u"csFtPrint"_s, kKoreanSans);
     iFtHead = GetProfileInt(s, u"iFtHead"_s, 12);
     iFtFoot = GetProfileInt(s, u"iFtFoot"_s, 6);
     iFtPrint = GetProfileInt(s, u"iFtPrint"_s, 8);

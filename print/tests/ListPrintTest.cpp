@@ -56,9 +56,10 @@ TEST(ListPrint, SettingsHaveTheirDefaultsAndTheSetupWritesAllThirteen)
     EXPECT_EQ(job.rcMarginMM.top, 10);
     EXPECT_EQ(job.rcMarginMM.right, 10);
     EXPECT_EQ(job.rcMarginMM.bottom, 10);
-    EXPECT_EQ(job.csFtHead, u"Arial"_s);
-    EXPECT_EQ(job.csFtFoot, u"Times New Roman"_s);
-    EXPECT_EQ(job.csFtPrint, u"Arial"_s);
+    // The Korean faces the program installs (fonts-nanum).
+    EXPECT_EQ(job.csFtHead, u"NanumGothic"_s);
+    EXPECT_EQ(job.csFtFoot, u"NanumMyeongjo"_s);
+    EXPECT_EQ(job.csFtPrint, u"NanumGothic"_s);
     EXPECT_EQ(job.iFtHead, 12);
     EXPECT_EQ(job.iFtFoot, 6);
     EXPECT_EQ(job.iFtPrint, 8);
@@ -98,6 +99,55 @@ TEST(ListPrint, SettingsHaveTheirDefaultsAndTheSetupWritesAllThirteen)
 
 // Pages: as many as the rows need, at least one; empty ruled rows fill the
 // last page; the page text counts the real pages.
+// The fonts a page is set in, as pdffonts reads them from the PDF.
+static QStringList PdfFontNames(const QString& pdf)
+{
+    QStringList names;
+    const QStringList lines = Run(u"pdffonts"_s, {pdf}).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) { // past the heading and its rule
+        QString name = lines[i].section(u' ', 0, 0);
+        names << name.mid(name.indexOf(u'+') + 1); // the subset's tag off
+    }
+    return names;
+}
+
+// A Korean page is set in Korean faces: by default the ones the program
+// installs, every text of the page (title, headings, rows, page text and
+// foot) in them and none in a Latin face; a stored Latin face (an older
+// profile's "Arial") still prints its Korean letters, in a Korean face.
+TEST(ListPrint, KoreanPrintsInTheInstalledKoreanFaces)
+{
+    for (const bool latinStored : {false, true}) {
+        SCOPED_TRACE(latinStored);
+        TestPrintService service(latinStored ? u"fonts-latin"_s : u"fonts-default"_s);
+        if (latinStored) {
+            sorami::WriteProfileString(QString::fromLatin1(sorami::print::kPrintSection), u"csFtPrint"_s, u"Arial"_s);
+            sorami::WriteProfileString(QString::fromLatin1(sorami::print::kPrintSection), u"csFtHead"_s, u"Arial"_s);
+            sorami::WriteProfileString(QString::fromLatin1(sorami::print::kPrintSection), u"csFtFoot"_s,
+                                       u"Times New Roman"_s);
+        }
+        auto list = MakeList(5, u"식비 외식"_s);
+        PrintListCtrlNow(nullptr, list.get());
+        ASSERT_EQ(PdfPages(service.output), 1);
+        const QString text = PdfText(service.output);
+        EXPECT_TRUE(HasText(text, u"식비 외식3"_s));
+        EXPECT_TRUE(HasText(text, u"페이지 1 / 1"_s));
+        EXPECT_TRUE(HasText(text, u"소라미가 인쇄함"_s));
+        const QStringList fonts = PdfFontNames(service.output);
+        SCOPED_TRACE(fonts.join(u", "_s).toStdString());
+        EXPECT_TRUE(fonts.contains(u"NanumGothic"_s));
+        if (!latinStored)
+            EXPECT_TRUE(fonts.contains(u"NanumMyeongjo"_s)); // the foot
+        for (const QString& f : fonts) {
+            const bool korean = f.startsWith(u"Nanum"_s);
+            if (latinStored)
+                EXPECT_TRUE(korean || f.startsWith(u"NimbusSans"_s) || f.startsWith(u"NimbusRoman"_s)) << f.toStdString();
+            else
+                EXPECT_TRUE(korean) << f.toStdString();
+        }
+    }
+}
+
 TEST(ListPrint, PageCountsFollowTheRows)
 {
     TestPrintService service(u"rows-probe"_s);
@@ -218,7 +268,8 @@ TEST(ListPrint, MarginsAlignmentAndTitleWidthOnThePage)
 
     // An empty page text leaves the whole width to the title: its first
     // line runs on to near the right margin.
-    const QList<Word> titleWords = WordsMatching(words, u"^가나$"_s);
+    // (pdftotext may read the title's blanks as no blank: see Squeeze.)
+    const QList<Word> titleWords = WordsMatching(words, u"^[가나\\x{0001}]+$"_s);
     ASSERT_FALSE(titleWords.isEmpty());
     double titleRight = 0;
     for (const Word& w : titleWords)
