@@ -325,6 +325,17 @@ void CListCtrl::SetColumns(const QList<ListColumn>& columns)
 
 CellKind CListCtrl::GetColumnKind(int col) const { return m_model->kind(col); }
 
+void CListCtrl::SetColumnWhole(int col, bool whole)
+{
+    if (col >= 0 && col < GetColumnCount())
+        m_model->columns()[col].whole = whole;
+}
+
+bool CListCtrl::IsColumnWhole(int col) const
+{
+    return col >= 0 && col < GetColumnCount() && m_model->columns()[col].whole;
+}
+
 bool CListCtrl::DeleteColumn(int col) { return m_model->removeColumn(col); }
 int CListCtrl::GetColumnCount() const { return int(m_model->columns().size()); }
 int CListCtrl::GetColumnWidth(int col) const

@@ -71,6 +71,7 @@ public:
         QString title;
         int format = LVCFMT_LEFT;
         CellKind kind = CellKind::Text;
+        bool whole = false; // see CListCtrl::SetColumnWhole
     };
     QList<Column>& columns() { return m_columns; }
     const QList<Column>& columns() const { return m_columns; }
@@ -119,6 +120,11 @@ public:
     QString GetColumnTitle(int col) const;
     void SetColumnTitle(int col, const QString& title);
     int GetColumnFormat(int col) const;
+    // A column of marks that tell rows apart (a transaction's kind, its
+    // note "고정지출(카드)"): on paper its texts print whole, never cut, as
+    // amounts and dates do.
+    void SetColumnWhole(int col, bool whole);
+    bool IsColumnWhole(int col) const;
 
     // Rows
     int GetItemCount() const;

@@ -414,6 +414,62 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
     EXPECT_FALSE(HasText(PdfText(first), u"오른쪽으로 맞춘 아주 긴 설명 글"_s));
 }
 
+// What tells one row from another prints whole: the marks of a column
+// declared whole (a transaction's note, "(카드)" on a card expense) and the
+// names of the sums rows (item data -1), which run on over the empty cells
+// beside them ("전체지출-고정지출" and "전체지출-고정-저축/투자" in a
+// category column far too narrow for either), drawn without the rule of the
+// cell they run over. The memo gives way instead. At the usual font and at
+// a large one, where the marks take room from the memo.
+TEST(ListPrint, MarksAndSumRowNamesPrintWhole)
+{
+    const QString notes[] = {u"고정지출(카드)"_s, u"1회성지출(카드)"_s, u"저축/투자(카드)"_s, u"실수지출"_s,
+                             u"지출"_s};
+    const QString sums[] = {u"수입"_s, u"전체지출"_s, u"저축/투자 지출"_s, u"지출제외속성 지출"_s,
+                            u"전체지출-고정지출"_s, u"전체지출-고정-저축/투자"_s};
+    const int L = LVCFMT_LEFT, R = LVCFMT_RIGHT;
+    const QList<Col> cols{{u"*"_s, L, 60},       {u"날짜"_s, L, 80},     {u"대분류"_s, L, 60},
+                          {u"소분류"_s, L, 120},  {u"출금액"_s, R, 100},  {u"참고"_s, L, 40},
+                          {u"출금계정"_s, L, 100}, {u"메모"_s, L, 120}};
+    const int rows = 60;
+    auto cell = [&](int r, int c) -> QString {
+        if (r >= rows) { // the sums rows: a name, an empty cell, an amount
+            const QString texts[] = {QString(), QString(), sums[r - rows], QString(), u"1,234,500"_s,
+                                     QString(), QString(), QString()};
+            return texts[c];
+        }
+        const QString texts[] = {u"지출"_s, u"2024-03-%1"_s.arg(r % 28 + 1, 2, 10, QChar(u'0')), u"주거/통신"_s,
+                                 u"관리비"_s, u"%1,500"_s.arg(r + 1), notes[r % 5], u"신용카드"_s,
+                                 u"아파트 관리비와 수도요금 자동이체 %1"_s.arg(r)};
+        return texts[c];
+    };
+    for (const int size : {8, 11}) {
+        SCOPED_TRACE(size);
+        const QString name = u"marks-%1"_s.arg(size);
+        TestPrintService service(name);
+        sorami::WriteProfileInt(QString::fromLatin1(sorami::print::kPrintSection), u"iFtPrint"_s, size);
+        auto list = MakeTable(cols, rows + 6, cell);
+        for (int r = rows; r < rows + 6; ++r)
+            list->SetItemData(r, -1);
+        list->SetColumnWhole(5, true);
+        PrintListCtrlNow(nullptr, list.get());
+        ASSERT_GE(PdfPages(service.output), 1);
+        printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
+                            service.output, OutDir() + u'/' + name});
+        const QString text = Squeeze(PdfText(service.output));
+        EXPECT_EQ(text.count(u"(카드)"_s), rows * 3 / 5);
+        for (const QString& note : notes)
+            if (note != u"지출"_s) // (a part of the others)
+                EXPECT_EQ(text.count(Squeeze(note)), rows / 5) << note.toStdString();
+        for (const QString& name : sums)
+            EXPECT_TRUE(text.contains(Squeeze(name))) << name.toStdString();
+        EXPECT_TRUE(text.contains(u"전체지출-고정-저축/투자"_s));
+        EXPECT_FALSE(text.contains(u"전체지출-고정…"_s));
+        // The memo gave way.
+        EXPECT_TRUE(text.contains(u"…"_s));
+    }
+}
+
 // A list that declares its columns' kinds and holds its days and amounts as
 // values prints their display texts, whole even in columns far too narrow
 // on screen, beside a memo that gives way.

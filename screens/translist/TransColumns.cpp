@@ -23,6 +23,10 @@ void InsertTransColumns(CDbListCtrl* list, const std::array<int, 11>& widths)
     for (int c = 0; c < 11; ++c)
         list->InsertColumn(c, ListColumn{QString::fromUtf16(columns[c].title), widths[size_t(c)], columns[c].format,
                                          columns[c].kind});
+    // The kind ("지출") and the note ("고정지출(카드)") tell the rows apart:
+    // they print whole.
+    list->SetColumnWhole(0, true);
+    list->SetColumnWhole(6, true);
 }
 
 namespace {

@@ -14,7 +14,8 @@ struct AccountLedgerRow;
 
 namespace sorami::translist {
 
-// Inserts the columns with the given widths (the two lists size them apart).
+// Inserts the columns with the given widths (the two lists size them apart);
+// the kind and the note print whole.
 void InsertTransColumns(CDbListCtrl* list, const std::array<int, 11>& widths);
 
 // The cells of a transaction list row (the columns above).
