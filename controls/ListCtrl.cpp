@@ -67,9 +67,29 @@ QVariant CListModel::headerData(int section, Qt::Orientation orientation, int ro
             return QVariant::fromValue(h | Qt::AlignVCenter);
         }
     }
+    if (orientation == Qt::Vertical && m_rowNameCount > 0) {
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        if (role == Qt::DisplayRole) {
+            for (int c = m_rowNameFirst + m_rowNameCount - 1; c >= m_rowNameFirst; --c)
+                if (const QString t = text(section, c); !t.isEmpty())
+                    return t;
+            return QString();
+        }
+    }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
     return QVariant();
+}
+
+void CListModel::setRowNameColumns(int first, int count)
+{
+    if (first == m_rowNameFirst && count == m_rowNameCount)
+        return;
+    m_rowNameFirst = first;
+    m_rowNameCount = std::max(0, count);
+    if (m_shown > 0)
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, m_shown - 1);
 }
 
 Qt::ItemFlags CListModel::flags(const QModelIndex& index) const
@@ -330,6 +350,8 @@ void CListCtrl::SetColumnWhole(int col, bool whole)
     if (col >= 0 && col < GetColumnCount())
         m_model->columns()[col].whole = whole;
 }
+
+void CListCtrl::SetRowNameColumns(int first, int count) { m_model->setRowNameColumns(first, count); }
 
 bool CListCtrl::IsColumnWhole(int col) const
 {

@@ -83,6 +83,9 @@ public:
     bool checkBoxes() const { return m_checkBoxes; }
     void setCheckBoxes(bool on);
 
+    // The columns that name a row (see CListCtrl::SetRowNameColumns).
+    void setRowNameColumns(int first, int count);
+
     // Rows appended since the view last heard of them are announced now.
     void flush();
     // Moves the rows into the order given (order[i] = old index of new row i).
@@ -97,6 +100,7 @@ private:
     int m_shown = 0;            // rows the view knows about
     bool m_flushQueued = false;
     bool m_checkBoxes = false;
+    int m_rowNameFirst = 0, m_rowNameCount = 0;
 };
 
 class CListCtrl : public QTableView {
@@ -142,6 +146,12 @@ public:
     qintptr GetItemData(int row) const;
     bool DeleteItem(int row);
     bool DeleteAllItems();     // rows only (see CDbListCtrl::DeleteAllItems)
+
+    // The columns that name a row (first to first + count - 1): the row's
+    // header, when shown, holds the last of their texts that is not empty
+    // (a year report keeps its names in view so while its months scroll);
+    // count 0: the row's number.
+    void SetRowNameColumns(int first, int count);
 
     // Check boxes in column 0
     void SetCheckBoxes(bool on);

@@ -1,5 +1,6 @@
 #include "print/ListCtrlPrint.h"
 
+#include "controls/ColumnFit.h"
 #include "controls/ListCtrl.h"
 #include "core/AppServices.h"
 #include "core/FormatString.h"
@@ -102,33 +103,6 @@ private:
     QFontMetricsF m_fm;
     std::vector<float> m_bmp;
 };
-
-// Takes up to excess from the widths, from each in proportion to its room
-// above its floor; returns what could not be taken.
-long long GiveUp(std::vector<int>& width, const std::vector<int>& floor, long long excess)
-{
-    long long room = 0;
-    for (size_t c = 0; c < width.size(); ++c)
-        room += std::max(0, width[c] - floor[c]);
-    if (excess <= 0 || room <= 0)
-        return std::max(0LL, excess);
-    const long long take = std::min(excess, room);
-    long long taken = 0;
-    for (size_t c = 0; c < width.size(); ++c) {
-        const long long own = std::max(0, width[c] - floor[c]);
-        const long long share = own * take / room;
-        width[c] -= int(share);
-        taken += share;
-    }
-    // What the shares left by rounding down: one unit each from the columns
-    // that still have room (each has, when not all room was taken).
-    for (size_t c = 0; c < width.size() && taken < take; ++c)
-        if (width[c] > floor[c]) {
-            --width[c];
-            ++taken;
-        }
-    return excess - taken;
-}
 
 QString ForDrawing(QString s)
 {
@@ -498,10 +472,10 @@ void CListCtrlPrint::LayOutColumns(QPaintDevice* dc, int pageWidth)
             if (excess > 0) {
                 for (int c = 0; c < nCols; ++c)
                     floor[size_t(c)] = std::min(width[size_t(c)], std::max(need[size_t(c)], figures[size_t(c)]));
-                excess = GiveUp(width, floor, excess);
+                excess = NarrowColumns(width, floor, excess);
                 for (int c = 0; c < nCols; ++c)
                     floor[size_t(c)] = std::min(width[size_t(c)], std::max(figures[size_t(c)], letters));
-                excess = GiveUp(width, floor, excess);
+                excess = NarrowColumns(width, floor, excess);
             }
             if (excess > 0)
                 break;
@@ -523,7 +497,7 @@ void CListCtrlPrint::LayOutColumns(QPaintDevice* dc, int pageWidth)
             break;
         if (font.pointSizeF() <= smallest) {
             std::fill(floor.begin(), floor.end(), 0);
-            GiveUp(width, floor, excess);
+            NarrowColumns(width, floor, excess);
             break;
         }
         // Smaller by what the table is too wide, in half points.

@@ -1,14 +1,24 @@
 #include "screens/reports/ReportList.h"
 
 #include "DB/ReportGrid.h"
+#include "controls/ColumnFit.h"
 #include "controls/DbListCtrl.h"
 
 #include <QHeaderView>
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::reports {
+
+namespace {
+
+constexpr int kCellMargins = 12;
+
+} // namespace
 
 void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
 {
@@ -55,10 +65,51 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
         int needed = list->horizontalHeader()->fontMetrics().horizontalAdvance(list->GetColumnTitle(c));
         if (!longest.isEmpty())
             needed = std::max(needed, fm.horizontalAdvance(longest));
-        needed += 12; // the cell's margins
+        needed += kCellMargins;
         if (list->GetColumnWidth(c) < needed)
             list->SetColumnWidth(c, needed);
     }
+}
+
+ColumnRoom MeasureColumnRoom(const CDbListCtrl* list)
+{
+    ColumnRoom room;
+    const int columns = list->GetColumnCount();
+    const QFontMetrics fm = list->fontMetrics();
+    const QFontMetrics header = list->horizontalHeader()->fontMetrics();
+    // A long statement's widest texts are among its first rows' kinds.
+    const int rows = std::min(list->GetItemCount(), 2000);
+    for (int c = 0; c < columns; ++c) {
+        room.natural.push_back(list->GetColumnWidth(c));
+        room.figure.push_back(list->GetColumnFormat(c) == LVCFMT_RIGHT || list->GetColumnKind(c) != CellKind::Text);
+        int widest = header.horizontalAdvance(list->GetColumnTitle(c));
+        for (int r = 0; r < rows; ++r)
+            widest = std::max(widest, fm.horizontalAdvance(list->GetItemText(r, c)));
+        room.need.push_back(widest + kCellMargins);
+    }
+    return room;
+}
+
+void FitColumns(CDbListCtrl* list, const ColumnRoom& room, int width)
+{
+    const int columns = list->GetColumnCount();
+    if (columns != int(room.natural.size()))
+        return;
+    std::vector<int> widths = room.natural;
+    long long excess = std::accumulate(widths.begin(), widths.end(), 0LL) - width;
+    if (excess > 0) {
+        std::vector<int> floor(widths.size());
+        for (size_t c = 0; c < widths.size(); ++c)
+            floor[c] = std::min(widths[c], room.need[c]);
+        excess = NarrowColumns(widths, floor, excess);
+        const int letters = list->fontMetrics().horizontalAdvance(u"가나다…"_s) + kCellMargins;
+        for (size_t c = 0; c < widths.size(); ++c)
+            floor[c] = room.figure[c] ? widths[c] : std::min(widths[c], letters);
+        NarrowColumns(widths, floor, excess);
+    }
+    for (int c = 0; c < columns; ++c)
+        if (list->GetColumnWidth(c) != widths[size_t(c)])
+            list->SetColumnWidth(c, widths[size_t(c)]);
 }
 
 } // namespace sorami::reports
