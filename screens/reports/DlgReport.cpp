@@ -444,10 +444,23 @@ void CDlgReport::OnPrint()
     QString title = GetReportTitle();
     if (title.isNull())
         title = u""_s; // printed untitled, not with the stored title
-    PrintListCtrl(this, m_list, title);
+    PrintListCtrl(this, PrintedList(), title);
 }
 
-void CDlgReport::OnFilePrint() { PrintListCtrlNow(this, m_list); }
+void CDlgReport::OnFilePrint() { PrintListCtrlNow(this, PrintedList()); }
+
+ListSnapshot CDlgReport::PrintedList()
+{
+    if (!m_room)
+        return ListSnapshot::FromList(m_list);
+    m_fitting = true;
+    for (int c = 0; c < m_list->GetColumnCount() && c < int(m_room->natural.size()); ++c)
+        m_list->SetColumnWidth(c, m_room->natural[size_t(c)]);
+    ListSnapshot list = ListSnapshot::FromList(m_list);
+    m_fitting = false;
+    FitHalves();
+    return list;
+}
 
 void CDlgReport::OnExport()
 {

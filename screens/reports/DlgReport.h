@@ -5,6 +5,7 @@
 // as a chart, print and export. The reports are filled by ReportDao; the
 // panel only shows them.
 
+#include "controls/ListSnapshot.h"
 #include "controls/ResizingDialog.h"
 
 #include <QString>
@@ -102,6 +103,9 @@ private:
     // While a year report's names are scrolled out of view, the rows'
     // headers at the list's left edge name the rows.
     void ShowRowNames();
+    // The list as it prints: with its columns as wide as the report made
+    // them, whatever the panel's width made of them.
+    ListSnapshot PrintedList();
     // The first amount column of the extras menu's deletions.
     int FirstAmountColumn() const;
     bool ReadPeriod(int& sy, int& sm, int& sd, int& ey, int& em, int& ed, bool tell) const;

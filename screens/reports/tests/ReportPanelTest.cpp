@@ -858,3 +858,28 @@ TEST_F(ReportPanelTest, AYearReportOpensOnThisMonth)
         EXPECT_GE(list->columnViewportPosition(december), 0);
     }
 }
+
+// What a report prints does not depend on the panel's width: a statement
+// narrowed to show both halves at 800 pixels prints as it does from a wide
+// panel, every column where the report put it (pdftotext -bbox).
+TEST_F(ReportPanelTest, APrintoutIsTheSameFromANarrowAndAWidePanel)
+{
+    Tx(u"2026-06-07"_s, 41, 0, 0, 250000, u"아주 긴 이름의 부수입 (중고거래와 환급금)"_s);
+    QList<QList<printtest::Word>> layouts;
+    for (QSize size : {QSize(800, 480), QSize(1500, 900)}) {
+        auto dlg = Open(size);
+        PickKind(*dlg, 6);
+        QCoreApplication::processEvents();
+        printtest::TestPrintService service(u"report-6-from-%1"_s.arg(size.width()));
+        QMetaObject::invokeMethod(dlg.get(), "OnFilePrint");
+        ASSERT_EQ(printtest::PdfPages(service.output), 1);
+        layouts.append(printtest::PdfWords(service.output));
+    }
+    ASSERT_EQ(layouts[0].size(), layouts[1].size());
+    for (qsizetype i = 0; i < layouts[0].size(); ++i) {
+        if (layouts[0][i].text.contains(u':')) // the time in the foot
+            continue;
+        EXPECT_EQ(layouts[0][i].text, layouts[1][i].text);
+        EXPECT_NEAR(layouts[0][i].xMin, layouts[1][i].xMin, 0.5) << layouts[0][i].text.toStdString();
+    }
+}
