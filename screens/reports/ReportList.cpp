@@ -7,6 +7,7 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <numeric>
 
@@ -17,6 +18,48 @@ namespace sorami::reports {
 namespace {
 
 constexpr int kCellMargins = 12;
+
+// The width of the widest text of a column among the first rows. Only one
+// text is measured, the widest by its letters (a Korean letter is about
+// twice as wide as a Latin one or a digit); of the values (amounts, days)
+// only the one of the most digits is written out.
+int WidestText(const QFontMetrics& fm, const std::vector<ListRow>& rows, int column, int rowsLooked)
+{
+    const QString* widest = nullptr;
+    qsizetype most = 0;
+    bool anyValue = false;
+    CellKind kind = CellKind::Text;
+    double widestValue = 0;
+    const int n = std::min(int(rows.size()), rowsLooked);
+    for (int r = 0; r < n; ++r) {
+        const ListCells& cells = rows[size_t(r)].cells;
+        if (column >= cells.size())
+            continue;
+        if (const QString* text = cells.textAt(column)) {
+            qsizetype letters = 0;
+            for (const QChar ch : *text)
+                letters += ch.unicode() >= 0x1100 ? 2 : 1;
+            if (letters > most) {
+                most = letters;
+                widest = text;
+            }
+            continue;
+        }
+        if (!cells.hasValue(column))
+            continue; // an empty cell
+        // A value: the largest, a negative one before a positive one as large.
+        const double v = cells.number(column);
+        if (!anyValue || std::abs(v) > std::abs(widestValue) || (std::abs(v) == std::abs(widestValue) && v < 0)) {
+            widestValue = v;
+            kind = cells.kind(column);
+        }
+        anyValue = true;
+    }
+    int width = widest ? fm.horizontalAdvance(*widest) : 0;
+    if (anyValue)
+        width = std::max(width, fm.horizontalAdvance(CellText(kind, widestValue)));
+    return width;
+}
 
 } // namespace
 
@@ -50,21 +93,10 @@ void ShowReportGrid(ReportGrid& grid, CDbListCtrl* list)
     // A column too narrow for its caption or for the texts of the first rows
     // is widened to them (the widths are the reports' own, made for another
     // font); a column is never made narrower.
-    // (Only the longest text of a column is measured.)
     const QFontMetrics fm = list->fontMetrics();
-    const int rowsLooked = std::min(int(rows.size()), 200);
     for (int c = 0; c < columns; ++c) {
-        QString longest;
-        for (int r = 0; r < rowsLooked; ++r) {
-            if (c >= rows[size_t(r)].cells.size())
-                continue;
-            const QString text = rows[size_t(r)].cells[c];
-            if (text.size() > longest.size())
-                longest = text;
-        }
         int needed = list->horizontalHeader()->fontMetrics().horizontalAdvance(list->GetColumnTitle(c));
-        if (!longest.isEmpty())
-            needed = std::max(needed, fm.horizontalAdvance(longest));
+        needed = std::max(needed, WidestText(fm, rows, c, 200));
         needed += kCellMargins;
         if (list->GetColumnWidth(c) < needed)
             list->SetColumnWidth(c, needed);
@@ -77,14 +109,12 @@ ColumnRoom MeasureColumnRoom(const CDbListCtrl* list)
     const int columns = list->GetColumnCount();
     const QFontMetrics fm = list->fontMetrics();
     const QFontMetrics header = list->horizontalHeader()->fontMetrics();
-    // A long statement's widest texts are among its first rows' kinds.
-    const int rows = std::min(list->GetItemCount(), 2000);
+    const std::vector<ListRow>& rows = list->listModel()->rows();
     for (int c = 0; c < columns; ++c) {
         room.natural.push_back(list->GetColumnWidth(c));
         room.figure.push_back(list->GetColumnFormat(c) == LVCFMT_RIGHT || list->GetColumnKind(c) != CellKind::Text);
-        int widest = header.horizontalAdvance(list->GetColumnTitle(c));
-        for (int r = 0; r < rows; ++r)
-            widest = std::max(widest, fm.horizontalAdvance(list->GetItemText(r, c)));
+        // A long statement's widest texts are among its first rows' kinds.
+        const int widest = std::max(header.horizontalAdvance(list->GetColumnTitle(c)), WidestText(fm, rows, c, 2000));
         room.need.push_back(widest + kCellMargins);
     }
     return room;

@@ -780,6 +780,10 @@ TEST_F(ReportPanelTest, BothHalvesOfATwoSidedReportShowAtEightHundredPixels)
     ASSERT_TRUE(ExecDML(u"insert into t_account (a_key, a_kind, a_name, a_money) values "
                         "(3, 2, '신한카드', -103000), (4, 3, '주식계좌 (키움증권 위탁)', 256458200), "
                         "(5, 1, '국민은행 급여통장 123-45', 109449800)"_s));
+    // A name of more letters than another but narrower (the column is as
+    // wide as the widest, not the longest).
+    Tx(u"2026-06-08"_s, 41, 0, 0, 1000, u"abcdefghijklmnopqrstuvwxy"_s);
+    Tx(u"2026-06-09"_s, 41, 0, 0, 2000, u"가나다라마바사아자차카타파하가나다라"_s);
     for (QSize size : {QSize(800, 480), QSize(1500, 900)}) {
         auto dlg = Open(size);
         CDbListCtrl* list = dlg->List();
