@@ -19,18 +19,19 @@ namespace {
 
 constexpr int kCellMargins = 12;
 
-// The width of the widest text of a column among the first rows. Only one
-// text is measured, the widest by its letters (a Korean letter is about
+// The width of the widest text of a column among the first rows. Only the
+// texts that may be the widest are measured: those with nearly as many
+// letters as the one with most (a Korean letter counting twice: it is about
 // twice as wide as a Latin one or a digit); of the values (amounts, days)
 // only the one of the most digits is written out.
 int WidestText(const QFontMetrics& fm, const std::vector<ListRow>& rows, int column, int rowsLooked)
 {
-    const QString* widest = nullptr;
+    const int n = std::min(int(rows.size()), rowsLooked);
+    std::vector<std::pair<qsizetype, const QString*>> texts; // letters, text
     qsizetype most = 0;
     bool anyValue = false;
     CellKind kind = CellKind::Text;
     double widestValue = 0;
-    const int n = std::min(int(rows.size()), rowsLooked);
     for (int r = 0; r < n; ++r) {
         const ListCells& cells = rows[size_t(r)].cells;
         if (column >= cells.size())
@@ -39,9 +40,9 @@ int WidestText(const QFontMetrics& fm, const std::vector<ListRow>& rows, int col
             qsizetype letters = 0;
             for (const QChar ch : *text)
                 letters += ch.unicode() >= 0x1100 ? 2 : 1;
-            if (letters > most) {
-                most = letters;
-                widest = text;
+            if (letters * 5 >= most * 4) {
+                texts.emplace_back(letters, text);
+                most = std::max(most, letters);
             }
             continue;
         }
@@ -55,9 +56,16 @@ int WidestText(const QFontMetrics& fm, const std::vector<ListRow>& rows, int col
         }
         anyValue = true;
     }
-    int width = widest ? fm.horizontalAdvance(*widest) : 0;
-    if (anyValue)
-        width = std::max(width, fm.horizontalAdvance(CellText(kind, widestValue)));
+    int width = anyValue ? fm.horizontalAdvance(CellText(kind, widestValue)) : 0;
+    QList<const QString*> measured;
+    for (const auto& [letters, text] : texts) {
+        if (letters * 5 < most * 4 || measured.size() >= 16)
+            continue;
+        if (std::any_of(measured.begin(), measured.end(), [&](const QString* m) { return *m == *text; }))
+            continue;
+        measured.append(text);
+        width = std::max(width, fm.horizontalAdvance(*text));
+    }
     return width;
 }
 

@@ -783,7 +783,9 @@ TEST_F(ReportPanelTest, BothHalvesOfATwoSidedReportShowAtEightHundredPixels)
     // A name of more letters than another but narrower (the column is as
     // wide as the widest, not the longest).
     Tx(u"2026-06-08"_s, 41, 0, 0, 1000, u"abcdefghijklmnopqrstuvwxy"_s);
-    Tx(u"2026-06-09"_s, 41, 0, 0, 2000, u"가나다라마바사아자차카타파하가나다라"_s);
+    // As many letters counted either way, the Korean one much wider.
+    Tx(u"2026-06-10"_s, 41, 0, 0, 3000, u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"_s);
+    Tx(u"2026-06-11"_s, 41, 0, 0, 4000, u"가나다라마바사아자차카타파하가나다라"_s);
     for (QSize size : {QSize(800, 480), QSize(1500, 900)}) {
         auto dlg = Open(size);
         CDbListCtrl* list = dlg->List();
