@@ -136,8 +136,9 @@ TEST(ListPrint, KoreanPrintsInTheInstalledKoreanFaces)
         const QStringList fonts = PdfFontNames(service.output);
         SCOPED_TRACE(fonts.join(u", "_s).toStdString());
         EXPECT_TRUE(fonts.contains(u"NanumGothic"_s));
-        if (!latinStored)
+        if (!latinStored) {
             EXPECT_TRUE(fonts.contains(u"NanumMyeongjo"_s)); // the foot
+        }
         for (const QString& f : fonts) {
             const bool korean = f.startsWith(u"Nanum"_s);
             if (latinStored)
@@ -458,9 +459,11 @@ TEST(ListPrint, MarksAndSumRowNamesPrintWhole)
                             service.output, OutDir() + u'/' + name});
         const QString text = Squeeze(PdfText(service.output));
         EXPECT_EQ(text.count(u"(카드)"_s), rows * 3 / 5);
-        for (const QString& note : notes)
-            if (note != u"지출"_s) // (a part of the others)
+        for (const QString& note : notes) {
+            if (note != u"지출"_s) { // (a part of the others)
                 EXPECT_EQ(text.count(Squeeze(note)), rows / 5) << note.toStdString();
+            }
+        }
         for (const QString& name : sums)
             EXPECT_TRUE(text.contains(Squeeze(name))) << name.toStdString();
         EXPECT_TRUE(text.contains(u"전체지출-고정-저축/투자"_s));

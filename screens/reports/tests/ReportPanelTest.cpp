@@ -803,8 +803,9 @@ TEST_F(ReportPanelTest, BothHalvesOfATwoSidedReportShowAtEightHundredPixels)
                 const bool figure = list->GetColumnFormat(c) == LVCFMT_RIGHT || list->GetColumnKind(c) != CellKind::Text;
                 for (int r = 0; r < list->GetItemCount(); ++r) {
                     const QString text = list->GetItemText(r, c);
-                    if (!text.isEmpty() && (figure || size.width() > 800))
+                    if (!text.isEmpty() && (figure || size.width() > 800)) {
                         EXPECT_GE(list->GetColumnWidth(c), fm.horizontalAdvance(text) + 8) << text.toStdString();
+                    }
                 }
             }
             if (position == 5 && size.width() == 800) {
@@ -850,8 +851,9 @@ TEST_F(ReportPanelTest, AYearReportOpensOnThisMonth)
                 name = list->GetItemText(r, 0);
             EXPECT_EQ(list->model()->headerData(r, Qt::Vertical).toString(), name) << r;
         }
-        if (position != 4) // (the lines of the properties have no sums row)
+        if (position != 4) { // (the lines of the properties have no sums row)
             EXPECT_EQ(list->model()->headerData(list->GetItemCount() - 1, Qt::Vertical).toString(), u"합계"_s);
+        }
         Shot(dlg.get(), u"report-%1-year-december-800"_s.arg(position));
 
         years->setCurrentRow(1); // 2025
