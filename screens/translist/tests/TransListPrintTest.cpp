@@ -39,6 +39,15 @@ protected:
             }
         }
     }
+
+    // The panel at a size, showing the year 2024.
+    static void ShowYear(CDlgTransList& dlg, QSize size)
+    {
+        dlg.resize(size);
+        dlg.show();
+        SetPeriod(dlg, u"2024-01-01"_s, u"2024-12-31"_s);
+        dlg.Refresh(true);
+    }
 };
 
 TEST_F(TransListPrintTest, AYearPrintsEveryDateAmountAndTotalWhole)
@@ -47,10 +56,7 @@ TEST_F(TransListPrintTest, AYearPrintsEveryDateAmountAndTotalWhole)
     for (QSize size : {QSize(800, 600), QSize(1200, 700), QSize(1920, 1000)}) {
         SCOPED_TRACE(size.width());
         CDlgTransList dlg;
-        dlg.resize(size);
-        dlg.show();
-        SetPeriod(dlg, u"2024-01-01"_s, u"2024-12-31"_s);
-        dlg.Refresh(true);
+        ShowYear(dlg, size);
         ASSERT_GT(Keys(dlg.List()).size(), 100);
         const QString name = u"translist-year-%1"_s.arg(size.width());
         printtest::TestPrintService service(name);
@@ -78,10 +84,7 @@ TEST_F(TransListPrintTest, CardMarksAndSumRowNamesPrintWhole)
     for (QSize size : {QSize(800, 600), QSize(1920, 1000)}) {
         SCOPED_TRACE(size.width());
         CDlgTransList dlg;
-        dlg.resize(size);
-        dlg.show();
-        SetPeriod(dlg, u"2024-01-01"_s, u"2024-12-31"_s);
-        dlg.Refresh(true);
+        ShowYear(dlg, size);
         int marks = 0;
         for (int r = 0; r < dlg.List()->GetItemCount(); ++r)
             marks += dlg.List()->GetItemText(r, 6).endsWith(u"(카드)"_s);
