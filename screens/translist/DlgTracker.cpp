@@ -175,6 +175,10 @@ bool CDlgTracker::OnInitDialog()
     int c = 0;
     for (const auto& col : columns)
         m_list->InsertColumn(c++, ListColumn{QString::fromUtf16(col.title), col.width, LVCFMT_LEFT, col.kind});
+    m_list->SetColumnWidth(7, sorami::translist::NoteColumnWidth(m_list, m_list->GetColumnWidth(7)));
+    // The kind and the note tell the rows apart: they print whole.
+    m_list->SetColumnWhole(0, true);
+    m_list->SetColumnWhole(7, true);
     m_list->SetGridLines(true);
     m_list->verticalHeader()->setDefaultSectionSize(18);
     // The running balance holds only in the list's own order.
