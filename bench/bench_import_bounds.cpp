@@ -55,6 +55,8 @@ const Case kCases[] = {
     {"xlsx_100000_rows_one_32000_char_string", "repeated-shared", 100000, "repeated.xlsx", false},
     {"xlsx_200000_rows", "rows", 200000, "rows_200000.xlsx", false},
     {"xls_60000_rows_one_32000_char_string", "xls-shared", 60000, "repeated.xls", false},
+    {"xls_15M_empty_CONTINUE_records_60MB", "xls-continue", 15000000, "continue.xls", false},
+    {"xls_15M_CONTINUE_records_no_text_needs", "xls-continue-unused", 15000000, "continue_unused.xls", true},
     {"xlsx_100000_rows_read", "rows", 99999, "rows_100000.xlsx", true},
     {"xlsx_100000_rows_of_26_columns_read", "full-rows", 100000, "full.xlsx", true},
     {"xls_65536_rows_of_26_columns_read", "xls-full", 65535, "full.xls", true},

@@ -224,6 +224,7 @@ bool CompoundFile::Stream(const QString& name, QByteArray& out, QString& error) 
         error = ReasonDamaged();
         return false;
     }
+    out.reserve(qsizetype(e.size));
     bool ok;
     if (e.size < m_miniCutoff) {
         const qint64 maxSectors = m_miniStream.size() / m_miniSectorSize + 1;
@@ -271,38 +272,32 @@ QByteArray Data(const QByteArray& s, const Record& r)
     return QByteArray::fromRawData(s.constData() + r.at, r.size);
 }
 
-// The data of the CONTINUE records that follow the record ending at pos.
-QList<QByteArray> Continues(const QByteArray& s, qint64 pos)
-{
-    QList<QByteArray> more;
-    Record c;
-    while (ReadRecord(s, pos, c) && c.id == 0x003C) {
-        more.append(Data(s, c));
-        pos = c.at + c.size;
-    }
-    return more;
-}
-
 // Record data read as one sequence across the CONTINUE records that carry it
 // on. A string's characters may break at the end of a record, where the next
 // record restates their width in one byte; anything else breaks anywhere.
+// The CONTINUE records are read from the stream one at a time as the data
+// asks for more, never gathered ahead: each record stepped into must carry
+// at least one byte of the data (one character, within a string), so the
+// records scanned are never more than the bytes the data declares.
 class Segments {
 public:
-    explicit Segments(QList<QByteArray> parts) : m_parts(std::move(parts)) {}
-
-    bool AtEnd()
+    // The data from at to the end of the record r, carried on by the
+    // CONTINUE records that follow r when continued.
+    Segments(const QByteArray& stream, const Record& r, qint64 at, bool continued = true)
+        : m_s(stream), m_pos(at), m_end(r.at + r.size), m_next(continued ? r.at + r.size : -1)
     {
-        while (m_part < m_parts.size() && m_pos >= m_parts[m_part].size()) {
-            ++m_part;
-            m_pos = 0;
-        }
-        return m_part >= m_parts.size();
+    }
+
+    bool AtEnd() const
+    {
+        Record c;
+        return m_pos >= m_end && !(m_next >= 0 && ReadRecord(m_s, m_next, c) && c.id == 0x003C);
     }
     bool Byte(quint8& b)
     {
-        if (AtEnd())
+        if (m_pos >= m_end && !Step())
             return false;
-        b = quint8(m_parts[m_part][m_pos++]);
+        b = quint8(m_s[m_pos++]);
         return true;
     }
     bool Word(quint16& w)
@@ -324,9 +319,9 @@ public:
     bool Skip(qint64 n)
     {
         while (n > 0) {
-            if (AtEnd())
+            if (m_pos >= m_end && !Step())
                 return false;
-            const qint64 step = qMin<qint64>(n, m_parts[m_part].size() - m_pos);
+            const qint64 step = qMin<qint64>(n, m_end - m_pos);
             m_pos += step;
             n -= step;
         }
@@ -338,30 +333,29 @@ public:
         out.clear();
         out.reserve(count);
         while (count > 0) {
-            if (m_part >= m_parts.size())
-                return false;
-            if (m_pos >= m_parts[m_part].size()) {
-                ++m_part;
-                m_pos = 0;
-                quint8 flags = 0;
-                if (m_part >= m_parts.size() || m_parts[m_part].isEmpty())
+            if (m_pos >= m_end) {
+                // The record that carries the characters on restates their
+                // width and holds at least one of them.
+                if (!Step())
                     return false;
-                flags = quint8(m_parts[m_part][m_pos++]);
-                wide = flags & 0x01;
-                continue;
+                wide = quint8(m_s[m_pos++]) & 0x01;
+                if (m_pos >= m_end)
+                    return false;
             }
-            const QByteArray& part = m_parts[m_part];
-            const qint64 left = part.size() - m_pos;
+            const qint64 left = m_end - m_pos;
             const int n = int(qMin<qint64>(count, wide ? left / 2 : left));
             if (n == 0)
                 return false; // half a character
-            const char* p = part.constData() + m_pos;
+            const char* p = m_s.constData() + m_pos;
             if (wide) {
+                const qsizetype at = out.size();
+                out.resize(at + n);
+                char16_t* d = reinterpret_cast<char16_t*>(out.data()) + at;
                 for (int i = 0; i < n; ++i)
-                    out += QChar(char16_t(quint8(p[2 * i]) | quint8(p[2 * i + 1]) << 8));
+                    d[i] = char16_t(quint8(p[2 * i]) | quint8(p[2 * i + 1]) << 8);
                 m_pos += 2 * n;
             } else {
-                out += QString::fromLatin1(p, n);
+                out += QLatin1StringView(p, n);
                 m_pos += n;
             }
             count -= n;
@@ -370,9 +364,22 @@ public:
     }
 
 private:
-    QList<QByteArray> m_parts;
-    qsizetype m_part = 0;
-    qint64 m_pos = 0;
+    // Into the next record when it is a CONTINUE record with data.
+    bool Step()
+    {
+        Record c;
+        if (m_next < 0 || !ReadRecord(m_s, m_next, c) || c.id != 0x003C || c.size == 0)
+            return false;
+        m_pos = c.at;
+        m_end = c.at + c.size;
+        m_next = m_end;
+        return true;
+    }
+
+    const QByteArray& m_s;
+    qint64 m_pos;
+    qint64 m_end;
+    qint64 m_next; // where the next record starts; -1 when the data is not continued
 };
 
 // A BIFF8 unicode string: character count already read, then the flags,
@@ -505,9 +512,7 @@ bool IsBof(quint16 id) { return id == 0x0809 || id == 0x0409 || id == 0x0209 || 
 // The shared string table: the SST record and its CONTINUE records.
 bool ReadSharedStrings(const QByteArray& s, const Record& sst, BiffInfo& info, QString& error)
 {
-    QList<QByteArray> parts{Data(s, sst)};
-    parts += Continues(s, sst.at + sst.size);
-    Segments in(parts);
+    Segments in(s, sst, sst.at);
     quint32 total = 0, unique = 0;
     if (!in.Long(total) || !in.Long(unique)) {
         error = ReasonDamaged();
@@ -543,9 +548,7 @@ bool LabelText(const QByteArray& s, const Record& r, const BiffInfo& info, QStri
     const QByteArray d = Data(s, r);
     const int count = U16(d, 6);
     if (info.biff8) {
-        QList<QByteArray> parts{d.mid(8)};
-        parts += Continues(s, r.at + r.size);
-        Segments in(parts);
+        Segments in(s, r, r.at + 8);
         quint8 flags = 0;
         return in.Byte(flags) && in.Chars(count, flags & 0x01, out);
     }
@@ -583,7 +586,7 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
         case 0x041E: { // FORMAT
             const int id = U16(d, 0);
             if (info.biff8) {
-                Segments in({d.mid(4)});
+                Segments in(s, r, r.at + 4, false);
                 QString code;
                 Biff8String(in, U16(d, 2), code); // a code cut short is kept as far as it goes
                 info.formats.insert(id, code);
@@ -677,9 +680,7 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
                 QString text;
                 bool ok;
                 if (info.biff8) {
-                    QList<QByteArray> parts{d.mid(2)};
-                    parts += Continues(s, pos);
-                    Segments in(parts);
+                    Segments in(s, r, r.at + 2);
                     quint8 flags = 0;
                     ok = in.Byte(flags) && in.Chars(U16(d, 0), flags & 0x01, text);
                 } else {

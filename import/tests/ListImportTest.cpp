@@ -7,17 +7,22 @@
 #include "import/ListImport.h"
 #include "import/SheetSource.h"
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
@@ -109,6 +114,49 @@ QString Made(const test::TempFolder& folder, const QString& kind, const QString&
                             : Python({kTests + u"make_hostile.py"_s, kind, path, QString::number(n)}, 300000);
     EXPECT_EQ(out, QString()) << kind.toStdString();
     return path;
+}
+
+// What a read did in a child process of its own, and how far the child's
+// memory grew over what it had when it began (its peak resident size, from
+// getrusage, less its resident size at the start).
+struct ChildRead {
+    bool read = false;
+    int rows = 0;
+    qint64 grewKb = -1;
+    QString error;
+};
+
+ChildRead ReadInChild(const QString& path)
+{
+    const QString out = test::RunInChild([&] {
+        const auto residentKb = [] {
+            long pages = 0, resident = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+                    resident = 0;
+                std::fclose(f);
+            }
+            return qint64(resident) * ::sysconf(_SC_PAGESIZE) / 1024;
+        };
+        const qint64 before = residentKb();
+        CListImport li;
+        const bool ok = li.Read(path);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return u"%1 %2 %3 %4"_s.arg(ok ? 1 : 0).arg(li.GetRowCount()).arg(qint64(usage.ru_maxrss) - before)
+            .arg(li.LastError());
+    });
+    ChildRead r;
+    const QStringList parts = out.split(u' ');
+    if (parts.size() < 3) {
+        r.error = out;
+        return r;
+    }
+    r.read = parts[0] == u"1"_s;
+    r.rows = parts[1].toInt();
+    r.grewKb = parts[2].toLongLong();
+    r.error = parts.mid(3).join(u' ');
+    return r;
 }
 
 // A script's workbook made with xlwt and openpyxl from the same rows: the
@@ -545,4 +593,44 @@ TEST(ListImport, AnExcel5WorkbookIsReadInItsCodePage)
     EXPECT_EQ(li.GetRowCount(), 121);
     EXPECT_EQ(li.GetCell(1, 1), u"가맹점 1호 (카페)"_s);
     EXPECT_EQ(li.GetCell(1, 0), u"2024-07-02 12:40:00"_s);
+}
+
+TEST(ListImport, ContinueRecordsOfAnXlsAreReadOnlyAsFarAsTheTextNeeds)
+{
+    // A text's characters may run on into the CONTINUE records after it;
+    // records that carry none of them (empty, or holding only the byte that
+    // restates the character width) are damage, found at the first one,
+    // whatever follows. Records that no text needs are passed over. Each
+    // read costs little more memory than the file's bytes and its stream
+    // (twice the file).
+    test::TempFolder folder;
+    const struct {
+        const char16_t* kind;
+        qint64 records;
+        bool read;
+    } cases[] = {
+        // 15,000,000 empty records (60 MB) after a text that wants 200 characters.
+        {u"xls-continue", 15000000, false},
+        {u"xls-continue-flags", 3000000, false},
+        // A shared string table that declares one string more than it holds.
+        {u"xls-continue-sst", 3000000, false},
+        // Empty records after a whole text.
+        {u"xls-continue-unused", 3000000, true},
+    };
+    for (const auto& c : cases) {
+        const QString kind = QString::fromUtf16(c.kind);
+        SCOPED_TRACE(kind.toStdString());
+        const QString path = Made(folder, kind, kind + u".xls"_s, c.records);
+        const qint64 fileKb = QFileInfo(path).size() / 1024;
+        const ChildRead r = ReadInChild(path);
+        EXPECT_EQ(r.read, c.read) << r.error.toStdString();
+        if (c.read) {
+            EXPECT_EQ(r.rows, 2);
+        } else {
+            EXPECT_TRUE(r.error.contains(u"손상"_s)) << r.error.toStdString();
+        }
+        EXPECT_GE(r.grewKb, 0);
+        EXPECT_LE(r.grewKb, 2 * fileKb + 16 * 1024) << "file " << fileKb << " KB";
+        QFile::remove(path);
+    }
 }

@@ -6,7 +6,8 @@ and costly to read, at test or bench time (never committed):
 
 .xlsx files are written with zipfile around the parts of a minimal package;
 .xls files with python3-xlwt, so that everything but the hostile part is an
-ordinary workbook.
+ordinary workbook, or record by record where the hostile part is in the
+records (saved in a compound file by xlwt).
 """
 import os
 import sys
@@ -265,6 +266,70 @@ def xls_full(path, rows):
     wb.save(path)
 
 
+def biff8_book(path, sheet, sst=b""):
+    """A BIFF8 workbook written record by record (so that a record can be
+    anything the format allows), saved in a compound file by xlwt: the
+    globals (code page, the first sheet, sst: a shared string table and what
+    follows it), then the sheet's records between its BOF and EOF."""
+    import struct
+    from xlwt.CompoundDoc import XlsDoc
+
+    name = "명세".encode("utf-16-le")
+
+    def globals_(sheet_at):
+        g = biff_record(0x0809, struct.pack("<HHHH", 0x0600, 0x0005, 0, 1996) + b"\0" * 8)
+        g += biff_record(0x0042, struct.pack("<H", 1200))
+        g += biff_record(0x0085, struct.pack("<IBBBB", sheet_at, 0, 0, len(name) // 2, 1) + name)
+        return g + sst + biff_record(0x000A, b"")
+    size = len(globals_(0))
+    book = globals_(size) + biff_record(0x0809, struct.pack("<HHHH", 0x0600, 0x0010, 0, 1996) + b"\0" * 8)
+    book += sheet + biff_record(0x000A, b"")
+    with open(path, "wb") as f:
+        XlsDoc().save(f, book)
+
+
+def biff_record(rid, data):
+    import struct
+    return struct.pack("<HH", rid, len(data)) + data
+
+
+def biff_label(r, c, text, declared=None, given=None):
+    """A BIFF8 LABEL of text (UTF-16); declared: the character count it
+    states, given: how many of the characters it holds."""
+    import struct
+    chars = text.encode("utf-16-le")[:2 * (len(text) if given is None else given)]
+    count = len(text) if declared is None else declared
+    return biff_record(0x0204, struct.pack("<HHHHB", r, c, 0, count, 1) + chars)
+
+
+def xls_continue(path, kind, count):
+    """A statement whose second row holds a text followed by count CONTINUE
+    records: empty ones after a text that still needs characters (damage),
+    ones holding only the byte that restates the character width (damage),
+    empty ones after a whole text (nothing reads them), or empty ones after
+    a shared string table that declares one string more than it holds."""
+    import struct
+    empty = biff_record(0x003C, b"")
+    head = b"".join(biff_label(0, c, t) for c, t in enumerate(["이용일시", "가맹점명", "이용금액"]))
+    amount = biff_record(0x0203, struct.pack("<HHHd", 1, 2, 0, 4500))
+    if kind == "sst":
+        texts = ["이용일시", "가맹점명", "이용금액", "2024-07-01", "가맹점"]
+        strings = b"".join(struct.pack("<HB", len(t), 1) + t.encode("utf-16-le") for t in texts)
+        sst = biff_record(0x00FC, struct.pack("<II", len(texts), len(texts) + 1) + strings) + empty * count
+        cells = b"".join(biff_record(0x00FD, struct.pack("<HHHI", r, c, 0, i))
+                         for i, (r, c) in enumerate([(0, 0), (0, 1), (0, 2), (1, 0), (1, 1)]))
+        biff8_book(path, cells + amount, sst)
+        return
+    row = biff_label(1, 0, "2024-07-01")
+    if kind == "needed":
+        row += biff_label(1, 1, "가맹점", declared=200, given=0) + empty * count
+    elif kind == "flags":
+        row += biff_label(1, 1, "가맹점", declared=200, given=0) + biff_record(0x003C, b"\x01") * count
+    else:  # unused
+        row += biff_label(1, 1, "가맹점") + empty * count
+    biff8_book(path, head + row + amount)
+
+
 def xls_rows(path, rows):
     import xlwt
     wb = xlwt.Workbook(encoding="utf-8")
@@ -301,6 +366,8 @@ def main():
         lying_bomb(out, n or (1 << 30), "<row/>")
     elif kind == "xls-shared":
         xls_shared(out, n or 60000, 32000)
+    elif kind.startswith("xls-continue"):
+        xls_continue(out, kind[len("xls-continue-"):] or "needed", n or 15000000)
     elif kind == "xls-rows":
         xls_rows(out, n)
     elif kind == "full-rows":
