@@ -108,12 +108,10 @@ QString CListImport::GetCell(int row, int column) const
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= m_columnCount || column >= importer::kColumns)
         return QString();
     const qsizetype first = m_rowStart[size_t(row)];
-    const qsizetype last = size_t(row) + 1 < m_rowStart.size() ? m_rowStart[size_t(row) + 1] : qsizetype(m_cellEnd.size());
+    const qsizetype last = size_t(row) + 1 < m_rowStart.size() ? m_rowStart[size_t(row) + 1] : m_cells.size();
     if (column >= last - first)
         return QString();
-    const qsizetype cell = first + column;
-    const qsizetype start = cell > 0 ? m_cellEnd[size_t(cell) - 1] : 0;
-    return m_text.mid(start, m_cellEnd[size_t(cell)] - start);
+    return m_cells.At(first + column).toString();
 }
 
 void CListImport::AppendRow(std::vector<QString>& cells)
@@ -122,11 +120,9 @@ void CListImport::AppendRow(std::vector<QString>& cells)
     // count reads empty beyond its end.
     while (!cells.empty() && cells.back().isEmpty())
         cells.pop_back();
-    m_rowStart.push_back(qsizetype(m_cellEnd.size()));
-    for (const QString& c : cells) {
-        m_text += c;
-        m_cellEnd.push_back(m_text.size());
-    }
+    m_rowStart.push_back(m_cells.size());
+    for (const QString& c : cells)
+        m_cells.Append(c);
     cells.clear();
 }
 
@@ -163,12 +159,10 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
     // Rows go straight into the table; a failure takes this read's rows out
     // again, so the table is as it was.
     const size_t startRows = m_rowStart.size();
-    const size_t startCells = m_cellEnd.size();
-    const qsizetype startText = m_text.size();
+    const qsizetype startCells = m_cells.size();
     const auto fail = [&] {
         m_rowStart.resize(startRows);
-        m_cellEnd.resize(startCells);
-        m_text.truncate(startText);
+        m_cells.Truncate(startCells);
         return false;
     };
     // Room for the header row and kMaxRows rows after it; one more refuses

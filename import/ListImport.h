@@ -9,6 +9,8 @@
 // read straight from its format (import/SheetSource.h); a file that cannot
 // be read gives one report and one message box, and no table.
 
+#include "import/TextStore.h"
+
 #include <QString>
 #include <vector>
 
@@ -50,13 +52,11 @@ private:
     void AppendRow(std::vector<QString>& cells);
 
     int m_columnCount = 0;
-    // All texts of the table one after another in one buffer (a cell is the
-    // span up to where the next begins), the cells of row r from
+    // The texts of all cells, row after row, the cells of row r from
     // m_rowStart[r] on: a large table costs its characters and a few bytes a
     // cell, not a string object each.
-    QString m_text;
-    std::vector<qsizetype> m_cellEnd;  // end of each cell's text in m_text
-    std::vector<qsizetype> m_rowStart; // first cell of each row in m_cellEnd
+    importer::TextStore m_cells;
+    std::vector<qsizetype> m_rowStart; // first cell of each row in m_cells
     QString m_error;
 };
 

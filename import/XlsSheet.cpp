@@ -7,6 +7,7 @@
 // never read past its bytes.
 
 #include "import/SheetSource.h"
+#include "import/TextStore.h"
 
 #include <QFile>
 #include <QHash>
@@ -330,7 +331,7 @@ public:
     // count characters, one byte each (Latin-1) or two (UTF-16).
     bool Chars(int count, bool wide, QString& out)
     {
-        out.clear();
+        out.resize(0); // keeps the room of a string used again
         out.reserve(count);
         while (count > 0) {
             if (m_pos >= m_end) {
@@ -481,7 +482,7 @@ struct BiffInfo {
     qint64 firstSheet = -1;
     QVector<int> xfFormat;       // xf index -> format id
     QHash<int, QString> formats; // format id -> code
-    QStringList texts;           // the shared string table (BIFF8), then the texts of other records
+    TextStore texts;             // the shared string table (BIFF8), then the texts of other records
     qsizetype shared = 0;        // how many of the texts are the shared string table
     std::vector<XlsCell> cells;  // the first sheet's cells of A to Z, in row and column order
 };
@@ -518,7 +519,6 @@ bool ReadSharedStrings(const QByteArray& s, const Record& sst, BiffInfo& info, Q
         error = ReasonDamaged();
         return false;
     }
-    qint64 chars = 0;
     QString text;
     for (quint32 i = 0; i < unique && !in.AtEnd(); ++i) {
         quint16 count = 0;
@@ -526,8 +526,11 @@ bool ReadSharedStrings(const QByteArray& s, const Record& sst, BiffInfo& info, Q
             error = ReasonDamaged();
             return false;
         }
-        chars += text.size();
-        if (chars > kMaxSharedChars) {
+        if (text.size() > kMaxCellChars) {
+            error = ReasonSharedStringTooLong();
+            return false;
+        }
+        if (info.texts.chars() + text.size() > kMaxSharedChars) {
             error = ReasonTooMuchText();
             return false;
         }
@@ -535,7 +538,7 @@ bool ReadSharedStrings(const QByteArray& s, const Record& sst, BiffInfo& info, Q
             error = ReasonTooManyStrings();
             return false;
         }
-        info.texts.append(text);
+        info.texts.Append(text);
     }
     info.shared = info.texts.size();
     return true;
@@ -567,6 +570,11 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
         return false;
     }
     info.biff8 = r.id == 0x0809 && U16(s, r.at) == 0x0600;
+    // Room for the most cells and texts the stream can hold (a cell of a
+    // MULRK record takes 6 bytes, a text at least 3), so that neither list
+    // is ever copied to grow; room not filled is never touched.
+    info.cells.reserve(size_t(qMin<qint64>(kMaxXlsCells, s.size() / 6 + 1)));
+    info.texts.Reserve(s.size() / 3 + 1, 0);
     qint64 pos = r.at + r.size;
     while (ReadRecord(s, pos, r)) {
         pos = r.at + r.size;
@@ -636,6 +644,7 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
         return &c;
     };
     int pendingRow = -1, pendingColumn = -1; // a formula whose text result follows
+    QString text;
     while (ReadRecord(s, pos, r)) {
         pos = r.at + r.size;
         if (r.id == 0x000A)
@@ -677,7 +686,6 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
             break;
         case 0x0207: // STRING: the text result of the formula before it
             if (pendingRow >= 0) {
-                QString text;
                 bool ok;
                 if (info.biff8) {
                     Segments in(s, r, r.at + 2);
@@ -695,7 +703,10 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
                 if ((c = add(quint16(pendingRow), quint16(pendingColumn), 0))) {
                     c->kind = XlsCell::Text;
                     c->value = quint64(info.texts.size());
-                    info.texts.append(text);
+                    if (!info.texts.Append(text)) {
+                        error = ReasonTooMuchText();
+                        return false;
+                    }
                 }
                 pendingRow = pendingColumn = -1;
             }
@@ -740,8 +751,12 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
                 break;
             c->kind = XlsCell::Text;
             c->value = quint64(info.texts.size());
-            if (!LabelText(s, r, info, decoder, info.texts.emplace_back())) {
+            if (!LabelText(s, r, info, decoder, text)) {
                 error = ReasonDamaged();
+                return false;
+            }
+            if (!info.texts.Append(text)) {
+                error = ReasonTooMuchText();
                 return false;
             }
             break;
@@ -809,7 +824,7 @@ public:
                     cell.text = NumberOrDate(m_info, v.number(), v.xf);
                     break;
                 case XlsCell::Text:
-                    cell.text = m_info.texts[qsizetype(v.value)];
+                    cell.text = m_info.texts.At(qsizetype(v.value)).toString();
                     break;
                 case XlsCell::Bool:
                     cell.text = v.code ? u"TRUE"_s : u"FALSE"_s;

@@ -478,6 +478,10 @@ TEST(ListImport, HostileShapesAreRefusedPastTheirBoundAndReadWithinIt)
         {u"flat-elements", 1100000, 900000, 2, u"행 수에 비해 파일 내용이 너무 많습니다."},
         {u"text-runs", 40, 0, 0, u"행 수에 비해 파일 내용이 너무 많습니다."},
         {u"long-cell", 40000, 32767, 2, u"B2 셀의 글자가 너무 깁니다. (셀 하나에 32,767자까지"},
+        {u"long-shared", 40000, 32767, 2, u"공유 문자열 하나의 글자가 너무 깁니다. (하나에 32,767자까지"},
+        // One row's memo is the last of the shared strings: the table is
+        // read for it while it fits the allowance of the rows read so far.
+        {u"shared-last", 2000000, 300000, 2, u"행 수에 비해 파일 내용이 너무 많습니다."},
         // Rows showing one shared string of 32,000 characters.
         {u"repeated-shared", 1100, 900, 901, u"시트의 글자가 너무 많습니다. (모든 셀의 글자를 합쳐 32,000,000자"},
         {u"xls-shared", 1100, 900, 901, u"시트의 글자가 너무 많습니다."},
@@ -503,6 +507,12 @@ TEST(ListImport, HostileShapesAreRefusedPastTheirBoundAndReadWithinIt)
     CListImport longCell;
     ASSERT_TRUE(longCell.Read(folder.file(u"long-cell_within.xlsx"_s)));
     EXPECT_EQ(longCell.GetCell(1, 1), QString(32767, u'가'));
+    CListImport longShared;
+    ASSERT_TRUE(longShared.Read(folder.file(u"long-shared_within.xlsx"_s)));
+    EXPECT_EQ(longShared.GetCell(1, 1), QString(32767, u'가'));
+    CListImport sharedLast;
+    ASSERT_TRUE(sharedLast.Read(folder.file(u"shared-last_within.xlsx"_s)));
+    EXPECT_EQ(sharedLast.GetCell(1, 1), u"가게 299999"_s);
 }
 
 TEST(ListImport, TheHundredThousandthRowIsTheLastOneRead)
@@ -633,4 +643,23 @@ TEST(ListImport, ContinueRecordsOfAnXlsAreReadOnlyAsFarAsTheTextNeeds)
         EXPECT_LE(r.grewKb, 2 * fileKb + 16 * 1024) << "file " << fileKb << " KB";
         QFile::remove(path);
     }
+}
+
+TEST(ListImport, AStatementOfRichTextMemosSavedByLibreOfficeIsReadWhole)
+{
+    // 40,000 rows whose memos, Korean and Latin runs in fonts of their own,
+    // LibreOffice saves as shared strings of several runs: more than a
+    // million XML elements of shared strings before the first row. Read
+    // whole, as the same sheet as .xls is and as openpyxl reads it.
+    test::TempFolder folder;
+    ASSERT_EQ(Python({kTests + u"make_fixtures.py"_s, u"--lo-rich"_s, folder.path(), u"40000"_s}, 300000), QString());
+    CListImport xls, xlsx;
+    ASSERT_TRUE(xlsx.Read(folder.file(u"rich.xlsx"_s))) << xlsx.LastError().toStdString();
+    ASSERT_TRUE(xls.Read(folder.file(u"rich.xls"_s))) << xls.LastError().toStdString();
+    ASSERT_EQ(xlsx.GetRowCount(), 40001);
+    EXPECT_EQ(xlsx.GetCell(40000, 1), u"스타벅스 Store 40000 지점 36"_s);
+    EXPECT_EQ(xlsx.GetCell(39999, 3), u"할부 5개월"_s);
+    const Table table = Read(xlsx);
+    EXPECT_EQ(table, Read(xls));
+    EXPECT_EQ(table, Expected(folder.file(u"rich.xlsx"_s), false));
 }

@@ -128,6 +128,28 @@ def repeated_shared(path, rows, length):
                shared=shared)
 
 
+def shared_last(path, count):
+    """count shared strings, the memo of the one data row the last of them:
+    the whole table is read for one row. The strings are numbered texts that
+    deflate about 20:1, so that the size bounds let them through."""
+    strings = "".join("<si><t>가게 %d</t></si>" % i for i in range(count))
+    shared = ['<?xml version="1.0" encoding="UTF-8"?><sst xmlns="%s" uniqueCount="%d">' % (NS, count), strings,
+              "</sst>"]
+    body = ('<row r="2"><c r="A2" t="inlineStr"><is><t>2024-07-01</t></is></c>'
+            '<c r="B2" t="s"><v>%d</v></c><c r="C2"><v>1000</v></c></row>' % (count - 1))
+    write_xlsx(path, [SHEET_HEAD, HEAD_ROW, body, SHEET_TAIL], shared=shared)
+
+
+def long_shared(path, length):
+    """The memo of the one data row is a shared string of length characters,
+    in runs of 1,000."""
+    runs = ["<r><t>%s</t></r>" % ("가" * min(1000, length - i)) for i in range(0, length, 1000)]
+    shared = ['<?xml version="1.0" encoding="UTF-8"?><sst xmlns="%s"><si>' % NS] + runs + ["</si></sst>"]
+    body = ('<row r="2"><c r="A2" t="inlineStr"><is><t>2024-07-01</t></is></c>'
+            '<c r="B2" t="s"><v>0</v></c></row>')
+    write_xlsx(path, [SHEET_HEAD, HEAD_ROW, body, SHEET_TAIL], shared=shared)
+
+
 def long_cell(path, length):
     """One inline text cell of length characters."""
     write_xlsx(path, [SHEET_HEAD, HEAD_ROW, '<row r="2"><c r="A2" t="inlineStr"><is><t>2024-07-01</t></is></c>'
@@ -330,6 +352,18 @@ def xls_continue(path, kind, count):
     biff8_book(path, head + row + amount)
 
 
+def xls_labels(path, count):
+    """count one-letter texts as LABEL records, each its own text, row by row
+    over columns A to Z of the 65,536 rows an .xls holds, then over the same
+    cells again (a later record for a cell replaces the earlier)."""
+    import struct
+    records = []
+    for i in range(count):
+        r, c = divmod(i % (65536 * 26), 26)
+        records.append(biff_label(r, c, "2" if c == 0 else "가"))
+    biff8_book(path, b"".join(records))
+
+
 def xls_rows(path, rows):
     import xlwt
     wb = xlwt.Workbook(encoding="utf-8")
@@ -352,6 +386,19 @@ def main():
         deep(out, kind[5:], n or 5000000)
     elif kind == "repeated-shared":
         repeated_shared(out, n or 100000, 32000)
+    elif kind == "lo-rich":  # a fair statement saved by LibreOffice (make_fixtures.py)
+        import shutil
+        import tempfile
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import make_fixtures
+        tmp = tempfile.mkdtemp()
+        make_fixtures.make_lo_rich(tmp, n)
+        shutil.move(os.path.join(tmp, "rich.xlsx"), out)
+        shutil.rmtree(tmp, ignore_errors=True)
+    elif kind == "shared-last":
+        shared_last(out, n)
+    elif kind == "long-shared":
+        long_shared(out, n)
     elif kind == "long-cell":
         long_cell(out, n or 100000000)
     elif kind == "wide-rows":
@@ -368,6 +415,8 @@ def main():
         xls_shared(out, n or 60000, 32000)
     elif kind.startswith("xls-continue"):
         xls_continue(out, kind[len("xls-continue-"):] or "needed", n or 15000000)
+    elif kind == "xls-labels":
+        xls_labels(out, n)
     elif kind == "xls-rows":
         xls_rows(out, n)
     elif kind == "full-rows":
