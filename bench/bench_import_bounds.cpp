@@ -58,6 +58,7 @@ const Case kCases[] = {
     {"xls_60000_rows_one_32000_char_string", "xls-shared", 60000, "repeated.xls", false},
     {"xls_15M_empty_CONTINUE_records_60MB", "xls-continue", 15000000, "continue.xls", false},
     {"xls_15M_CONTINUE_records_no_text_needs", "xls-continue-unused", 15000000, "continue_unused.xls", true},
+    {"xls_64MB_of_4.4M_one_letter_texts", "xls-labels", 4400000, "labels.xls", false},
     {"xlsx_100000_rows_read", "rows", 99999, "rows_100000.xlsx", true},
     {"xlsx_100000_rows_of_26_columns_read", "full-rows", 100000, "full.xlsx", true},
     {"xlsx_40000_rows_of_rich_text_memos_by_LibreOffice_read", "lo-rich", 40000, "rich.xlsx", true},

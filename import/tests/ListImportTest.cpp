@@ -663,3 +663,31 @@ TEST(ListImport, AStatementOfRichTextMemosSavedByLibreOfficeIsReadWhole)
     EXPECT_EQ(table, Read(xls));
     EXPECT_EQ(table, Expected(folder.file(u"rich.xlsx"_s), false));
 }
+
+TEST(ListImport, AnXlsOfTheMostTextsItCanHoldCostsLittleMoreThanItsBytes)
+{
+    // A text of its own in every cell of A to Z of the 65,536 rows an .xls
+    // holds: read whole. 4,400,000 such texts (64 MB) repeat those cells
+    // past the bound of cells kept: refused. Either costs little more memory
+    // than the file's bytes, its stream and the 16 bytes kept of each cell
+    // record (about three times the file), however many texts it holds.
+    test::TempFolder folder;
+    const struct {
+        qint64 texts;
+        bool read;
+    } cases[] = {{65536 * 26, true}, {4400000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts);
+        const QString path = Made(folder, u"xls-labels"_s, u"labels.xls"_s, c.texts);
+        const qint64 fileKb = QFileInfo(path).size() / 1024;
+        const ChildRead r = ReadInChild(path);
+        EXPECT_EQ(r.read, c.read) << r.error.toStdString();
+        if (c.read)
+            EXPECT_EQ(r.rows, 65536);
+        else
+            EXPECT_TRUE(r.error.contains(u"시트의 셀이 너무 많습니다"_s)) << r.error.toStdString();
+        EXPECT_GE(r.grewKb, 0);
+        EXPECT_LE(r.grewKb, 3 * fileKb + 16 * 1024) << "file " << fileKb << " KB";
+        QFile::remove(path);
+    }
+}
