@@ -145,6 +145,7 @@ void CListImport::ReportFailure(const QString& path) const
 bool CListImport::Read(const QString& path)
 {
     m_error.clear();
+    m_lacksHeadings = false;
     const QString name = QFileInfo(path).fileName();
     const bool portal = name.contains(QString::fromUtf16(kPortalLayoutMarker));
     return ReadLayout(path, portal);
@@ -206,11 +207,14 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
         // so the column after the last heading is read too.
         if (!rows.Row(1, row, m_error))
             return fail();
+        int headings = 0;
         for (int c = 0; c < 25; ++c) {
             if (!CellText(row, 1, c, text, m_error))
                 return fail();
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
                 count = c + 2;
+                ++headings;
+            }
         }
         for (int r = 1; count > 0; ++r) {
             if (r > 1 && !rows.Row(r, row, m_error))
@@ -232,6 +236,7 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
             }
             AppendRow(out);
         }
+        m_lacksHeadings = headings <= 1 || m_rowStart.size() - startRows <= 1;
     }
     // A second read appends to the same table.
     m_columnCount = qMax(m_columnCount, count);

@@ -38,6 +38,12 @@ public:
     int GetColumnCount() const { return m_columnCount; }
     // Why the last read failed (empty after a success).
     const QString& LastError() const { return m_error; }
+    // Whether the last read, in the generic layout, found one heading at
+    // most in the sheet's first row or no row under it: what a statement
+    // gives whose title rows stand above its column headings. The headings
+    // are still read from the first row; the user is told to remove the
+    // title rows.
+    bool FirstRowLacksHeadings() const { return m_lacksHeadings; }
 
     // The user id the error report names (the logged-in user's).
     static void SetReportUser(const QString& userId);
@@ -52,6 +58,7 @@ private:
     void AppendRow(std::vector<QString>& cells);
 
     int m_columnCount = 0;
+    bool m_lacksHeadings = false;
     // The texts of all cells, row after row, the cells of row r from
     // m_rowStart[r] on: a large table costs its characters and a few bytes a
     // cell, not a string object each.

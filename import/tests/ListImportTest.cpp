@@ -691,3 +691,40 @@ TEST(ListImport, AnXlsOfTheMostTextsItCanHoldCostsLittleMoreThanItsBytes)
         QFile::remove(path);
     }
 }
+
+TEST(ListImport, AFirstRowWithoutTheHeadingsIsToldAndStillReadAsTheHeadings)
+{
+    // Many card downloads put a title (and a blank row) above the column
+    // headings. The first row is still read as the headings; the table says
+    // that it holds one heading at most or no row under it.
+    test::TempFolder folder;
+    const QJsonArray heads{u"이용일시"_s, u"가맹점명"_s, u"이용금액"_s};
+    const QJsonArray data{u"2024-07-01"_s, u"가게"_s, 1000};
+    const struct {
+        const char16_t* name;
+        QJsonArray rows;
+        bool lacks;
+        int columns, tableRows;
+    } cases[] = {
+        {u"title_blank_heads.xlsx", {QJsonArray{u"신한카드 이용내역서"_s}, QJsonArray{}, heads, data}, true, 2, 1},
+        {u"title_heads.xlsx", {QJsonArray{u"신한카드 이용내역서"_s}, heads, data}, true, 2, 3},
+        {u"heads_only.xlsx", {heads}, true, 4, 1},
+        {u"a1_empty.xlsx", {QJsonArray{QJsonValue(), u"가맹점명"_s, u"이용금액"_s}, data}, true, 4, 0},
+        {u"heads_data.xlsx", {heads, data}, false, 4, 2},
+        // The portal layout reads from row 5 whatever the rows above hold.
+        {u"네이버 가계부.xlsx", {QJsonArray{u"제목"_s}, QJsonArray{}, QJsonArray{}, QJsonArray{}, data}, false, 3, 1},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        SCOPED_TRACE(name.toStdString());
+        CListImport li;
+        ASSERT_TRUE(li.Read(WriteSheet(folder, name, c.rows))) << li.LastError().toStdString();
+        EXPECT_EQ(li.FirstRowLacksHeadings(), c.lacks);
+        EXPECT_EQ(li.GetColumnCount(), c.columns);
+        EXPECT_EQ(li.GetRowCount(), c.tableRows);
+    }
+    CListImport title;
+    ASSERT_TRUE(title.Read(folder.file(u"title_blank_heads.xlsx"_s)));
+    EXPECT_EQ(title.GetCell(0, 0), u"신한카드 이용내역서"_s);
+    EXPECT_EQ(title.GetCell(0, 1), u"2 번째"_s);
+}
