@@ -605,42 +605,49 @@ TEST(ListImport, AnExcel5WorkbookIsReadInItsCodePage)
     EXPECT_EQ(li.GetCell(1, 0), u"2024-07-02 12:40:00"_s);
 }
 
-TEST(ListImport, ContinueRecordsOfAnXlsAreReadOnlyAsFarAsTheTextNeeds)
+TEST(ListImport, HostileXlsStreamsCostLittleMoreMemoryThanTheirBytes)
 {
+    // Each read runs in a child of its own and costs little more memory
+    // than the file's bytes and its stream (twice the file), and the 16
+    // bytes kept of each cell record (three times, for a stream of cells).
+    //
     // A text's characters may run on into the CONTINUE records after it;
     // records that carry none of them (empty, or holding only the byte that
     // restates the character width) are damage, found at the first one,
-    // whatever follows. Records that no text needs are passed over. Each
-    // read costs little more memory than the file's bytes and its stream
-    // (twice the file).
+    // whatever follows. Records that no text needs are passed over.
+    //
+    // A text of its own in every cell of A to Z of the 65,536 rows an .xls
+    // holds is read whole; 4,400,000 such texts (64 MB) repeat those cells
+    // past the bound of cells kept.
     test::TempFolder folder;
     const struct {
         const char16_t* kind;
-        qint64 records;
-        bool read;
+        qint64 n;
+        int rows; // 0: refused
+        const char16_t* reason;
+        int timesTheFile;
     } cases[] = {
         // 15,000,000 empty records (60 MB) after a text that wants 200 characters.
-        {u"xls-continue", 15000000, false},
-        {u"xls-continue-flags", 3000000, false},
+        {u"xls-continue", 15000000, 0, u"손상", 2},
+        {u"xls-continue-flags", 3000000, 0, u"손상", 2},
         // A shared string table that declares one string more than it holds.
-        {u"xls-continue-sst", 3000000, false},
+        {u"xls-continue-sst", 3000000, 0, u"손상", 2},
         // Empty records after a whole text.
-        {u"xls-continue-unused", 3000000, true},
+        {u"xls-continue-unused", 3000000, 2, u"", 2},
+        {u"xls-labels", 65536 * 26, 65536, u"", 3},
+        {u"xls-labels", 4400000, 0, u"시트의 셀이 너무 많습니다", 3},
     };
     for (const auto& c : cases) {
         const QString kind = QString::fromUtf16(c.kind);
-        SCOPED_TRACE(kind.toStdString());
-        const QString path = Made(folder, kind, kind + u".xls"_s, c.records);
+        SCOPED_TRACE(kind.toStdString() + " " + std::to_string(c.n));
+        const QString path = Made(folder, kind, kind + u".xls"_s, c.n);
         const qint64 fileKb = QFileInfo(path).size() / 1024;
         const ChildRead r = ReadInChild(path);
-        EXPECT_EQ(r.read, c.read) << r.error.toStdString();
-        if (c.read) {
-            EXPECT_EQ(r.rows, 2);
-        } else {
-            EXPECT_TRUE(r.error.contains(u"손상"_s)) << r.error.toStdString();
-        }
+        EXPECT_EQ(r.read, c.rows > 0) << r.error.toStdString();
+        EXPECT_EQ(r.rows, c.rows);
+        EXPECT_TRUE(r.error.contains(QString::fromUtf16(c.reason))) << r.error.toStdString();
         EXPECT_GE(r.grewKb, 0);
-        EXPECT_LE(r.grewKb, 2 * fileKb + 16 * 1024) << "file " << fileKb << " KB";
+        EXPECT_LE(r.grewKb, c.timesTheFile * fileKb + 16 * 1024) << "file " << fileKb << " KB";
         QFile::remove(path);
     }
 }
@@ -662,34 +669,6 @@ TEST(ListImport, AStatementOfRichTextMemosSavedByLibreOfficeIsReadWhole)
     const Table table = Read(xlsx);
     EXPECT_EQ(table, Read(xls));
     EXPECT_EQ(table, Expected(folder.file(u"rich.xlsx"_s), false));
-}
-
-TEST(ListImport, AnXlsOfTheMostTextsItCanHoldCostsLittleMoreThanItsBytes)
-{
-    // A text of its own in every cell of A to Z of the 65,536 rows an .xls
-    // holds: read whole. 4,400,000 such texts (64 MB) repeat those cells
-    // past the bound of cells kept: refused. Either costs little more memory
-    // than the file's bytes, its stream and the 16 bytes kept of each cell
-    // record (about three times the file), however many texts it holds.
-    test::TempFolder folder;
-    const struct {
-        qint64 texts;
-        bool read;
-    } cases[] = {{65536 * 26, true}, {4400000, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.texts);
-        const QString path = Made(folder, u"xls-labels"_s, u"labels.xls"_s, c.texts);
-        const qint64 fileKb = QFileInfo(path).size() / 1024;
-        const ChildRead r = ReadInChild(path);
-        EXPECT_EQ(r.read, c.read) << r.error.toStdString();
-        if (c.read)
-            EXPECT_EQ(r.rows, 65536);
-        else
-            EXPECT_TRUE(r.error.contains(u"시트의 셀이 너무 많습니다"_s)) << r.error.toStdString();
-        EXPECT_GE(r.grewKb, 0);
-        EXPECT_LE(r.grewKb, 3 * fileKb + 16 * 1024) << "file " << fileKb << " KB";
-        QFile::remove(path);
-    }
 }
 
 TEST(ListImport, AFirstRowWithoutTheHeadingsIsToldAndStillReadAsTheHeadings)
