@@ -1,8 +1,10 @@
 // .xlsx: a zip of XML parts. The first sheet is the workbook's first
 // <sheet>, found through the package's and the workbook's relationships; the
 // sheet is streamed (inflated and parsed a block at a time), so a large sheet
-// costs no more memory than its rows read so far. Each part's inflated size
-// is counted as it is read, never taken from the archive's directory alone.
+// costs no more memory than its rows read so far, and so is the shared
+// string table beside it, as far as those rows need it. Each part's inflated
+// size is counted as it is read, never taken from the archive's directory
+// alone.
 
 #include "import/SheetSource.h"
 #include "import/TextStore.h"
