@@ -59,12 +59,21 @@ struct Cell {
 struct SheetRow {
     int row = 0; // 1-based sheet row
     std::array<Cell, kColumns> cells;
+    // Empties every cell, keeping the room of a text of its own for the
+    // next row.
     void Clear()
     {
         for (Cell& c : cells) {
-            c.text.clear();
+            EmptyText(c.text);
             c.state = Cell::Ok;
         }
+    }
+    static void EmptyText(QString& text)
+    {
+        if (text.isDetached())
+            text.resize(0);
+        else
+            text.clear();
     }
 };
 

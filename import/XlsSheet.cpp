@@ -824,7 +824,7 @@ public:
                     cell.text = NumberOrDate(m_info, v.number(), v.xf);
                     break;
                 case XlsCell::Text:
-                    cell.text = m_info.texts.At(qsizetype(v.value)).toString();
+                    cell.text += m_info.texts.At(qsizetype(v.value));
                     break;
                 case XlsCell::Bool:
                     cell.text = v.code ? u"TRUE"_s : u"FALSE"_s;

@@ -698,7 +698,7 @@ private:
     bool MakeCell(Cell& cell, const QString& type, int style, bool hasFormula, bool hasValue, const QString& value)
     {
         cell.state = Cell::Ok;
-        cell.text.clear();
+        SheetRow::EmptyText(cell.text);
         if (type == u"e") {
             cell.state = Cell::ErrorValue;
             cell.text = value;
@@ -715,7 +715,7 @@ private:
             const int i = value.trimmed().toInt(&ok);
             if (!ok || i < 0 || i >= m_shared.size())
                 return false;
-            cell.text = m_shared.At(i).toString();
+            cell.text += m_shared.At(i);
         } else if (type == u"inlineStr" || type == u"str") {
             cell.text = value;
         } else if (type == u"b") {
