@@ -57,7 +57,10 @@ class CompoundFile {
 public:
     // False with a reason when the container is unreadable.
     bool Load(const QByteArray& bytes, QString& error);
-    // The stream's bytes; false when there is none of that name.
+    // The stream's bytes; false when there is none of that name. A stream
+    // whose sectors lie one after another in the file (as writers lay
+    // them) is not copied: out then points into the file's bytes and is
+    // valid while this compound file lives.
     bool Stream(const QString& name, QByteArray& out, QString& error) const;
     bool HasStream(const QString& name) const { return Find(name) >= 0; }
 
@@ -225,7 +228,6 @@ bool CompoundFile::Stream(const QString& name, QByteArray& out, QString& error) 
         error = ReasonDamaged();
         return false;
     }
-    out.reserve(qsizetype(e.size));
     bool ok;
     if (e.size < m_miniCutoff) {
         const qint64 maxSectors = m_miniStream.size() / m_miniSectorSize + 1;
@@ -237,8 +239,21 @@ bool CompoundFile::Stream(const QString& name, QByteArray& out, QString& error) 
             return true;
         });
     } else {
-        ok = Chain(m_fat, e.start, m_sectorSize, m_bytes.size() / m_sectorSize + 1,
-                   [&](quint32 s) { return SectorBytes(s, out); });
+        const qint64 maxSectors = m_bytes.size() / m_sectorSize + 1;
+        qint64 sectors = 0;
+        bool inOrder = true;
+        ok = Chain(m_fat, e.start, m_sectorSize, maxSectors, [&](quint32 s) {
+            inOrder = inOrder && s == e.start + sectors;
+            ++sectors;
+            return true;
+        });
+        const qint64 at = (qint64(e.start) + 1) * m_sectorSize;
+        if (ok && inOrder && quint64(sectors * m_sectorSize) >= e.size && at + qint64(e.size) <= m_bytes.size()) {
+            out = QByteArray::fromRawData(m_bytes.constData() + at, qsizetype(e.size));
+            return true;
+        }
+        out.reserve(qsizetype(e.size));
+        ok = ok && Chain(m_fat, e.start, m_sectorSize, maxSectors, [&](quint32 s) { return SectorBytes(s, out); });
     }
     if (!ok || quint64(out.size()) < e.size) {
         error = ReasonDamaged();
@@ -776,25 +791,27 @@ class XlsSource : public SheetSource {
 public:
     bool Open(const QString& path, QString& error)
     {
-        QByteArray stream;
+        // The compound file holds the file's bytes, which the stream may
+        // point into, until the stream has been read.
+        CompoundFile cf;
         {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 error = u"파일을 읽을 수 없습니다."_s;
                 return false;
             }
-            CompoundFile cf;
             if (!cf.Load(file.readAll(), error))
                 return false;
-            if (cf.HasStream(u"EncryptedPackage"_s) || cf.HasStream(u"EncryptionInfo"_s)) {
-                error = ReasonPassword();
-                return false;
-            }
-            if (!cf.Stream(u"Workbook"_s, stream, error) && !cf.Stream(u"Book"_s, stream, error)) {
-                if (error.isEmpty())
-                    error = u"엑셀 통합 문서가 들어 있지 않은 파일입니다. (워드 문서 등 다른 오피스 파일일 수 있습니다)"_s;
-                return false;
-            }
+        }
+        if (cf.HasStream(u"EncryptedPackage"_s) || cf.HasStream(u"EncryptionInfo"_s)) {
+            error = ReasonPassword();
+            return false;
+        }
+        QByteArray stream;
+        if (!cf.Stream(u"Workbook"_s, stream, error) && !cf.Stream(u"Book"_s, stream, error)) {
+            if (error.isEmpty())
+                error = u"엑셀 통합 문서가 들어 있지 않은 파일입니다. (워드 문서 등 다른 오피스 파일일 수 있습니다)"_s;
+            return false;
         }
         error.clear();
         if (!ScanWorkbook(stream, m_info, error))

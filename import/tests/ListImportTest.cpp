@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -118,7 +119,9 @@ QString Made(const test::TempFolder& folder, const QString& kind, const QString&
 
 // What a read did in a child process of its own, and how far the child's
 // memory grew over what it had when it began (its peak resident size, from
-// getrusage, less its resident size at the start).
+// getrusage, less its resident size at the start, once the memory the test
+// process had freed is given back, so that the read cannot reuse it
+// unseen).
 struct ChildRead {
     bool read = false;
     int rows = 0;
@@ -138,6 +141,7 @@ ChildRead ReadInChild(const QString& path)
             }
             return qint64(resident) * ::sysconf(_SC_PAGESIZE) / 1024;
         };
+        ::malloc_trim(0);
         const qint64 before = residentKb();
         CListImport li;
         const bool ok = li.Read(path);
@@ -608,8 +612,9 @@ TEST(ListImport, AnExcel5WorkbookIsReadInItsCodePage)
 TEST(ListImport, HostileXlsStreamsCostLittleMoreMemoryThanTheirBytes)
 {
     // Each read runs in a child of its own and costs little more memory
-    // than the file's bytes and its stream (twice the file), and the 16
-    // bytes kept of each cell record (three times, for a stream of cells).
+    // than the file's bytes (the stream in them is read where it lies), and
+    // for a stream of cells the 16 bytes kept of each cell record and the
+    // table read (three times the file).
     //
     // A text's characters may run on into the CONTINUE records after it;
     // records that carry none of them (empty, or holding only the byte that
@@ -628,12 +633,12 @@ TEST(ListImport, HostileXlsStreamsCostLittleMoreMemoryThanTheirBytes)
         int timesTheFile;
     } cases[] = {
         // 15,000,000 empty records (60 MB) after a text that wants 200 characters.
-        {u"xls-continue", 15000000, 0, u"손상", 2},
-        {u"xls-continue-flags", 3000000, 0, u"손상", 2},
+        {u"xls-continue", 15000000, 0, u"손상", 1},
+        {u"xls-continue-flags", 3000000, 0, u"손상", 1},
         // A shared string table that declares one string more than it holds.
-        {u"xls-continue-sst", 3000000, 0, u"손상", 2},
+        {u"xls-continue-sst", 3000000, 0, u"손상", 1},
         // Empty records after a whole text.
-        {u"xls-continue-unused", 3000000, 2, u"", 2},
+        {u"xls-continue-unused", 3000000, 2, u"", 1},
         {u"xls-labels", 65536 * 26, 65536, u"", 3},
         {u"xls-labels", 4400000, 0, u"시트의 셀이 너무 많습니다", 3},
     };
