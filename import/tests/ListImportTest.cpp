@@ -609,7 +609,7 @@ TEST(ListImport, AnExcel5WorkbookIsReadInItsCodePage)
     EXPECT_EQ(li.GetCell(1, 0), u"2024-07-02 12:40:00"_s);
 }
 
-TEST(ListImport, HostileXlsStreamsCostLittleMoreMemoryThanTheirBytes)
+TEST(ListImport, XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTheirBytes)
 {
     // Each read runs in a child of its own and costs little more memory
     // than the file's bytes (the stream in them is read where it lies), and
@@ -640,6 +640,9 @@ TEST(ListImport, HostileXlsStreamsCostLittleMoreMemoryThanTheirBytes)
         // Empty records after a whole text.
         {u"xls-continue-unused", 3000000, 2, u"", 1},
         {u"xls-labels", 65536 * 26, 65536, u"", 3},
+        // More different texts than 65,536 rows of A to Z can show (what
+        // 256 columns can), the memo the last of them.
+        {u"xls-sst-many", 2000000, 2, u"", 3},
         {u"xls-labels", 4400000, 0, u"시트의 셀이 너무 많습니다", 3},
     };
     for (const auto& c : cases) {
@@ -653,6 +656,12 @@ TEST(ListImport, HostileXlsStreamsCostLittleMoreMemoryThanTheirBytes)
         EXPECT_TRUE(r.error.contains(QString::fromUtf16(c.reason))) << r.error.toStdString();
         EXPECT_GE(r.grewKb, 0);
         EXPECT_LE(r.grewKb, c.timesTheFile * fileKb + 16 * 1024) << "file " << fileKb << " KB";
+        if (kind == u"xls-sst-many"_s) {
+            CListImport li;
+            ASSERT_TRUE(li.Read(path)) << li.LastError().toStdString();
+            EXPECT_EQ(li.GetCell(1, 1), u"s%1"_s.arg(c.n - 1));
+            EXPECT_EQ(Read(li), Expected(path, false));
+        }
         QFile::remove(path);
     }
 }

@@ -352,6 +352,25 @@ def xls_continue(path, kind, count):
     biff8_book(path, head + row + amount)
 
 
+def xls_sst_many(path, count):
+    """A shared string table of count different texts (in an SST record and
+    the CONTINUE records after it, each holding whole strings), the memo of
+    the one data row the last of them."""
+    import struct
+    strings = [struct.pack("<HB", len(t), 0) + t.encode("latin-1") for t in ("s%d" % i for i in range(count))]
+    records, part = [], struct.pack("<II", count, count)
+    for one in strings:
+        if len(part) + len(one) > 8224:
+            records.append(part)
+            part = b""
+        part += one
+    records.append(part)
+    sst = biff_record(0x00FC, records[0]) + b"".join(biff_record(0x003C, r) for r in records[1:])
+    head = b"".join(biff_label(0, c, t) for c, t in enumerate(["이용일시", "가맹점명", "이용금액"]))
+    row = biff_label(1, 0, "2024-07-01") + biff_record(0x00FD, struct.pack("<HHHI", 1, 1, 0, count - 1))
+    biff8_book(path, head + row + biff_record(0x0203, struct.pack("<HHHd", 1, 2, 0, 4500)), sst)
+
+
 def xls_labels(path, count):
     """count one-letter texts as LABEL records, each its own text, row by row
     over columns A to Z of the 65,536 rows an .xls holds, then over the same
@@ -415,6 +434,8 @@ def main():
         xls_shared(out, n or 60000, 32000)
     elif kind.startswith("xls-continue"):
         xls_continue(out, kind[len("xls-continue-"):] or "needed", n or 15000000)
+    elif kind == "xls-sst-many":
+        xls_sst_many(out, n)
     elif kind == "xls-labels":
         xls_labels(out, n)
     elif kind == "xls-rows":
