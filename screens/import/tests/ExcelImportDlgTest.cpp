@@ -628,6 +628,58 @@ TEST_F(ExcelImportTest, WithoutTheReviewDialogTheCommandSaysItIsNotAvailable)
     EXPECT_FALSE(importShell.announced);
 }
 
+TEST_F(ExcelImportTest, AStatementWithATitleAboveItsHeadingsIsToldToLoseTheTitleFirst)
+{
+    // A card download with its title in row 1 and the headings in row 3:
+    // the first row is still the headings (the title and "2 번째" are the
+    // columns offered), and a box says why before the dialog opens. A sheet
+    // whose first row holds the headings gets no box.
+    ImportShell importShell;
+    CListImport unused;
+    Table(unused, {QJsonArray{u"신한카드 이용내역서"_s}, QJsonArray{}, Heads(),
+                   QJsonArray{u"2024-07-01"_s, u"가게"_s, 1000}},
+          u"titled.xlsx"_s);
+    Table(unused, {Heads(), QJsonArray{u"2024-07-01"_s, u"가게"_s, 1000}}, u"plain.xlsx"_s);
+    QString picked;
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return picked; });
+    const struct {
+        const char16_t* file;
+        int boxes;
+        QStringList columns;
+    } cases[] = {
+        {u"titled.xlsx", 1, {u"신한카드 이용내역서"_s, u"2 번째"_s}},
+        {u"plain.xlsx", 0, {u"일시"_s, u"가맹점"_s, u"지출"_s, u"입금"_s, u"분류"_s, u"6 번째"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.file).toStdString());
+        picked = m_sheets.file(QString::fromUtf16(c.file));
+        const int before = boxes.count();
+        bool opened = false;
+        OnNextModal([&](QWidget* w) {
+            auto* d = qobject_cast<CExcelImportDlg*>(w);
+            ASSERT_NE(d, nullptr);
+            opened = true;
+            EXPECT_EQ(boxes.count() - before, c.boxes);
+            QStringList columns;
+            for (int i = 0; i < Combo(*d, ExcelImportId::DateField)->count(); ++i)
+                columns << Combo(*d, ExcelImportId::DateField)->itemText(i);
+            EXPECT_EQ(columns, c.columns);
+            QTest::mouseClick(d->Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton);
+        });
+        EXPECT_FALSE(RunExcelImport(nullptr));
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(boxes.count() - before, c.boxes);
+        if (c.boxes > 0) {
+            EXPECT_EQ(boxes.lastText(),
+                      u"엑셀 파일의 첫 행에서 열 제목을 읽지 못했거나 그 아래에 읽을 행이 없습니다.\n"
+                      u"첫 행에는 이용일시, 가맹점명, 이용금액 같은 열 제목이 있고, 바로 아래 행부터 이용 내역이 이어져야 "
+                      u"합니다.\n"
+                      u"열 제목 위에 카드 이름 같은 제목 행이나 빈 행이 있으면 그 행들을 지우고 저장한 뒤 다시 가져와 "
+                      u"주세요."_s);
+        }
+    }
+}
+
 namespace {
 // Lays the shown dialog out at a size (within its minimum and maximum),
 // however late a loaded machine runs the window system's events.
