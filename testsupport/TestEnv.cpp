@@ -60,6 +60,7 @@ class FreshStatePerTest : public ::testing::EmptyTestEventListener {
         ResetFoldersForTesting();
         ResetAllSettingsForTesting();
         SetNowOverride(std::nullopt);
+        SetLongWorkRunner({});
     }
 };
 } // namespace

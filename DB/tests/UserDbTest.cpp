@@ -307,9 +307,13 @@ TEST_F(UserDbTest, DamagedLedgersAreNamedAndLeftAsTheyAre)
     const int leaf = Sql(path, u"select pageno from dbstat where name='t_transfer' and pagetype='leaf' "
                                               "order by pageno limit 1 offset 2"_s)
                          .value(0).toInt();
+    const int indexLeaf = Sql(path, u"select pageno from dbstat where name='tranfer_date_idx' and pagetype='leaf' "
+                                                   "order by pageno limit 1 offset 1"_s)
+                              .value(0).toInt();
     ASSERT_GT(page, 0);
     ASSERT_GT(root, 1);
     ASSERT_GT(leaf, 1);
+    ASSERT_GT(indexLeaf, 1);
     ASSERT_GT(whole.size(), 8 * page);
     const auto at = [&](int pageNo, int offset) { return qsizetype(pageNo - 1) * page + offset; };
 
@@ -345,6 +349,12 @@ TEST_F(UserDbTest, DamagedLedgersAreNamedAndLeftAsTheyAre)
         {"cell pointer of a leaf flipped", [&] {
              QByteArray b = whole;
              b[at(leaf, 8)] = char(b[at(leaf, 8)] ^ 0x10);
+             return b;
+         }},
+        // Broken pages of an index are damage too, not a rebuild's work.
+        {"cell pointer of an index leaf flipped", [&] {
+             QByteArray b = whole;
+             b[at(indexLeaf, 8)] = char(b[at(indexLeaf, 8)] ^ 0x10);
              return b;
          }},
         {"a leaf zeroed", [&] {
