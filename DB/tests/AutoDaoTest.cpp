@@ -245,6 +245,31 @@ TEST_F(AutoDaoTest, PausedRowsNeverFallDue)
     EXPECT_FALSE(AutoDao::EnterDue(paused, t));
 }
 
+// Whether anything is due answers as the due list would, for each kind of
+// row that is or is not due.
+TEST_F(AutoDaoTest, AnyDueAnswersAsTheDueList)
+{
+    sorami::test::PinnedClock clock(D("2024-06-01"));
+    EXPECT_FALSE(AutoDao::AnyDue());
+    const int later = Schedule(D("2024-06-02"), 1, 2, 0);
+    const int paused = Schedule(D("2024-05-01"), 1, 1, 0);
+    _tagAuto a;
+    _tagTransfer t;
+    ASSERT_TRUE(AutoDao::GetAuto(paused, a, t));
+    a.paused = true;
+    ASSERT_TRUE(AutoDao::UpdateAuto(paused, a, a.datas));
+    std::vector<AutoListRow> due;
+    ASSERT_TRUE(AutoDao::LoadAutoList(false, true, due));
+    EXPECT_TRUE(due.empty());
+    EXPECT_FALSE(AutoDao::AnyDue());
+    // Today is due.
+    ASSERT_TRUE(AutoDao::AdvanceNext(later, D("2024-06-01")));
+    due.clear();
+    ASSERT_TRUE(AutoDao::LoadAutoList(false, true, due));
+    EXPECT_EQ(due.size(), 1u);
+    EXPECT_TRUE(AutoDao::AnyDue());
+}
+
 TEST_F(AutoDaoTest, AShiftedRowNeitherSticksNorBooksTwice)
 {
     // Monthly on the 1st, moved back over holidays and weekends: from

@@ -11,8 +11,14 @@
 #include "screens/options/DlgOption.h"
 #include "screens/login/DlgUsers.h"
 #include "app/MainFrame.h"
+#include "app/MessageBoxService.h"
 #include "app/SoramiApp.h"
+#include "controls/WaitDialog.h"
+#include "testsupport/ScreenCheck.h"
 
+#include <sqlite3.h>
+
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -75,4 +81,46 @@ TEST_F(LoginDialogsTest, StartUpLogsInThroughTheDialogAndCommandsOpenTheOthers)
         frame->OnCommand(c.command);
         EXPECT_EQ(seen, QString::fromLatin1(c.className));
     }
+}
+
+// The check of the ledger at the login runs off the window's thread: while
+// it cannot go on (here another connection holds the file), the wait window
+// shows in the program's words over the login window, and once it can the
+// login ends in the main window.
+TEST_F(LoginDialogsTest, ASlowCheckAtTheLoginShowsTheWaitWindow)
+{
+    ASSERT_TRUE(MakeUser(u"alice"_s, u"pass1"_s));
+    InstallLongWorkRunner();
+    ui::SetWaitAfterMs(0);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(LedgerPath(u"alice"_s).toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QString waitText;
+    bool waitWasModal = false;
+    OnNextModal([&](QWidget* w) {
+        auto* login = qobject_cast<CDlgLogin*>(w);
+        ASSERT_NE(login, nullptr);
+        login->Item<QLineEdit>(LoginId::Password)->setText(u"pass1"_s);
+        OnNextModal(
+            [&](QWidget* box) {
+                if (auto* wait = qobject_cast<ui::CWaitDialog*>(box)) {
+                    waitText = wait->findChild<QLabel*>()->text();
+                    waitWasModal = wait->isModal();
+                    sorami::test::ExpectShowsWell(wait, {u"가계부 파일을 확인하는 중입니다..."_s, u"취소"_s});
+                    Shot(wait, u"LoginCheckWait"_s);
+                }
+                sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+            },
+            login);
+        QTest::mouseClick(login->Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+    });
+    const bool started = TheApp().InitInstance();
+    sqlite3_close(holder);
+    ui::SetWaitAfterMs(400);
+    SetLongWorkRunner({});
+    EXPECT_EQ(waitText, u"가계부 파일을 확인하는 중입니다..."_s);
+    EXPECT_TRUE(waitWasModal);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(g_CurrentUserId, u"alice"_s);
 }
