@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,9 +28,28 @@ namespace {
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
 
+// Whether most of the file's pages are in the page cache already.
+bool MostlyCached(int fd, qint64 size)
+{
+    if (size <= 0)
+        return true;
+    void* map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        return false;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t((size + pageSize - 1) / pageSize));
+    qint64 cached = 0;
+    if (::mincore(map, size_t(size), resident.data()) == 0)
+        for (unsigned char r : resident)
+            cached += r & 1;
+    ::munmap(map, size_t(size));
+    return cached * 10 >= qint64(resident.size()) * 9;
+}
+
 // Reads the file once from start to end, so that its pages are in the page
-// cache before the check jumps through them. A file larger than half the
-// memory would not stay there: it is left to the check.
+// cache before the check jumps through them (unless they are there
+// already). A file larger than half the memory would not stay there: it is
+// left to the check.
 void ReadThrough(const QString& path, const std::atomic<bool>* cancel)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -38,7 +58,8 @@ void ReadThrough(const QString& path, const std::atomic<bool>* cancel)
     struct stat st {};
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (::fstat(fd, &st) == 0 && pages > 0 && pageSize > 0 && st.st_size <= qint64(pages) * pageSize / 2) {
+    if (::fstat(fd, &st) == 0 && pages > 0 && pageSize > 0 && st.st_size <= qint64(pages) * pageSize / 2
+        && !MostlyCached(fd, st.st_size)) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         std::vector<char> buffer(1 << 20);
         while (!Cancelled(cancel) && ::read(fd, buffer.data(), buffer.size()) > 0) {
