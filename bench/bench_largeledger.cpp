@@ -23,12 +23,7 @@
 //
 // Target: a sign within 500 ms, no freeze longer than 1000 ms.
 
-#include "bench/BenchUtil.h"
-#include "app/MainFrame.h"
-#include "app/MessageBoxService.h"
-#include "app/SoramiApp.h"
-#include "DB/SMDao.h"
-#include "core/AppServices.h"
+#include "bench/BenchProgram.h"
 #include "core/Settings.h"
 #include "screens/translist/DlgTracker.h"
 
@@ -64,15 +59,6 @@ const QString kPassword = u"1234"_s;
 QString g_ledger;  // the ledger in the data folder
 int g_account = -1;
 QString g_firstDate, g_lastDate;
-
-// Answers every box with yes/OK, without a window.
-class QuietBoxes : public IMessageBoxService {
-public:
-    int Show(const QString&, const QString&, unsigned type) override
-    {
-        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-    }
-};
 
 void DropFromPageCache(const QString& path)
 {
@@ -178,15 +164,6 @@ LoginRun RunLogin(bool cold)
     return {watch.firstSign, watch.mainWindow, watch.dueBox, watch.freeze};
 }
 
-void LogOut()
-{
-    if (app::CMainFrame* f = app::CMainFrame::Instance())
-        f->close();
-    app::TheApp().ExitInstance();
-    app::ReleaseSingleInstance();
-    QApplication::processEvents();
-}
-
 struct TrackerRun {
     double shown, freeze;
 };
@@ -218,41 +195,19 @@ TrackerRun RunTracker()
     return {shown, watch.freeze};
 }
 
-QString RawScalar(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    QString v;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return v;
-}
-
 bool PrepareLedger(const QString& transactions)
 {
-    g_ledger = SMDao::GetUserDbPath(kUser, true);
-    QDir().mkpath(QFileInfo(g_ledger).absolutePath());
     const QString kept = QDir::tempPath() + u"/sorami-large-%1/"_s.arg(transactions) + kUser + u".db"_s;
-    if (!QFile::exists(kept)) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationDirPath() + u"/sorami-genledger"_s,
-                {u"--out"_s, kept, u"--transactions"_s, transactions, u"--seed"_s, u"1"_s, u"--password"_s,
-                 kPassword});
-        if (!p.waitForFinished(3600000) || p.exitCode() != 0)
-            return false;
-    }
-    QFile::remove(g_ledger);
-    if (!QFile::copy(kept, g_ledger))
+    if (!PlaceBenchLedger(kept, kUser, transactions, kPassword))
         return false;
-    QFile::setPermissions(g_ledger, QFile::ReadOwner | QFile::WriteOwner);
+    g_ledger = SMDao::GetUserDbPath(kUser, true);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(g_ledger.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return false;
-    g_firstDate = RawScalar(db, "select min(t_date) from t_transfer");
-    g_lastDate = RawScalar(db, "select max(t_date) from t_transfer");
-    g_account = RawScalar(db, "select a from (select t_from a from t_transfer where t_from>=0 union all "
-                              "select t_to from t_transfer where t_to>=0) group by a order by count(*) desc limit 1")
+    g_firstDate = BenchScalar(db, "select min(t_date) from t_transfer");
+    g_lastDate = BenchScalar(db, "select max(t_date) from t_transfer");
+    g_account = BenchScalar(db, "select a from (select t_from a from t_transfer where t_from>=0 union all "
+                                "select t_to from t_transfer where t_to>=0) group by a order by count(*) desc limit 1")
                     .toInt();
     sqlite3_close(db);
     return true;
@@ -269,7 +224,7 @@ void BM_LogIn(benchmark::State& state)
         state.SetIterationTime(r.mainWindow / 1000.0);
         g_logins.push_back(r);
         g_trackers.push_back(RunTracker());
-        LogOut();
+        BenchLogOut();
     }
 }
 
@@ -285,15 +240,7 @@ double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_elem
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
-    UsePrivateHome(home);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Sorami2"_s);
-    app::InstallAppServices();
-    QuietBoxes quiet;
-    SetMessageBoxService(&quiet);
-    benchmark::Initialize(&argc, argv);
+    BenchProgram program(argc, argv);
     const QString transactions = qEnvironmentVariable("LARGE_LEDGER_TRANSACTIONS", u"1000000"_s);
     g_cold = qEnvironmentVariableIntValue("LARGE_LEDGER_WARM") == 0;
     if (!PrepareLedger(transactions)) {
