@@ -114,14 +114,16 @@ QString DisagreementLine(const LedgerCheck::Disagreement& d)
     return line;
 }
 
-// The rows whose stored values differ from their index's, ten at most.
+// The rows whose stored values differ from their index's, as many as a
+// question on a small screen can hold.
 QString DisagreementList(const QList<LedgerCheck::Disagreement>& rows)
 {
+    constexpr qsizetype kShown = 5;
     QStringList lines;
-    for (qsizetype i = 0; i < rows.size() && i < 10; ++i)
+    for (qsizetype i = 0; i < rows.size() && i < kShown; ++i)
         lines << DisagreementLine(rows[i]);
-    if (rows.size() > 10)
-        lines << u"... 외 %1건"_s.arg(rows.size() - 10);
+    if (rows.size() > kShown)
+        lines << u"... 외 %1건"_s.arg(rows.size() - kShown);
     return lines.join(u'\n');
 }
 

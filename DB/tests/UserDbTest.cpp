@@ -428,21 +428,6 @@ protected:
         m_boxes->clear();
         return path;
     }
-    // Where text (as the file stores it, UTF-16) first stands in a leaf page
-    // of the tree named; -1 when nowhere.
-    static qsizetype FindInLeaves(const QString& path, const QByteArray& bytes, const QString& tree, const QString& text)
-    {
-        const int page = Sql(path, u"pragma page_size"_s).value(0).toInt();
-        const QByteArray needle(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        for (const QString& no : Sql(path, u"select pageno from dbstat where name='%1' and pagetype='leaf' "
-                                            "order by pageno"_s.arg(tree))) {
-            const qsizetype start = qsizetype(no.toInt() - 1) * page;
-            const qsizetype at = bytes.indexOf(needle, start);
-            if (at >= 0 && at + needle.size() <= start + page)
-                return at;
-        }
-        return -1;
-    }
     static int Count(const QString& path, const QString& how, const QString& date)
     {
         return Sql(path, u"select count(*) from t_transfer %1 where t_date='%2'"_s.arg(how, date)).value(0).toInt();
@@ -492,7 +477,7 @@ TEST_F(LedgerCheckTest, IndexDamageIsOfferedARebuildAfterACopy)
         SCOPED_TRACE(c.name);
         QByteArray damaged = whole;
         const qsizetype at =
-            FindInLeaves(path, whole, c.side == Side::Index ? u"tranfer_date_idx"_s : u"t_transfer"_s, kDate);
+            sorami::test::FindTextInLeaves(path, c.side == Side::Index ? u"tranfer_date_idx"_s : u"t_transfer"_s, kDate);
         ASSERT_GE(at, 0);
         damaged[at + c.byte] = char(damaged[at + c.byte] ^ c.mask);
         dbtest::WriteBytes(path, damaged);
@@ -550,7 +535,7 @@ TEST_F(LedgerCheckTest, AWrongPasswordIsOfferedNothing)
     const QString path = MakeLedger();
     const QByteArray whole = dbtest::ReadBytes(path);
     QByteArray damaged = whole;
-    const qsizetype at = FindInLeaves(path, damaged, u"tranfer_date_idx"_s, kDate);
+    const qsizetype at = sorami::test::FindTextInLeaves(path, u"tranfer_date_idx"_s, kDate);
     ASSERT_GE(at, 0);
     damaged[at + 18] = char(damaged[at + 18] ^ 0x01);
     dbtest::WriteBytes(path, damaged);
@@ -580,7 +565,7 @@ TEST_F(LedgerCheckTest, CheckAndRebuildRunAsLongWorkAndCanBeCancelled)
 
     const QByteArray whole = dbtest::ReadBytes(path);
     QByteArray damaged = whole;
-    const qsizetype at = FindInLeaves(path, damaged, u"tranfer_date_idx"_s, kDate);
+    const qsizetype at = sorami::test::FindTextInLeaves(path, u"tranfer_date_idx"_s, kDate);
     ASSERT_GE(at, 0);
     damaged[at + 18] = char(damaged[at + 18] ^ 0x01);
     for (const QString& cancelled : {kCheckWords, kRebuildWords}) {
