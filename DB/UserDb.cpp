@@ -106,10 +106,11 @@ QString Shown(const QString& value)
 QString DisagreementLine(const LedgerCheck::Disagreement& d)
 {
     const bool date = d.table == u"t_transfer" && d.column == u"t_date";
-    QString line = date ? u"거래(번호 %1): 저장된 날짜 '%2', 색인의 날짜 '%3'"_s.arg(d.rowid).arg(Shown(d.stored), Shown(d.indexed))
-                        : u"%1 표 %2번 행의 %3: 저장된 값 '%4', 색인의 값 '%5'"_s.arg(d.table)
-                              .arg(d.rowid)
-                              .arg(d.column, Shown(d.stored), Shown(d.indexed));
+    // One pass over the text: a stored value may hold '%' signs of its own.
+    QString line = date ? u"거래(번호 %1): 저장된 날짜 '%2', 색인의 날짜 '%3'"_s.arg(
+                              QString::number(d.rowid), Shown(d.stored), Shown(d.indexed))
+                        : u"%1 표 %2번 행의 %3: 저장된 값 '%4', 색인의 값 '%5'"_s.arg(
+                              d.table, QString::number(d.rowid), d.column, Shown(d.stored), Shown(d.indexed));
     line += d.restorable ? u" → 색인의 날짜로 되돌립니다"_s : u" → 저장된 값을 그대로 둡니다"_s;
     return line;
 }
