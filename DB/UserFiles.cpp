@@ -393,6 +393,23 @@ QString CopyOldUserDb(const _tagUserDbFile& entry)
 
 // --- backup at exit ---------------------------------------------------------------
 
+QString RepairCopyPath(const QString& userId)
+{
+    return SMDao::GetBackupFolder() + u'/' + userId + u"_고치기전_"_s
+           + sorami::Now().toString(u"yyyyMMdd_HHmmss"_s) + u".db"_s;
+}
+
+bool KeepLedgerCopy(const QString& path, const QString& target, QString* error)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!MakeFolderOneLevel(folder)) {
+        if (error)
+            *error = u"%1\n폴더를 만들 수 없습니다."_s.arg(folder);
+        return false;
+    }
+    return CopyLedgerFile(path, target, error);
+}
+
 bool IsBackupFileOf(const QString& name, const QString& userId)
 {
     if (userId.isEmpty() || !name.startsWith(userId) || name.size() != userId.size() + 12)

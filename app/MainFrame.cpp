@@ -145,8 +145,16 @@ CMainFrame::CMainFrame()
     connect(m_timer102, &QTimer::timeout, this, [this] { OnTimer(102); });
     ArmTimers();
 
-    if (bUseItemAutocomp.IsOn())
-        ReloadItemAutoComp();
+    // The category auto-completion reads the last year's memos, a while on a
+    // large ledger: the window shows first, and it loads before anything
+    // the user does in it.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            if (bUseItemAutocomp.IsOn() && GetDB()->IsOpen())
+                ReloadItemAutoComp();
+        },
+        Qt::QueuedConnection);
     qpx::ClickStat(u"version.execute"_s).Increment();
     qpx::SendAllClickStatAsync(nullptr);
 
