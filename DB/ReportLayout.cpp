@@ -36,6 +36,16 @@ using namespace ReportDao::detail;
 
 namespace ReportDao::detail {
 
+SqlOrder OrderOf(const SqlQuery& q, int column)
+{
+    switch (q.fieldDataType(column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return {1, q.getFloatField(column)};
+    default: return {2, 0};
+    }
+}
+
 void AddMonthColumns(ReportGrid* list)
 {
     for (int m = 1; m <= 12; ++m)

@@ -62,53 +62,14 @@ void StatementColumns(ReportGrid* list, bool summary)
 
 enum class Statement { Detail, PropertyDetail, ItemSums, PropertyItemSums };
 
-// A value as ORDER BY and GROUP BY see it: NULL before every number; texts
-// and blobs (never stored by the program) after the numbers.
-struct SqlOrder {
-    int rank = 0; // 0 NULL, 1 number, 2 anything else
-    double value = 0;
-    friend bool operator<(const SqlOrder& a, const SqlOrder& b)
-    {
-        return a.rank != b.rank ? a.rank < b.rank : a.value < b.value;
-    }
-    friend bool operator==(const SqlOrder& a, const SqlOrder& b) = default;
-    bool Is(double v) const { return rank == 1 && value == v; }
-};
-
-SqlOrder OrderOf(const SqlQuery& q, int column)
-{
-    switch (q.fieldDataType(column)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: return {1, q.getFloatField(column)};
-    default: return {2, 0};
-    }
-}
-
-// A low category as the statements show it: one row of itemview.
-struct StatementItem {
-    qint64 highKey = 0;
-    QString highName;
-    QString lowName;
-    SqlOrder highOrder;
-    SqlOrder lowOrder;
-    SqlOrder income;
+// A low category as the statements show it.
+struct StatementItem : FiledItem {
     // The numbers (in StatementTexts::names) of the row names made of this
     // category: by the memo's hash, and the low name alone.
     mutable QHash<size_t, quint32> namesWithMemo;
     mutable std::optional<quint32> nameAlone;
 };
 using StatementItems = QHash<qint64, StatementItem>;
-
-bool LoadStatementItems(StatementItems& items)
-{
-    const QString sql =
-        u"select lowkey, highkey, highname, lowname, highorder, loworder, income from itemview"_s;
-    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
-        items.insert(q.getInt64Field(0), {q.getInt64Field(1), q.getStringField(2), q.getStringField(3),
-                                          OrderOf(q, 4), OrderOf(q, 5), OrderOf(q, 6), {}, {}});
-    });
-}
 
 // Whether a stored date is "YYYY-MM-DD" of a real day (then SQLite's
 // date() gives it back as it is).
@@ -339,17 +300,20 @@ struct StatementLines {
 constexpr qint64 kNoCategory = std::numeric_limits<qint64>::min();
 
 // One pass over the period's transactions in date order, sorting each into
-// the statement's halves: the income half (rows of income categories, by
-// high category order and date), and the expense half, either row by row
-// (rows of expense categories, by high category order or by property, and
-// date) or summed by low category (expense rows, t_type 1, of any category
-// or none, by property, high and low category order). Equal places keep the
-// order of entry.
+// the statement's halves: the income half (income rows, t_type 0, by high
+// category order and date), and the expense half (expense rows, t_type 1),
+// either row by row (by high category order or by property, and date) or
+// summed by low category (by property, high and low category order). A row
+// whose category does not hold rows of its type (ItemFiling) is listed
+// under "(항목 없음)": after every category row by row, first when summed.
+// Equal places keep the order of entry.
 bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, StatementLines& out)
 {
     StatementItems& items = out.items;
-    if (!LoadStatementItems(items))
+    if (!LoadFiledItems(items))
         return false;
+    const int incomeKind = ItemFiling::KindOfType(Code(TransferType::Income));
+    const int expenseKind = ItemFiling::KindOfType(Code(TransferType::Expense));
     // Rows without a category: one group of their own, after every category.
     StatementItem& noItem = out.noItem;
     noItem.highKey = kNoCategory;
@@ -404,36 +368,29 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) {
         if (wholeTable && q.fieldDataType(0) == SQLITE_NULL)
             return;
-        const qint64 low = q.getInt64Field(1, kNoCategory);
-        const StatementItem* item = nullptr;
-        if (low != kNoCategory) {
-            const auto it = items.constFind(low);
-            if (it != items.constEnd())
-                item = &*it;
-        }
-        // Listed as the category, or, without one, as the income or expense
-        // it is.
+        // Each row on the side of its own type: under its category when that
+        // holds rows of the type, else under noItem.
+        const SqlOrder type = OrderOf(q, 4);
+        const bool isIncome = type.Is(Code(TransferType::Income));
+        if (!isIncome && !(expenses && type.Is(Code(TransferType::Expense))))
+            return;
+        const StatementItem* item = FiledUnder(items, q, 1, isIncome ? incomeKind : expenseKind);
         const StatementItem& listed = item ? *item : noItem;
         const auto detail = [&](qint64 group) {
             return DetailLine{group, &listed, q.getFloatField(3), dateOf(q), texts.Name(listed, q.getStringView(2))};
         };
-        if (item ? item->income.Is(1) : OrderOf(q, 4).Is(0))
+        if (isIncome) {
             out.income.Add(listed.highOrder, detail(listed.highKey));
-        if (!expenses)
-            return;
-        if (summed) {
-            if (!OrderOf(q, 4).Is(1))
-                return;
+        } else if (summed) {
             const SqlOrder property = byProperty ? OrderOf(q, 5) : SqlOrder{};
-            auto [it, added] = sums.try_emplace({property, item ? low : kNoCategory});
+            auto [it, added] = sums.try_emplace({property, item ? q.getInt64Field(1) : kNoCategory});
             if (added)
                 it->second = {property, byProperty ? q.getInt64Field(5) : 0, &listed, 0};
             it->second.money += q.getFloatField(3);
-        } else if (item ? item->income.Is(0) : OrderOf(q, 4).Is(1)) {
-            if (byProperty)
-                out.expense.Add(OrderOf(q, 5), detail(q.getInt64Field(5)));
-            else
-                out.expense.Add(listed.highOrder, detail(listed.highKey));
+        } else if (byProperty) {
+            out.expense.Add(OrderOf(q, 5), detail(q.getInt64Field(5)));
+        } else {
+            out.expense.Add(listed.highOrder, detail(listed.highKey));
         }
     });
     if (!ok)
