@@ -79,6 +79,13 @@ const Item* FiledUnder(const QHash<qint64, Item>& items, const SqlQuery& q, int 
     return it != items.constEnd() && it->Holds(transactionKind) ? &*it : nullptr;
 }
 
+// Whether the period from start to end (stored dates, both included) holds
+// every dated row of t_transfer: then reading the table straight through is
+// faster than going through the date index row by row, and every row whose
+// t_date is not NULL is in the period. False after a failing query
+// (database error path).
+bool ReadWholeTable(const QString& start, const QString& end, bool& whole);
+
 // The twelve month columns ("1월" .. "12월") of a year table.
 void AddMonthColumns(ReportGrid* list);
 

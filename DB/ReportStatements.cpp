@@ -71,17 +71,17 @@ struct StatementItem : FiledItem {
 };
 using StatementItems = QHash<qint64, StatementItem>;
 
-// Whether a stored date is "YYYY-MM-DD" of a real day (then SQLite's
-// date() gives it back as it is).
-bool IsPlainDate(const QString& text)
+// The day of a stored date "YYYY-MM-DD" of a real day (then SQLite's date()
+// gives it back as it is); an invalid date otherwise.
+QDate PlainDate(const QString& text)
 {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return false;
+        return {};
     for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
         if (text[i] < u'0' || text[i] > u'9')
-            return false;
+            return {};
     int y = 0, m = 0, d = 0;
-    return ParseSqlDate(text, y, m, d) && QDate::isValid(y, m, d);
+    return ParseSqlDate(text, y, m, d) ? QDate(y, m, d) : QDate();
 }
 
 // SQLite's date() of a stored value (never written by the program).
@@ -176,7 +176,12 @@ struct StatementTexts {
         if (it != dateNumbers.constEnd())
             return *it;
         storedDates.push_back(stored);
-        shownDates.push_back(ShownDate(IsPlainDate(stored) ? stored : SqliteDate(stored)));
+        const QDate plain = PlainDate(stored);
+        // A day of four-digit year is shown as it is stored: its day at once.
+        if (plain.isValid() && plain.year() >= 1000)
+            shownDates.push_back(ReportCell::Of(CellKind::Date, double(plain.toJulianDay())));
+        else
+            shownDates.push_back(ShownDate(plain.isValid() ? stored : SqliteDate(stored)));
         return dateNumbers.insert(stored, quint32(storedDates.size() - 1)).value();
     }
     // A date stored as anything but text (never inside a period's bounds).
@@ -344,10 +349,7 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     // row with a date is then inside the period: only those without one are
     // left out.
     bool wholeTable = false;
-    if (!ReadFirstRow(kSource, __LINE__,
-                      u"select coalesce((select min(t_date) from t_transfer)>=?1 and "
-                                     "(select max(t_date) from t_transfer)<=?2, 0)"_s,
-                      range, [&](const SqlQuery& q) { wholeTable = q.getInt64Field(0) != 0; }))
+    if (!ReadWholeTable(range[0].toText(), range[1].toText(), wholeTable))
         return false;
     // Room for every row of the period at once: a long period's lines are
     // never moved while they are read (the room not used is never touched).
@@ -360,14 +362,14 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     out.income.lines.reserve(size_t(count));
     if (expenses && !summed)
         out.expense.lines.reserve(size_t(count));
+    // Income and expense rows only (transfers are on neither side); the
+    // whole table past the date index ("+").
     const QString sql =
         wholeTable ? u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "
-                                    "order by t_key"_s
+                     "where t_type in (0, 1) and +t_date is not null order by t_key"_s
                    : u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
-                                    "t_date>=?1 and t_date<=?2 order by t_date, t_key"_s;
+                     "t_date>=?1 and t_date<=?2 and t_type in (0, 1) order by t_date, t_key"_s;
     const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) {
-        if (wholeTable && q.fieldDataType(0) == SQLITE_NULL)
-            return;
         // Each row on the side of its own type: under its category when that
         // holds rows of the type, else under noItem.
         const SqlOrder type = OrderOf(q, 4);

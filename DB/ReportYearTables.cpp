@@ -64,10 +64,16 @@ bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, in
     QHash<qint64, size_t> rowOfKey;
     double uncategorised = 0;
     bool anyUncategorised = false; // a row of it whose amount is not NULL
-    const bool ok = ReadRows(kSource, __LINE__,
-                             u"select t_low, t_money from t_transfer where t_date>=?1 and t_date<=?2 and t_type=?3"_s,
-                             {sorami::FormatStoredDate(startYear, startMonth, startDay),
-                              sorami::FormatStoredDate(endYear, endMonth, endDay), type},
+    const QString start = sorami::FormatStoredDate(startYear, startMonth, startDay);
+    const QString end = sorami::FormatStoredDate(endYear, endMonth, endDay);
+    bool wholeTable = false;
+    if (!ReadWholeTable(start, end, wholeTable))
+        return false;
+    // The whole table past the date index ("+"), or the period through it.
+    const QString sql = wholeTable
+        ? u"select t_low, t_money from t_transfer where t_type=?1 and +t_date is not null"_s
+        : u"select t_low, t_money from t_transfer where t_date>=?1 and t_date<=?2 and t_type=?3"_s;
+    const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{type} : SqlParams{start, end, type},
                              [&](const SqlQuery& q) {
         const double money = q.getFloatField(1);
         const FiledItem* item = FiledUnder(items, q, 0, kind);

@@ -915,11 +915,22 @@ TEST_F(ReportDaoTest, ItemTotalsListWhatSqliteSumsInItsOrder)
                  {QDate(2024, 1, 1).addDays(rng.bounded(120)).toString(Qt::ISODate),
                   low.isNull() ? SqlValue(nullptr) : SqlValue(low.toInt()), money, type});
         }
+        for (const int low : {11, 31, 81}) // rows without a date are in no period
+            Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+                 "values (NULL,?,'날짜 없음',1,2,700,?,2)",
+                 {low, low == 11 ? Expense : low == 31 ? Income : Transfer});
         batch.commit();
+        // A period inside the ledger's dates is read through the date index;
+        // one spanning them all straight through the table.
+        for (const auto& [from, to] : {std::pair{QDate(2024, 1, 10), QDate(2024, 3, 31)},
+                                       std::pair{QDate(2023, 12, 1), QDate(2024, 12, 31)}})
         for (const int type : {Income, Expense, Transfer}) {
             for (const bool byLow : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "type " << type << " by low " << byLow);
-                const QString range = u"t_date>='2024-01-10' and t_date<='2024-03-31' and t_type=%1"_s.arg(type);
+                SCOPED_TRACE(testing::Message() << "type " << type << " by low " << byLow << " from "
+                                                << from.toString(Qt::ISODate).toStdString());
+                const QString range = u"t_date>='%1' and t_date<='%2' and t_type=%3"_s
+                                          .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
+                                          .arg(type);
                 const QString kind = QString::number(type == Income ? KindIncome : type == Expense ? KindExpense : KindTransfer);
                 const QString sql = byLow
                     ? "select highname, lowname, sum(t_money) from t_transfer join " + filed.arg(kind) +
@@ -948,7 +959,8 @@ TEST_F(ReportDaoTest, ItemTotalsListWhatSqliteSumsInItsOrder)
                                 .join('|');
 
                 ReportGrid g;
-                ASSERT_TRUE(ReportDao::FillItemTotals(2024, 1, 10, 2024, 3, 31, type, byLow, &g));
+                ASSERT_TRUE(ReportDao::FillItemTotals(from.year(), from.month(), from.day(), to.year(), to.month(),
+                                                      to.day(), type, byLow, &g));
                 QStringList shown;
                 QString high;
                 for (int r = 0; r < g.RowCount(); ++r) {
