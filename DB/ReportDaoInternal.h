@@ -73,9 +73,11 @@ bool LoadFiledItems(QHash<qint64, Item>& out)
 template <typename Item>
 const Item* FiledUnder(const QHash<qint64, Item>& items, const SqlQuery& q, int lowColumn, int transactionKind)
 {
-    if (q.fieldIsNull(lowColumn))
+    // NULL reads as 0: only a 0 needs a look at the type.
+    const qint64 low = q.getInt64Field(lowColumn);
+    if (low == 0 && q.fieldIsNull(lowColumn))
         return nullptr;
-    const auto it = items.constFind(q.getInt64Field(lowColumn));
+    const auto it = items.constFind(low);
     return it != items.constEnd() && it->Holds(transactionKind) ? &*it : nullptr;
 }
 

@@ -64,10 +64,12 @@ enum class Statement { Detail, PropertyDetail, ItemSums, PropertyItemSums };
 
 // A low category as the statements show it.
 struct StatementItem : FiledItem {
-    // The numbers (in StatementTexts::names) of the row names made of this
-    // category: by the memo's hash, and the low name alone.
-    mutable QHash<size_t, quint32> namesWithMemo;
-    mutable std::optional<quint32> nameAlone;
+    // The names of its lines with a memo, "lowname(memo)", by the memo's
+    // number in StatementTexts::memos; each made when first written.
+    mutable QHash<quint32, QString> namesWithMemo;
+    // Where its lines go in the income and the expense half by high
+    // category (DetailHalf::places), once known.
+    mutable std::vector<quint32>* places[2] = {nullptr, nullptr};
 };
 using StatementItems = QHash<qint64, StatementItem>;
 
@@ -111,7 +113,7 @@ struct DetailLine {
     const StatementItem* item = nullptr; // its category
     double money = 0;
     quint32 date = 0; // the stored date's number
-    quint32 name = 0; // the low category and memo's number
+    quint32 memo = 0; // the memo's number (StatementTexts::kNoMemo: none)
 };
 
 // How the ledger file stores texts, which decides the order SQLite gives
@@ -161,13 +163,16 @@ ReportCell ShownDate(const QString& shown)
 }
 
 // The texts of a statement's lines, each distinct one kept once and numbered
-// as first read: the stored dates (with the date shown for each) and the row
-// names.
+// as first read: the stored dates (with the date shown for each) and the
+// memos.
 struct StatementTexts {
+    static constexpr quint32 kNoMemo = std::numeric_limits<quint32>::max();
+
     QHash<QString, quint32> dateNumbers;
     std::vector<QString> storedDates;
     std::vector<ReportCell> shownDates; // a day, or the text of a date that is none
-    std::vector<QString> names;
+    std::vector<QString> memos;
+    QHash<size_t, quint32> memoOfHash; // the first memo read of each hash
 
     // The number of a stored date (a text), shown as SQLite's date() gives it.
     quint32 Date(const QString& stored)
@@ -191,33 +196,40 @@ struct StatementTexts {
         shownDates.push_back(ReportCell{CellKind::Text, std::move(shown), 0});
         return quint32(storedDates.size() - 1);
     }
-    // The number of "lowname(memo)", or of the low name alone for an empty
-    // memo.
-    quint32 Name(const StatementItem& item, QStringView memo)
+    // The number of a memo; kNoMemo for none. A memo is a short text of a
+    // few hundred distinct ones: its table stays at hand while a long
+    // period is read.
+    quint32 Memo(QStringView memo)
     {
-        if (memo.isEmpty()) {
-            if (!item.nameAlone) {
-                item.nameAlone = quint32(names.size());
-                names.push_back(item.lowName);
-            }
-            return *item.nameAlone;
-        }
-        const QString& low = item.lowName;
+        if (memo.isEmpty())
+            return kNoMemo;
         const size_t hash = qHash(memo);
-        const auto it = item.namesWithMemo.constFind(hash);
-        if (it != item.namesWithMemo.constEnd()) {
-            const QString& made = names[*it];
-            if (made.size() == low.size() + memo.size() + 2 && QStringView(made).sliced(low.size() + 1, memo.size()) == memo)
-                return *it;
-        }
-        QString name; // lowname(memo), made in one piece
-        name.reserve(low.size() + memo.size() + 2);
-        name.append(low).append(u'(').append(memo).append(u')');
-        const auto number = quint32(names.size());
-        names.push_back(std::move(name));
-        if (it == item.namesWithMemo.constEnd())
-            item.namesWithMemo.insert(hash, number);
+        const auto it = memoOfHash.constFind(hash);
+        if (it != memoOfHash.constEnd() && memos[*it] == memo)
+            return *it;
+        const auto number = quint32(memos.size());
+        memos.push_back(memo.toString());
+        if (it == memoOfHash.constEnd())
+            memoOfHash.insert(hash, number);
         return number;
+    }
+    // A line's name: the low category's name, followed by the memo in
+    // parentheses when there is one. Made once per category and memo, when
+    // the lines are written (by category, so its names are at hand).
+    const QString& Name(const StatementItem& item, quint32 memo) const
+    {
+        if (memo == kNoMemo)
+            return item.lowName;
+        auto it = item.namesWithMemo.find(memo);
+        if (it == item.namesWithMemo.end()) {
+            const QString& low = item.lowName;
+            const QString& text = memos[memo];
+            QString name; // lowname(memo), made in one piece
+            name.reserve(low.size() + text.size() + 2);
+            name.append(low).append(u'(').append(text).append(u')');
+            it = item.namesWithMemo.insert(memo, std::move(name));
+        }
+        return *it;
     }
     // Each date number's place in SQLite's order of the stored dates.
     std::vector<quint32> DateRanks() const
@@ -241,9 +253,19 @@ struct DetailHalf {
     std::vector<DetailLine> lines;
     std::map<SqlOrder, std::vector<quint32>> places;
 
-    void Add(SqlOrder order, DetailLine line)
+    void Add(SqlOrder order, DetailLine line) { Add(places[order], std::move(line)); }
+    // The same by the lines' high category: the category keeps its place
+    // (the map's nodes stay where they are).
+    void AddByHigh(int half, DetailLine line)
     {
-        places[order].push_back(quint32(lines.size()));
+        std::vector<quint32>*& at = line.item->places[half];
+        if (!at)
+            at = &places[line.item->highOrder];
+        Add(*at, std::move(line));
+    }
+    void Add(std::vector<quint32>& at, DetailLine line)
+    {
+        at.push_back(quint32(lines.size()));
         lines.push_back(std::move(line));
     }
     // Puts each sort value's lines, read in the order of entry, in order of
@@ -370,19 +392,19 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
                    : u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
                      "t_date>=?1 and t_date<=?2 and t_type in (0, 1) order by t_date, t_key"_s;
     const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) {
-        // Each row on the side of its own type: under its category when that
-        // holds rows of the type, else under noItem.
-        const SqlOrder type = OrderOf(q, 4);
-        const bool isIncome = type.Is(Code(TransferType::Income));
-        if (!isIncome && !(expenses && type.Is(Code(TransferType::Expense))))
+        // Each row on the side of its own type (the query reads types 0 and
+        // 1 alone): under its category when that holds rows of the type,
+        // else under noItem.
+        const bool isIncome = q.getInt64Field(4) == Code(TransferType::Income);
+        if (!isIncome && !expenses)
             return;
         const StatementItem* item = FiledUnder(items, q, 1, isIncome ? incomeKind : expenseKind);
         const StatementItem& listed = item ? *item : noItem;
         const auto detail = [&](qint64 group) {
-            return DetailLine{group, &listed, q.getFloatField(3), dateOf(q), texts.Name(listed, q.getStringView(2))};
+            return DetailLine{group, &listed, q.getFloatField(3), dateOf(q), texts.Memo(q.getStringView(2))};
         };
         if (isIncome) {
-            out.income.Add(listed.highOrder, detail(listed.highKey));
+            out.income.AddByHigh(0, detail(listed.highKey));
         } else if (summed) {
             const SqlOrder property = byProperty ? OrderOf(q, 5) : SqlOrder{};
             auto [it, added] = sums.try_emplace({property, item ? q.getInt64Field(1) : kNoCategory});
@@ -392,7 +414,7 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
         } else if (byProperty) {
             out.expense.Add(OrderOf(q, 5), detail(q.getInt64Field(5)));
         } else {
-            out.expense.Add(listed.highOrder, detail(listed.highKey));
+            out.expense.AddByHigh(1, detail(listed.highKey));
         }
     });
     if (!ok)
@@ -428,7 +450,7 @@ bool WriteIncomeHalf(StatementLines& lines, GroupedHalf& income, int& nextRow, d
         return false;
     lines.income.TakeEach([&](DetailLine& line) {
         income.BeginRow(line.group, [&] { return line.item->highName; });
-        income.EndRow(lines.texts.names[line.name], line.money, lines.texts.shownDates[line.date]);
+        income.EndRow(lines.texts.Name(*line.item, line.memo), line.money, lines.texts.shownDates[line.date]);
     });
     income.Finish([](double subtotal) { return subtotal != 0; });
     nextRow = income.row + 1;
@@ -482,7 +504,7 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
             expense.BeginRow(line.group, [&] {
                 return byProperty ? GetPropertyName(int(line.group)) : line.item->highName;
             });
-            expense.EndRow(lines.texts.names[line.name], line.money, lines.texts.shownDates[line.date]);
+            expense.EndRow(lines.texts.Name(*line.item, line.memo), line.money, lines.texts.shownDates[line.date]);
         });
     }
     expense.Finish([](double subtotal) { return subtotal != 0; });
