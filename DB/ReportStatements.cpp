@@ -385,12 +385,12 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     if (expenses && !summed)
         out.expense.lines.reserve(size_t(count));
     // Income and expense rows only (transfers are on neither side); the
-    // whole table past the date index ("+").
-    const QString sql =
-        wholeTable ? u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "
-                     "where t_type in (0, 1) and +t_date is not null order by t_key"_s
-                   : u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
-                     "t_date>=?1 and t_date<=?2 and t_type in (0, 1) order by t_date, t_key"_s;
+    // whole table past the date index ("+"); the property only where it
+    // groups the lines.
+    const QString sql = (byProperty ? u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "_s
+                                    : u"select t_date, t_low, t_memo, t_money, t_type from t_transfer "_s)
+        + (wholeTable ? u"where t_type in (0, 1) and +t_date is not null order by t_key"_s
+                      : u"where t_date>=?1 and t_date<=?2 and t_type in (0, 1) order by t_date, t_key"_s);
     const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) {
         // Each row on the side of its own type (the query reads types 0 and
         // 1 alone): under its category when that holds rows of the type,
