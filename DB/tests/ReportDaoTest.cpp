@@ -90,6 +90,18 @@ protected:
     TempFolder m_dir;
 };
 
+// The four income statements, by name.
+using StatementFill = bool (*)(int, int, int, int, int, int, ReportGrid*);
+const struct {
+    const char* name;
+    StatementFill fill;
+} kStatements[] = {
+    {"대분류/거래", ReportDao::FillIncomeExpenseDetail},
+    {"지출속성/거래", ReportDao::FillPropertyDetail},
+    {"대분류/요약", ReportDao::FillItemSums},
+    {"지출속성/요약", ReportDao::FillPropertyItemSums},
+};
+
 QStringList Row(const ReportGrid& g, int row)
 {
     QStringList cells = row >= 0 && row < g.RowCount() ? g.rows[size_t(row)].cells.toList() : QStringList();
@@ -588,17 +600,7 @@ TEST_F(ReportDaoTest, TotalsIncludeRowsWithoutACategory)
         EXPECT_EQ(sorami::ParseDouble(g.Cell(last, amount)), c.total);
     }
 
-    using Fill = bool (*)(int, int, int, int, int, int, ReportGrid*);
-    const struct {
-        const char* name;
-        Fill fill;
-    } statements[] = {
-        {"대분류/거래", ReportDao::FillIncomeExpenseDetail},
-        {"지출속성/거래", ReportDao::FillPropertyDetail},
-        {"대분류/요약", ReportDao::FillItemSums},
-        {"지출속성/요약", ReportDao::FillPropertyItemSums},
-    };
-    for (const auto& st : statements) {
+    for (const auto& st : kStatements) {
         SCOPED_TRACE(st.name);
         ReportGrid g;
         ASSERT_TRUE(st.fill(2024, 3, 1, 2024, 3, 31, &g));
@@ -726,20 +728,10 @@ TEST_F(ReportDaoTest, UncategorisedIsOneRuleForTheListAndEveryReport)
         }
     }
 
-    using Fill = bool (*)(int, int, int, int, int, int, ReportGrid*);
-    const struct {
-        const char* name;
-        Fill fill;
-    } statements[] = {
-        {"대분류/거래", ReportDao::FillIncomeExpenseDetail},
-        {"지출속성/거래", ReportDao::FillPropertyDetail},
-        {"대분류/요약", ReportDao::FillItemSums},
-        {"지출속성/요약", ReportDao::FillPropertyItemSums},
-    };
     const std::string income = sqlite("t_type=0"), expenses = sqlite("t_type=1");
     const std::string noIncome = sqlite("t_key in (" + marked[Income].join(',') + ")");
     const std::string noExpense = sqlite("t_key in (" + marked[Expense].join(',') + ")");
-    for (const auto& st : statements) {
+    for (const auto& st : kStatements) {
         SCOPED_TRACE(st.name);
         ReportGrid g;
         ASSERT_TRUE(st.fill(2024, 3, 1, 2024, 3, 31, &g));
