@@ -478,6 +478,7 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     // The income half is kept and written with the expense half beside it.
     GroupedHalf income = IncomeHalf(list);
     income.Keep();
+    income.kept.reserve(lines.income.RowCount() + 1);
     WriteIncomeHalf(lines, income, nextRow, incomeTotal);
     lines.income = {};
     // Room for the rows: the longer half's and the totals row.
