@@ -62,6 +62,8 @@ void StatementColumns(ReportGrid* list, bool summary)
 
 enum class Statement { Detail, PropertyDetail, ItemSums, PropertyItemSums };
 
+struct DetailLine;
+
 // A low category as the statements show it.
 struct StatementItem : FiledItem {
     // The names of its lines with a memo, "lowname(memo)", by the memo's
@@ -69,7 +71,7 @@ struct StatementItem : FiledItem {
     mutable QHash<quint32, QString> namesWithMemo;
     // Where its lines go in the income and the expense half by high
     // category (DetailHalf::places), once known.
-    mutable std::vector<quint32>* places[2] = {nullptr, nullptr};
+    mutable std::vector<DetailLine>* places[2] = {nullptr, nullptr};
 };
 using StatementItems = QHash<qint64, StatementItem>;
 
@@ -247,60 +249,59 @@ struct StatementTexts {
     }
 };
 
-// One half's lines and their places: the lines in date order, and for each
-// sort value (high category order, or property) the lines that have it.
+// One half's lines by sort value (high category order, or property), each
+// value's lines in the order they were read until sorted by date. Each run
+// lies in one piece, so that writing the lines reads them in order.
 struct DetailHalf {
-    std::vector<DetailLine> lines;
-    std::map<SqlOrder, std::vector<quint32>> places;
+    std::map<SqlOrder, std::vector<DetailLine>> places;
+    size_t count = 0;
 
     void Add(SqlOrder order, DetailLine line) { Add(places[order], std::move(line)); }
     // The same by the lines' high category: the category keeps its place
     // (the map's nodes stay where they are).
     void AddByHigh(int half, DetailLine line)
     {
-        std::vector<quint32>*& at = line.item->places[half];
+        std::vector<DetailLine>*& at = line.item->places[half];
         if (!at)
             at = &places[line.item->highOrder];
         Add(*at, std::move(line));
     }
-    void Add(std::vector<quint32>& at, DetailLine line)
+    void Add(std::vector<DetailLine>& at, DetailLine line)
     {
-        at.push_back(quint32(lines.size()));
-        lines.push_back(std::move(line));
+        at.push_back(std::move(line));
+        ++count;
     }
     // Puts each sort value's lines, read in the order of entry, in order of
     // their stored dates' ranks (the order of entry on a day).
     void SortByDate(const std::vector<quint32>& ranks)
     {
-        const auto before = [&](quint32 a, quint32 b) {
-            return ranks[lines[a].date] < ranks[lines[b].date];
-        };
-        for (auto& [order, indexes] : places)
-            if (!std::is_sorted(indexes.begin(), indexes.end(), before))
-                std::stable_sort(indexes.begin(), indexes.end(), before);
+        const auto before = [&](const DetailLine& a, const DetailLine& b) { return ranks[a.date] < ranks[b.date]; };
+        for (auto& [order, run] : places)
+            if (!std::is_sorted(run.begin(), run.end(), before))
+                std::stable_sort(run.begin(), run.end(), before);
     }
     // Hands each line to f(line) by sort value, then by date (the order of
     // entry on a day).
     template <typename F>
     void TakeEach(F f)
     {
-        for (const auto& [order, indexes] : places)
-            for (const quint32 i : indexes)
-                f(lines[i]);
-        lines.clear();
+        for (auto& [order, run] : places)
+            for (DetailLine& line : run)
+                f(line);
         places.clear();
+        count = 0;
     }
-    size_t size() const { return lines.size(); }
+    size_t size() const { return count; }
     // The rows the lines take: one each, and a subtotal after each run of
     // one group.
     size_t RowCount() const
     {
-        size_t rows = lines.size();
+        size_t rows = count;
         std::optional<qint64> group;
-        for (const auto& [order, indexes] : places)
-            for (const quint32 i : indexes)
-                if (group != lines[i].group) {
-                    group = lines[i].group;
+        for (const auto& [order, run] : places)
+            for (const DetailLine& line : run)
+                if (group != line.group) {
+                    group = line.group;
                     ++rows;
                 }
         return rows;
@@ -373,17 +374,6 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     bool wholeTable = false;
     if (!ReadWholeTable(range[0].toText(), range[1].toText(), wholeTable))
         return false;
-    // Room for every row of the period at once: a long period's lines are
-    // never moved while they are read (the room not used is never touched).
-    qint64 count = 0;
-    if (!ReadFirstRow(kSource, __LINE__,
-                      wholeTable ? u"select count(*) from t_transfer"_s
-                                 : u"select count(*) from t_transfer where t_date>=?1 and t_date<=?2"_s,
-                      wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) { count = q.getInt64Field(0); }))
-        return false;
-    out.income.lines.reserve(size_t(count));
-    if (expenses && !summed)
-        out.expense.lines.reserve(size_t(count));
     // Income and expense rows only (transfers are on neither side); the
     // whole table past the date index ("+"); the property only where it
     // groups the lines.
