@@ -538,13 +538,21 @@ bool CDlgReport::PreTranslateMessage(QObject* target, QEvent* event)
     return handled;
 }
 
+namespace {
+
+// Whether a row of a report by category has a detail view: a category's
+// row or the "(항목 없음)" row, not the sums row.
+bool HasDetail(qintptr itemData) { return itemData >= 0 || itemData == ReportDao::kNoItemData; }
+
+} // namespace
+
 void CDlgReport::OnListRightClick()
 {
     const int pos = Position();
     if (pos < 0 || pos > 3)
         return;
     const QList<int> selected = m_list->GetSelectedRows();
-    if (selected.isEmpty() || m_list->GetItemData(selected.first()) < 0)
+    if (selected.isEmpty() || !HasDetail(m_list->GetItemData(selected.first())))
         return;
     const int key = int(m_list->GetItemData(selected.first()));
     if (screens::Shell().PopupMenu(this, {u"상세히 보기"_s}) == 0)
@@ -557,7 +565,7 @@ void CDlgReport::OnListDoubleClick()
     if (pos < 0 || pos > 3)
         return;
     const QList<int> selected = m_list->GetSelectedRows();
-    if (selected.isEmpty() || m_list->GetItemData(selected.first()) < 0)
+    if (selected.isEmpty() || !HasDetail(m_list->GetItemData(selected.first())))
         return;
     ShowDetail(int(m_list->GetItemData(selected.first())), pos);
 }
@@ -574,6 +582,11 @@ void CDlgReport::ShowDetail(int categoryKey, int position)
         request.startMonth = request.startDay = 1;
         request.endMonth = 12;
         request.endDay = 31;
+    }
+    // The "(항목 없음)" row: the transactions it sums.
+    if (categoryKey == ReportDao::kNoItemData) {
+        request.uncategorised = true;
+        request.type = GetEntryType();
     }
     request.high = position == 0 || position == 2;
     request.key = categoryKey;

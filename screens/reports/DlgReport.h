@@ -58,6 +58,8 @@ public:
     QString GetReportTitle() const;
     int GetSelectedYear() const;
     int GetEntryType() const;
+    // The detail view of a category's row, or of the "(항목 없음)" row
+    // (ReportDao::kNoItemData): the uncategorised transactions of the type.
     void ShowDetail(int categoryKey, int position);
 
     // The selected position of the kinds list (-1: none) and its kind code.

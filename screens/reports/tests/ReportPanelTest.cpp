@@ -537,7 +537,8 @@ TEST_F(ReportPanelTest, DetailViewOpensForCategoryRowsWithTheirPeriod)
 
 // Expenses without a category have one "(항목 없음)" row before the sums
 // row, so the sum is the month's whole expense (sqlite3 sums it); the row
-// opens no detail view and is a slice of the chart.
+// opens the detail view of the uncategorised transactions of the type and
+// period, and is a slice of the chart.
 TEST_F(ReportPanelTest, ExpensesWithoutACategoryHaveOneRowOfTheirOwn)
 {
     Tx(u"2026-06-11"_s, -1, 1, 2, 18000, u"카드 할부"_s);
@@ -550,7 +551,20 @@ TEST_F(ReportPanelTest, ExpensesWithoutACategoryHaveOneRowOfTheirOwn)
               FormatMoney(ParseDouble(Sqlite(LedgerPath(u"alice"_s), u"select sum(t_money) from t_transfer where t_type=1 and "
                                           "t_date between '2026-06-01' and '2026-06-30'"_s))));
     DoubleClick(list, 2);
-    EXPECT_TRUE(details.isEmpty());
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_TRUE(details[0].uncategorised);
+    EXPECT_EQ(details[0].type, 1);
+    EXPECT_EQ(QDate(details[0].startYear, details[0].startMonth, details[0].startDay), QDate(2026, 6, 1));
+    EXPECT_EQ(QDate(details[0].endYear, details[0].endMonth, details[0].endDay), QDate(2026, 6, 30));
+    // Its right click too; the sums row opens nothing.
+    shell.popupMenu = [](QWidget*, const QStringList&) { return 0; };
+    list->SelectRow(2, true);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_TRUE(details[1].uncategorised);
+    DoubleClick(list, 3);
+    EXPECT_EQ(details.size(), 2);
+    details.clear();
     EXPECT_EQ(dlg->MakeChartData(CDlgReport::ChartPie)->labels,
               (QStringList{u"식비"_s, u"교통"_s, u"(항목 없음)"_s}));
     ReportScreenTest::Shot(dlg.get(), u"report-0-no-item"_s);
@@ -563,8 +577,9 @@ TEST_F(ReportPanelTest, ExpensesWithoutACategoryHaveOneRowOfTheirOwn)
 // The year reports show the expenses without a category (none, a deleted
 // one, one of income) in one "(항목 없음)" row before the sums row, so that
 // each month's sum and the year's are the whole expense as sqlite3 sums it;
-// the row opens no detail view and is named in the charts, by low category
-// too, as it is in the period sums by low category.
+// the row opens the detail view of the uncategorised expenses of the
+// chosen year and is named in the charts, by low category too, as it is in
+// the period sums by low category.
 TEST_F(ReportPanelTest, YearReportsCountExpensesWithoutACategory)
 {
     Tx(u"2026-06-11"_s, -1, 1, 2, 18000, u"카드 할부"_s);
@@ -601,7 +616,12 @@ TEST_F(ReportPanelTest, YearReportsCountExpensesWithoutACategory)
             year += ParseDouble(list->GetItemText(r, k.firstMonth + 12));
         EXPECT_EQ(FormatMoney(year), sqlite(QDate(2026, 1, 1), QDate(2027, 1, 1)));
         DoubleClick(list, row);
-        EXPECT_TRUE(details.isEmpty());
+        ASSERT_EQ(details.size(), 1);
+        EXPECT_TRUE(details[0].uncategorised);
+        EXPECT_EQ(details[0].type, 1);
+        EXPECT_EQ(QDate(details[0].startYear, details[0].startMonth, details[0].startDay), QDate(2026, 1, 1));
+        EXPECT_EQ(QDate(details[0].endYear, details[0].endMonth, details[0].endDay), QDate(2026, 12, 31));
+        details.clear();
         const auto chart = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
         ASSERT_TRUE(chart);
         const int series = chart->seriesNames.indexOf(u"(항목 없음)"_s);

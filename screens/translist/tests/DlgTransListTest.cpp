@@ -160,6 +160,15 @@ TEST_F(DlgTransListTest, GridAndSumRowsEqualTheSumsOfSqlite)
 TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
 {
     MakeMay();
+    // Uncategorised in other ways than -1: NULL, a deleted category, one of
+    // the other kind (an expense under income, income under an expense).
+    const int nullItem = Tx(1, QDate(2025, 5, 12), food, cashAcc, -1, 1100, 2, u"NULL"_s);
+    ASSERT_TRUE(ExecDML(u"update t_transfer set t_low=NULL where t_key=?1"_s, {nullItem}));
+    const int deleted = Tx(1, QDate(2025, 5, 13), 9999, cashAcc, -1, 2200, 2, u"지운 항목"_s);
+    const int expenseAsIncome = Tx(1, QDate(2025, 5, 14), salary, cashAcc, -1, 3300, 2, u"수입 항목"_s);
+    const int incomeAsExpense = Tx(0, QDate(2025, 5, 15), food, -1, bankAcc, 4400, 0, u"지출 항목"_s);
+    const QString uncategorisedKeys = u"t_key in (%1, %2, %3, %4, %5)"_s.arg(uncategorised).arg(nullItem).arg(deleted)
+                                          .arg(expenseAsIncome).arg(incomeAsExpense);
     CDlgTransList dlg;
     dlg.resize(1200, 700);
     dlg.show();
@@ -183,7 +192,7 @@ TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
         {u"수입만 보기"_s, u"t_type=0"_s},
         {u"지출만 보기"_s, u"t_type=1"_s},
         {u"이체만 보기"_s, u"t_type=2"_s},
-        {u"항목이 정해지지 않는 거래만 보기"_s, u"t_low=-1"_s},
+        {u"항목이 정해지지 않는 거래만 보기"_s, uncategorisedKeys},
     };
     for (const auto& c : kindCases) {
         Choose(kinds, c.kind);
