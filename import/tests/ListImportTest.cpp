@@ -11,6 +11,7 @@
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,9 +22,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
@@ -117,11 +116,14 @@ QString Made(const test::TempFolder& folder, const QString& kind, const QString&
     return path;
 }
 
-// What a read did in a child process of its own, and how far the child's
-// memory grew over what it had when it began (its peak resident size, from
-// getrusage, less its resident size at the start, once the memory the test
-// process had freed is given back, so that the read cannot reuse it
-// unseen).
+// What a read did in a process of its own, and how far that process's
+// memory grew over what it had when the read began (its peak resident size
+// less its resident size at the start).
+//
+// The process is a fresh run of this test program, not a fork: a fork's
+// heap is the parent's, and after an earlier test has read a large workbook
+// its freed space is carved up by the read, so that buffers the read frees
+// stay resident and the peak depends on what ran before.
 struct ChildRead {
     bool read = false;
     int rows = 0;
@@ -129,31 +131,49 @@ struct ChildRead {
     QString error;
 };
 
+constexpr char kReadAlone[] = "SORAMI_TEST_READ_ALONE";
+constexpr char16_t kReadAloneTest[] =
+    u"ListImport.XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTheirBytes";
+
+// In the fresh run: reads the file named by kReadAlone and prints what the
+// read did on one line of its own.
+void ReadAlone()
+{
+    if (!test::ResetPeakResident()) {
+        std::printf("\nREAD <no peak reset>\n");
+        return;
+    }
+    const qint64 before = test::ResidentKb();
+    CListImport li;
+    const bool ok = li.Read(qEnvironmentVariable(kReadAlone));
+    const QString line = u"READ %1 %2 %3 %4"_s.arg(ok ? 1 : 0).arg(li.GetRowCount())
+                             .arg(test::PeakResidentKb() - before).arg(li.LastError());
+    std::printf("\n%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
 ChildRead ReadInChild(const QString& path)
 {
-    const QString out = test::RunInChild([&] {
-        const auto residentKb = [] {
-            long pages = 0, resident = 0;
-            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-                if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-                    resident = 0;
-                std::fclose(f);
-            }
-            return qint64(resident) * ::sysconf(_SC_PAGESIZE) / 1024;
-        };
-        ::malloc_trim(0);
-        const qint64 before = residentKb();
-        CListImport li;
-        const bool ok = li.Read(path);
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        return u"%1 %2 %3 %4"_s.arg(ok ? 1 : 0).arg(li.GetRowCount()).arg(qint64(usage.ru_maxrss) - before)
-            .arg(li.LastError());
-    });
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kReadAlone), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter="_s + QString::fromUtf16(kReadAloneTest)});
     ChildRead r;
+    if (!child.waitForFinished(300000)) {
+        child.kill();
+        child.waitForFinished();
+        r.error = u"<the read did not end>"_s;
+        return r;
+    }
+    QString out;
+    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(u"READ "_s))
+            out = line.mid(5);
     const QStringList parts = out.split(u' ');
     if (parts.size() < 3) {
-        r.error = out;
+        r.error = out.isEmpty() ? u"<no result: exit %1>"_s.arg(child.exitCode()) : out;
         return r;
     }
     r.read = parts[0] == u"1"_s;
@@ -611,7 +631,7 @@ TEST(ListImport, AnExcel5WorkbookIsReadInItsCodePage)
 
 TEST(ListImport, XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTheirBytes)
 {
-    // Each read runs in a child of its own and costs little more memory
+    // Each read runs in a process of its own and costs little more memory
     // than the file's bytes (the stream in them is read where it lies), and
     // for a stream of cells the 16 bytes kept of each cell record and the
     // table read (three times the file).
@@ -624,6 +644,10 @@ TEST(ListImport, XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTh
     // A text of its own in every cell of A to Z of the 65,536 rows an .xls
     // holds is read whole; 4,400,000 such texts (64 MB) repeat those cells
     // past the bound of cells kept.
+    if (qEnvironmentVariableIsSet(kReadAlone)) {
+        ReadAlone();
+        return;
+    }
     test::TempFolder folder;
     const struct {
         const char16_t* kind;
@@ -655,7 +679,9 @@ TEST(ListImport, XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTh
         EXPECT_EQ(r.rows, c.rows);
         EXPECT_TRUE(r.error.contains(QString::fromUtf16(c.reason))) << r.error.toStdString();
         EXPECT_GE(r.grewKb, 0);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's shadow and quarantine are not the read's
         EXPECT_LE(r.grewKb, c.timesTheFile * fileKb + 16 * 1024) << "file " << fileKb << " KB";
+#endif
         if (kind == u"xls-sst-many"_s) {
             CListImport li;
             ASSERT_TRUE(li.Read(path)) << li.LastError().toStdString();
