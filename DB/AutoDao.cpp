@@ -265,6 +265,14 @@ bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
     });
 }
 
+bool AnyDue()
+{
+    bool any = false;
+    ReadFirstRow(kSource, __LINE__, u"select 1 from t_auto where a_next<=?1 and a_count<>0 limit 1"_s,
+                 {sorami::FormatStoredDate(sorami::Today())}, [&](const SqlQuery&) { any = true; });
+    return any;
+}
+
 bool GetAuto(int key, _tagAuto& a, _tagTransfer& t)
 {
     QString sql;

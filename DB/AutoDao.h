@@ -98,6 +98,9 @@ bool UpdateOrder(const std::vector<int>& keys);
 // installments (mode 1, count > 0), else the scheduled rows (mode 0).
 // False after a failing query (rows read so far stay).
 bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out);
+// Whether any row is due (what LoadAutoList lists with due set), without
+// reading the rows. False also after a failing query (reported and shown).
+bool AnyDue();
 // Reads a row and parses its template into t. False when there is none.
 bool GetAuto(int key, _tagAuto& a, _tagTransfer& t);
 // Moves the row on to next (nominal: the unshifted date, or an invalid

@@ -1,6 +1,7 @@
 #include "DB/BudgetDao.h"
 
 #include "DB/DaoUtil.h"
+#include "DB/ItemFiling.h"
 #include "DB/SMDao.h"
 #include "core/AppServices.h"
 
@@ -113,10 +114,8 @@ bool LoadActuals(const BudgetPeriod& period, BudgetActuals& out)
             out.expenses.append({q.getIntField(0), q.getFloatField(2)});
         }))
         ok = false;
-    out.uncategorised = Sum(u"select sum(t_money) from t_transfer where t_date>=? and t_date<=? and "
-                                           "t_type=1 and not exists (select 1 from itemview, t_item where lowkey = "
-                                           "t_low and t_item.it_key = highkey and t_item.it_isincome = 0 and "
-                                           "t_item.it_highkey = -1)"_s,
+    out.uncategorised = Sum(u"select sum(t_money) from t_transfer where t_date>=? and t_date<=? and t_type=1 and "_s
+                                + ItemFiling::UncategorisedSql(),
                             {period.start, period.end}, ok);
     return ok;
 }

@@ -69,9 +69,9 @@ struct BudgetActuals {
     // Expenses per high category (t_type 1 through the low categories), in
     // category order; empty when the period has no categorised expense.
     QList<std::pair<int, double>> expenses;
-    // The expenses no high expense category holds (none, or one that no
-    // longer names a low category of one): with the categories' sums they
-    // make the period's whole expense.
+    // The uncategorised expenses (DB/ItemFiling.h), which no high expense
+    // category holds: with the categories' sums they make the period's
+    // whole expense.
     std::optional<double> uncategorised;
 };
 

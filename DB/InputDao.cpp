@@ -13,10 +13,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Decimal conversions with the C runtime's prefix rules (leading blanks,
-// optional sign, as many characters as form a number, 0 when none), but
-// independent of the process locale.
-QByteArray NumberPrefix(const QString& text, bool allowFraction)
+// The C runtime's integer conversion (leading blanks, optional sign, as many
+// digits as there are, 0 when none), independent of the process locale.
+QByteArray IntegerPrefix(const QString& text)
 {
     const QByteArray s = text.toLatin1();
     int i = 0;
@@ -33,35 +32,6 @@ QByteArray NumberPrefix(const QString& text, bool allowFraction)
         out += s[i++];
         ++digits;
     }
-    if (allowFraction) {
-        if (i < s.size() && s[i] == '.') {
-            int j = i + 1;
-            QByteArray frac = ".";
-            int fd = 0;
-            while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-                frac += s[j++];
-                ++fd;
-            }
-            if (fd > 0 || digits > 0) {
-                out += frac;
-                digits += fd;
-                i = j;
-            }
-        }
-        if (digits > 0 && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-            int j = i + 1;
-            QByteArray exp = "e";
-            if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-                exp += s[j++];
-            int ed = 0;
-            while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-                exp += s[j++];
-                ++ed;
-            }
-            if (ed > 0)
-                out += exp;
-        }
-    }
     if (digits == 0)
         return QByteArray();
     return out;
@@ -69,7 +39,7 @@ QByteArray NumberPrefix(const QString& text, bool allowFraction)
 
 int CInt(const QString& text)
 {
-    const QByteArray n = NumberPrefix(text, false);
+    const QByteArray n = IntegerPrefix(text);
     if (n.isEmpty())
         return 0;
     long long v = 0;
@@ -83,16 +53,13 @@ int CInt(const QString& text)
     return static_cast<int>(v);
 }
 
+// The amount line: the one reading of number texts (qpx/NumberText.h); a
+// huge amount stays huge, for the amount rule to refuse; no number is 0.
 double CDouble(const QString& text)
 {
-    const QByteArray n = NumberPrefix(text, true);
-    if (n.isEmpty())
-        return 0;
+    qsizetype end = 0;
     double v = 0;
-    const auto r = std::from_chars(n.constData(), n.constData() + n.size(), v);
-    if (r.ec == std::errc::result_out_of_range)
-        return qpx::OutOfRangeValue(n); // a huge amount stays huge, for the amount rule to refuse
-    return v;
+    return qpx::NumberValue(qpx::ScanNumber(text, end), v, true) ? v : 0;
 }
 
 } // namespace

@@ -64,7 +64,7 @@ enum class TransListFilter : int {
     OneOff = 7,
     Mistake = 8,
     Transfer = 9,
-    Uncategorised = 10,
+    Uncategorised = 10, // ?3: the type, -1 every type (DB/ItemFiling.h)
     Account = 11,     // ?3: the account
     ByItem = 12,      // a screen's choice, made 13 or 14 before the query
     HighItem = 13,    // ?3: the high category

@@ -17,21 +17,22 @@ namespace ReportDao {
 // Highlight colour of subtotal and total rows (0x00BBGGRR).
 constexpr uint32_t kTotalsColor = 0xEBF2F4;
 
-// The one row under which the reports and the budget show transactions
-// without a category (none, or one that no longer names a low category),
-// so that their totals are the period's; its item data in the reports.
+// The one row under which the reports and the budget sum the uncategorised
+// transactions of their type (DB/ItemFiling.h), so that every transaction
+// counts once, on the side of its own type, and the totals are the
+// period's; its item data in the reports.
 QString NoItemName(); // "(항목 없음)"
 constexpr int kNoItemData = -2;
 
 // Period sums by high category (byLow false) or by low category, from the
-// start to the end date, both included, of one transaction type; the rows
-// without a category summed in one NoItemName() row after the categories.
+// start to the end date, both included, of one transaction type; the
+// uncategorised ones summed in one NoItemName() row after the categories.
 bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                     int type, bool byLow, ReportGrid* list);
 
 // The twelve accounting months of a year by high (byHigh) or low category;
-// the transactions of the type that no category row holds summed in one
-// NoItemName() row after the categories.
+// the uncategorised transactions of the type summed in one NoItemName() row
+// after the categories.
 bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list);
 
 // The twelve accounting months of a year by transaction property.
@@ -46,8 +47,8 @@ bool FillBalanceSheet(ReportGrid* list);
 
 // Income against expenses: expenses by high category, transaction by
 // transaction / summed by low category; by expense property, transaction
-// by transaction / summed by property and low category. Transactions
-// without a category are listed under NoItemName().
+// by transaction / summed by property and low category. Income on the left,
+// expenses on the right; uncategorised ones are listed under NoItemName().
 bool FillIncomeExpenseDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth,
                              int endDay, ReportGrid* list);
 bool FillItemSums(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,

@@ -2,10 +2,13 @@
 // The pieces the report files share (ReportLayout, ReportPeriodSql,
 // ReportYearTables, ReportStatements): not for other callers.
 
+#include "DB/DaoUtil.h"
+#include "DB/ItemFiling.h"
 #include "DB/ReportDao.h"
 #include "DB/SqlWrapper.h"
 #include "core/Utility.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -22,6 +25,68 @@ inline const QString kSumRowText = u"합계"_s;
 inline QString Money(double amount) { return sorami::FormatMoney(amount, false); }
 
 inline void ResetGrid(ReportGrid* list) { list->Clear(); }
+
+// A value as ORDER BY and GROUP BY see it: NULL before every number; texts
+// and blobs (never stored by the program) after the numbers.
+struct SqlOrder {
+    int rank = 0; // 0 NULL, 1 number, 2 anything else
+    double value = 0;
+    friend bool operator<(const SqlOrder& a, const SqlOrder& b)
+    {
+        return a.rank != b.rank ? a.rank < b.rank : a.value < b.value;
+    }
+    friend bool operator==(const SqlOrder& a, const SqlOrder& b) = default;
+    bool Is(double v) const { return rank == 1 && value == v; }
+};
+
+SqlOrder OrderOf(const SqlQuery& q, int column);
+
+// A low category that transactions are filed under (DB/ItemFiling.h): a
+// row of ItemFiling::FiledItemsSql().
+struct FiledItem {
+    qint64 highKey = 0;
+    QString highName;
+    QString lowName;
+    SqlOrder highOrder;
+    SqlOrder lowOrder;
+    SqlOrder kind; // its high category's ItemKind
+
+    // Whether it holds the transactions of the category kind (of their type).
+    bool Holds(int transactionKind) const { return transactionKind >= 0 && kind.Is(transactionKind); }
+};
+
+// The filed categories by low key, each an Item made from its FiledItem.
+// False after a failing query (database error path).
+template <typename Item>
+bool LoadFiledItems(QHash<qint64, Item>& out)
+{
+    return ReadRows(kSource, __LINE__, ItemFiling::FiledItemsSql(), {}, [&](const SqlQuery& q) {
+        Item item;
+        static_cast<FiledItem&>(item) = {q.getInt64Field(1), q.getStringField(2), q.getStringField(3),
+                                         OrderOf(q, 4), OrderOf(q, 5), OrderOf(q, 6)};
+        out.insert(q.getInt64Field(0), std::move(item));
+    });
+}
+
+// The category a row's low key (column lowColumn) files it under among items,
+// for a row of the category kind: null when the row is uncategorised.
+template <typename Item>
+const Item* FiledUnder(const QHash<qint64, Item>& items, const SqlQuery& q, int lowColumn, int transactionKind)
+{
+    // NULL reads as 0: only a 0 needs a look at the type.
+    const qint64 low = q.getInt64Field(lowColumn);
+    if (low == 0 && q.fieldIsNull(lowColumn))
+        return nullptr;
+    const auto it = items.constFind(low);
+    return it != items.constEnd() && it->Holds(transactionKind) ? &*it : nullptr;
+}
+
+// Whether the period from start to end (stored dates, both included) holds
+// every dated row of t_transfer: then reading the table straight through is
+// faster than going through the date index row by row, and every row whose
+// t_date is not NULL is in the period. False after a failing query
+// (database error path).
+bool ReadWholeTable(const QString& start, const QString& end, bool& whole);
 
 // The twelve month columns ("1월" .. "12월") of a year table.
 void AddMonthColumns(ReportGrid* list);

@@ -64,6 +64,12 @@ void ReportGrid::SetCells(int row, int column, std::vector<ListCells::Entry> cel
         CellsOf(row).setRun(column, std::move(cells));
 }
 
+void ReportGrid::SetCells(int row, int column, std::span<ListCells::Entry> cells)
+{
+    if (row >= 0 && column >= 0)
+        CellsOf(row).setRun(column, cells);
+}
+
 void ReportGrid::SetMoney(int row, int column, double amount)
 {
     if (row >= 0 && column >= 0)

@@ -46,6 +46,8 @@ public:
     void SetCells(int row, int column, QStringList texts);
     // Likewise, texts and values.
     void SetCells(int row, int column, std::vector<ListCells::Entry> cells);
+    // Likewise, the texts moved out of cells.
+    void SetCells(int row, int column, std::span<ListCells::Entry> cells);
     // Sets a cell to an amount (likewise).
     void SetMoney(int row, int column, double amount);
     QString Cell(int row, int column) const;

@@ -36,6 +36,25 @@ using namespace ReportDao::detail;
 
 namespace ReportDao::detail {
 
+SqlOrder OrderOf(const SqlQuery& q, int column)
+{
+    switch (q.fieldDataType(column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return {1, q.getFloatField(column)};
+    default: return {2, 0};
+    }
+}
+
+bool ReadWholeTable(const QString& start, const QString& end, bool& whole)
+{
+    whole = false;
+    return ReadFirstRow(kSource, __LINE__,
+                        u"select coalesce((select min(t_date) from t_transfer)>=?1 and "
+                        "(select max(t_date) from t_transfer)<=?2, 0)"_s,
+                        {start, end}, [&](const SqlQuery& q) { whole = q.getInt64Field(0) != 0; });
+}
+
 void AddMonthColumns(ReportGrid* list)
 {
     for (int m = 1; m <= 12; ++m)
@@ -51,11 +70,7 @@ void WriteCells(ReportGrid* list, int row, int column, ReportCell* cells, int n)
         --n;
     if (first == n)
         return;
-    std::vector<ReportCell> run;
-    run.reserve(size_t(n - first));
-    for (int i = first; i < n; ++i)
-        run.push_back(std::move(cells[i]));
-    list->SetCells(row, column + first, std::move(run));
+    list->SetCells(row, column + first, std::span<ReportCell>(cells + first, size_t(n - first)));
 }
 
 } // namespace ReportDao::detail

@@ -62,65 +62,30 @@ void StatementColumns(ReportGrid* list, bool summary)
 
 enum class Statement { Detail, PropertyDetail, ItemSums, PropertyItemSums };
 
-// A value as ORDER BY and GROUP BY see it: NULL before every number; texts
-// and blobs (never stored by the program) after the numbers.
-struct SqlOrder {
-    int rank = 0; // 0 NULL, 1 number, 2 anything else
-    double value = 0;
-    friend bool operator<(const SqlOrder& a, const SqlOrder& b)
-    {
-        return a.rank != b.rank ? a.rank < b.rank : a.value < b.value;
-    }
-    friend bool operator==(const SqlOrder& a, const SqlOrder& b) = default;
-    bool Is(double v) const { return rank == 1 && value == v; }
-};
+struct DetailLine;
 
-SqlOrder OrderOf(const SqlQuery& q, int column)
-{
-    switch (q.fieldDataType(column)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: return {1, q.getFloatField(column)};
-    default: return {2, 0};
-    }
-}
-
-// A low category as the statements show it: one row of itemview.
-struct StatementItem {
-    qint64 highKey = 0;
-    QString highName;
-    QString lowName;
-    SqlOrder highOrder;
-    SqlOrder lowOrder;
-    SqlOrder income;
-    // The numbers (in StatementTexts::names) of the row names made of this
-    // category: by the memo's hash, and the low name alone.
-    mutable QHash<size_t, quint32> namesWithMemo;
-    mutable std::optional<quint32> nameAlone;
+// A low category as the statements show it.
+struct StatementItem : FiledItem {
+    // The names of its lines with a memo, "lowname(memo)", by the memo's
+    // number in StatementTexts::memos; each made when first written.
+    mutable QHash<quint32, QString> namesWithMemo;
+    // Where its lines go in the income and the expense half by high
+    // category (DetailHalf::places), once known.
+    mutable std::vector<DetailLine>* places[2] = {nullptr, nullptr};
 };
 using StatementItems = QHash<qint64, StatementItem>;
 
-bool LoadStatementItems(StatementItems& items)
-{
-    const QString sql =
-        u"select lowkey, highkey, highname, lowname, highorder, loworder, income from itemview"_s;
-    return ReadRows(kSource, __LINE__, sql, {}, [&](const SqlQuery& q) {
-        items.insert(q.getInt64Field(0), {q.getInt64Field(1), q.getStringField(2), q.getStringField(3),
-                                          OrderOf(q, 4), OrderOf(q, 5), OrderOf(q, 6), {}, {}});
-    });
-}
-
-// Whether a stored date is "YYYY-MM-DD" of a real day (then SQLite's
-// date() gives it back as it is).
-bool IsPlainDate(const QString& text)
+// The day of a stored date "YYYY-MM-DD" of a real day (then SQLite's date()
+// gives it back as it is); an invalid date otherwise.
+QDate PlainDate(const QString& text)
 {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return false;
+        return {};
     for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
         if (text[i] < u'0' || text[i] > u'9')
-            return false;
+            return {};
     int y = 0, m = 0, d = 0;
-    return ParseSqlDate(text, y, m, d) && QDate::isValid(y, m, d);
+    return ParseSqlDate(text, y, m, d) ? QDate(y, m, d) : QDate();
 }
 
 // SQLite's date() of a stored value (never written by the program).
@@ -150,7 +115,7 @@ struct DetailLine {
     const StatementItem* item = nullptr; // its category
     double money = 0;
     quint32 date = 0; // the stored date's number
-    quint32 name = 0; // the low category and memo's number
+    quint32 memo = 0; // the memo's number (StatementTexts::kNoMemo: none)
 };
 
 // How the ledger file stores texts, which decides the order SQLite gives
@@ -200,13 +165,16 @@ ReportCell ShownDate(const QString& shown)
 }
 
 // The texts of a statement's lines, each distinct one kept once and numbered
-// as first read: the stored dates (with the date shown for each) and the row
-// names.
+// as first read: the stored dates (with the date shown for each) and the
+// memos.
 struct StatementTexts {
+    static constexpr quint32 kNoMemo = std::numeric_limits<quint32>::max();
+
     QHash<QString, quint32> dateNumbers;
     std::vector<QString> storedDates;
     std::vector<ReportCell> shownDates; // a day, or the text of a date that is none
-    std::vector<QString> names;
+    std::vector<QString> memos;
+    QHash<size_t, quint32> memoOfHash; // the first memo read of each hash
 
     // The number of a stored date (a text), shown as SQLite's date() gives it.
     quint32 Date(const QString& stored)
@@ -215,7 +183,12 @@ struct StatementTexts {
         if (it != dateNumbers.constEnd())
             return *it;
         storedDates.push_back(stored);
-        shownDates.push_back(ShownDate(IsPlainDate(stored) ? stored : SqliteDate(stored)));
+        const QDate plain = PlainDate(stored);
+        // A day of four-digit year is shown as it is stored: its day at once.
+        if (plain.isValid() && plain.year() >= 1000)
+            shownDates.push_back(ReportCell::Of(CellKind::Date, double(plain.toJulianDay())));
+        else
+            shownDates.push_back(ShownDate(plain.isValid() ? stored : SqliteDate(stored)));
         return dateNumbers.insert(stored, quint32(storedDates.size() - 1)).value();
     }
     // A date stored as anything but text (never inside a period's bounds).
@@ -225,33 +198,40 @@ struct StatementTexts {
         shownDates.push_back(ReportCell{CellKind::Text, std::move(shown), 0});
         return quint32(storedDates.size() - 1);
     }
-    // The number of "lowname(memo)", or of the low name alone for an empty
-    // memo.
-    quint32 Name(const StatementItem& item, QStringView memo)
+    // The number of a memo; kNoMemo for none. A memo is a short text of a
+    // few hundred distinct ones: its table stays at hand while a long
+    // period is read.
+    quint32 Memo(QStringView memo)
     {
-        if (memo.isEmpty()) {
-            if (!item.nameAlone) {
-                item.nameAlone = quint32(names.size());
-                names.push_back(item.lowName);
-            }
-            return *item.nameAlone;
-        }
-        const QString& low = item.lowName;
+        if (memo.isEmpty())
+            return kNoMemo;
         const size_t hash = qHash(memo);
-        const auto it = item.namesWithMemo.constFind(hash);
-        if (it != item.namesWithMemo.constEnd()) {
-            const QString& made = names[*it];
-            if (made.size() == low.size() + memo.size() + 2 && QStringView(made).sliced(low.size() + 1, memo.size()) == memo)
-                return *it;
-        }
-        QString name; // lowname(memo), made in one piece
-        name.reserve(low.size() + memo.size() + 2);
-        name.append(low).append(u'(').append(memo).append(u')');
-        const auto number = quint32(names.size());
-        names.push_back(std::move(name));
-        if (it == item.namesWithMemo.constEnd())
-            item.namesWithMemo.insert(hash, number);
+        const auto it = memoOfHash.constFind(hash);
+        if (it != memoOfHash.constEnd() && memos[*it] == memo)
+            return *it;
+        const auto number = quint32(memos.size());
+        memos.push_back(memo.toString());
+        if (it == memoOfHash.constEnd())
+            memoOfHash.insert(hash, number);
         return number;
+    }
+    // A line's name: the low category's name, followed by the memo in
+    // parentheses when there is one. Made once per category and memo, when
+    // the lines are written (by category, so its names are at hand).
+    const QString& Name(const StatementItem& item, quint32 memo) const
+    {
+        if (memo == kNoMemo)
+            return item.lowName;
+        auto it = item.namesWithMemo.find(memo);
+        if (it == item.namesWithMemo.end()) {
+            const QString& low = item.lowName;
+            const QString& text = memos[memo];
+            QString name; // lowname(memo), made in one piece
+            name.reserve(low.size() + text.size() + 2);
+            name.append(low).append(u'(').append(text).append(u')');
+            it = item.namesWithMemo.insert(memo, std::move(name));
+        }
+        return *it;
     }
     // Each date number's place in SQLite's order of the stored dates.
     std::vector<quint32> DateRanks() const
@@ -269,50 +249,59 @@ struct StatementTexts {
     }
 };
 
-// One half's lines and their places: the lines in date order, and for each
-// sort value (high category order, or property) the lines that have it.
+// One half's lines by sort value (high category order, or property), each
+// value's lines in the order they were read until sorted by date. Each run
+// lies in one piece, so that writing the lines reads them in order.
 struct DetailHalf {
-    std::vector<DetailLine> lines;
-    std::map<SqlOrder, std::vector<quint32>> places;
+    std::map<SqlOrder, std::vector<DetailLine>> places;
+    size_t count = 0;
 
-    void Add(SqlOrder order, DetailLine line)
+    void Add(SqlOrder order, DetailLine line) { Add(places[order], std::move(line)); }
+    // The same by the lines' high category: the category keeps its place
+    // (the map's nodes stay where they are).
+    void AddByHigh(int half, DetailLine line)
     {
-        places[order].push_back(quint32(lines.size()));
-        lines.push_back(std::move(line));
+        std::vector<DetailLine>*& at = line.item->places[half];
+        if (!at)
+            at = &places[line.item->highOrder];
+        Add(*at, std::move(line));
+    }
+    void Add(std::vector<DetailLine>& at, DetailLine line)
+    {
+        at.push_back(std::move(line));
+        ++count;
     }
     // Puts each sort value's lines, read in the order of entry, in order of
     // their stored dates' ranks (the order of entry on a day).
     void SortByDate(const std::vector<quint32>& ranks)
     {
-        const auto before = [&](quint32 a, quint32 b) {
-            return ranks[lines[a].date] < ranks[lines[b].date];
-        };
-        for (auto& [order, indexes] : places)
-            if (!std::is_sorted(indexes.begin(), indexes.end(), before))
-                std::stable_sort(indexes.begin(), indexes.end(), before);
+        const auto before = [&](const DetailLine& a, const DetailLine& b) { return ranks[a.date] < ranks[b.date]; };
+        for (auto& [order, run] : places)
+            if (!std::is_sorted(run.begin(), run.end(), before))
+                std::stable_sort(run.begin(), run.end(), before);
     }
     // Hands each line to f(line) by sort value, then by date (the order of
     // entry on a day).
     template <typename F>
     void TakeEach(F f)
     {
-        for (const auto& [order, indexes] : places)
-            for (const quint32 i : indexes)
-                f(lines[i]);
-        lines.clear();
+        for (auto& [order, run] : places)
+            for (DetailLine& line : run)
+                f(line);
         places.clear();
+        count = 0;
     }
-    size_t size() const { return lines.size(); }
+    size_t size() const { return count; }
     // The rows the lines take: one each, and a subtotal after each run of
     // one group.
     size_t RowCount() const
     {
-        size_t rows = lines.size();
+        size_t rows = count;
         std::optional<qint64> group;
-        for (const auto& [order, indexes] : places)
-            for (const quint32 i : indexes)
-                if (group != lines[i].group) {
-                    group = lines[i].group;
+        for (const auto& [order, run] : places)
+            for (const DetailLine& line : run)
+                if (group != line.group) {
+                    group = line.group;
                     ++rows;
                 }
         return rows;
@@ -339,17 +328,20 @@ struct StatementLines {
 constexpr qint64 kNoCategory = std::numeric_limits<qint64>::min();
 
 // One pass over the period's transactions in date order, sorting each into
-// the statement's halves: the income half (rows of income categories, by
-// high category order and date), and the expense half, either row by row
-// (rows of expense categories, by high category order or by property, and
-// date) or summed by low category (expense rows, t_type 1, of any category
-// or none, by property, high and low category order). Equal places keep the
-// order of entry.
+// the statement's halves: the income half (income rows, t_type 0, by high
+// category order and date), and the expense half (expense rows, t_type 1),
+// either row by row (by high category order or by property, and date) or
+// summed by low category (by property, high and low category order). A row
+// whose category does not hold rows of its type (ItemFiling) is listed
+// under "(항목 없음)": after every category row by row, first when summed.
+// Equal places keep the order of entry.
 bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, StatementLines& out)
 {
     StatementItems& items = out.items;
-    if (!LoadStatementItems(items))
+    if (!LoadFiledItems(items))
         return false;
+    const int incomeKind = ItemFiling::KindOfType(Code(TransferType::Income));
+    const int expenseKind = ItemFiling::KindOfType(Code(TransferType::Expense));
     // Rows without a category: one group of their own, after every category.
     StatementItem& noItem = out.noItem;
     noItem.highKey = kNoCategory;
@@ -380,60 +372,39 @@ bool ScanStatement(Statement kind, const SqlParams& range, bool expenses, Statem
     // row with a date is then inside the period: only those without one are
     // left out.
     bool wholeTable = false;
-    if (!ReadFirstRow(kSource, __LINE__,
-                      u"select coalesce((select min(t_date) from t_transfer)>=?1 and "
-                                     "(select max(t_date) from t_transfer)<=?2, 0)"_s,
-                      range, [&](const SqlQuery& q) { wholeTable = q.getInt64Field(0) != 0; }))
+    if (!ReadWholeTable(range[0].toText(), range[1].toText(), wholeTable))
         return false;
-    // Room for every row of the period at once: a long period's lines are
-    // never moved while they are read (the room not used is never touched).
-    qint64 count = 0;
-    if (!ReadFirstRow(kSource, __LINE__,
-                      wholeTable ? u"select count(*) from t_transfer"_s
-                                 : u"select count(*) from t_transfer where t_date>=?1 and t_date<=?2"_s,
-                      wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) { count = q.getInt64Field(0); }))
-        return false;
-    out.income.lines.reserve(size_t(count));
-    if (expenses && !summed)
-        out.expense.lines.reserve(size_t(count));
-    const QString sql =
-        wholeTable ? u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "
-                                    "order by t_key"_s
-                   : u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer where "
-                                    "t_date>=?1 and t_date<=?2 order by t_date, t_key"_s;
+    // Income and expense rows only (transfers are on neither side); the
+    // whole table past the date index ("+"); the property only where it
+    // groups the lines.
+    const QString sql = (byProperty ? u"select t_date, t_low, t_memo, t_money, t_type, t_ttype from t_transfer "_s
+                                    : u"select t_date, t_low, t_memo, t_money, t_type from t_transfer "_s)
+        + (wholeTable ? u"where t_type in (0, 1) and +t_date is not null order by t_key"_s
+                      : u"where t_date>=?1 and t_date<=?2 and t_type in (0, 1) order by t_date, t_key"_s);
     const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{} : range, [&](const SqlQuery& q) {
-        if (wholeTable && q.fieldDataType(0) == SQLITE_NULL)
+        // Each row on the side of its own type (the query reads types 0 and
+        // 1 alone): under its category when that holds rows of the type,
+        // else under noItem.
+        const bool isIncome = q.getInt64Field(4) == Code(TransferType::Income);
+        if (!isIncome && !expenses)
             return;
-        const qint64 low = q.getInt64Field(1, kNoCategory);
-        const StatementItem* item = nullptr;
-        if (low != kNoCategory) {
-            const auto it = items.constFind(low);
-            if (it != items.constEnd())
-                item = &*it;
-        }
-        // Listed as the category, or, without one, as the income or expense
-        // it is.
+        const StatementItem* item = FiledUnder(items, q, 1, isIncome ? incomeKind : expenseKind);
         const StatementItem& listed = item ? *item : noItem;
         const auto detail = [&](qint64 group) {
-            return DetailLine{group, &listed, q.getFloatField(3), dateOf(q), texts.Name(listed, q.getStringView(2))};
+            return DetailLine{group, &listed, q.getFloatField(3), dateOf(q), texts.Memo(q.getStringView(2))};
         };
-        if (item ? item->income.Is(1) : OrderOf(q, 4).Is(0))
-            out.income.Add(listed.highOrder, detail(listed.highKey));
-        if (!expenses)
-            return;
-        if (summed) {
-            if (!OrderOf(q, 4).Is(1))
-                return;
+        if (isIncome) {
+            out.income.AddByHigh(0, detail(listed.highKey));
+        } else if (summed) {
             const SqlOrder property = byProperty ? OrderOf(q, 5) : SqlOrder{};
-            auto [it, added] = sums.try_emplace({property, item ? low : kNoCategory});
+            auto [it, added] = sums.try_emplace({property, item ? q.getInt64Field(1) : kNoCategory});
             if (added)
                 it->second = {property, byProperty ? q.getInt64Field(5) : 0, &listed, 0};
             it->second.money += q.getFloatField(3);
-        } else if (item ? item->income.Is(0) : OrderOf(q, 4).Is(1)) {
-            if (byProperty)
-                out.expense.Add(OrderOf(q, 5), detail(q.getInt64Field(5)));
-            else
-                out.expense.Add(listed.highOrder, detail(listed.highKey));
+        } else if (byProperty) {
+            out.expense.Add(OrderOf(q, 5), detail(q.getInt64Field(5)));
+        } else {
+            out.expense.AddByHigh(1, detail(listed.highKey));
         }
     });
     if (!ok)
@@ -469,7 +440,7 @@ bool WriteIncomeHalf(StatementLines& lines, GroupedHalf& income, int& nextRow, d
         return false;
     lines.income.TakeEach([&](DetailLine& line) {
         income.BeginRow(line.group, [&] { return line.item->highName; });
-        income.EndRow(lines.texts.names[line.name], line.money, lines.texts.shownDates[line.date]);
+        income.EndRow(lines.texts.Name(*line.item, line.memo), line.money, lines.texts.shownDates[line.date]);
     });
     income.Finish([](double subtotal) { return subtotal != 0; });
     nextRow = income.row + 1;
@@ -497,6 +468,7 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
     // The income half is kept and written with the expense half beside it.
     GroupedHalf income = IncomeHalf(list);
     income.Keep();
+    income.kept.reserve(lines.income.RowCount() + 1);
     WriteIncomeHalf(lines, income, nextRow, incomeTotal);
     lines.income = {};
     // Room for the rows: the longer half's and the totals row.
@@ -523,7 +495,7 @@ bool FillStatement(Statement kind, int startYear, int startMonth, int startDay, 
             expense.BeginRow(line.group, [&] {
                 return byProperty ? GetPropertyName(int(line.group)) : line.item->highName;
             });
-            expense.EndRow(lines.texts.names[line.name], line.money, lines.texts.shownDates[line.date]);
+            expense.EndRow(lines.texts.Name(*line.item, line.memo), line.money, lines.texts.shownDates[line.date]);
         });
     }
     expense.Finish([](double subtotal) { return subtotal != 0; });

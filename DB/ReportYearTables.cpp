@@ -48,53 +48,76 @@ bool FillItemTotals(int startYear, int startMonth, int startDay, int endYear, in
         list->AddColumn(u"소분류"_s, false, 200);
     const int amountColumn = list->AddColumn(u"금액합"_s, true, 200);
 
-    const QString sql = byLow
-        ? u"select lowkey, highname, lowname, mymoney from (select sum(t_money) as mymoney, "
-                         "t_low as mylow from t_transfer where t_date>=?1 and t_date<=?2 and "
-                         "t_transfer.t_type=?3 group by t_low) as mygroup, itemview where mylow = lowkey "
-                         "order by highorder, loworder"_s
-        : u"select it_key, t_item.it_name, mymoney from (select sum(t_money) as mymoney , highkey "
-                         "from t_transfer , itemview where t_date>=?1 and t_date<=?2 and t_low = lowkey and "
-                         "t_type=?3 group by highkey) as mygroup, t_item where mygroup.highkey = t_item.it_key "
-                         "order by t_item.it_order"_s;
-    double total = 0;
-    QString lastHigh;
-    bool first = true;
-    const bool ok = ReadRows(kSource, __LINE__, sql,
-                             {sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay), type},
+    QHash<qint64, FiledItem> items;
+    if (!LoadFiledItems(items))
+        return false;
+    const int kind = ItemFiling::KindOfType(type);
+    // One pass over the period's rows of the type: each filed row summed in
+    // its category's row (by high or by low key), every other one in the
+    // "(항목 없음)" row.
+    struct Row {
+        qint64 key;
+        const FiledItem* item;
+        double money = 0;
+    };
+    std::vector<Row> rows;
+    QHash<qint64, size_t> rowOfKey;
+    double uncategorised = 0;
+    bool anyUncategorised = false; // a row of it whose amount is not NULL
+    const QString start = sorami::FormatStoredDate(startYear, startMonth, startDay);
+    const QString end = sorami::FormatStoredDate(endYear, endMonth, endDay);
+    bool wholeTable = false;
+    if (!ReadWholeTable(start, end, wholeTable))
+        return false;
+    // The whole table past the date index ("+"), or the period through it.
+    const QString sql = wholeTable
+        ? u"select t_low, t_money from t_transfer where t_type=?1 and +t_date is not null"_s
+        : u"select t_low, t_money from t_transfer where t_date>=?1 and t_date<=?2 and t_type=?3"_s;
+    const bool ok = ReadRows(kSource, __LINE__, sql, wholeTable ? SqlParams{type} : SqlParams{start, end, type},
                              [&](const SqlQuery& q) {
-        const qint64 key = q.getInt64Field(0);
-        const double amount = q.getFloatField(byLow ? 3 : 2);
-        if (byLow) {
-            const QString high = q.getStringField(1);
-            const bool newRun = first || high != lastHigh;
-            list->SetMoney(list->AddRow({newRun ? high : QString(), q.getStringField(2)}, key), amountColumn, amount);
-            lastHigh = high;
-        } else {
-            list->SetMoney(list->AddRow({q.getStringField(1)}, key), amountColumn, amount);
+        const double money = q.getFloatField(1);
+        const FiledItem* item = FiledUnder(items, q, 0, kind);
+        if (!item) {
+            uncategorised += money;
+            anyUncategorised = anyUncategorised || !q.fieldIsNull(1);
+            return;
         }
-        first = false;
-        total += amount;
+        const qint64 key = byLow ? q.getInt64Field(0) : item->highKey;
+        auto it = rowOfKey.find(key);
+        if (it == rowOfKey.end()) {
+            it = rowOfKey.insert(key, rows.size());
+            rows.push_back({key, item});
+        }
+        rows[*it].money += money;
     });
     if (!ok)
         return false;
-    // The rows of the type without a category: one row of their own.
-    std::optional<double> uncategorised;
-    if (!ReadFirstRow(kSource, __LINE__,
-                      u"select sum(t_money) from t_transfer where t_date>=?1 and t_date<=?2 and "
-                                     "t_type=?3 and not exists (select 1 from itemview where lowkey = t_low)"_s,
-                      {sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay), type},
-                      [&](const SqlQuery& q) {
-                          if (q.fieldDataType(0) != SQLITE_NULL)
-                              uncategorised = q.getFloatField(0);
-                      }))
-        return false;
-    if (uncategorised) {
-        list->SetMoney(list->AddRow({ReportDao::NoItemName()}, ReportDao::kNoItemData), amountColumn, *uncategorised);
-        total += *uncategorised;
-        first = false;
+    // By high category in its order, by low category in its high category's
+    // and its own order; equal orders by key.
+    std::sort(rows.begin(), rows.end(), [byLow](const Row& a, const Row& b) {
+        if (byLow)
+            return std::tie(a.item->highOrder, a.item->lowOrder, a.key)
+                < std::tie(b.item->highOrder, b.item->lowOrder, b.key);
+        return std::tie(a.item->highOrder, a.key) < std::tie(b.item->highOrder, b.key);
+    });
+    double total = 0;
+    const QString* lastHigh = nullptr;
+    for (const Row& r : rows) {
+        if (byLow) {
+            const bool newRun = !lastHigh || r.item->highName != *lastHigh;
+            list->SetMoney(list->AddRow({newRun ? r.item->highName : QString(), r.item->lowName}, r.key), amountColumn,
+                           r.money);
+            lastHigh = &r.item->highName;
+        } else {
+            list->SetMoney(list->AddRow({r.item->highName}, r.key), amountColumn, r.money);
+        }
+        total += r.money;
     }
-    if (first)
+    if (anyUncategorised) {
+        list->SetMoney(list->AddRow({ReportDao::NoItemName()}, ReportDao::kNoItemData), amountColumn, uncategorised);
+        total += uncategorised;
+    }
+    if (list->RowCount() == 0)
         return true; // no rows: no sum row either
     const int sumRow = list->AddRow({kSumRowText}, -1);
     list->SetMoney(sumRow, amountColumn, total);
@@ -118,14 +141,26 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
     AddMonthColumns(list);
     const int totalColumn = list->AddColumn(kSumRowText, true, 100);
 
+    // The categories the transactions of the type are filed under
+    // (ItemFiling): a listed one (its own row, or its high category's) when
+    // the type's kind is the one listed.
+    QHash<qint64, FiledItem> filed;
+    const bool filedRead = LoadFiledItems(filed);
+    const int filedKind = ItemFiling::KindOfType(type);
+
     QHash<qint64, int> rowOfKey;
     const QString itemSql = byHigh
         ? u"select it_key, it_name from t_item  where it_isincome=?1 and  it_highkey=-1 order by it_order"_s
         : u"select lowkey, highname, lowname from itemview where income=?1 order by highorder, loworder"_s;
     QString lastHigh;
     bool first = true;
-    const bool itemsRead = ReadRows(kSource, __LINE__, itemSql, {kind}, [&](const SqlQuery& q) {
+    // Without the filed categories no low category is known to be one.
+    const bool itemsRead = (byHigh || filedRead) && ReadRows(kSource, __LINE__, itemSql, {kind}, [&](const SqlQuery& q) {
         const qint64 key = q.getInt64Field(0);
+        // A low category that holds no transaction (not under a top-level
+        // category) is no row.
+        if (!byHigh && !filed.contains(key))
+            return;
         int row;
         if (byHigh) {
             row = list->AddRow({q.getStringField(1)}, key);
@@ -139,26 +174,20 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
             rowOfKey.insert(key, row);
     });
 
-    // The row each low category's transactions are summed in: its own, or
-    // its high category's.
+    // The row each filed low category's transactions are summed in: its
+    // own, or its high category's.
     QHash<qint64, int> rowOfLow;
-    bool lowsRead = true;
-    if (byHigh) {
-        lowsRead = ReadRows(kSource, __LINE__, u"select lowkey, highkey from itemview"_s, {},
-                            [&](const SqlQuery& q) {
-                                const auto it = rowOfKey.constFind(q.getInt64Field(1));
-                                if (it != rowOfKey.constEnd())
-                                    rowOfLow.insert(q.getInt64Field(0), *it);
-                            });
-    } else {
-        rowOfLow = rowOfKey;
+    for (auto it = filed.cbegin(); it != filed.cend(); ++it) {
+        if (!it->Holds(filedKind))
+            continue;
+        const auto row = rowOfKey.constFind(byHigh ? it->highKey : it.key());
+        if (row != rowOfKey.constEnd())
+            rowOfLow.insert(it.key(), *row);
     }
-
     // All twelve months in one grouped query: each row falls in the month
-    // whose bounds hold its date. The transactions that no row holds (no
-    // category, a deleted one, one of another kind or under no high
-    // category) are summed in one row of their own, so that each month's
-    // sum is the month's whole.
+    // whose bounds hold its date. The uncategorised transactions (ItemFiling)
+    // are summed in one row of their own, so that each month's sum is the
+    // month's whole.
     const auto bounds = YearMonthBounds(year, sorami::bBasisDay.Get());
     const QString monthSql = u"select t_low, "_s + MonthBucketSql(1) +
         u" as m, sum(t_money) from t_transfer where t_type=?14 and t_date>=?1 and t_date<?13 "
@@ -180,7 +209,7 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
     // Without the categories read, which rows have none is not known: no
     // such row then.
     const auto& uncategorised = sums.back();
-    if (itemsRead && lowsRead &&
+    if (itemsRead && filedRead &&
         std::any_of(uncategorised.begin(), uncategorised.end(), [](const auto& v) { return v.has_value(); }))
         list->AddRow({ReportDao::NoItemName()}, ReportDao::kNoItemData);
     else if (itemsRead && first)
@@ -238,6 +267,7 @@ bool FillPropertyReport(int year, ReportGrid* list)
                        "from t_transfer where t_date>=?1 and t_date<?13 group by m"_s;
     // Result column of each fixed row (-1: computed).
     static const int kColumnOfRow[12] = {1, 2, 3, 4, 5, 6, 7, -1, -1, 8, 9, 10};
+    std::array<double, 12> leftOver{}; // E - F - S of each month
     try {
         SqlParams params;
         AppendBounds(params, bounds);
@@ -261,11 +291,15 @@ bool FillPropertyReport(int year, ReportGrid* list)
                 }
                 if (e != 0)
                     list->SetMoney(7, m, e - f);
-                if (s != 0)
-                    list->SetMoney(8, m, e - f - s);
+                leftOver[size_t(m - 1)] = e - f - s;
             }
             q.nextRow();
         }
+        // What is left of the expenses after the fixed ones and savings is
+        // shown for every month, whatever its parts: a blank or a 0 would
+        // read as nothing left over.
+        for (int m = 1; m <= 12; ++m)
+            list->SetMoney(8, m, leftOver[size_t(m - 1)]);
     } catch (const SqlException&) {
         GetDB()->ShowBox(BlankSecrets(u"Select Error: "_s + sql), u"소라미2"_s,
                          sorami::MB_OK);

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -374,8 +376,15 @@ QString SqlQuery::fieldValue(int index) const
     return QString::fromUtf16(static_cast<const char16_t*>(p), bytes / 2);
 }
 
+// SQLite reads NULL as 0 (and 0.0): a null value of 0 needs no look at the
+// column's type first, which costs as much as the read (the loops over a
+// long period read millions of fields).
 int SqlQuery::getIntField(int index, int nullValue) const
 {
+    if (nullValue == 0) {
+        checkIndex(index, "SqlQuery::getIntField");
+        return sqlite3_column_int(m_stmt, index);
+    }
     if (fieldDataType(index) == SQLITE_NULL)
         return nullValue;
     return sqlite3_column_int(m_stmt, index);
@@ -383,6 +392,10 @@ int SqlQuery::getIntField(int index, int nullValue) const
 
 qint64 SqlQuery::getInt64Field(int index, qint64 nullValue) const
 {
+    if (nullValue == 0) {
+        checkIndex(index, "SqlQuery::getInt64Field");
+        return sqlite3_column_int64(m_stmt, index);
+    }
     if (fieldDataType(index) == SQLITE_NULL)
         return nullValue;
     return sqlite3_column_int64(m_stmt, index);
@@ -390,6 +403,10 @@ qint64 SqlQuery::getInt64Field(int index, qint64 nullValue) const
 
 double SqlQuery::getFloatField(int index, double nullValue) const
 {
+    if (nullValue == 0 && !std::signbit(nullValue)) {
+        checkIndex(index, "SqlQuery::getFloatField");
+        return sqlite3_column_double(m_stmt, index);
+    }
     if (fieldDataType(index) == SQLITE_NULL)
         return nullValue;
     return sqlite3_column_double(m_stmt, index);

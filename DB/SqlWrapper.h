@@ -233,6 +233,7 @@ public:
 
     qint64 lastRowId() const;
     void setBusyTimeout(int ms);
+    int busyTimeout() const { return m_busyTimeoutMs; }
 
     // Plain transactions; prefer SqlTransaction, which nests.
     void begin();

@@ -206,7 +206,8 @@ bool GetTransfer(int key, _tagTransfer& out);
 
 // The transactions from the start to the end date (both included) that pass
 // the filter, by date and key. key is the account (11), high item (13) or
-// low item (14); text the memo search (15). Rows are appended to out;
+// low item (14), or the type of the uncategorised rows (10; -1: every
+// type); text the memo search (15). Rows are appended to out;
 // totals, when given, are added to. False for a filter outside 0-22, for a
 // start or end that is no real date (nothing read), and after a failing
 // query (rows read so far stay in out).

@@ -3,6 +3,8 @@
 
 #include "DB/TransferDaoInternal.h"
 
+#include "DB/ItemFiling.h"
+
 #include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,7 +23,7 @@ const char* const kFilterConditions[kTransListFilterCount] = {
     " and t_type=1 and t_ttype=4",               // 7 one-off
     " and t_type=1 and t_ttype=3",               // 8 "실수 지출"
     " and t_type=2",                             // 9 transfers
-    " and t_low=-1",                             // 10 uncategorised
+    nullptr,                                     // 10 uncategorised (ItemFiling); ?3 the type or -1
     " and (t_from=?3 or t_to=?3)",               // 11 one account
     "",                                          // 12 (turned into 13 or 14)
     " and highkey=?3",                           // 13 one high category
@@ -54,9 +56,11 @@ QString TransListSql(int filter)
 {
     if (filter < 0 || filter >= kTransListFilterCount)
         return QString();
+    const QString condition = filter == TransListFilter::Uncategorised
+        ? u" and (?3 < 0 or t_type = ?3) and "_s + ItemFiling::UncategorisedSql()
+        : QLatin1String(kFilterConditions[filter]);
     return QLatin1String(kListColumns) + QLatin1String(kListJoins)
-        + u" where t_date >= ?1 and t_date <= ?2"_s + QLatin1String(kFilterConditions[filter])
-        + u" order by t_date, t_key"_s;
+        + u" where t_date >= ?1 and t_date <= ?2"_s + condition + u" order by t_date, t_key"_s;
 }
 
 QString AccountLedgerSql()

@@ -164,7 +164,8 @@ bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, 
         return false;
     const QString sql = TransListSql(filter);
     SqlParams params { sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay) };
-    if (filter == TransListFilter::Account || filter == TransListFilter::HighItem || filter == TransListFilter::LowItem)
+    if (filter == TransListFilter::Account || filter == TransListFilter::HighItem || filter == TransListFilter::LowItem
+        || filter == TransListFilter::Uncategorised)
         params.emplace_back(key);
     else if (filter == TransListFilter::Memo)
         params.emplace_back(text);

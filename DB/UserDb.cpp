@@ -4,8 +4,10 @@
 
 #include "DB/AccountDao.h"
 #include "DB/ItemFile.h"
+#include "DB/LedgerCheck.h"
 #include "DB/SMDao.h"
 #include "DB/Schema.h"
+#include "DB/UserFiles.h"
 #include "DB/UsersDao.h"
 #include "core/AppServices.h"
 #include "core/DataFolder.h"
@@ -46,45 +48,134 @@ void ReportOpenFailure(SMDao* dao, const SqlException& e, const QString& path, b
     ShowDeveloperBox(kSource, __LINE__, "SMDao::_Open", u"\n\n%1\n\n%2"_s.arg(e.errorMessage(), hint));
 }
 
-// Whether the file just opened on the connection is a readable, whole
-// ledger, judged by SQLite's quick_check before anything is written to it.
-// When it is not, the user is told (a damaged file with the folder of its
-// backups; a file that could not be read now with SQLite's reason) and false
-// is returned; the caller closes the file untouched.
-bool LedgerIsWhole(SMDao* dao, const QString& path)
+const QString kCheckWords = u"가계부 파일을 확인하는 중입니다..."_s;
+const QString kRebuildWords = u"가계부 파일의 색인을 다시 만드는 중입니다..."_s;
+
+QString UserIdOfPath(const QString& path)
 {
-    QStringList problems;
-    int rc = SQLITE_OK;
-    if (QuickCheckWhole(dao->Connection().handle(), &problems, &rc))
-        return true;
-    dao->SetLastError(problems.join(u'\n'));
-    SendDbErrorReport(kSource, __LINE__,
-                      u"%1: quick_check (%2)\n%3"_s.arg(path, QString::number(rc), problems.join(u'\n')));
-    switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_INTERRUPT:
-    case SQLITE_AUTH:
-        // Nothing says the file is damaged: it could not be read just now.
-        dao->ShowBox(u"%1\n\n가계부 파일을 지금 읽을 수 없습니다.\n\n%2"_s.arg(path, problems.join(u'\n')),
-                     kCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
-        return false;
-    default:
-        break;
-    }
     QString id = QFileInfo(path).fileName();
     id.chop(3);
+    return id;
+}
+
+// The ledger's pages and indexes, checked on a thread of its own while the
+// window goes on painting (a wait window shows if it takes a while). False
+// when the user cancelled it.
+bool CheckLedger(const QString& path, LedgerCheck::Result& result)
+{
+    result = LedgerCheck::Result();
+    return sorami::RunLongWork(kCheckWords, [&](const std::atomic<bool>& cancel) {
+               result = LedgerCheck::Check(path, &cancel);
+           })
+        && result.verdict != LedgerCheck::Verdict::Cancelled;
+}
+
+// Tells the user that the file is damaged (with the folder of its backups)
+// or could not be read just now, and reports it. The caller closes the file
+// untouched.
+void RefuseUnsoundLedger(SMDao* dao, const QString& path, const LedgerCheck::Result& r)
+{
+    dao->SetLastError(r.problems.join(u'\n'));
+    SendDbErrorReport(kSource, __LINE__,
+                      u"%1: integrity_check (%2)\n%3"_s.arg(path, QString::number(r.rc), r.problems.join(u'\n')));
+    if (r.verdict == LedgerCheck::Verdict::Unreadable) {
+        // Nothing says the file is damaged: it could not be read just now.
+        dao->ShowBox(u"%1\n\n가계부 파일을 지금 읽을 수 없습니다.\n\n%2"_s.arg(path, r.problems.join(u'\n')),
+                     kCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
+        return;
+    }
+    const QString id = UserIdOfPath(path);
     dao->ShowBox(u"%1\n\n가계부 파일이 손상되어 열지 않았습니다. 이 파일에는 아무것도 쓰지 않았습니다.\n\n"
                                 "백업 파일이 있는 폴더:\n%2\n\n"
                                 "이 폴더의 백업 파일(%3_날짜.db) 하나를 가계부 폴더에 %3.db라는 이름으로 복사하면 "
                                 "그 날짜의 가계부로 로그인할 수 있습니다. 손상된 파일은 다른 이름으로 바꾸어 두세요."_s
                      .arg(path, SMDao::GetBackupFolder(), id),
                  kCaption, sorami::MB_OK | sorami::MB_ICONERROR);
-    return false;
+}
+
+// A value as the user may read it: what cannot be shown becomes '?', and a
+// long value is cut.
+QString Shown(const QString& value)
+{
+    QString out;
+    for (QChar c : value)
+        out += (c.isPrint() && !c.isSurrogate()) ? c : u'?';
+    return out.size() > 40 ? out.left(40) + u"…"_s : out;
+}
+
+QString DisagreementLine(const LedgerCheck::Disagreement& d)
+{
+    const bool date = d.table == u"t_transfer" && d.column == u"t_date";
+    // One pass over the text: a stored value may hold '%' signs of its own.
+    QString line = date ? u"거래(번호 %1): 저장된 날짜 '%2', 색인의 날짜 '%3'"_s.arg(
+                              QString::number(d.rowid), Shown(d.stored), Shown(d.indexed))
+                        : u"%1 표 %2번 행의 %3: 저장된 값 '%4', 색인의 값 '%5'"_s.arg(
+                              d.table, QString::number(d.rowid), d.column, Shown(d.stored), Shown(d.indexed));
+    line += d.restorable ? u" → 색인의 날짜로 되돌립니다"_s : u" → 저장된 값을 그대로 둡니다"_s;
+    return line;
+}
+
+// The rows whose stored values differ from their index's, as many as a
+// question on a small screen can hold.
+QString DisagreementList(const QList<LedgerCheck::Disagreement>& rows)
+{
+    constexpr qsizetype kShown = 5;
+    QStringList lines;
+    for (qsizetype i = 0; i < rows.size() && i < kShown; ++i)
+        lines << DisagreementLine(rows[i]);
+    if (rows.size() > kShown)
+        lines << u"... 외 %1건"_s.arg(rows.size() - kShown);
+    return lines.join(u'\n');
+}
+
+// Only indexes are damaged: the user may have them rebuilt from the rows,
+// after a copy of the file as it is. True when they were rebuilt and the
+// login may go on; false when the user said no, cancelled, or the rebuild
+// failed (the file is then as it was, and the user has been told).
+bool OfferIndexRebuild(SMDao* dao, const QString& path, const LedgerCheck::Result& r)
+{
+    dao->SetLastError(r.problems.join(u'\n'));
+    SendDbErrorReport(kSource, __LINE__,
+                      u"%1: integrity_check, indexes only\n%2"_s.arg(path, r.problems.join(u'\n')));
+    const QString copy = RepairCopyPath(UserIdOfPath(path));
+    QString question = u"%1\n\n가계부 파일의 색인이 손상되었습니다. 색인은 거래를 빨리 찾으려고 따로 적어 두는 "
+                       "목록이고, 거래 내역 자체는 읽을 수 있습니다. 이대로 쓰면 기간별 내역에서 거래가 빠지거나 "
+                       "조회가 실패합니다.\n\n"
+                       "색인을 거래 내역에서 다시 만들면 이 가계부로 로그인할 수 있습니다. 고치기 전에 지금 파일을 "
+                       "다음 이름으로 복사해 둡니다:\n%2"_s.arg(path, copy);
+    if (!r.rows.isEmpty())
+        question += u"\n\n저장된 값이 색인과 다른 행이 있습니다. 저장된 날짜가 날짜가 아닌 행은 색인에 남은 날짜로 "
+                    "되돌리고, 나머지는 저장된 값을 그대로 둡니다. 다시 만든 뒤 이 거래들을 확인하세요.\n"_s
+                    + DisagreementList(r.rows);
+    question += u"\n\n색인을 다시 만들까요?"_s;
+    if (sorami::ShowMessageBox(question, kCaption, sorami::MB_YESNO | sorami::MB_ICONQUESTION) != sorami::IDYES)
+        return false;
+
+    QString error;
+    bool copied = false;
+    bool rebuilt = false;
+    const bool finished = sorami::RunLongWork(kRebuildWords, [&](const std::atomic<bool>& cancel) {
+        copied = KeepLedgerCopy(path, copy, &error);
+        if (copied && !cancel)
+            rebuilt = LedgerCheck::Rebuild(path, r.rows, &error, &cancel);
+    });
+    if (!finished || !rebuilt) {
+        // The file is as it was: its copy says nothing new.
+        if (copied)
+            UserDb::RemoveLedgerFiles(copy);
+        if (!finished)
+            return false;
+        SendDbErrorReport(kSource, __LINE__, u"%1: rebuilding the indexes failed: %2"_s.arg(path, error));
+        dao->ShowBox(copied ? u"%1\n\n색인을 다시 만들지 못해 가계부를 열지 않았습니다. 가계부 파일은 그대로입니다.\n\n%2\n\n"
+                              "백업 파일이 있는 폴더:\n%3"_s.arg(path, error, SMDao::GetBackupFolder())
+                            : u"%1\n\n고치기 전의 복사본을 만들지 못해 색인을 다시 만들지 않았습니다. 가계부 파일은 "
+                              "그대로입니다.\n\n%2"_s.arg(path, error),
+                     kCaption, sorami::MB_OK | sorami::MB_ICONERROR);
+        return false;
+    }
+    dao->ShowBox(u"%1\n\n색인을 다시 만들었습니다. 고치기 전의 파일은 다음 이름으로 남겨 두었습니다:\n%2"_s.arg(path, copy),
+                 kCaption, sorami::MB_OK | sorami::MB_ICONINFORMATION);
+    return true;
 }
 
 // After a login or a new user: the per-user settings, the user id, the
@@ -314,7 +405,29 @@ bool SMDao::OpenUserDb(const QString& userId, const QString& legacyForm, const Q
         Close();
     if (!_Open(path))
         return false;
-    if (!LedgerIsWhole(this, path)) {
+    // Nothing is written to a file before it has passed the check.
+    LedgerCheck::Result check;
+    if (!CheckLedger(path, check)) {
+        Close();
+        return false;
+    }
+    if (check.verdict == LedgerCheck::Verdict::Damaged || check.verdict == LedgerCheck::Verdict::Unreadable) {
+        RefuseUnsoundLedger(this, path, check);
+        Close();
+        return false;
+    }
+    // A file that can be read but not written would take the user's work
+    // and lose it at the first save.
+    const int wait = m_db->busyTimeout();
+    m_db->setBusyTimeout(2000);
+    const QString notWritable = LedgerCheck::WhyNotWritable(m_db->handle(), path);
+    m_db->setBusyTimeout(wait);
+    if (!notWritable.isEmpty()) {
+        m_lastError = u"%1 cannot be written: %2"_s.arg(path, notWritable);
+        SendDbErrorReport(kSource, __LINE__, m_lastError);
+        ShowBox(u"%1\n\n가계부 파일에 저장할 수 없어 열지 않았습니다. 이대로 열면 새로 쓰는 거래가 하나도 저장되지 "
+                "않습니다.\n\n%2"_s.arg(path, notWritable),
+                kCaption, sorami::MB_OK | sorami::MB_ICONWARNING);
         Close();
         return false;
     }
@@ -323,8 +436,12 @@ bool SMDao::OpenUserDb(const QString& userId, const QString& legacyForm, const Q
         m_refusedPassword = true;
         return false;
     }
-    QString id = QFileInfo(path).fileName();
-    id.chop(3);
+    // Only the user who may open the file has its indexes rebuilt.
+    if (check.verdict == LedgerCheck::Verdict::IndexesDisagree && !OfferIndexRebuild(this, path, check)) {
+        Close();
+        return false;
+    }
+    const QString id = UserIdOfPath(path);
     SelectUser(id);
     m_path = path;
     // A file that cannot be brought to the current schema is not worked on

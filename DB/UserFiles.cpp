@@ -5,6 +5,7 @@
 #include "core/AppServices.h"
 #include "core/DataFolder.h"
 #include "core/FormatString.h"
+#include "core/SafeSave.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
@@ -32,52 +32,90 @@ namespace {
 const QString kSource = u".\\DB\\DaoUtil"_s;
 constexpr int kGeneration = 6;
 
-// Copies src to dst through a private temporary file in dst's folder that
+constexpr char kCopyPrefix[] = ".sorami-copy-";
+
+// The work file of a copy, beside its target (see sorami::CreateWorkFile),
+// made after what copies cut off by a kill or a crash left there has been
+// removed. It is private to its owner, held until it ends, and removed
+// then unless it was renamed into place.
+class CopyWorkFile {
+public:
+    explicit CopyWorkFile(const QString& target)
+    {
+        const QString folder = QFileInfo(target).absolutePath();
+        sorami::RemoveStaleWorkFiles(folder, kCopyPrefix);
+        m_fd = sorami::CreateWorkFile(folder, kCopyPrefix, 0600, &m_name);
+        m_error = m_fd < 0 ? errno : 0;
+    }
+    ~CopyWorkFile()
+    {
+        if (m_fd < 0)
+            return;
+        if (!m_renamed)
+            ::unlink(m_name.constData());
+        ::close(m_fd);
+    }
+    CopyWorkFile(const CopyWorkFile&) = delete;
+    CopyWorkFile& operator=(const CopyWorkFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    int error() const { return m_error; }
+    const QByteArray& name() const { return m_name; }
+    QString path() const { return QFile::decodeName(m_name); }
+    // Renames the file over dst; false with errno when that fails.
+    bool RenameTo(const QString& dst)
+    {
+        m_renamed = std::rename(m_name.constData(), QFile::encodeName(dst).constData()) == 0;
+        return m_renamed;
+    }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+    QByteArray m_name;
+    bool m_renamed = false;
+};
+
+// Copies src to dst through a private work file in dst's folder that
 // replaces dst only once it is complete: a failed copy leaves dst as it was.
-// The copy is readable and writable by its owner only.
-bool CopyFilePrivately(const QString& src, const QString& dst, QString* error)
+// The copy is readable and writable by its owner only. *systemError gets
+// the errno of a failure (0 when unknown).
+bool CopyFilePrivately(const QString& src, const QString& dst, QString* error, int* systemError = nullptr)
 {
+    const auto fail = [&](const QString& why, int err) {
+        if (error)
+            *error = why;
+        if (systemError)
+            *systemError = err;
+        return false;
+    };
+    const auto failErrno = [&](int err) { return fail(QString::fromLocal8Bit(std::strerror(err)), err); };
     QFile in(src);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = in.errorString();
-        return false;
-    }
-    QTemporaryFile out(QFileInfo(dst).absolutePath() + u"/.sorami-copy-XXXXXX"_s);
-    if (!out.open()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString(), errno);
+    CopyWorkFile work(dst);
+    if (!work.isOpen())
+        return failErrno(work.error());
+    QFile out;
+    if (!out.open(work.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return fail(out.errorString(), errno);
     QByteArray buf;
     for (;;) {
         buf = in.read(1 << 16);
         if (buf.isEmpty())
             break;
-        if (out.write(buf) != buf.size()) {
-            if (error)
-                *error = out.errorString();
-            return false;
-        }
+        errno = 0;
+        if (out.write(buf) != buf.size())
+            return fail(out.errorString(), errno);
     }
-    if (in.error() != QFileDevice::NoError) {
-        if (error)
-            *error = in.errorString();
-        return false;
-    }
-    if (!out.flush() || ::fsync(out.handle()) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    const QByteArray tmpName = QFile::encodeName(out.fileName());
-    const QByteArray dstName = QFile::encodeName(dst);
-    if (::fchmod(out.handle(), 0600) != 0 || std::rename(tmpName.constData(), dstName.constData()) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    out.setAutoRemove(false);
+    if (in.error() != QFileDevice::NoError)
+        return fail(in.errorString(), errno);
+    errno = 0;
+    if (!out.flush() || ::fsync(work.fd()) != 0)
+        return failErrno(errno);
+    if (!work.RenameTo(dst))
+        return failErrno(errno);
     return true;
 }
 
@@ -124,11 +162,24 @@ QString SqliteFailure(int rc, const QString& message)
     return u"%1 (%2)"_s.arg(message, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
-bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
+// The errno behind a failed SQLite call on db: a full disk for SQLITE_FULL.
+int SystemErrorOf(int rc, sqlite3* db)
 {
-    const auto fail = [error](const QString& why) {
+    if ((rc & 0xff) == SQLITE_FULL)
+        return ENOSPC;
+    return db ? sqlite3_system_errno(db) : 0;
+}
+
+// *systemError gets the errno of a failure (0 when unknown; ENOSPC for a
+// full disk).
+bool CopyLedgerFile(const QString& src, const QString& dst, QString* error, int* systemError = nullptr)
+{
+    int failedErrno = 0;
+    const auto fail = [&](const QString& why) {
         if (error)
             *error = why;
+        if (systemError)
+            *systemError = failedErrno;
         return false;
     };
     if (!QFileInfo(src).isFile())
@@ -138,11 +189,13 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
     if (rc != SQLITE_OK)
         return fail(SqliteFailure(rc, from.message()));
 
-    QTemporaryFile out(QFileInfo(dst).absolutePath() + u"/.sorami-copy-XXXXXX"_s);
-    if (!out.open())
-        return fail(out.errorString());
-    const QString tmp = out.fileName();
-    out.close();
+    CopyWorkFile work(dst);
+    if (!work.isOpen()) {
+        failedErrno = work.error();
+        return fail(QString::fromLocal8Bit(std::strerror(failedErrno)));
+    }
+    const QString tmp = work.path();
+    // The work file itself goes when the copy fails (CopyWorkFile).
     const auto removeTemporary = [&tmp] {
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(tmp + QLatin1String(suffix));
@@ -151,6 +204,7 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
         Connection to;
         rc = to.open(tmp, SQLITE_OPEN_READWRITE);
         if (rc != SQLITE_OK) {
+            failedErrno = SystemErrorOf(rc, to.handle());
             const QString why = SqliteFailure(rc, to.message());
             to.close();
             removeTemporary();
@@ -175,6 +229,7 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
         }
         const int finish = sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE || finish != SQLITE_OK) {
+            failedErrno = SystemErrorOf(rc != SQLITE_DONE ? rc : finish, to.handle());
             const QString why = SqliteFailure(rc != SQLITE_DONE ? rc : finish, to.message());
             to.close();
             removeTemporary();
@@ -184,6 +239,7 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
         QStringList problems;
         int checked = SQLITE_OK;
         if (!QuickCheckWhole(to.handle(), &problems, &checked)) {
+            failedErrno = checked != SQLITE_OK ? SystemErrorOf(checked, to.handle()) : 0;
             const QString why = checked != SQLITE_OK ? SqliteFailure(checked, problems.join(u'\n'))
                                                      : u"quick_check: %1"_s.arg(problems.join(u'\n'));
             to.close();
@@ -192,6 +248,7 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
         }
         rc = to.close();
         if (rc != SQLITE_OK) {
+            failedErrno = SystemErrorOf(rc, nullptr);
             removeTemporary();
             return fail(SqliteFailure(rc, u"close"_s));
         }
@@ -202,11 +259,10 @@ bool CopyLedgerFile(const QString& src, const QString& dst, QString* error)
     // be played back into the copy.
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(dst + QLatin1String(suffix));
-    const QByteArray tmpName = QFile::encodeName(tmp);
-    const QByteArray dstName = QFile::encodeName(dst);
-    if (::chmod(tmpName.constData(), 0600) != 0 || std::rename(tmpName.constData(), dstName.constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    out.setAutoRemove(false);
+    if (!work.RenameTo(dst)) {
+        failedErrno = errno;
+        return fail(QString::fromLocal8Bit(std::strerror(failedErrno)));
+    }
     const int dir = ::open(QFile::encodeName(QFileInfo(dst).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -257,6 +313,7 @@ bool IsSameOrNested(const QString& a, const QString& b)
 struct CopyPair {
     QString source;
     QString target;
+    bool ledger = false; // a ledger file of the current generation
 };
 
 } // namespace
@@ -335,6 +392,23 @@ QString CopyOldUserDb(const _tagUserDbFile& entry)
 }
 
 // --- backup at exit ---------------------------------------------------------------
+
+QString RepairCopyPath(const QString& userId)
+{
+    return SMDao::GetBackupFolder() + u'/' + userId + u"_고치기전_"_s
+           + sorami::Now().toString(u"yyyyMMdd_HHmmss"_s) + u".db"_s;
+}
+
+bool KeepLedgerCopy(const QString& path, const QString& target, QString* error)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!MakeFolderOneLevel(folder)) {
+        if (error)
+            *error = u"%1\n폴더를 만들 수 없습니다."_s.arg(folder);
+        return false;
+    }
+    return CopyLedgerFile(path, target, error);
+}
 
 bool IsBackupFileOf(const QString& name, const QString& userId)
 {
@@ -423,14 +497,87 @@ bool LockLedgersOf(const QString& dataFolder, bool skipOwn, std::vector<std::uni
 
 } // namespace
 
+namespace {
+
+// The files a move of the data folder copies, each with its target: the
+// settings file, the ledger files of the current generation and the
+// exit-time backups. Nothing is created.
+QList<CopyPair> MovePairs(const QString& oldFolder, const QString& newFolder)
+{
+    QList<CopyPair> pairs;
+    const QString ini = oldFolder + u"/Sorami.ini"_s;
+    if (QFileInfo(ini).isFile())
+        pairs.append({ini, newFolder + u"/Sorami.ini"_s});
+
+    // Only the program's own files go: ledger files of the current
+    // generation, and the exit-time backups.
+    const QString ledgers = oldFolder + u"/UserDb_%1"_s.arg(kGeneration);
+    const QString backups = SMDao::GetBackupFolder();
+    static const QRegularExpression backupName(u"^.+_[0-9]{8}\\.db$"_s);
+    for (const QString& folder : {ledgers, backups}) {
+        const QString part = QFileInfo(QDir::cleanPath(folder)).fileName();
+        const QString targetFolder = newFolder + u'/' + part;
+        for (const QString& name : DbFileNames(folder)) {
+            const QString source = folder + u'/' + name;
+            if (folder == backups && !backupName.match(name).hasMatch())
+                continue;
+            if (!sorami::IsSQLiteFile(source))
+                continue;
+            pairs.append({source, targetFolder + u'/' + name, folder == ledgers});
+        }
+    }
+    return pairs;
+}
+
+// Whether target is the very file source is: the same name in the same
+// folder, however that folder is reached (a link to the old folder placed
+// in the new one, the same folder mounted twice). Copying it onto itself
+// and then marking the source would leave no ledger at all.
+bool IsSameFile(const QString& source, const QString& target)
+{
+    const QFileInfo s(source);
+    const QFileInfo t(target);
+    if (s.fileName() != t.fileName())
+        return false;
+    struct stat a {};
+    struct stat b {};
+    return ::stat(QFile::encodeName(s.absolutePath()).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(t.absolutePath()).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+QString CannotMoveText(const QString& oldFolder, const QString& newFolder, const QString& why)
+{
+    return sorami::FormatString("데이타폴더를\n%s\n==>\n%s\n로 옮길 수 없습니다.\n\n", oldFolder, newFolder) + why;
+}
+
+// Why the copy of a file failed, in the user's words: a full disk as such.
+QString CopyFailureReason(int systemError, const QString& error)
+{
+    if (sorami::IsDiskFullError(systemError))
+        return u"디스크 공간이 부족합니다. 공간을 확보한 뒤 다시 해 보세요."_s;
+    const QString guess = u"소라미가 파일쓰기 권한이 없는 폴더일 수 있습니다."_s;
+    return error.isEmpty() ? guess : guess + u"\n("_s + error + u')';
+}
+
+} // namespace
+
 bool CanMoveDataFolder(const QString& oldFolder, const QString& newFolder)
 {
     if (IsSameOrNested(oldFolder, newFolder)) {
-        sorami::AppMessageBox(
-            sorami::FormatString("데이타폴더를\n%s\n==>\n%s\n로 옮길 수 없습니다.\n\n같은 폴더이거나 한 폴더가 다른 폴더 안에 있습니다.",
-                                 oldFolder, newFolder),
-            sorami::MB_ICONWARNING);
+        sorami::AppMessageBox(CannotMoveText(oldFolder, newFolder, u"같은 폴더이거나 한 폴더가 다른 폴더 안에 있습니다."_s),
+                              sorami::MB_ICONWARNING);
         return false;
+    }
+    for (const CopyPair& pair : MovePairs(oldFolder, newFolder)) {
+        if (IsSameFile(pair.source, pair.target)) {
+            sorami::AppMessageBox(
+                CannotMoveText(oldFolder, newFolder,
+                               sorami::FormatString("새 폴더의\n%s\n은(는) 옮길 파일\n%s\n와 같은 파일입니다. (링크로 이어진 폴더)",
+                                                    pair.target, pair.source)),
+                sorami::MB_ICONWARNING);
+            return false;
+        }
     }
     std::vector<std::unique_ptr<LedgerLock>> probe;
     return LockLedgersOf(oldFolder, true, probe);
@@ -447,37 +594,11 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
     if (!QFileInfo(newFolder).isDir())
         sorami::MakePrivateFolder(newFolder);
 
-    QList<CopyPair> pairs;
-    const QString ini = oldFolder + u"/Sorami.ini"_s;
-    if (QFileInfo(ini).isFile())
-        pairs.append({ini, newFolder + u"/Sorami.ini"_s});
-
-    // Only the program's own files go: ledger files of the current
-    // generation, and the exit-time backups.
-    const QString ledgers = oldFolder + u"/UserDb_%1"_s.arg(kGeneration);
-    const QString backups = SMDao::GetBackupFolder();
-    static const QRegularExpression backupName(u"^.+_[0-9]{8}\\.db$"_s);
-    for (const QString& folder : {ledgers, backups}) {
-        const QStringList names = DbFileNames(folder);
-        if (names.isEmpty())
-            continue;
-        const QString part = QFileInfo(QDir::cleanPath(folder)).fileName();
-        const QString targetFolder = newFolder + u'/' + part;
-        sorami::MakePrivateFolder(targetFolder);
-        for (const QString& name : names) {
-            const QString source = folder + u'/' + name;
-            if (folder == backups && !backupName.match(name).hasMatch())
-                continue;
-            if (!sorami::IsSQLiteFile(source))
-                continue;
-            pairs.append({source, targetFolder + u'/' + name});
-        }
-    }
-
     const QDateTime now = sorami::Now();
     QStringList copiedSources;
-    for (const CopyPair& pair : pairs) {
+    for (const CopyPair& pair : MovePairs(oldFolder, newFolder)) {
         QString target = pair.target;
+        sorami::MakePrivateFolder(QFileInfo(target).absolutePath());
         if (QFileInfo::exists(target)) {
             const int answer = sorami::AppMessageBox(
                 sorami::FormatString("%s\n\n파일이 존재합니다. 덮어쓰겠습니까?", target),
@@ -496,15 +617,25 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
                          u".db"_s;
             }
         }
-        const bool ledger = QFileInfo(pair.source).fileName() != u"Sorami.ini"_s;
-        if (ledger ? CopyLedgerFile(pair.source, target, nullptr) : CopyFilePrivately(pair.source, target, nullptr)) {
+        const bool ledgerFile = QFileInfo(pair.source).fileName() != u"Sorami.ini"_s;
+        QString error;
+        int systemError = 0;
+        if (ledgerFile ? CopyLedgerFile(pair.source, target, &error, &systemError)
+                       : CopyFilePrivately(pair.source, target, &error, &systemError)) {
             copiedSources << pair.source;
             continue;
         }
-        const int answer = sorami::AppMessageBox(
-            sorami::FormatString("%s\n\n파일이 복사실패하였습니다.\n소라미가 파일쓰기 권한이 없는 폴더일 수 있습니다.\n계속 진행하겠습니까?",
-                                 target),
-            sorami::MB_YESNO | sorami::MB_ICONINFORMATION);
+        const QString failed = sorami::FormatString("%s\n\n파일이 복사실패하였습니다.\n", target) +
+                               CopyFailureReason(systemError, error);
+        // Without one of its ledgers the new folder is no data folder to
+        // switch to: the move ends here, and every source keeps its name.
+        if (pair.ledger) {
+            sorami::AppMessageBox(failed + u"\n\n가계부 파일을 옮기지 못해 데이타 폴더를 바꾸지 않습니다."_s,
+                                  sorami::MB_OK | sorami::MB_ICONWARNING);
+            return false;
+        }
+        const int answer = sorami::AppMessageBox(failed + u"\n계속 진행하겠습니까?"_s,
+                                                 sorami::MB_YESNO | sorami::MB_ICONINFORMATION);
         if (answer != sorami::IDYES)
             return false;
     }

@@ -64,5 +64,14 @@ bool CanMoveDataFolder(const QString& oldFolder, const QString& newFolder);
 // for the whole move, so no copy of the program opens one meanwhile.
 bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder);
 
+// Where the ledger of userId is copied before the program repairs it: the
+// backup folder, "<id>_고치기전_YYYYMMDD_HHMMSS.db" of now (never the name of
+// an exit-time backup, so pruning them leaves it alone).
+QString RepairCopyPath(const QString& userId);
+// Copies the ledger at path to target (its folder made when missing) as
+// every ledger copy is made (checked, then renamed into place). Safe on a
+// thread of its own. False with the reason in error.
+bool KeepLedgerCopy(const QString& path, const QString& target, QString* error);
+
 // Whether name is an exit-time backup of userId: exactly "<id>_YYYYMMDD.db".
 bool IsBackupFileOf(const QString& name, const QString& userId);

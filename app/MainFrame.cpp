@@ -4,12 +4,14 @@
 #include "app/ChildView.h"
 #include "app/DataChangeHooks.h"
 #include "app/ShellRegistry.h"
+#include "app/SoramiApp.h"
 #include "app/StatusBarCtrlEx.h"
 #include "DB/SMDao.h"
 #include "DB/UsersDao.h"
 #include "DB/autocomp/ItemAutoComp.h"
 #include "controls/Appearance.h"
 #include "controls/ControlId.h"
+#include "controls/ToolBarFit.h"
 #include "core/AppServices.h"
 #include "core/DataFolder.h"
 #include "core/Registry.h"
@@ -56,6 +58,11 @@ const QString kCaption = u"소라미2"_s;
 const QString kWorkspace = u"Workspace"_s;
 const QString kLastPos = u"LastPos"_s;
 const QString kLastPanel = u"iLastPanel"_s;
+// The bars' state, beside the framework's other values.
+const QString kToolBarShown = u"ToolBarShown"_s;
+const QString kToolBarLabels = u"ToolBarTextLabels"_s;
+const QString kToolBarHidden = u"ToolBarHiddenButtons"_s;
+const QString kStatusBarShown = u"StatusBarShown"_s;
 
 // A window rectangle of Sorami.ini; empty when none is stored.
 QRect StoredRect(const QString& section, const QString& key)
@@ -117,9 +124,14 @@ CMainFrame::CMainFrame()
     m_statusBar = new CStatusBarCtrlEx(this);
     setStatusBar(m_statusBar);
 
+    // The first run shows the toolbar's text labels; later runs the bars as
+    // the user left them.
     if (GetProfileInt(kWorkspace, u"InitOnce"_s, 0) == 0) {
-        m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_labelFit->SetLabels(true);
         WriteProfileInt(kWorkspace, u"InitOnce"_s, 1);
+        SaveBarState();
+    } else {
+        RestoreBarState();
     }
     setMinimumSize(600, 610);
 
@@ -133,8 +145,16 @@ CMainFrame::CMainFrame()
     connect(m_timer102, &QTimer::timeout, this, [this] { OnTimer(102); });
     ArmTimers();
 
-    if (bUseItemAutocomp.IsOn())
-        ReloadItemAutoComp();
+    // The category auto-completion reads the last year's memos, a while on a
+    // large ledger: the window shows first, and it loads before anything
+    // the user does in it.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            if (bUseItemAutocomp.IsOn() && GetDB()->IsOpen())
+                ReloadItemAutoComp();
+        },
+        Qt::QueuedConnection);
     qpx::ClickStat(u"version.execute"_s).Increment();
     qpx::SendAllClickStatAsync(nullptr);
 
@@ -204,14 +224,11 @@ void CMainFrame::CreateToolBar()
 {
     m_toolBar = new QToolBar(u"툴바"_s, this);
     m_toolBar->setObjectName(IdName(FrameBarId::ToolBar));
-    // Icons from the desktop's icon theme, the texts beside them (or as
-    // tool tips only, as the customise dialog says).
+    // Icons from the desktop's icon theme, the texts beside them where they
+    // fit (FitToolBarLabels) and in the tool tips.
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
-    // Outside a desktop session no theme is named: the program installs
-    // Breeze (scripts/deps.txt), so its icons stand in for the missing ones.
-    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor")
-        QIcon::setFallbackThemeName(u"breeze"_s);
+    UseIconTheme();
     for (const screens::CommandRow* row : RowsIn(MenuId::None, true)) {
         QAction* a = action(row->id);
         a->setToolTip(a->text());
@@ -223,14 +240,52 @@ void CMainFrame::CreateToolBar()
     }
     connect(m_toolBar, &QToolBar::visibilityChanged, this,
             [this](bool visible) { action(cmd::ViewToolbar)->setChecked(visible); });
-    // On a narrow window the buttons left over unfold below the toolbar by
-    // its » button, over the top of the panel; a button picked there folds
-    // them back, as a menu closes on its choice.
+    // Shown or hidden from the bars' context menu: kept as from the menu.
+    connect(m_toolBar->toggleViewAction(), &QAction::triggered, this, [this] { SaveBarState(); });
+    // Labels beside the icons where they fit; a new width (the window's,
+    // the font's) gives them new room.
+    m_labelFit = new CToolBarLabelFit(m_toolBar);
+    // On a window too narrow even for the icons the buttons left over unfold
+    // below the toolbar by its » button, over the top of the panel; a button
+    // picked there folds them back, as a menu closes on its choice.
     connect(m_toolBar, &QToolBar::actionTriggered, this, [this] {
         auto* more = m_toolBar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
         if (more && more->isChecked())
             more->click();
     });
+}
+
+void CMainFrame::FitToolBarLabels() { m_labelFit->Fit(); }
+
+bool CMainFrame::toolBarLabels() const { return m_labelFit->Labels(); }
+
+void CMainFrame::SaveBarState() const
+{
+    QStringList hidden;
+    for (QAction* a : m_toolBar->actions()) {
+        if (!a->isSeparator() && !a->isVisible())
+            hidden << a->objectName();
+    }
+    WriteProfileInt(kWorkspace, kToolBarLabels, toolBarLabels() ? 1 : 0);
+    WriteProfileString(kWorkspace, kToolBarHidden, hidden.join(u','));
+    WriteProfileInt(kWorkspace, kToolBarShown, m_toolBar->isHidden() ? 0 : 1);
+    WriteProfileInt(kWorkspace, kStatusBarShown, m_statusBar->isHidden() ? 0 : 1);
+}
+
+void CMainFrame::RestoreBarState()
+{
+    const QStringList hidden = GetProfileString(kWorkspace, kToolBarHidden).split(u',', Qt::SkipEmptyParts);
+    for (QAction* a : m_toolBar->actions()) {
+        if (!a->isSeparator())
+            a->setVisible(!hidden.contains(a->objectName()));
+    }
+    const bool toolBarShown = GetProfileInt(kWorkspace, kToolBarShown, 1) != 0;
+    m_toolBar->setVisible(toolBarShown);
+    action(cmd::ViewToolbar)->setChecked(toolBarShown);
+    const bool statusBarShown = GetProfileInt(kWorkspace, kStatusBarShown, 1) != 0;
+    m_statusBar->setVisible(statusBarShown);
+    action(cmd::ViewStatusBar)->setChecked(statusBarShown);
+    m_labelFit->SetLabels(GetProfileInt(kWorkspace, kToolBarLabels, 1) != 0);
 }
 
 QMenu* CMainFrame::createPopupMenu()
@@ -419,14 +474,16 @@ void CMainFrame::Exit() { close(); }
 
 void CMainFrame::ToggleToolBar()
 {
-    m_toolBar->setVisible(!m_toolBar->isVisible());
-    action(cmd::ViewToolbar)->setChecked(m_toolBar->isVisible());
+    m_toolBar->setVisible(m_toolBar->isHidden());
+    action(cmd::ViewToolbar)->setChecked(!m_toolBar->isHidden());
+    SaveBarState();
 }
 
 void CMainFrame::ToggleStatusBar()
 {
-    m_statusBar->setVisible(!m_statusBar->isVisible());
-    action(cmd::ViewStatusBar)->setChecked(m_statusBar->isVisible());
+    m_statusBar->setVisible(m_statusBar->isHidden());
+    action(cmd::ViewStatusBar)->setChecked(!m_statusBar->isHidden());
+    SaveBarState();
 }
 
 void CMainFrame::ShowAbout()
@@ -487,6 +544,7 @@ void CMainFrame::Customize()
     dlg.setObjectName(u"customize"_s);
     dlg.setWindowTitle(u"사용자 지정"_s);
     auto* layout = new QVBoxLayout(&dlg);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a small fixed dialog
     QList<QPair<QCheckBox*, QAction*>> boxes;
     for (QAction* a : m_toolBar->actions()) {
         if (a->isSeparator())
@@ -497,7 +555,7 @@ void CMainFrame::Customize()
         boxes.append({box, a});
     }
     auto* labels = new QCheckBox(u"텍스트 레이블 표시"_s, &dlg);
-    labels->setChecked(m_toolBar->toolButtonStyle() != Qt::ToolButtonIconOnly);
+    labels->setChecked(toolBarLabels());
     layout->addWidget(labels);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     buttons->button(QDialogButtonBox::Ok)->setText(u"확인"_s);
@@ -509,7 +567,8 @@ void CMainFrame::Customize()
         return;
     for (auto& [box, a] : boxes)
         a->setVisible(box->isChecked());
-    m_toolBar->setToolButtonStyle(labels->isChecked() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    m_labelFit->SetLabels(labels->isChecked());
+    SaveBarState();
 }
 
 QRect CMainFrame::ClampToScreens(const QRect& clientRect, const QMargins& frame)
@@ -550,17 +609,37 @@ QRect CMainFrame::ClampToScreens(const QRect& clientRect, const QMargins& frame)
 
 void CMainFrame::RestorePlacementAndShow()
 {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
         // On a small screen the least size leaves room for the window
         // manager's frame (title bar and borders), so that the window,
         // maximised or not, shows its status bar.
-        const QSize avail = s->availableGeometry().size() - QSize(20, 60);
+        const QSize avail = screen->availableGeometry().size() - QSize(20, 60);
         setMinimumSize(qMin(600, avail.width()), qMin(610, avail.height()));
     }
-    if (GetIniInt(kLastPos, u"bZoomed"_s, 0) != 0) {
+    const QRect rc = StoredRect(kLastPos, u"rcPos"_s);
+    const bool zoomed = GetIniInt(kLastPos, u"bZoomed"_s, 0) != 0;
+    if (rc.isEmpty() && !zoomed && screen) {
+        // The first start: the designed size in the middle of the work area,
+        // or the whole work area (maximised) where it is smaller than that;
+        // either way the place to go back to from maximised.
+        const QRect area = screen->availableGeometry();
+        const QSize size = kDesignedSize.boundedTo(area.size());
+        QRect first(QPoint(0, 0), size);
+        first.moveCenter(area.center());
+        setGeometry(ClampToScreens(first));
+        if (area.width() < kDesignedSize.width() || area.height() < kDesignedSize.height()) {
+            showMaximized();
+            raise();
+            activateWindow();
+            return;
+        }
+    }
+    if (zoomed) {
+        if (!rc.isEmpty())
+            setGeometry(ClampToScreens(rc));
         showMaximized();
     } else {
-        const QRect rc = StoredRect(kLastPos, u"rcPos"_s);
         if (!rc.isEmpty())
             setGeometry(ClampToScreens(rc));
         show();

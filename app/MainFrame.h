@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 
@@ -12,6 +13,7 @@ class QAction;
 class QActionGroup;
 class QTimer;
 class QToolBar;
+class CToolBarLabelFit;
 
 #include "screens/CommandIds.h"
 
@@ -72,6 +74,17 @@ public:
     // scheduled rows).
     void ArmTimers();
 
+    // The toolbar's customised state: the buttons shown, whether they carry
+    // their text labels, and whether the toolbar and the status bar are
+    // shown. Kept in the application profile with the framework's other
+    // values; written when the user changes them and when the frame closes.
+    void SaveBarState() const;
+    bool toolBarLabels() const;
+    // Gives the toolbar's buttons their labels beside the icons where the
+    // toolbar has room for them (CToolBarLabelFit), as it does by itself
+    // when the toolbar changes size.
+    void FitToolBarLabels();
+
     CChildView* view() const { return m_view; }
     CStatusBarCtrlEx* statusBarEx() const { return m_statusBar; }
     QToolBar* toolBar() const { return m_toolBar; }
@@ -79,6 +92,10 @@ public:
     QTimer* timer(int id) const;
     int pendingStatusRefresh() const { return m_pendingStatusRefresh; }
     int appLook() const { return m_appLook; }
+
+    // The window size the panels are laid out for: a work area smaller than
+    // it opens the frame maximised at the first start.
+    static constexpr QSize kDesignedSize{1024, 768};
 
     // Clamps a window rectangle to the screens that exist now: a rectangle
     // that lies mostly off every screen is moved onto the nearest screen,
@@ -99,6 +116,7 @@ private:
     void OnStatusRefreshMessage();
     void SetLook(int id, bool store);
     void UpdatePanelChecks();
+    void RestoreBarState();
 
     // The shell's own command flows (RegisterShellCommands).
     friend void RegisterShellCommands(screens::ScreenRegistry& registry);
@@ -120,6 +138,7 @@ private:
     int m_pendingStatusRefresh = 0;
     int m_appLook = 193;
     bool m_closing = false;
+    CToolBarLabelFit* m_labelFit = nullptr;
 };
 
 } // namespace sorami::app

@@ -1,6 +1,7 @@
 #include "app/MessageBoxService.h"
 
 #include "app/FrameContext.h"
+#include "controls/WaitDialog.h"
 #include "core/Registry.h"
 #include "qpx/ClickStat.h"
 
@@ -102,6 +103,16 @@ void InstallAppServices()
     qpx::SetRegistryStore(&registry);
     static CFrameContext shell;
     screens::SetShellContext(&shell);
+    InstallLongWorkRunner();
+}
+
+void InstallLongWorkRunner()
+{
+    // Long work of the lower layers (the check of a large ledger) runs off
+    // the window's thread, with a wait window once it takes a while.
+    SetLongWorkRunner([](const QString& text, const LongWork& work) {
+        return ui::RunWithWait(QApplication::activeWindow(), text, work, ui::WaitAfterMs());
+    });
 }
 
 } // namespace sorami::app

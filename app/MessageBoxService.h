@@ -10,9 +10,13 @@ public:
     int Show(const QString& text, const QString& caption, unsigned type) override;
 };
 
-// Installs the services the lower layers use: message boxes and the store
-// of the usage counters; and the shell's context for the screens. (The
+// Installs the services the lower layers use: message boxes, the store of
+// the usage counters and the runner of long work (with its wait window);
+// and the shell's context for the screens. (The
 // status-bar refresh request is hooked by the main frame while it exists.)
 void InstallAppServices();
+// The runner of long work alone (part of InstallAppServices): off the
+// window's thread, with the wait window after ui::WaitAfterMs().
+void InstallLongWorkRunner();
 
 } // namespace sorami::app

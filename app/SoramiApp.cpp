@@ -50,6 +50,15 @@ void SetApplicationIdentity()
     // The icon installed with the program (data/sorami.svg), built in.
     InitProgramIconResource();
     QGuiApplication::setWindowIcon(QIcon(u":/sorami/sorami.svg"_s));
+    UseIconTheme();
+}
+
+void UseIconTheme()
+{
+    // Outside a desktop session no theme is named (or only the bare
+    // "hicolor"): Breeze's icons stand in for the missing ones.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor")
+        QIcon::setFallbackThemeName(u"breeze"_s);
 }
 
 CSoramiApp& TheApp()

@@ -57,6 +57,12 @@ void ReleaseSingleInstance();
 inline constexpr const char* kApplicationName = "Sorami2";
 void SetApplicationIdentity();
 
+// Names the icon theme that stands in for a desktop that names none (Breeze,
+// installed with the program). Qt keeps the theme of its first icon lookup,
+// so this runs before any window asks for an icon (a message box does):
+// SetApplicationIdentity calls it.
+void UseIconTheme();
+
 // Makes Korean the locale Qt's own dialogs format with, whatever the
 // machine's: the default locale, and the dates of the file pickers (which
 // follow the system locale Qt reads from the environment once). Called

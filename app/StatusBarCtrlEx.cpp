@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,13 +33,61 @@ void CStaticEx::paintEvent(QPaintEvent*)
     p.drawLine(rect().topRight(), rect().bottomRight());
 }
 
+QString FitAccountLine(const QString& line, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    // "kind > name (balance)": the balance is the last parenthesised part.
+    const int open = line.lastIndexOf(u" ("_s);
+    if (open < 0 || !line.endsWith(u')'))
+        return metrics.elidedText(line, Qt::ElideRight, width);
+    const QString balance = line.mid(open);
+    QString name = line.left(open);
+    if (const int kind = name.indexOf(u" > "_s); kind >= 0)
+        name = name.mid(kind + 3);
+    if (metrics.horizontalAdvance(name + balance) <= width)
+        return name + balance;
+    const int room = width - metrics.horizontalAdvance(balance);
+    if (room < metrics.horizontalAdvance(u"…"_s))
+        return metrics.elidedText(balance.trimmed(), Qt::ElideRight, width);
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, room);
+    return (shown == u"…"_s ? QString() : shown) + balance;
+}
+
+CBalanceBox::CBalanceBox(QWidget* parent) : QComboBox(parent)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { setToolTip(currentText()); });
+}
+
+QRect CBalanceBox::TextRect() const
+{
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    return style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+}
+
+QString CBalanceBox::ShownText() const
+{
+    return FitAccountLine(currentText(), fontMetrics(), TextRect().width());
+}
+
+void CBalanceBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    opt.currentText = ShownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
 CStatusBarCtrlEx::CStatusBarCtrlEx(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName(IdName(StatusBarId::Bar));
     setSizeGripEnabled(false);
-    m_box1 = new QComboBox(this);
+    m_box1 = new CBalanceBox(this);
     m_box1->setObjectName(IdName(StatusBarId::FirstBox));
-    m_box2 = new QComboBox(this);
+    m_box2 = new CBalanceBox(this);
     m_box2->setObjectName(IdName(StatusBarId::SecondBox));
     m_summary = new CStaticEx(u"a"_s, this);
     m_summary->setObjectName(IdName(StatusBarId::Summary));

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QStatusBar>
 
-class QComboBox;
+#include <QComboBox>
+
+class QFontMetrics;
 
 namespace sorami::app {
 
@@ -19,6 +21,27 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// An account's line, "kind > name (balance)", fitted to a width: the
+// balance stays whole, the kind goes first, then the name is cut at its end.
+// Only where the balance alone does not fit is it cut as well.
+QString FitAccountLine(const QString& line, const QFontMetrics& metrics, int width);
+
+// A balance box: its closed face shows the chosen account's line fitted to
+// the box (FitAccountLine), the whole line in its tool tip and its list.
+class CBalanceBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CBalanceBox(QWidget* parent = nullptr);
+    // The text the closed box shows now.
+    QString ShownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect TextRect() const;
 };
 
 // The ids of the status bar and its panes (the bar carries the id of the
@@ -40,8 +63,8 @@ public:
     // Shows nothing of a ledger: used while no ledger is open (logout).
     void Clear();
 
-    QComboBox* firstBox() const { return m_box1; }
-    QComboBox* secondBox() const { return m_box2; }
+    CBalanceBox* firstBox() const { return m_box1; }
+    CBalanceBox* secondBox() const { return m_box2; }
     CStaticEx* summary() const { return m_summary; }
     int refreshCount() const { return m_refreshCount; }
 
@@ -51,8 +74,8 @@ protected:
 private:
     void Layout();
 
-    QComboBox* m_box1 = nullptr;
-    QComboBox* m_box2 = nullptr;
+    CBalanceBox* m_box1 = nullptr;
+    CBalanceBox* m_box2 = nullptr;
     CStaticEx* m_summary = nullptr;
     int m_refreshCount = 0;
 };

@@ -42,6 +42,7 @@ const ExportTable& Table()
 void BM_Xlsx(benchmark::State& state)
 {
     QTemporaryDir dir;
+    Table(); // made once, outside the timed runs
     for (auto _ : state)
         benchmark::DoNotOptimize(WriteXlsx(Table(), dir.filePath(u"list.xlsx"_s)));
 }

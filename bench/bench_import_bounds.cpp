@@ -54,9 +54,14 @@ const Case kCases[] = {
     {"xlsx_100M_character_cell", "long-cell", 100000000, "long_cell.xlsx", false},
     {"xlsx_100000_rows_one_32000_char_string", "repeated-shared", 100000, "repeated.xlsx", false},
     {"xlsx_200000_rows", "rows", 200000, "rows_200000.xlsx", false},
+    {"xlsx_one_row_showing_the_last_of_2M_shared_strings", "shared-last", 2000000, "shared_last.xlsx", false},
     {"xls_60000_rows_one_32000_char_string", "xls-shared", 60000, "repeated.xls", false},
+    {"xls_15M_empty_CONTINUE_records_60MB", "xls-continue", 15000000, "continue.xls", false},
+    {"xls_15M_CONTINUE_records_no_text_needs", "xls-continue-unused", 15000000, "continue_unused.xls", true},
+    {"xls_64MB_of_4.4M_one_letter_texts", "xls-labels", 4400000, "labels.xls", false},
     {"xlsx_100000_rows_read", "rows", 99999, "rows_100000.xlsx", true},
     {"xlsx_100000_rows_of_26_columns_read", "full-rows", 100000, "full.xlsx", true},
+    {"xlsx_40000_rows_of_rich_text_memos_by_LibreOffice_read", "lo-rich", 40000, "rich.xlsx", true},
     {"xls_65536_rows_of_26_columns_read", "xls-full", 65535, "full.xls", true},
 };
 
@@ -143,7 +148,7 @@ int main(int argc, char** argv)
         p.start(u"/usr/bin/python3"_s,
                 {script, QString::fromLatin1(c.kind), path, QString::number(c.n)});
         if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-            std::fprintf(stderr, "could not make %s (python3-openpyxl, python3-xlwt)\n", c.file);
+            std::fprintf(stderr, "could not make %s (python3-openpyxl, python3-xlwt, LibreOffice)\n", c.file);
             return 1;
         }
         paths.push_back(path);
@@ -159,7 +164,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\nslowest of 3 runs, peak memory of the reading process\n");
-    std::printf("%-42s %9s %8s %8s %8s  %s\n", "file", "size", "ms", "limit", "peak MB", "result");
+    std::printf("%-56s %9s %8s %8s %8s  %s\n", "file", "size", "ms", "limit", "peak MB", "result");
     bool all = true;
     for (size_t i = 0; i < std::size(kCases); ++i) {
         const Case& c = kCases[i];
@@ -167,7 +172,7 @@ int main(int argc, char** argv)
         const double limit = 2000.0 * std::max(1.0, o.rows / 10000.0);
         const bool ok = o.read == c.read && o.ms <= limit && o.peakKb <= 300 * 1024;
         all = all && ok;
-        std::printf("%-42s %8lldK %8.0f %8.0f %8ld  %s %s\n", c.label, QFileInfo(paths[i]).size() / 1024, o.ms, limit,
+        std::printf("%-56s %8lldK %8.0f %8.0f %8ld  %s %s\n", c.label, QFileInfo(paths[i]).size() / 1024, o.ms, limit,
                     o.peakKb / 1024, ok ? "ok" : "MISSED",
                     o.read ? ("read " + std::to_string(o.rows) + " rows").c_str() : o.reason.c_str());
     }

@@ -12,7 +12,7 @@
 // The ledger is made once in the temporary folder and kept for later runs
 // (remove /tmp/sorami-userday-100k to make it again).
 
-#include "bench/BenchUtil.h"
+#include "bench/BenchProgram.h"
 #include "app/ChildView.h"
 #include "app/FrameContext.h"
 #include "app/MainFrame.h"
@@ -77,15 +77,6 @@ const QString kPassword = u"1234"_s;
 
 sqlite3* g_raw = nullptr;
 
-// Answers every box with yes/OK, without a window.
-class QuietBoxes : public IMessageBoxService {
-public:
-    int Show(const QString&, const QString&, unsigned type) override
-    {
-        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-    }
-};
-
 double Ms(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -130,14 +121,7 @@ bool LogIn()
     return Frame() != nullptr;
 }
 
-void LogOut()
-{
-    if (app::CMainFrame* f = Frame())
-        f->close();
-    app::TheApp().ExitInstance();
-    app::ReleaseSingleInstance();
-    QCoreApplication::processEvents();
-}
+void LogOut() { BenchLogOut(); }
 
 screens::calendar::CPanelCal* CalendarPanel()
 {
@@ -173,15 +157,7 @@ const QString kYearStart = u"2025-01-01"_s;
 const QString kYearEnd = u"2025-12-31"_s;
 const QDateTime kToday(QDate(2025, 6, 16), QTime(10, 0));
 
-QString RawScalar(const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    QString v;
-    if (sqlite3_prepare_v2(g_raw, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return v;
-}
+QString RawScalar(const char* sql) { return BenchScalar(g_raw, sql); }
 
 // ---- the statements a step ran, for its bare time ------------------------
 
@@ -574,22 +550,10 @@ void BM_Step(benchmark::State& state, Step* step)
 bool PrepareLedger()
 {
     // The ledger lives in the data folder's ledger folder as <user>.db.
-    const QString target = SMDao::GetUserDbPath(kUser, true);
-    QDir().mkpath(QFileInfo(target).absolutePath());
     const QString kept = QDir::tempPath() + u"/sorami-userday-100k/"_s + kUser + u".db"_s;
-    if (!QFile::exists(kept)) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationDirPath() + u"/sorami-genledger"_s,
-                {u"--out"_s, kept, u"--transactions"_s, u"100000"_s,
-                 u"--seed"_s, u"1"_s, u"--password"_s, kPassword});
-        if (!p.waitForFinished(900000) || p.exitCode() != 0)
-            return false;
-    }
-    QFile::remove(target);
-    if (!QFile::copy(kept, target))
+    if (!PlaceBenchLedger(kept, kUser, u"100000"_s, kPassword))
         return false;
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    const QString target = SMDao::GetUserDbPath(kUser, true);
     return sqlite3_open_v2(target.toUtf8().constData(), &g_raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
 }
 
@@ -597,15 +561,8 @@ bool PrepareLedger()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + u"/sorami-bench-XXXXXX"_s);
-    UsePrivateHome(home);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Sorami2"_s);
-    app::InstallAppServices();
-    QuietBoxes quiet;
-    SetMessageBoxService(&quiet);
-    benchmark::Initialize(&argc, argv);
+    BenchProgram program(argc, argv);
+    const QTemporaryDir& home = program.home();
     if (!PrepareLedger()) {
         std::fprintf(stderr, "no ledger to measure\n");
         return 1;

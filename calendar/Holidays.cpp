@@ -50,9 +50,10 @@ const LawLine kHolidayLaw[] = {
     // 제헌절: a public holiday up to 2007 and again from 2026.
     {S, 7, 17, 0, 20071231, Law::Holiday, nullptr},
     {S, 7, 17, 20260101, 0, Law::Holiday, nullptr},
-    // 5월 1일 bears the name "노동절" from 2026 (its law was renamed); it is
-    // no public holiday.
-    {S, 5, 1, 20260101, 0, Law::NamedDay, u"노동절"},
+    // 5월 1일, "근로자의 날" and a workday up to 2025, is "노동절" and a
+    // public holiday from 2026 (the law that renamed it made it one), with
+    // the substitute days of the national holidays (below).
+    {S, 5, 1, 20260101, 0, Law::Holiday, u"노동절"},
 
     // Substitute days for the three days of 설날 and of 추석 (from 2014).
     {L, 12, kLastLunarDay, 20140101, 0, Law::Substitute, nullptr},
@@ -71,8 +72,9 @@ const LawLine kHolidayLaw[] = {
     // 부처님오신날 and 성탄절 (from May 2023).
     {L, 4, 8, 20230501, 0, Law::SubstituteFromSaturday, nullptr},
     {S, 12, 25, 20230501, 0, Law::SubstituteFromSaturday, nullptr},
-    // 제헌절 (from 2026).
+    // 제헌절 and 노동절 (from 2026).
     {S, 7, 17, 20260101, 0, Law::SubstituteFromSaturday, nullptr},
+    {S, 5, 1, 20260101, 0, Law::SubstituteFromSaturday, nullptr},
 };
 
 constexpr int DateKey(int y, int m, int d) { return y * 10000 + m * 100 + d; }

@@ -3,6 +3,7 @@
 #include "controls/DateCalc.h"
 #include "core/Amount.h"
 #include "core/Utility.h"
+#include "qpx/NumberText.h"
 
 #include <QKeyEvent>
 
@@ -49,16 +50,47 @@ bool IsPlainNumber(const QString& text)
     return i == t.size();
 }
 
+// The decimal a text starts with (commas aside), written one way: no "+",
+// no leading zeros, no trailing zeros of the fraction, zero without a sign.
+// Two texts show the same number exactly when their forms are equal.
+QByteArray DecimalForm(const QString& text)
+{
+    qsizetype end = 0;
+    QByteArray n = QByteArray::fromStdString(qpx::ScanNumber(text, end, true));
+    const bool negative = n.startsWith('-');
+    if (negative)
+        n.remove(0, 1);
+    qsizetype point = n.indexOf('.');
+    if (point < 0)
+        point = n.size();
+    QByteArray whole = n.left(point);
+    QByteArray fraction = n.mid(point + 1);
+    while (whole.startsWith('0'))
+        whole.remove(0, 1);
+    while (fraction.endsWith('0'))
+        fraction.chop(1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return "0";
+    return (negative ? "-" : "") + (whole.isEmpty() ? QByteArray("0") : whole)
+        + (fraction.isEmpty() ? QByteArray() : "." + fraction);
+}
+
 // The grouped form of a typed amount. It goes through a double only where
-// the double shows the number typed. A number the double would change (too
-// long for a double, beyond the amount rule, more decimals than it shows)
-// keeps what was typed, a plain number regrouped, so that the edit's owner
-// sees, and refuses, what the user typed.
+// the double shows the number typed, digit for digit. A number the double
+// would change (too long for a double, beyond the amount rule, more decimals
+// than it shows, or more digits than it keeps, so that 9,999,999,999,999.99
+// would show as ...999.990234) keeps what was typed, a plain number
+// regrouped, so that the edit's owner sees, and keeps or refuses, what the
+// user typed.
 QString Regrouped(const QString& typed)
 {
+    // A number in exponent form is left as typed: the owner reads it whole or
+    // refuses it.
+    if (typed.contains(u'e') || typed.contains(u'E'))
+        return typed;
     const double value = CDbEdit::ParseAmount(typed);
     const QString shown = sorami::FormatMoney(value, true);
-    if (sorami::IsAmountInRange(value) && CDbEdit::ParseAmount(shown) == value)
+    if (sorami::IsAmountInRange(value) && DecimalForm(shown) == DecimalForm(typed))
         return shown;
     return IsPlainNumber(typed) ? sorami::GroupDigits(typed) : typed;
 }
@@ -79,13 +111,24 @@ void CDbEdit::OnChange()
     if (m_nOptions & (OPT_DIGITS | OPT_DIGITS_DOT)) {
         QString kept;
         kept.reserve(s.size());
+        bool digit = false;
+        bool exponent = false;
         for (QChar c : s) {
-            if ((c >= u'0' && c <= u'9') || c == u',')
+            if ((c >= u'0' && c <= u'9') || c == u',') {
                 kept += c;
-            else if (c == u'.' && (m_nOptions & OPT_DIGITS_DOT))
+                digit = digit || c != u',';
+            } else if (c == u'.' && (m_nOptions & OPT_DIGITS_DOT)) {
                 kept += c;
-            else if (c == u'-' && !(m_nOptions & OPT_NO_MINUS))
+            } else if (c == u'-' && !(m_nOptions & OPT_NO_MINUS)) {
                 kept += c;
+            } else if ((c == u'e' || c == u'E') && digit && !exponent && (m_nOptions & OPT_DIGITS_DOT)) {
+                // The exponent of a number such as 1e16 stays: dropping it
+                // would make another number (116) of what was typed.
+                kept += c;
+                exponent = true;
+            } else if (c == u'+' && exponent && (kept.endsWith(u'e') || kept.endsWith(u'E'))) {
+                kept += c;
+            }
         }
         s = kept;
     }

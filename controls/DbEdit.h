@@ -2,6 +2,10 @@
 // CDbEdit: the edit in which every amount is typed. As the user types it
 // drops every character that cannot belong to an amount and regroups the
 // digits with thousands separators, keeping the caret where the user was.
+// The "e" of a number in exponent form (1e16, 1.5e3) is kept, with a sign
+// after it, so that such a number is read as typed or refused by the amount
+// rule, never turned into another number by losing its "e" (1e16 into 116);
+// a number with an "e" is left as typed, not regrouped.
 // With the character filter off (options without OPT_DIGITS/OPT_DIGITS_DOT)
 // only a text that is a number is regrouped; any other stays as typed.
 // Regrouping never changes the number: one that a double would not show as

@@ -218,9 +218,29 @@ QVariant CListModel::headerData(int section, Qt::Orientation orientation, int ro
             return QVariant::fromValue(h | Qt::AlignVCenter);
         }
     }
+    if (orientation == Qt::Vertical && m_rowNameCount > 0) {
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        if (role == Qt::DisplayRole) {
+            for (int c = m_rowNameFirst + m_rowNameCount - 1; c >= m_rowNameFirst; --c)
+                if (const QString t = text(section, c); !t.isEmpty())
+                    return t;
+            return QString();
+        }
+    }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
     return QVariant();
+}
+
+void CListModel::setRowNameColumns(int first, int count)
+{
+    if (first == m_rowNameFirst && count == m_rowNameCount)
+        return;
+    m_rowNameFirst = first;
+    m_rowNameCount = std::max(0, count);
+    if (m_shown > 0)
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, m_shown - 1);
 }
 
 Qt::ItemFlags CListModel::flags(const QModelIndex& index) const
@@ -448,6 +468,11 @@ CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent), m_model(new CListMod
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextElideMode(Qt::ElideRight);
+    // A list is one stop of its window's Tab chain: the arrow keys walk its
+    // rows and cells, Tab and Shift+Tab go on to the next control (a grid
+    // walked cell by cell with Tab would keep the keyboard for good, as
+    // the view wraps from its last cell to its first).
+    setTabKeyNavigation(false);
 }
 
 CListCtrl::~CListCtrl() = default;
@@ -476,6 +501,19 @@ void CListCtrl::SetColumns(const QList<ListColumn>& columns)
 }
 
 CellKind CListCtrl::GetColumnKind(int col) const { return m_model->kind(col); }
+
+void CListCtrl::SetColumnWhole(int col, bool whole)
+{
+    if (col >= 0 && col < GetColumnCount())
+        m_model->columns()[col].whole = whole;
+}
+
+void CListCtrl::SetRowNameColumns(int first, int count) { m_model->setRowNameColumns(first, count); }
+
+bool CListCtrl::IsColumnWhole(int col) const
+{
+    return col >= 0 && col < GetColumnCount() && m_model->columns()[col].whole;
+}
 
 bool CListCtrl::DeleteColumn(int col) { return m_model->removeColumn(col); }
 int CListCtrl::GetColumnCount() const { return int(m_model->columns().size()); }

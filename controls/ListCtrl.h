@@ -71,6 +71,7 @@ public:
         QString title;
         int format = LVCFMT_LEFT;
         CellKind kind = CellKind::Text;
+        bool whole = false; // see CListCtrl::SetColumnWhole
     };
     QList<Column>& columns() { return m_columns; }
     const QList<Column>& columns() const { return m_columns; }
@@ -81,6 +82,9 @@ public:
 
     bool checkBoxes() const { return m_checkBoxes; }
     void setCheckBoxes(bool on);
+
+    // The columns that name a row (see CListCtrl::SetRowNameColumns).
+    void setRowNameColumns(int first, int count);
 
     // Rows appended since the view last heard of them are announced now.
     void flush();
@@ -96,6 +100,7 @@ private:
     int m_shown = 0;            // rows the view knows about
     bool m_flushQueued = false;
     bool m_checkBoxes = false;
+    int m_rowNameFirst = 0, m_rowNameCount = 0;
 };
 
 class CListCtrl : public QTableView {
@@ -119,6 +124,11 @@ public:
     QString GetColumnTitle(int col) const;
     void SetColumnTitle(int col, const QString& title);
     int GetColumnFormat(int col) const;
+    // A column of marks that tell rows apart (a transaction's kind, its
+    // note "고정지출(카드)"): on paper its texts print whole, never cut, as
+    // amounts and dates do.
+    void SetColumnWhole(int col, bool whole);
+    bool IsColumnWhole(int col) const;
 
     // Rows
     int GetItemCount() const;
@@ -136,6 +146,12 @@ public:
     qintptr GetItemData(int row) const;
     bool DeleteItem(int row);
     bool DeleteAllItems();     // rows only (see CDbListCtrl::DeleteAllItems)
+
+    // The columns that name a row (first to first + count - 1): the row's
+    // header, when shown, holds the last of their texts that is not empty
+    // (a year report keeps its names in view so while its months scroll);
+    // count 0: the row's number.
+    void SetRowNameColumns(int first, int count);
 
     // Check boxes in column 0
     void SetCheckBoxes(bool on);

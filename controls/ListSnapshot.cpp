@@ -23,6 +23,7 @@ ListSnapshot ListSnapshot::FromList(const CListCtrl* list)
         c.format = list->GetColumnFormat(logical);
         c.source = logical;
         c.kind = list->GetColumnKind(logical);
+        c.whole = list->IsColumnWhole(logical);
         s.m_columns.append(c);
     }
     const std::vector<ListRow>& rows = model->rows();
@@ -56,9 +57,9 @@ qintptr ListSnapshot::itemData(int row) const
     return row >= 0 && row < rowCount() ? m_rows[size_t(row)].data : 0;
 }
 
-void ListSnapshot::addColumn(const QString& caption, int width, int format, CellKind kind)
+void ListSnapshot::addColumn(const QString& caption, int width, int format, CellKind kind, bool whole)
 {
-    m_columns.append(Column{caption, width, format, int(m_columns.size()), kind});
+    m_columns.append(Column{caption, width, format, int(m_columns.size()), kind, whole});
 }
 
 void ListSnapshot::addRow(const ListCells& cells, qintptr data)

@@ -28,6 +28,7 @@ public:
         int format = 0;   // LVCFMT_LEFT, LVCFMT_RIGHT or LVCFMT_CENTER
         int source = 0;   // the list's own column index
         CellKind kind = CellKind::Text;
+        bool whole = false; // its texts print whole (CListCtrl::SetColumnWhole)
     };
     struct Row {
         ListCells cells; // by the list's own column index
@@ -54,7 +55,7 @@ public:
     const ListCells& cells(int row) const { return m_rows[size_t(row)].cells; }
 
     // For tests and for lists that are not CListCtrls.
-    void addColumn(const QString& caption, int width, int format, CellKind kind = CellKind::Text);
+    void addColumn(const QString& caption, int width, int format, CellKind kind = CellKind::Text, bool whole = false);
     void addRow(const ListCells& cells, qintptr data = 0);
 
 private:

@@ -16,6 +16,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace sorami::ui {
 
 CWaitDialog::CWaitDialog(const QString& text, std::atomic<bool>& cancel, QWidget* parent)
+    : CWaitDialog(text, &cancel, parent)
+{
+}
+
+CWaitDialog::CWaitDialog(const QString& text, QWidget* parent) : CWaitDialog(text, nullptr, parent) {}
+
+CWaitDialog::CWaitDialog(const QString& text, std::atomic<bool>* cancel, QWidget* parent)
     : CDialog(parent), m_cancel(cancel)
 {
     setObjectName(u"waitDialog"_s);
@@ -28,6 +35,7 @@ CWaitDialog::CWaitDialog(const QString& text, std::atomic<bool>& cancel, QWidget
     busy->setRange(0, 0); // moving, without a known end
     busy->setTextVisible(false);
     m_cancelButton = MakeButton(this, IDCANCEL, u"취소"_s);
+    m_cancelButton->setVisible(m_cancel != nullptr);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -42,7 +50,9 @@ CWaitDialog::CWaitDialog(const QString& text, std::atomic<bool>& cancel, QWidget
 void CWaitDialog::OnCancel()
 {
     // The box goes when the work has ended, not before.
-    m_cancel = true;
+    if (!m_cancel)
+        return;
+    *m_cancel = true;
     m_cancelButton->setEnabled(false);
     m_label->setText(u"취소하는 중입니다..."_s);
 }
@@ -86,6 +96,38 @@ bool RunWithWait(QWidget* owner, const QString& text, const std::function<void(c
     }
     worker.join();
     return !cancel;
+}
+
+namespace {
+int g_waitAfterMs = 400;
+// While the wait window shows, the windows paint this often.
+constexpr qint64 kPaintEveryMs = 40;
+} // namespace
+
+int WaitAfterMs() { return g_waitAfterMs; }
+void SetWaitAfterMs(int ms) { g_waitAfterMs = ms; }
+
+BusyWait::BusyWait(QWidget* owner, const QString& text) : m_owner(owner), m_text(text), m_next(WaitAfterMs())
+{
+    m_clock.start();
+}
+
+BusyWait::~BusyWait()
+{
+    if (m_box)
+        m_box->hide();
+}
+
+void BusyWait::Tick()
+{
+    if (m_clock.elapsed() < m_next)
+        return;
+    if (!m_box) {
+        m_box = std::make_unique<CWaitDialog>(m_text, m_owner.data());
+        m_box->show();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_next = m_clock.elapsed() + kPaintEveryMs;
 }
 
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -1,5 +1,6 @@
 #include "core/Amount.h"
 
+#include "core/Settings.h"
 #include "core/Utility.h"
 
 #include <cmath>
@@ -8,11 +9,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace sorami {
 
-bool IsAmountInRange(double amount) { return std::isfinite(amount) && std::fabs(amount) <= kAmountLimit; }
+double AmountLimit() { return bDollorDot.Get() != 0 ? 1e13 : 1e15; }
+
+bool IsAmountInRange(double amount) { return std::isfinite(amount) && std::fabs(amount) <= AmountLimit(); }
 
 bool ReadAmount(const QString& text, double& amount)
 {
-    amount = ParseDoubleSaturating(text);
+    amount = 0;
+    if (QString(text).remove(u',').trimmed().isEmpty())
+        return true;
+    // Grouping commas belong to plain numbers: "1,0e00" is a stray "e" in
+    // 1,000, not 10.
+    if (text.contains(u',') && (text.contains(u'e') || text.contains(u'E')))
+        return false;
+    const std::optional<double> value = ParseWholeNumberSaturating(text);
+    if (!value)
+        return false;
+    amount = *value;
     return IsAmountInRange(amount);
 }
 
@@ -24,8 +37,8 @@ bool IsAmountTextInRange(const QString& text)
 
 QString AmountOutOfRangeMessage(const QString& where)
 {
-    const QString limit = FormatMoney(kAmountLimit, true);
-    return u"%1: 허용 범위를 벗어난 금액입니다.\n\n금액은 -%2부터 %2까지 쓸 수 있습니다."_s.arg(where, limit);
+    const QString limit = FormatMoney(AmountLimit(), true);
+    return u"%1: 쓸 수 없는 금액입니다.\n\n금액은 -%2부터 %2까지의 숫자로 쓸 수 있습니다."_s.arg(where, limit);
 }
 
 } // namespace sorami

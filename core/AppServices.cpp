@@ -9,6 +9,7 @@ namespace {
 IMessageBoxService* g_messageBoxService = nullptr;
 QMutex g_clockMutex;
 std::optional<QDateTime> g_nowOverride;
+LongWorkRunner g_longWorkRunner;
 } // namespace
 
 void SetMessageBoxService(IMessageBoxService* service) { g_messageBoxService = service; }
@@ -20,6 +21,17 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned type)
         return g_messageBoxService->Show(text, caption, type);
     const unsigned buttons = type & 0xF;
     return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
+}
+
+void SetLongWorkRunner(LongWorkRunner runner) { g_longWorkRunner = std::move(runner); }
+
+bool RunLongWork(const QString& text, const LongWork& work)
+{
+    if (g_longWorkRunner)
+        return g_longWorkRunner(text, work);
+    const std::atomic<bool> never{false};
+    work(never);
+    return true;
 }
 
 QDateTime Now()

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -39,6 +40,24 @@ public:
 void SetMessageBoxService(IMessageBoxService* service);
 IMessageBoxService* GetMessageBoxService();
 int ShowMessageBox(const QString& text, const QString& caption, unsigned type);
+
+// Work that can take long enough for the user to wonder whether the program
+// still runs (checking or repairing a large ledger). The program runs it on
+// a thread of its own and, once it has taken a moment, shows a wait window
+// with the text, whose "취소" sets the flag the work watches; the window's
+// thread goes on painting meanwhile. The work therefore touches no widget
+// and no connection that another thread uses. Returns false when the user
+// cancelled. With no runner installed the work runs at once on the calling
+// thread.
+//
+//     bool whole = false;
+//     if (!RunLongWork(u"가계부 파일을 확인하는 중입니다..."_s,
+//                      [&](const std::atomic<bool>& cancel) { whole = Check(path, &cancel); }))
+//         return false;   // cancelled
+using LongWork = std::function<void(const std::atomic<bool>& cancel)>;
+using LongWorkRunner = std::function<bool(const QString& text, const LongWork& work)>;
+void SetLongWorkRunner(LongWorkRunner runner);
+bool RunLongWork(const QString& text, const LongWork& work);
 
 // The one clock of the program. Tests pin it with SetNowOverride.
 QDateTime Now();

@@ -415,6 +415,8 @@ void ListCells::setRun(qsizetype first, QList<QString> texts) { setRunOf(first, 
 
 void ListCells::setRun(qsizetype first, std::vector<Entry> cells) { setRunOf(first, cells); }
 
+void ListCells::setRun(qsizetype first, std::span<Entry> cells) { setRunOf(first, cells); }
+
 void ListCells::resize(qsizetype n)
 {
     if (n < 0)

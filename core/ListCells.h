@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,8 @@ public:
     void setRun(qsizetype first, QList<QString> texts);
     // Likewise, a run of texts and values.
     void setRun(qsizetype first, std::vector<Entry> cells);
+    // Likewise, the texts moved out of a run held by the caller.
+    void setRun(qsizetype first, std::span<Entry> cells);
     void resize(qsizetype n);
     void insert(qsizetype at, const QString& text);
     void removeAt(qsizetype at);

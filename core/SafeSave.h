@@ -31,6 +31,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 class QSaveFile;
@@ -71,15 +73,39 @@ void NoteSaved(const QString& path);
 QString SaveFailedText(const QString& path, const SaveError& error,
                        const QString& headline = u"파일을 저장하지 못했습니다."_s);
 
+// Whether a file the user asked for can be saved at path, asked before the
+// work of making it (a printout, say): false, with the reason in *error,
+// when the name is not valid, its folder is missing or cannot be written,
+// or a folder or a read-only file stands at the name (a file the user made
+// read-only is not replaced, as a file manager would not).
+bool CanSaveAt(const QString& path, SaveError* error = nullptr);
+
 // Saves a file the user asked for (an export, a memo file, a printout)
 // whole or not at all. The bytes go to a new file in the target's folder,
-// which is flushed and synced and then renamed over the target: on any
+// made with the permission bits the target will have, locked while it is
+// written, flushed and synced and then renamed over the target: on any
 // failure the old file stays byte for byte and nothing is left beside it.
+// What saves cut off by a kill or a crash left beside the target (files
+// no running save holds) is removed first.
 // The target's name is replaced as it stands: a symbolic link there is
 // replaced by the file, and what it pointed to is not touched. An existing
-// file keeps its permission bits; a new one gets 0666 less the umask.
-// Asking before replacing a file is the caller's business.
+// file keeps its permission bits; a new one gets 0666 less the umask. What
+// CanSaveAt refuses is refused. Asking before replacing a file is the
+// caller's business.
 bool SaveWholeFile(const QString& path, const QByteArray& bytes, SaveError* error = nullptr);
+
+// Work files: what a piece of work writes beside its target before it
+// renames it into place (a save, a copy of a ledger). CreateWorkFile makes
+// one in folder, named prefix and random letters and digits, with O_EXCL
+// (a name planted in the folder, a link among them, is never followed) and
+// the permission bits mode (less the umask), and holds it (a lock) until
+// the returned descriptor is closed; -1 with errno on failure.
+// RemoveStaleWorkFiles removes the work files of folder with that prefix
+// that no running work holds: those of work cut off by a kill, a crash or
+// a power cut (with what a database left beside them); only the user's own,
+// and nothing where locks cannot be taken.
+int CreateWorkFile(const QString& folder, const char* prefix, mode_t mode, QByteArray* name);
+void RemoveStaleWorkFiles(const QString& folder, const char* prefix);
 
 // A file in memory that a library can write by name (a PDF engine, a
 // workbook writer) when it does not report its own write errors: what it

@@ -96,69 +96,24 @@ bool IsCSpace(QChar c)
     const char16_t u = c.unicode();
     return u == u' ' || (u >= 9 && u <= 13);
 }
-bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-// Reads the decimal number at the start of a text, after blanks (the C
-// library's reading without its inf, nan and hexadecimal forms). False when
-// there is none or it does not fit; with saturate, a number too large for a
-// double reads as the largest double of its sign instead. end is where the
-// number stops.
-bool ReadDouble(const QString& t, double& value, qsizetype& end, bool saturate = false)
+// Reads the decimal number at the start of a text, after blanks, every ","
+// passed over (the one reading of qpx/NumberText.h). False when there is
+// none or it does not fit; with saturate, a number too large for a double
+// reads as the largest double of its sign instead. end is where the number
+// stops.
+bool ReadDouble(QStringView t, double& value, qsizetype& end, bool saturate)
 {
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    while (i < n && IsCSpace(t[i]))
-        ++i;
-    std::string number;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        if (t[i] == u'-')
-            number += '-';
-        ++i;
-    }
-    bool digits = false;
-    while (i < n && IsAsciiDigit(t[i])) {
-        number += char(t[i++].unicode());
-        digits = true;
-    }
-    if (i < n && t[i] == u'.') {
-        number += '.';
-        ++i;
-        while (i < n && IsAsciiDigit(t[i])) {
-            number += char(t[i++].unicode());
-            digits = true;
-        }
-    }
-    if (!digits)
+    qsizetype stop = 0;
+    if (!qpx::NumberValue(qpx::ScanNumber(t, stop, true), value, saturate))
         return false;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        qsizetype j = i + 1;
-        std::string exponent = "e";
-        if (j < n && (t[j] == u'+' || t[j] == u'-'))
-            exponent += char(t[j++].unicode());
-        if (j < n && IsAsciiDigit(t[j])) {
-            while (j < n && IsAsciiDigit(t[j]))
-                exponent += char(t[j++].unicode());
-            number += exponent;
-            i = j;
-        }
-    }
-    const char* first = number.data();
-    const char* last = first + number.size();
-    const auto r = std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range && saturate) {
-        value = qpx::OutOfRangeValue(QByteArray(number.data(), qsizetype(number.size())));
-        end = i;
-        return true;
-    }
-    if (r.ec != std::errc() || !std::isfinite(value))
-        return false;
-    end = i;
+    end = stop;
     return true;
 }
 
 // The leading decimal number of a text; 0 when none or out of range (with
 // saturate, a number too large for a double as the largest of its sign).
-double LeadingDouble(const QString& t, bool saturate)
+double LeadingDouble(QStringView t, bool saturate)
 {
     double value = 0;
     qsizetype end = 0;
@@ -166,31 +121,28 @@ double LeadingDouble(const QString& t, bool saturate)
 }
 } // namespace
 
-double ParseDouble(const QString& text)
-{
-    QString t = text;
-    t.remove(u',');
-    return LeadingDouble(t, false);
-}
+double ParseDouble(const QString& text) { return LeadingDouble(text, false); }
 
-double ParseDoubleSaturating(const QString& text)
+double ParseDoubleSaturating(const QString& text) { return LeadingDouble(text, true); }
+
+std::optional<double> ParseLeadingNumberSaturating(const QString& text)
 {
-    QString t = text;
-    t.remove(u',');
-    return LeadingDouble(t, true);
+    double value = 0;
+    qsizetype end = 0;
+    if (!ReadDouble(text, value, end, true))
+        return std::nullopt;
+    return value;
 }
 
 namespace {
 std::optional<double> WholeNumber(const QString& text, bool saturate)
 {
-    QString t = text;
-    t.remove(u',');
     double value = 0;
     qsizetype end = 0;
-    if (!ReadDouble(t, value, end, saturate))
+    if (!ReadDouble(text, value, end, saturate))
         return std::nullopt;
-    for (qsizetype i = end; i < t.size(); ++i)
-        if (!IsCSpace(t[i]))
+    for (qsizetype i = end; i < text.size(); ++i)
+        if (!IsCSpace(text[i]) && text[i] != u',')
             return std::nullopt;
     return value;
 }
@@ -362,37 +314,6 @@ double AddMonthlyInterest(double amount, int months, const QString& rateText)
 }
 
 double MoneyUnit() { return bDollorDot.Get() != 0 ? 0.01 : 1.0; }
-
-double RoundMoney(double amount)
-{
-    if (bDollorDot.Get() != 0)
-        return std::round(amount * 100.0) / 100.0;
-    return std::round(amount);
-}
-
-double InstalmentPrincipal(double total, int months)
-{
-    return months > 0 ? RoundMoney(total / months) : RoundMoney(total);
-}
-
-double InstalmentPayment(double monthly, double total, int months, int remaining, const QString& rateText)
-{
-    if (remaining != 1 || months < 2)
-        return RoundMoney(AddMonthlyInterest(monthly, remaining, rateText));
-    // The principal the schedule repays: the purchase when the stored
-    // principal is its rounded share, else what the months add up to.
-    const double repaid = std::abs(total - monthly * months) <= months * 0.5 + 1e-6 ? total : monthly * months;
-    // The schedule's interest, rounded once: the months' interest on the
-    // principal of the payments still open.
-    double interest = 0;
-    double paid = 0;
-    for (int open = months; open >= 1; --open) {
-        interest += AddMonthlyInterest(monthly, open, rateText) - monthly;
-        if (open >= 2)
-            paid += RoundMoney(AddMonthlyInterest(monthly, open, rateText));
-    }
-    return RoundMoney(repaid + RoundMoney(interest) - paid);
-}
 
 void GetAccountingPeriodFor(const QDate& today, int basisDay, QDate& start, QDate& end)
 {

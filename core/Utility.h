@@ -31,6 +31,9 @@ double ParseDouble(const QString& text);
 // double of its sign instead of 0, so that the amount rule (core/Amount.h)
 // refuses it rather than taking it as nothing.
 double ParseDoubleSaturating(const QString& text);
+// The leading number of a text as ParseDoubleSaturating reads it; none when
+// no number starts the text ("nan", "inf", "abc", "-" and "" are none).
+std::optional<double> ParseLeadingNumberSaturating(const QString& text);
 // The number a whole text is, read as ParseDouble reads: blanks at either end
 // and every "," allowed, nothing else ("50만원", "ab" and "" are no number).
 // None also when it does not fit.
@@ -105,9 +108,11 @@ void AddMonths(QDateTime& date, int count, int day);
 void NextBusinessDay(QDateTime& date, int mode);
 void NextBusinessDay(QDate& date, int mode);
 
-// amount + rate * months * amount / 100 / 12, the rate a yearly percentage
-// read as a decimal ("5.5" is 5.5 %); the amount unchanged when the rate is
-// empty, 0 or negative.
+// amount + rate * months * amount / 100 / 12, the rate a yearly percentage;
+// the amount unchanged when the rate is empty, 0 or negative. The rate is
+// read with its decimals, as the user typed it: "5.5" is 5.5 %, not 5 %
+// (card issuers quote rates such as 5.5 % or 19.9 %, and a user who types
+// one means it).
 double AddMonthlyInterest(double amount, int months, const QString& rateText);
 
 // ---- amounts the program computes ----------------------------------------------
@@ -116,8 +121,13 @@ double AddMonthlyInterest(double amount, int months, const QString& rateText);
 double MoneyUnit();
 // An amount the program computes itself, rounded to the currency's unit,
 // halves away from zero. Amounts a user types are never passed through it.
+// The amount counts as the decimal it shows (its shortest text), so 1.005
+// with cents is 1.01 although its double lies a hair below 1.005.
 double RoundMoney(double amount);
 // The monthly principal of an installment purchase: total / months, rounded.
+// Schedules are computed exactly in whole units of the currency (won, or
+// cents with bDollorDot) from the decimals the amounts and the rate show
+// (core/Instalment.cpp), so that every half is rounded away from zero.
 double InstalmentPrincipal(double total, int months);
 // One payment of an installment purchase of `total` over `months` months at
 // the yearly rate, with `remaining` payments still to make counting this one

@@ -1,18 +1,11 @@
 #include "export/ExportTable.h"
 
 #include "core/Utility.h"
+#include "export/XlsxBook.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QXmlStreamReader>
 
-#include <xlsxwriter.h>
-#include <zip.h>
-
-#include <cerrno>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -118,236 +111,60 @@ bool WriteHtml(const ExportTable& table, const QString& path, SaveError* error)
     return SaveWholeFile(path, HtmlBytes(table), error);
 }
 
-namespace {
-
-class XlsxWriter {
-public:
-    XlsxWriter(const QByteArray& file, const QByteArray& tmpdir)
-        : m_tmpdir(tmpdir)
-    {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE; // rows go out in order
-        options.tmpdir = m_tmpdir.data();
-        m_book = workbook_new_opt(file.constData(), &options);
-        if (!m_book)
-            return;
-        m_created = true;
-        m_sheet = workbook_add_worksheet(m_book, nullptr);
-        m_text = workbook_add_format(m_book);
-        format_set_num_format(m_text, "@");
-        m_textRight = Aligned("@");
-        m_column = Aligned(nullptr);
-        m_int = Aligned("#,##0_ ");
-        m_dec = Aligned("#,##0.00_ ");
-        m_date = workbook_add_format(m_book);
-        format_set_num_format(m_date, "yyyy-mm-dd");
-    }
-    ~XlsxWriter()
-    {
-        if (m_book)
-            workbook_close(m_book); // only after a failure: frees what was made
-    }
-    XlsxWriter(const XlsxWriter&) = delete;
-    XlsxWriter& operator=(const XlsxWriter&) = delete;
-
-    bool ok() const { return m_created && m_sheet && m_status == LXW_NO_ERROR; }
-    QString reason() const
-    {
-        if (!m_created || !m_sheet)
-            return u"xlsx 문서를 만들지 못했습니다."_s;
-        return QString::fromUtf8(lxw_strerror(m_status));
-    }
-
-    void Column(int col, double width, bool numeric)
-    {
-        Check(worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), width, numeric ? m_column : nullptr));
-    }
-    void Text(int row, int col, const QString& text, bool numericColumn)
-    {
-        if (!ok() || text.isEmpty())
-            return;
-        const QByteArray utf8 = text.toUtf8();
-        Check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(),
-                                     numericColumn ? m_textRight : m_text));
-    }
-    void Number(int row, int col, const QString& text)
-    {
-        if (!ok() || text.isEmpty())
-            return;
-        const ExportNumber n = ParseExportNumber(text);
-        Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), n.value, n.decimals ? m_dec : m_int));
-    }
-    // A value cell: an amount or a count as a number, with two decimals when
-    // its display text has a decimal point (as for an amount text); a day
-    // (its Julian day) as a date.
-    void Value(int row, int col, CellKind kind, double value)
-    {
-        if (!ok())
-            return;
-        if (kind == CellKind::Date) {
-            // The workbook counts days from 1899-12-30 (its day 0).
-            const double serial = value - double(QDate(1899, 12, 30).toJulianDay());
-            Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), serial, m_date));
-            return;
-        }
-        const bool decimals = CellText(kind, value).contains(u'.');
-        Check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), value == 0 ? 0.0 : value,
-                                     decimals ? m_dec : m_int));
-    }
-    // Writes the file; false (with the reason) when it cannot be written.
-    bool Close()
-    {
-        if (!m_book)
-            return false;
-        lxw_workbook* book = m_book;
-        m_book = nullptr;
-        const lxw_error status = workbook_close(book);
-        if (m_status == LXW_NO_ERROR)
-            m_status = status;
-        return m_status == LXW_NO_ERROR;
-    }
-
-private:
-    lxw_format* Aligned(const char* numFormat)
-    {
-        lxw_format* f = workbook_add_format(m_book);
-        if (numFormat)
-            format_set_num_format(f, numFormat);
-        format_set_align(f, LXW_ALIGN_RIGHT);
-        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        return f;
-    }
-    void Check(lxw_error status)
-    {
-        if (m_status == LXW_NO_ERROR)
-            m_status = status;
-    }
-
-    QByteArray m_tmpdir;
-    lxw_workbook* m_book = nullptr;
-    bool m_created = false;
-    lxw_worksheet* m_sheet = nullptr;
-    lxw_format* m_text = nullptr;
-    lxw_format* m_textRight = nullptr;
-    lxw_format* m_column = nullptr;
-    lxw_format* m_int = nullptr;
-    lxw_format* m_dec = nullptr;
-    lxw_format* m_date = nullptr;
-    lxw_error m_status = LXW_NO_ERROR;
-};
-
-} // namespace
-
-namespace {
-
-// Whether every part of a workbook is there and whole: each entry reads back
-// with its checksum, and each XML part is well-formed to its end.
-// libxlsxwriter passes a sheet's rows through scratch files whose writes it
-// does not check, so a scratch disk that fills up would otherwise give a
-// workbook with its sheet cut short.
-bool WorkbookIsWhole(const QByteArray& bytes)
-{
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);
-    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
-    if (!zip) {
-        if (source)
-            zip_source_free(source);
-        zip_error_fini(&err);
-        return false;
-    }
-    bool whole = true;
-    const zip_int64_t entries = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < entries && whole; ++i) {
-        const QByteArray name(zip_get_name(zip, zip_uint64_t(i), 0));
-        zip_file_t* part = zip_fopen_index(zip, zip_uint64_t(i), 0);
-        if (!part) {
-            whole = false;
-            break;
-        }
-        // An XML part is read as it comes, piece by piece (a long sheet is
-        // never held whole).
-        const bool isXml = name.endsWith(".xml") || name.endsWith(".rels");
-        QXmlStreamReader xml;
-        bool xmlBad = false;
-        char buffer[16384];
-        zip_int64_t n = 0;
-        while ((n = zip_fread(part, buffer, sizeof buffer)) > 0) {
-            if (!isXml || xmlBad)
-                continue;
-            xml.addData(QByteArray(buffer, qsizetype(n)));
-            while (!xml.atEnd())
-                xml.readNext();
-            xmlBad = xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError;
-        }
-        whole = n == 0 && zip_fclose(part) == 0;
-        if (whole && isXml) {
-            // Everything given: a document still open at the end is cut short.
-            whole = !xmlBad && !xml.hasError() && xml.tokenType() == QXmlStreamReader::EndDocument;
-        }
-    }
-    zip_discard(zip);
-    zip_error_fini(&err);
-    return whole;
-}
-
-} // namespace
-
 bool WriteXlsx(const ExportTable& table, const QString& path, SaveError* error)
 {
-    // The workbook is made in memory (its scratch files in a folder of its
-    // own) and then saved whole, so that a failure leaves the target as it was.
-    const auto failed = [error](int systemError, const QString& reason) {
-        if (error)
-            *error = {systemError, reason};
-        return false;
+    // The workbook is made in memory and then saved whole, so that a
+    // failure leaves the target as it was.
+    using Style = XlsxBook::Style;
+    XlsxBook book;
+    const qsizetype cols = table.columns.size();
+    const auto textStyle = [&](qsizetype c) {
+        return c < cols && table.columns[c].numeric ? Style::TextRight : Style::Text;
     };
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return failed(0, scratch.errorString());
-    MemoryFile staged;
-    if (!staged.isValid()) {
-        if (error)
-            *error = staged.error();
-        return false;
+    const auto text = [&](int row, qsizetype col, const QString& value, Style style) {
+        return value.isEmpty() || book.Text(row, int(col), value, style);
+    };
+    for (qsizetype c = 0; c < cols; ++c) {
+        const bool numeric = table.columns[c].numeric;
+        book.SetColumn(int(c), numeric ? (table.wideNumeric ? 15 : 10) : 15, numeric ? Style::Right : Style::General);
     }
-    {
-        XlsxWriter xlsx(QFile::encodeName(staged.path()), QFile::encodeName(scratch.path()));
-        const qsizetype cols = table.columns.size();
-        const bool firstNumeric = cols > 0 && table.columns[0].numeric;
-        xlsx.Text(0, 0, table.title, firstNumeric);
-        for (qsizetype c = 0; c < cols; ++c) {
-            const bool numeric = table.columns[c].numeric;
-            xlsx.Column(int(c), numeric ? (table.wideNumeric ? 15 : 10) : 15, numeric);
-            xlsx.Text(2, int(c), table.columns[c].caption, numeric);
-        }
-        for (size_t r = 0; r < table.rows.size() && xlsx.ok(); ++r) {
-            const int row = int(r) + 3;
-            for (qsizetype c = 0; c < cols; ++c) {
-                const ExportTable::Column& column = table.columns[c];
-                double value = 0;
-                if (column.kind != CellKind::Text && table.value(qsizetype(r), c, value))
-                    xlsx.Value(row, int(c), column.kind, value);
-                else if (column.numeric)
-                    xlsx.Number(row, int(c), table.cell(qsizetype(r), c));
+    bool ok = text(0, 0, table.title, textStyle(0));
+    for (qsizetype c = 0; c < cols && ok; ++c)
+        ok = text(2, c, table.columns[c].caption, textStyle(c));
+    for (size_t r = 0; r < table.rows.size() && ok; ++r) {
+        const int row = int(r) + 3;
+        for (qsizetype c = 0; c < cols && ok; ++c) {
+            const ExportTable::Column& column = table.columns[c];
+            double value = 0;
+            if (column.kind != CellKind::Text && table.value(qsizetype(r), c, value)) {
+                // A value cell: an amount or a count as a number, with two
+                // decimals when its display text has a decimal point (as for
+                // an amount text); a day (its Julian day) as a date, counted
+                // from the workbook's day 0, 1899-12-30.
+                if (column.kind == CellKind::Date)
+                    ok = book.Number(row, int(c), value - double(QDate(1899, 12, 30).toJulianDay()), Style::Date);
                 else
-                    xlsx.Text(row, int(c), table.cell(qsizetype(r), c), false);
+                    ok = book.Number(row, int(c), value,
+                                     CellText(column.kind, value).contains(u'.') ? Style::Decimal : Style::Integer);
+                continue;
+            }
+            const QString cell = table.cell(qsizetype(r), c);
+            if (cell.isEmpty())
+                continue;
+            if (column.numeric) {
+                const ExportNumber n = ParseExportNumber(cell);
+                ok = book.Number(row, int(c), n.value, n.decimals ? Style::Decimal : Style::Integer);
+            } else {
+                ok = book.Text(row, int(c), cell, Style::Text);
             }
         }
-        errno = 0;
-        if (!xlsx.ok() || !xlsx.Close())
-            return failed(errno, xlsx.reason());
     }
     QByteArray bytes;
-    if (!staged.Contents(&bytes)) {
+    if (!ok || !book.Pack(&bytes)) {
         if (error)
-            *error = staged.error();
+            *error = {0, book.error()};
         return false;
     }
-    if (!WorkbookIsWhole(bytes))
-        return failed(0, u"임시 폴더(%1)에 쓰지 못해 통합 문서를 끝까지 만들지 못했습니다."_s
-                             .arg(QDir::tempPath()));
     return SaveWholeFile(path, bytes, error);
 }
 

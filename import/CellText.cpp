@@ -251,6 +251,10 @@ QString ReasonTooManyStrings()
 {
     return u"공유 문자열이 너무 많습니다. (%1개까지 읽습니다)"_s.arg(Grouped(kMaxSharedStrings));
 }
+QString ReasonSharedStringTooLong()
+{
+    return u"공유 문자열 하나의 글자가 너무 깁니다. (하나에 %1자까지 읽습니다)"_s.arg(Grouped(kMaxCellChars));
+}
 QString ReasonCellTooLong(int row, int column)
 {
     return u"%1 셀의 글자가 너무 깁니다. (셀 하나에 %2자까지 읽습니다)"_s.arg(CellName(row, column),

@@ -108,12 +108,10 @@ QString CListImport::GetCell(int row, int column) const
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= m_columnCount || column >= importer::kColumns)
         return QString();
     const qsizetype first = m_rowStart[size_t(row)];
-    const qsizetype last = size_t(row) + 1 < m_rowStart.size() ? m_rowStart[size_t(row) + 1] : qsizetype(m_cellEnd.size());
+    const qsizetype last = size_t(row) + 1 < m_rowStart.size() ? m_rowStart[size_t(row) + 1] : m_cells.size();
     if (column >= last - first)
         return QString();
-    const qsizetype cell = first + column;
-    const qsizetype start = cell > 0 ? m_cellEnd[size_t(cell) - 1] : 0;
-    return m_text.mid(start, m_cellEnd[size_t(cell)] - start);
+    return m_cells.At(first + column).toString();
 }
 
 void CListImport::AppendRow(std::vector<QString>& cells)
@@ -122,11 +120,9 @@ void CListImport::AppendRow(std::vector<QString>& cells)
     // count reads empty beyond its end.
     while (!cells.empty() && cells.back().isEmpty())
         cells.pop_back();
-    m_rowStart.push_back(qsizetype(m_cellEnd.size()));
-    for (const QString& c : cells) {
-        m_text += c;
-        m_cellEnd.push_back(m_text.size());
-    }
+    m_rowStart.push_back(m_cells.size());
+    for (const QString& c : cells)
+        m_cells.Append(c);
     cells.clear();
 }
 
@@ -149,6 +145,7 @@ void CListImport::ReportFailure(const QString& path) const
 bool CListImport::Read(const QString& path)
 {
     m_error.clear();
+    m_lacksHeadings = false;
     const QString name = QFileInfo(path).fileName();
     const bool portal = name.contains(QString::fromUtf16(kPortalLayoutMarker));
     return ReadLayout(path, portal);
@@ -163,12 +160,10 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
     // Rows go straight into the table; a failure takes this read's rows out
     // again, so the table is as it was.
     const size_t startRows = m_rowStart.size();
-    const size_t startCells = m_cellEnd.size();
-    const qsizetype startText = m_text.size();
+    const qsizetype startCells = m_cells.size();
     const auto fail = [&] {
         m_rowStart.resize(startRows);
-        m_cellEnd.resize(startCells);
-        m_text.truncate(startText);
+        m_cells.Truncate(startCells);
         return false;
     };
     // Room for the header row and kMaxRows rows after it; one more refuses
@@ -212,11 +207,14 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
         // so the column after the last heading is read too.
         if (!rows.Row(1, row, m_error))
             return fail();
+        int headings = 0;
         for (int c = 0; c < 25; ++c) {
             if (!CellText(row, 1, c, text, m_error))
                 return fail();
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
                 count = c + 2;
+                ++headings;
+            }
         }
         for (int r = 1; count > 0; ++r) {
             if (r > 1 && !rows.Row(r, row, m_error))
@@ -238,6 +236,7 @@ bool CListImport::ReadLayout(const QString& path, bool portal)
             }
             AppendRow(out);
         }
+        m_lacksHeadings = headings <= 1 || m_rowStart.size() - startRows <= 1;
     }
     // A second read appends to the same table.
     m_columnCount = qMax(m_columnCount, count);

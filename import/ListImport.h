@@ -9,6 +9,8 @@
 // read straight from its format (import/SheetSource.h); a file that cannot
 // be read gives one report and one message box, and no table.
 
+#include "import/TextStore.h"
+
 #include <QString>
 #include <vector>
 
@@ -36,6 +38,12 @@ public:
     int GetColumnCount() const { return m_columnCount; }
     // Why the last read failed (empty after a success).
     const QString& LastError() const { return m_error; }
+    // Whether the last read, in the generic layout, found one heading at
+    // most in the sheet's first row or no row under it: what a statement
+    // gives whose title rows stand above its column headings. The headings
+    // are still read from the first row; the user is told to remove the
+    // title rows.
+    bool FirstRowLacksHeadings() const { return m_lacksHeadings; }
 
     // The user id the error report names (the logged-in user's).
     static void SetReportUser(const QString& userId);
@@ -50,13 +58,12 @@ private:
     void AppendRow(std::vector<QString>& cells);
 
     int m_columnCount = 0;
-    // All texts of the table one after another in one buffer (a cell is the
-    // span up to where the next begins), the cells of row r from
+    bool m_lacksHeadings = false;
+    // The texts of all cells, row after row, the cells of row r from
     // m_rowStart[r] on: a large table costs its characters and a few bytes a
     // cell, not a string object each.
-    QString m_text;
-    std::vector<qsizetype> m_cellEnd;  // end of each cell's text in m_text
-    std::vector<qsizetype> m_rowStart; // first cell of each row in m_cellEnd
+    importer::TextStore m_cells;
+    std::vector<qsizetype> m_rowStart; // first cell of each row in m_cells
     QString m_error;
 };
 

@@ -9,10 +9,13 @@
 // bound lets in is read or refused in time and memory proportional to the
 // rows it gives: the file's size; each zip part's inflated size and ratio;
 // the nesting depth of the XML and the length of any one XML token; the work
-// of the whole package (inflated bytes and XML elements) beyond a fixed
-// allowance, per row read; the text of one cell and of the whole sheet, a
-// shared string counted at each cell that shows it; the cells of an .xls.
-// A failure gives a Korean reason for the user that names the bound.
+// of the whole package (inflated bytes and XML elements, the shared strings'
+// included: they are read as the rows need them) beyond a fixed allowance,
+// per row read; the shared strings, each and all of them, by what the cells
+// of a sheet within the row bound can show; the text of one cell and of the
+// whole sheet, a shared string counted at each cell that shows it; the cells
+// of an .xls. A failure gives a Korean reason for the user that names the
+// bound.
 
 #include <QString>
 #include <array>
@@ -35,10 +38,14 @@ inline constexpr qint64 kBaseBytes = 32LL << 20;
 inline constexpr qint64 kBytesPerRow = 4096;
 inline constexpr qint64 kBaseElements = 1000000;
 inline constexpr qint64 kElementsPerRow = 256;
-inline constexpr int kMaxSharedStrings = 1000000;
-inline constexpr qint64 kMaxSharedChars = 32000000;
 inline constexpr int kMaxCellChars = 32767;          // what a spreadsheet cell can hold
 inline constexpr qint64 kMaxSheetChars = 32000000;  // the texts of all cells read, shared ones each time
+// The shared strings: no more than the cells of a sheet within the row
+// bound can show (256 columns, as many as an .xls holds), none longer than a
+// cell holds, and all together no more characters than the sheet's cells
+// are read with.
+inline constexpr qint64 kMaxSharedStrings = qint64(kMaxRows + 1) * 256;
+inline constexpr qint64 kMaxSharedChars = kMaxSheetChars;
 inline constexpr qint64 kMaxXlsCells = (qint64(kMaxRows) + 1) * kColumns; // cell records of A to Z kept
 
 // One cell as read. A formula without a stored result and an error value are
@@ -52,12 +59,21 @@ struct Cell {
 struct SheetRow {
     int row = 0; // 1-based sheet row
     std::array<Cell, kColumns> cells;
+    // Empties every cell, keeping the room of a text of its own for the
+    // next row.
     void Clear()
     {
         for (Cell& c : cells) {
-            c.text.clear();
+            EmptyText(c.text);
             c.state = Cell::Ok;
         }
+    }
+    static void EmptyText(QString& text)
+    {
+        if (text.isDetached())
+            text.resize(0);
+        else
+            text.clear();
     }
 };
 
@@ -108,6 +124,7 @@ QString ReasonTokenTooLong();
 QString ReasonTooMuchWork();
 QString ReasonTooMuchText();
 QString ReasonTooManyStrings();
+QString ReasonSharedStringTooLong();
 QString ReasonCellTooLong(int row, int column);
 QString ReasonTooManyCells();
 

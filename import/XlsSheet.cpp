@@ -7,6 +7,7 @@
 // never read past its bytes.
 
 #include "import/SheetSource.h"
+#include "import/TextStore.h"
 
 #include <QFile>
 #include <QHash>
@@ -56,7 +57,10 @@ class CompoundFile {
 public:
     // False with a reason when the container is unreadable.
     bool Load(const QByteArray& bytes, QString& error);
-    // The stream's bytes; false when there is none of that name.
+    // The stream's bytes; false when there is none of that name. A stream
+    // whose sectors lie one after another in the file (as writers lay
+    // them) is not copied: out then points into the file's bytes and is
+    // valid while this compound file lives.
     bool Stream(const QString& name, QByteArray& out, QString& error) const;
     bool HasStream(const QString& name) const { return Find(name) >= 0; }
 
@@ -235,8 +239,21 @@ bool CompoundFile::Stream(const QString& name, QByteArray& out, QString& error) 
             return true;
         });
     } else {
-        ok = Chain(m_fat, e.start, m_sectorSize, m_bytes.size() / m_sectorSize + 1,
-                   [&](quint32 s) { return SectorBytes(s, out); });
+        const qint64 maxSectors = m_bytes.size() / m_sectorSize + 1;
+        qint64 sectors = 0;
+        bool inOrder = true;
+        ok = Chain(m_fat, e.start, m_sectorSize, maxSectors, [&](quint32 s) {
+            inOrder = inOrder && s == e.start + sectors;
+            ++sectors;
+            return true;
+        });
+        const qint64 at = (qint64(e.start) + 1) * m_sectorSize;
+        if (ok && inOrder && quint64(sectors * m_sectorSize) >= e.size && at + qint64(e.size) <= m_bytes.size()) {
+            out = QByteArray::fromRawData(m_bytes.constData() + at, qsizetype(e.size));
+            return true;
+        }
+        out.reserve(qsizetype(e.size));
+        ok = ok && Chain(m_fat, e.start, m_sectorSize, maxSectors, [&](quint32 s) { return SectorBytes(s, out); });
     }
     if (!ok || quint64(out.size()) < e.size) {
         error = ReasonDamaged();
@@ -271,38 +288,32 @@ QByteArray Data(const QByteArray& s, const Record& r)
     return QByteArray::fromRawData(s.constData() + r.at, r.size);
 }
 
-// The data of the CONTINUE records that follow the record ending at pos.
-QList<QByteArray> Continues(const QByteArray& s, qint64 pos)
-{
-    QList<QByteArray> more;
-    Record c;
-    while (ReadRecord(s, pos, c) && c.id == 0x003C) {
-        more.append(Data(s, c));
-        pos = c.at + c.size;
-    }
-    return more;
-}
-
 // Record data read as one sequence across the CONTINUE records that carry it
 // on. A string's characters may break at the end of a record, where the next
 // record restates their width in one byte; anything else breaks anywhere.
+// The CONTINUE records are read from the stream one at a time as the data
+// asks for more, never gathered ahead: each record stepped into must carry
+// at least one byte of the data (one character, within a string), so the
+// records scanned are never more than the bytes the data declares.
 class Segments {
 public:
-    explicit Segments(QList<QByteArray> parts) : m_parts(std::move(parts)) {}
-
-    bool AtEnd()
+    // The data from at to the end of the record r, carried on by the
+    // CONTINUE records that follow r when continued.
+    Segments(const QByteArray& stream, const Record& r, qint64 at, bool continued = true)
+        : m_s(stream), m_pos(at), m_end(r.at + r.size), m_next(continued ? r.at + r.size : -1)
     {
-        while (m_part < m_parts.size() && m_pos >= m_parts[m_part].size()) {
-            ++m_part;
-            m_pos = 0;
-        }
-        return m_part >= m_parts.size();
+    }
+
+    bool AtEnd() const
+    {
+        Record c;
+        return m_pos >= m_end && !(m_next >= 0 && ReadRecord(m_s, m_next, c) && c.id == 0x003C);
     }
     bool Byte(quint8& b)
     {
-        if (AtEnd())
+        if (m_pos >= m_end && !Step())
             return false;
-        b = quint8(m_parts[m_part][m_pos++]);
+        b = quint8(m_s[m_pos++]);
         return true;
     }
     bool Word(quint16& w)
@@ -324,9 +335,9 @@ public:
     bool Skip(qint64 n)
     {
         while (n > 0) {
-            if (AtEnd())
+            if (m_pos >= m_end && !Step())
                 return false;
-            const qint64 step = qMin<qint64>(n, m_parts[m_part].size() - m_pos);
+            const qint64 step = qMin<qint64>(n, m_end - m_pos);
             m_pos += step;
             n -= step;
         }
@@ -335,33 +346,32 @@ public:
     // count characters, one byte each (Latin-1) or two (UTF-16).
     bool Chars(int count, bool wide, QString& out)
     {
-        out.clear();
+        out.resize(0); // keeps the room of a string used again
         out.reserve(count);
         while (count > 0) {
-            if (m_part >= m_parts.size())
-                return false;
-            if (m_pos >= m_parts[m_part].size()) {
-                ++m_part;
-                m_pos = 0;
-                quint8 flags = 0;
-                if (m_part >= m_parts.size() || m_parts[m_part].isEmpty())
+            if (m_pos >= m_end) {
+                // The record that carries the characters on restates their
+                // width and holds at least one of them.
+                if (!Step())
                     return false;
-                flags = quint8(m_parts[m_part][m_pos++]);
-                wide = flags & 0x01;
-                continue;
+                wide = quint8(m_s[m_pos++]) & 0x01;
+                if (m_pos >= m_end)
+                    return false;
             }
-            const QByteArray& part = m_parts[m_part];
-            const qint64 left = part.size() - m_pos;
+            const qint64 left = m_end - m_pos;
             const int n = int(qMin<qint64>(count, wide ? left / 2 : left));
             if (n == 0)
                 return false; // half a character
-            const char* p = part.constData() + m_pos;
+            const char* p = m_s.constData() + m_pos;
             if (wide) {
+                const qsizetype at = out.size();
+                out.resize(at + n);
+                char16_t* d = reinterpret_cast<char16_t*>(out.data()) + at;
                 for (int i = 0; i < n; ++i)
-                    out += QChar(char16_t(quint8(p[2 * i]) | quint8(p[2 * i + 1]) << 8));
+                    d[i] = char16_t(quint8(p[2 * i]) | quint8(p[2 * i + 1]) << 8);
                 m_pos += 2 * n;
             } else {
-                out += QString::fromLatin1(p, n);
+                out += QLatin1StringView(p, n);
                 m_pos += n;
             }
             count -= n;
@@ -370,9 +380,22 @@ public:
     }
 
 private:
-    QList<QByteArray> m_parts;
-    qsizetype m_part = 0;
-    qint64 m_pos = 0;
+    // Into the next record when it is a CONTINUE record with data.
+    bool Step()
+    {
+        Record c;
+        if (m_next < 0 || !ReadRecord(m_s, m_next, c) || c.id != 0x003C || c.size == 0)
+            return false;
+        m_pos = c.at;
+        m_end = c.at + c.size;
+        m_next = m_end;
+        return true;
+    }
+
+    const QByteArray& m_s;
+    qint64 m_pos;
+    qint64 m_end;
+    qint64 m_next; // where the next record starts; -1 when the data is not continued
 };
 
 // A BIFF8 unicode string: character count already read, then the flags,
@@ -474,7 +497,7 @@ struct BiffInfo {
     qint64 firstSheet = -1;
     QVector<int> xfFormat;       // xf index -> format id
     QHash<int, QString> formats; // format id -> code
-    QStringList texts;           // the shared string table (BIFF8), then the texts of other records
+    TextStore texts;             // the shared string table (BIFF8), then the texts of other records
     qsizetype shared = 0;        // how many of the texts are the shared string table
     std::vector<XlsCell> cells;  // the first sheet's cells of A to Z, in row and column order
 };
@@ -505,15 +528,12 @@ bool IsBof(quint16 id) { return id == 0x0809 || id == 0x0409 || id == 0x0209 || 
 // The shared string table: the SST record and its CONTINUE records.
 bool ReadSharedStrings(const QByteArray& s, const Record& sst, BiffInfo& info, QString& error)
 {
-    QList<QByteArray> parts{Data(s, sst)};
-    parts += Continues(s, sst.at + sst.size);
-    Segments in(parts);
+    Segments in(s, sst, sst.at);
     quint32 total = 0, unique = 0;
     if (!in.Long(total) || !in.Long(unique)) {
         error = ReasonDamaged();
         return false;
     }
-    qint64 chars = 0;
     QString text;
     for (quint32 i = 0; i < unique && !in.AtEnd(); ++i) {
         quint16 count = 0;
@@ -521,8 +541,11 @@ bool ReadSharedStrings(const QByteArray& s, const Record& sst, BiffInfo& info, Q
             error = ReasonDamaged();
             return false;
         }
-        chars += text.size();
-        if (chars > kMaxSharedChars) {
+        if (text.size() > kMaxCellChars) {
+            error = ReasonSharedStringTooLong();
+            return false;
+        }
+        if (info.texts.chars() + text.size() > kMaxSharedChars) {
             error = ReasonTooMuchText();
             return false;
         }
@@ -530,7 +553,7 @@ bool ReadSharedStrings(const QByteArray& s, const Record& sst, BiffInfo& info, Q
             error = ReasonTooManyStrings();
             return false;
         }
-        info.texts.append(text);
+        info.texts.Append(text);
     }
     info.shared = info.texts.size();
     return true;
@@ -543,9 +566,7 @@ bool LabelText(const QByteArray& s, const Record& r, const BiffInfo& info, QStri
     const QByteArray d = Data(s, r);
     const int count = U16(d, 6);
     if (info.biff8) {
-        QList<QByteArray> parts{d.mid(8)};
-        parts += Continues(s, r.at + r.size);
-        Segments in(parts);
+        Segments in(s, r, r.at + 8);
         quint8 flags = 0;
         return in.Byte(flags) && in.Chars(count, flags & 0x01, out);
     }
@@ -564,6 +585,11 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
         return false;
     }
     info.biff8 = r.id == 0x0809 && U16(s, r.at) == 0x0600;
+    // Room for the most cells and texts the stream can hold (a cell of a
+    // MULRK record takes 6 bytes, a text at least 3), so that neither list
+    // is ever copied to grow; room not filled is never touched.
+    info.cells.reserve(size_t(qMin<qint64>(kMaxXlsCells, s.size() / 6 + 1)));
+    info.texts.Reserve(s.size() / 3 + 1, 0);
     qint64 pos = r.at + r.size;
     while (ReadRecord(s, pos, r)) {
         pos = r.at + r.size;
@@ -583,7 +609,7 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
         case 0x041E: { // FORMAT
             const int id = U16(d, 0);
             if (info.biff8) {
-                Segments in({d.mid(4)});
+                Segments in(s, r, r.at + 4, false);
                 QString code;
                 Biff8String(in, U16(d, 2), code); // a code cut short is kept as far as it goes
                 info.formats.insert(id, code);
@@ -633,6 +659,7 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
         return &c;
     };
     int pendingRow = -1, pendingColumn = -1; // a formula whose text result follows
+    QString text;
     while (ReadRecord(s, pos, r)) {
         pos = r.at + r.size;
         if (r.id == 0x000A)
@@ -674,12 +701,9 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
             break;
         case 0x0207: // STRING: the text result of the formula before it
             if (pendingRow >= 0) {
-                QString text;
                 bool ok;
                 if (info.biff8) {
-                    QList<QByteArray> parts{d.mid(2)};
-                    parts += Continues(s, pos);
-                    Segments in(parts);
+                    Segments in(s, r, r.at + 2);
                     quint8 flags = 0;
                     ok = in.Byte(flags) && in.Chars(U16(d, 0), flags & 0x01, text);
                 } else {
@@ -694,7 +718,10 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
                 if ((c = add(quint16(pendingRow), quint16(pendingColumn), 0))) {
                     c->kind = XlsCell::Text;
                     c->value = quint64(info.texts.size());
-                    info.texts.append(text);
+                    if (!info.texts.Append(text)) {
+                        error = ReasonTooMuchText();
+                        return false;
+                    }
                 }
                 pendingRow = pendingColumn = -1;
             }
@@ -739,8 +766,12 @@ bool ScanWorkbook(const QByteArray& s, BiffInfo& info, QString& error)
                 break;
             c->kind = XlsCell::Text;
             c->value = quint64(info.texts.size());
-            if (!LabelText(s, r, info, decoder, info.texts.emplace_back())) {
+            if (!LabelText(s, r, info, decoder, text)) {
                 error = ReasonDamaged();
+                return false;
+            }
+            if (!info.texts.Append(text)) {
+                error = ReasonTooMuchText();
                 return false;
             }
             break;
@@ -760,25 +791,27 @@ class XlsSource : public SheetSource {
 public:
     bool Open(const QString& path, QString& error)
     {
-        QByteArray stream;
+        // The compound file holds the file's bytes, which the stream may
+        // point into, until the stream has been read.
+        CompoundFile cf;
         {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 error = u"파일을 읽을 수 없습니다."_s;
                 return false;
             }
-            CompoundFile cf;
             if (!cf.Load(file.readAll(), error))
                 return false;
-            if (cf.HasStream(u"EncryptedPackage"_s) || cf.HasStream(u"EncryptionInfo"_s)) {
-                error = ReasonPassword();
-                return false;
-            }
-            if (!cf.Stream(u"Workbook"_s, stream, error) && !cf.Stream(u"Book"_s, stream, error)) {
-                if (error.isEmpty())
-                    error = u"엑셀 통합 문서가 들어 있지 않은 파일입니다. (워드 문서 등 다른 오피스 파일일 수 있습니다)"_s;
-                return false;
-            }
+        }
+        if (cf.HasStream(u"EncryptedPackage"_s) || cf.HasStream(u"EncryptionInfo"_s)) {
+            error = ReasonPassword();
+            return false;
+        }
+        QByteArray stream;
+        if (!cf.Stream(u"Workbook"_s, stream, error) && !cf.Stream(u"Book"_s, stream, error)) {
+            if (error.isEmpty())
+                error = u"엑셀 통합 문서가 들어 있지 않은 파일입니다. (워드 문서 등 다른 오피스 파일일 수 있습니다)"_s;
+            return false;
         }
         error.clear();
         if (!ScanWorkbook(stream, m_info, error))
@@ -808,7 +841,7 @@ public:
                     cell.text = NumberOrDate(m_info, v.number(), v.xf);
                     break;
                 case XlsCell::Text:
-                    cell.text = m_info.texts[qsizetype(v.value)];
+                    cell.text += m_info.texts.At(qsizetype(v.value));
                     break;
                 case XlsCell::Bool:
                     cell.text = v.code ? u"TRUE"_s : u"FALSE"_s;

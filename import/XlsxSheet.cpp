@@ -1,10 +1,13 @@
 // .xlsx: a zip of XML parts. The first sheet is the workbook's first
 // <sheet>, found through the package's and the workbook's relationships; the
 // sheet is streamed (inflated and parsed a block at a time), so a large sheet
-// costs no more memory than its rows read so far. Each part's inflated size
-// is counted as it is read, never taken from the archive's directory alone.
+// costs no more memory than its rows read so far, and so is the shared
+// string table beside it, as far as those rows need it. Each part's inflated
+// size is counted as it is read, never taken from the archive's directory
+// alone.
 
 #include "import/SheetSource.h"
+#include "import/TextStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -300,6 +303,8 @@ public:
     {
         m_sheetXml.reset();
         m_sheet.reset();
+        m_sharedXml.reset();
+        m_sharedPart.reset();
         if (m_zip)
             zip_discard(m_zip);
     }
@@ -351,18 +356,16 @@ public:
         QString shared = byType.value(u"sharedStrings"_s);
         if (shared.isEmpty() && Index(u"xl/sharedStrings.xml"_s) >= 0)
             shared = u"xl/sharedStrings.xml"_s;
-        if (!shared.isEmpty() && Index(shared) >= 0 && !ReadSharedStrings(shared, error))
-            return false;
+        if (!shared.isEmpty() && Index(shared) >= 0) {
+            if (!(m_sharedPart = OpenPart(shared, error)))
+                return false;
+            m_sharedXml = std::make_unique<QXmlStreamReader>(m_sharedPart.get());
+            if (!ReadSharedStrings(-1, error))
+                return false;
+        }
 
-        m_sheet = std::make_unique<PartDevice>(m_zip, Index(sheetPart), kMaxPartBytes, m_budget);
-        if (!m_sheet->reason().isEmpty()) {
-            error = m_sheet->reason();
+        if (!(m_sheet = OpenPart(sheetPart, error)))
             return false;
-        }
-        if (!m_sheet->usable()) {
-            error = ReasonDamaged();
-            return false;
-        }
         m_sheetXml = std::make_unique<QXmlStreamReader>(m_sheet.get());
         return true;
     }
@@ -443,6 +446,8 @@ public:
                 } else if (name == u"c" && inRow) {
                     if (column >= 0) {
                         Cell& cell = out.cells[column];
+                        if (cellType == u"s" && hasValue && !NeedShared(value))
+                            return false;
                         if (!MakeCell(cell, cellType, cellStyle, hasFormula, hasValue, value)) {
                             m_error = ReasonDamaged();
                             return false;
@@ -492,26 +497,36 @@ private:
         return true;
     }
 
+    // The part as a device that counts against the package's bounds; null
+    // with the reason when it cannot be read.
+    std::unique_ptr<PartDevice> OpenPart(const QString& part, QString& error, qint64 limit = kMaxPartBytes)
+    {
+        const zip_int64_t index = Index(part);
+        if (index < 0) {
+            error = ReasonDamaged();
+            return nullptr;
+        }
+        auto dev = std::make_unique<PartDevice>(m_zip, index, limit, m_budget);
+        if (!dev->reason().isEmpty()) {
+            error = dev->reason();
+            return nullptr;
+        }
+        if (!dev->usable()) {
+            error = ReasonDamaged();
+            return nullptr;
+        }
+        return dev;
+    }
+
     // Reads a small part whole through the reader, calling each on every
     // token; false with the reason on a failure.
     template <class F>
     bool Parse(const QString& part, qint64 limit, QString& error, F&& each)
     {
-        const zip_int64_t index = Index(part);
-        if (index < 0) {
-            error = ReasonDamaged();
+        const std::unique_ptr<PartDevice> dev = OpenPart(part, error, limit);
+        if (!dev)
             return false;
-        }
-        PartDevice dev(m_zip, index, limit, m_budget);
-        if (!dev.reason().isEmpty()) {
-            error = dev.reason();
-            return false;
-        }
-        if (!dev.usable()) {
-            error = ReasonDamaged();
-            return false;
-        }
-        QXmlStreamReader xml(&dev);
+        QXmlStreamReader xml(dev.get());
         int depth = 0;
         while (!xml.atEnd()) {
             if (NextToken(xml, depth, m_budget) == QXmlStreamReader::Invalid)
@@ -527,7 +542,7 @@ private:
         }
         if (xml.hasError()) {
             if (error.isEmpty())
-                error = XmlReason(xml, dev);
+                error = XmlReason(xml, *dev);
             return false;
         }
         return true;
@@ -595,58 +610,95 @@ private:
         });
     }
 
-    bool ReadSharedStrings(const QString& part, QString& error)
+    // The shared string table is read as the cells need it, so that its
+    // work is charged, like the sheet's own, to the rows that show it: up
+    // front while it costs at most half the package's fixed allowance (a
+    // statement's whole table, mostly), then string by string as a cell of
+    // A to Z asks for one not read yet. Reads until string want is read (all
+    // of the cheap part when want is -1); false with the reason on a
+    // failure. Every string is kept (a later row may show any of them), and
+    // none is longer than a cell can hold.
+    bool ReadSharedStrings(qsizetype want, QString& error)
     {
-        QString cur;
-        bool inSi = false, inT = false, inPhonetic = false;
-        qint64 chars = 0;
-        return Parse(part, kMaxPartBytes, error, [&](QXmlStreamReader& xml) {
-            switch (xml.tokenType()) {
+        QXmlStreamReader& xml = *m_sharedXml;
+        SharedState& st = m_sharedState;
+        while (!xml.atEnd()) {
+            if (want < 0 ? (m_budget.elements >= kBaseElements / 2 || m_budget.bytes >= kBaseBytes / 2)
+                         : m_shared.size() > want)
+                return true;
+            switch (NextToken(xml, st.depth, m_budget)) {
             case QXmlStreamReader::StartElement:
                 if (xml.name() == u"si") {
-                    inSi = true;
-                    cur.clear();
+                    st.inSi = true;
+                    st.text.resize(0);
                 } else if (xml.name() == u"rPh") {
-                    inPhonetic = true;
-                } else if (xml.name() == u"t" && inSi) {
-                    inT = true;
+                    st.inPhonetic = true;
+                } else if (xml.name() == u"t" && st.inSi) {
+                    st.inT = true;
+                } else if (xml.name() == u"sst") {
+                    // The count the writer states makes room ahead; a false
+                    // one costs memory that is never touched.
+                    const qint64 count = Attr(xml.attributes(), u"uniqueCount").toLongLong();
+                    if (m_shared.size() == 0 && count > 0)
+                        m_shared.Reserve(qMin<qint64>(count, kMaxSharedStrings), 0);
                 }
                 break;
             case QXmlStreamReader::Characters:
-                if (inT && !inPhonetic) {
-                    chars += xml.text().size();
-                    if (chars > kMaxSharedChars) {
-                        error = ReasonTooMuchText();
-                        return false;
-                    }
-                    cur += xml.text();
+                if (st.inT && !st.inPhonetic) {
+                    if (st.text.size() + xml.text().size() > kMaxCellChars)
+                        xml.raiseError(ReasonSharedStringTooLong());
+                    else if (m_shared.chars() + st.text.size() + xml.text().size() > kMaxSharedChars)
+                        xml.raiseError(ReasonTooMuchText());
+                    else
+                        st.text += xml.text();
                 }
                 break;
             case QXmlStreamReader::EndElement:
                 if (xml.name() == u"t") {
-                    inT = false;
+                    st.inT = false;
                 } else if (xml.name() == u"rPh") {
-                    inPhonetic = false;
+                    st.inPhonetic = false;
                 } else if (xml.name() == u"si") {
-                    inSi = false;
-                    m_shared.append(cur);
-                    if (m_shared.size() > kMaxSharedStrings) {
-                        error = ReasonTooManyStrings();
-                        return false;
-                    }
+                    st.inSi = false;
+                    if (m_shared.size() >= kMaxSharedStrings)
+                        xml.raiseError(ReasonTooManyStrings());
+                    else
+                        m_shared.Append(st.text);
                 }
                 break;
             default:
                 break;
             }
+            if (xml.hasError())
+                break;
+        }
+        if (xml.hasError()) {
+            error = XmlReason(xml, *m_sharedPart);
+            return false;
+        }
+        return true;
+    }
+
+    // Reads the shared strings up to the one a cell's value names; false
+    // with the reason in m_error when the table cannot be read that far. A
+    // value that names no string is left to the cell to refuse.
+    bool NeedShared(const QString& value)
+    {
+        bool ok = false;
+        const int i = value.trimmed().toInt(&ok);
+        if (!ok || i < m_shared.size() || !m_sharedXml)
             return true;
-        });
+        QString error;
+        if (ReadSharedStrings(i, error))
+            return true;
+        m_error = error;
+        return false;
     }
 
     bool MakeCell(Cell& cell, const QString& type, int style, bool hasFormula, bool hasValue, const QString& value)
     {
         cell.state = Cell::Ok;
-        cell.text.clear();
+        SheetRow::EmptyText(cell.text);
         if (type == u"e") {
             cell.state = Cell::ErrorValue;
             cell.text = value;
@@ -663,7 +715,7 @@ private:
             const int i = value.trimmed().toInt(&ok);
             if (!ok || i < 0 || i >= m_shared.size())
                 return false;
-            cell.text = m_shared[i];
+            cell.text += m_shared.At(i);
         } else if (type == u"inlineStr" || type == u"str") {
             cell.text = value;
         } else if (type == u"b") {
@@ -694,7 +746,17 @@ private:
     Budget m_budget;
     bool m_date1904 = false;
     QVector<bool> m_dateStyle;
-    QStringList m_shared;
+    // The shared string table: the strings read so far, and where its
+    // reading stands.
+    struct SharedState {
+        int depth = 0;
+        bool inSi = false, inT = false, inPhonetic = false;
+        QString text; // of the string being read
+    };
+    TextStore m_shared;
+    std::unique_ptr<PartDevice> m_sharedPart;
+    std::unique_ptr<QXmlStreamReader> m_sharedXml;
+    SharedState m_sharedState;
     std::unique_ptr<PartDevice> m_sheet;
     std::unique_ptr<QXmlStreamReader> m_sheetXml;
     int m_depth = 0;

@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+#include <sqlite3.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -128,18 +130,20 @@ struct NewColumn {
     QString name;
     bool hasDefault = false;
     QString defaultText;
+    bool key = false;  // the table's integer primary key
 };
 
 // The new table's columns by lower-case name (PRAGMA table_info).
 QHash<QString, NewColumn> NewColumns(const QString& table)
 {
     QHash<QString, NewColumn> out;
-    SqlQuery q = ExecQuery(u"select name, dflt_value from pragma_table_info(?1)"_s, {table});
+    SqlQuery q = ExecQuery(u"select name, dflt_value, pk from pragma_table_info(?1)"_s, {table});
     while (!q.eof()) {
         NewColumn c;
         c.name = q.getStringField(0);
         c.hasDefault = !q.fieldIsNull(1);
         c.defaultText = q.getStringField(1);
+        c.key = q.getIntField(2) > 0;
         if (c.defaultText.size() >= 2 && c.defaultText.startsWith(u'\'') && c.defaultText.endsWith(u'\''))
             c.defaultText = c.defaultText.mid(1, c.defaultText.size() - 2).replace(u"''"_s, u"'"_s);
         out.insert(c.name.toLower(), c);
@@ -178,6 +182,36 @@ QString AbsenceInDoubt(const migration::OldLedger& old)
         .arg(unknown.join(u", "_s));
 }
 
+// The refusal of a table of the old file that is damaged; why says how.
+QString DamagedTableMessage(const QString& table, const QString& why)
+{
+    return u"옛날 db의 %1 테이블이 손상되어 읽을 수 없습니다.\n\n%2"_s.arg(table, why);
+}
+
+// Why the new ledger refused a row of the old table, in the user's words,
+// when the row itself is at fault (its key repeats an earlier row's, or is
+// no whole number): what damage to the old file looks like. Empty for any
+// other failure.
+QString RowRefusal(const SqlException& e, const QStringList& fields, const QHash<QString, NewColumn>& columns,
+                   const QList<migration::OldValue>& values, qint64 position)
+{
+    const int code = e.errorCode();
+    const bool repeated = code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE;
+    const bool notWhole = (code & 0xff) == SQLITE_MISMATCH;
+    if (!repeated && !notWhole)
+        return QString();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!columns.value(fields[i].toLower()).key)
+            continue;
+        const QString key = ValueText(values.value(i));
+        return (repeated ? u"%1번째 행의 %2 값(%3)이 앞의 행과 같습니다."_s
+                         : u"%1번째 행의 %2 값(%3)이 정수가 아닙니다."_s)
+            .arg(position + 1)
+            .arg(fields[i], key);
+    }
+    return QString();
+}
+
 bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
 {
     std::unique_ptr<migration::OldTable> src = old.OpenTable(table);
@@ -185,7 +219,7 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
     // missing one: nothing of the file is brought over.
     QString damage = src ? src->Damage() : AbsenceInDoubt(old);
     if (!damage.isEmpty()) {
-        err.message = u"옛날 db의 %1 테이블이 손상되어 읽을 수 없습니다.\n\n%2"_s.arg(table, damage);
+        err.message = DamagedTableMessage(table, damage);
         return false;
     }
     if (!src)
@@ -264,6 +298,11 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
         try {
             db.execDML(sql, params);
         } catch (const SqlException& e) {
+            const QString refusal = RowRefusal(e, fields, columns, values, position);
+            if (!refusal.isEmpty()) {
+                err.message = DamagedTableMessage(table, refusal);
+                return false;
+            }
             err.statement = true;
             err.sql = sql;
             err.message = e.errorMessage();

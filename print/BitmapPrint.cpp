@@ -7,9 +7,17 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QSizeF>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr double kPreviewDpi = 96;
+
+} // namespace
 
 BitmapPlacement PlaceBitmap(const QRect& rectDraw, int fontHeight, const QSize& bitmap)
 {
@@ -53,10 +61,27 @@ void CBitmapPrint::OnPrint(QPainter* dc, CPrintInfo* info)
     font.setPointSize(24);
     const int h = QFontMetrics(font, dc->device()).height();
     const BitmapPlacement place = PlaceBitmap(info->rectDraw, h, m_bitmap.size());
-    if (!place.picture.isEmpty()) {
-        dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (place.picture.isEmpty())
+        return;
+    // Filtered, never point-sampled: a picture scaled unfiltered loses the
+    // strokes of its small letters.
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!bPreview) {
         dc->drawImage(place.picture, m_bitmap);
+        return;
     }
+    // The preview shows the page at a small part of the printer's
+    // resolution, and a filtered drawing takes only the neighbouring pixels
+    // into account: the picture goes into it made as fine as a screen's 96
+    // dots per inch of paper, each of its pixels averaged over the ones it
+    // stands for, so that the preview shrinks it by a small factor only.
+    // (A print from the preview prints the whole picture again.)
+    const double dpi = std::max(1, dc->device()->logicalDpiX());
+    const QSize fine = (QSizeF(place.picture.size()) * (kPreviewDpi / dpi)).toSize();
+    if (fine.width() >= 1 && fine.height() >= 1 && fine.width() < m_bitmap.width())
+        dc->drawImage(place.picture, m_bitmap.scaled(fine, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    else
+        dc->drawImage(place.picture, m_bitmap);
 }
 
 CBitmapPrint* PreviewBitmap(const QImage& bitmap)

@@ -1,5 +1,6 @@
 #include "print/ListCtrlPrint.h"
 
+#include "controls/ColumnFit.h"
 #include "controls/ListCtrl.h"
 #include "core/AppServices.h"
 #include "core/FormatString.h"
@@ -26,6 +27,12 @@ const char* const CListCtrlPrint::kRefusal =
 namespace {
 
 QString Section() { return QString::fromLatin1(sorami::print::kPrintSection); }
+
+// The Korean faces the program installs (fonts-nanum), the defaults: a sans
+// for the title and the rows, a serif for the foot. (A Latin face chosen
+// instead takes its Korean letters from the system's fallback.)
+const QString kKoreanSans = u"NanumGothic"_s;
+const QString kKoreanSerif = u"NanumMyeongjo"_s;
 
 int Flags(int format)
 {
@@ -97,33 +104,6 @@ private:
     std::vector<float> m_bmp;
 };
 
-// Takes up to excess from the widths, from each in proportion to its room
-// above its floor; returns what could not be taken.
-long long GiveUp(std::vector<int>& width, const std::vector<int>& floor, long long excess)
-{
-    long long room = 0;
-    for (size_t c = 0; c < width.size(); ++c)
-        room += std::max(0, width[c] - floor[c]);
-    if (excess <= 0 || room <= 0)
-        return std::max(0LL, excess);
-    const long long take = std::min(excess, room);
-    long long taken = 0;
-    for (size_t c = 0; c < width.size(); ++c) {
-        const long long own = std::max(0, width[c] - floor[c]);
-        const long long share = own * take / room;
-        width[c] -= int(share);
-        taken += share;
-    }
-    // What the shares left by rounding down: one unit each from the columns
-    // that still have room (each has, when not all room was taken).
-    for (size_t c = 0; c < width.size() && taken < take; ++c)
-        if (width[c] > floor[c]) {
-            --width[c];
-            ++taken;
-        }
-    return excess - taken;
-}
-
 QString ForDrawing(QString s)
 {
     s.replace(u"\r\n"_s, u"\n"_s);
@@ -142,9 +122,9 @@ CListCtrlPrint::CListCtrlPrint(const QString& title)
     rcMarginMM.right = GetProfileInt(s, u"rcMarginMM.right"_s, 10);
     rcMarginMM.top = GetProfileInt(s, u"rcMarginMM.top"_s, 10);
     rcMarginMM.bottom = GetProfileInt(s, u"rcMarginMM.bottom"_s, 10);
-    csFtHead = GetProfileString(s, u"csFtHead"_s, u"Arial"_s);
-    csFtFoot = GetProfileString(s, u"csFtFoot"_s, u"Times New Roman"_s);
-    csFtPrint = GetProfileString(s, u"csFtPrint"_s, u"Arial"_s);
+    csFtHead = GetProfileString(s, u"csFtHead"_s, kKoreanSans);
+    csFtFoot = GetProfileString(s, u"csFtFoot"_s, kKoreanSerif);
+    csFtPrint = GetProfileString(s, u"csFtPrint"_s, kKoreanSans);
     iFtHead = GetProfileInt(s, u"iFtHead"_s, 12);
     iFtFoot = GetProfileInt(s, u"iFtFoot"_s, 6);
     iFtPrint = GetProfileInt(s, u"iFtPrint"_s, 8);
@@ -373,7 +353,7 @@ void CListCtrlPrint::UseAdvances(const QFont& font, QPaintDevice* device)
 }
 
 void CListCtrlPrint::MeasureColumns(QPaintDevice* dc, const QFont& font, const std::vector<int>& base,
-                                    std::vector<int>& need, std::vector<int>& figures)
+                                    std::vector<int>& need, std::vector<int>& figures, std::vector<WholeSpan>& spans)
 {
     UseAdvances(font, dc);
     const QFontMetrics fm(font, dc);
@@ -386,20 +366,27 @@ void CListCtrlPrint::MeasureColumns(QPaintDevice* dc, const QFont& font, const s
     // negative for a text that is not a figure, and each column's widest.
     std::vector<float> estimate(size_t(nItems) * cols, 0.0f);
     std::vector<double> most(cols, 0.0), mostFigure(cols, 0.0);
-    for (int r = 0; r < nItems; ++r)
+    std::vector<std::pair<int, int>> names; // the sums rows' names: row, column
+    for (int r = 0; r < nItems; ++r) {
+        const bool sums = m_list.itemData(r) == -1;
         for (size_t c = 0; c < cols; ++c) {
             if (base[c] <= 0)
                 continue; // a hidden column takes no room
-            CharWidths::Estimate e = chars.Of(CellText(r, int(c)));
-            // An amount, a date or a count prints whole, whatever its text.
+            const QString text = CellText(r, int(c));
+            CharWidths::Estimate e = chars.Of(text);
+            // An amount, a date or a count prints whole, whatever its text;
+            // so does a mark of a column declared whole.
             double value = 0;
-            if (m_list.value(r, int(c), value))
+            if (m_list.value(r, int(c), value) || (m_list.column(int(c)).whole && !text.isEmpty()))
                 e.figure = true;
+            else if (sums && !e.figure && !text.isEmpty())
+                names.emplace_back(r, int(c));
             estimate[size_t(r) * cols + c] = e.figure ? float(e.width) : -float(e.width);
             most[c] = std::max(most[c], e.width);
             if (e.figure)
                 mostFigure[c] = std::max(mostFigure[c], e.width);
         }
+    }
     // The widest texts measured whole, as they print (letters may sit
     // closer or wider in pairs than alone); texts of the same estimate (the
     // dates of a list, amounts of as many digits) once.
@@ -429,6 +416,21 @@ void CListCtrlPrint::MeasureColumns(QPaintDevice* dc, const QFont& font, const s
         need[c] = widest + 2 * pad + 1;
         figures[c] = widestFigure > 0 ? widestFigure + 2 * pad + 1 : 0;
     }
+
+    // What the sums rows' names need over the cells they run on over (the
+    // widest of each stretch of cells).
+    spans.clear();
+    for (const auto& [r, c] : names) {
+        const auto [first, last] = SpanOf(r, c);
+        const int w = BodyAdvance(fm, CellText(r, c)) + 2 * pad + 1;
+        auto same = std::find_if(spans.begin(), spans.end(), [&](const WholeSpan& s) {
+            return s.own == c && s.first == first && s.last == last;
+        });
+        if (same == spans.end())
+            spans.push_back(WholeSpan{c, first, last, w});
+        else
+            same->need = std::max(same->need, w);
+    }
 }
 
 void CListCtrlPrint::LayOutColumns(QPaintDevice* dc, int pageWidth)
@@ -446,35 +448,56 @@ void CListCtrlPrint::LayOutColumns(QPaintDevice* dc, int pageWidth)
     // the widest. When that makes the table too wide, the room no text
     // needs goes first, then the texts give up width (down to a letter or
     // two and "…"), and only then the font gets smaller, down to 6 points.
-    // What still does not fit ends in "…".
+    // What still does not fit ends in "…". The texts that print whole count
+    // as figures; a sums row's name that the cells it runs over cannot hold
+    // makes its own column that much wider, again after the others have
+    // given way (a few times at most).
     QFont font = ftPrint;
     const double smallest = std::min(font.pointSizeF() > 0 ? font.pointSizeF() : 6.0, 6.0);
     std::vector<int> width, need, figures, floor(static_cast<size_t>(nCols));
+    std::vector<WholeSpan> spans;
     for (;;) {
-        MeasureColumns(dc, font, base, need, figures);
-        width = base;
-        long long total = 0;
-        for (int c = 0; c < nCols; ++c) {
-            if (base[size_t(c)] > 0)
-                width[size_t(c)] = std::max(base[size_t(c)], figures[size_t(c)]);
-            total += width[size_t(c)];
-        }
-        long long excess = total - pageWidth;
-        if (excess <= 0)
-            break;
-        const long long over = excess;
-        for (int c = 0; c < nCols; ++c)
-            floor[size_t(c)] = std::min(width[size_t(c)], std::max(need[size_t(c)], figures[size_t(c)]));
-        excess = GiveUp(width, floor, excess);
+        MeasureColumns(dc, font, base, need, figures, spans);
         const int letters = QFontMetrics(font, dc).horizontalAdvance(u"가나…"_s) + 2 * CellPad(dc);
-        for (int c = 0; c < nCols; ++c)
-            floor[size_t(c)] = std::min(width[size_t(c)], std::max(figures[size_t(c)], letters));
-        excess = GiveUp(width, floor, excess);
+        long long excess = 0, over = 0;
+        for (int round = 0; round < 4; ++round) {
+            width = base;
+            long long total = 0;
+            for (int c = 0; c < nCols; ++c) {
+                if (base[size_t(c)] > 0)
+                    width[size_t(c)] = std::max(base[size_t(c)], figures[size_t(c)]);
+                total += width[size_t(c)];
+            }
+            excess = over = total - pageWidth;
+            if (excess > 0) {
+                for (int c = 0; c < nCols; ++c)
+                    floor[size_t(c)] = std::min(width[size_t(c)], std::max(need[size_t(c)], figures[size_t(c)]));
+                excess = NarrowColumns(width, floor, excess);
+                for (int c = 0; c < nCols; ++c)
+                    floor[size_t(c)] = std::min(width[size_t(c)], std::max(figures[size_t(c)], letters));
+                excess = NarrowColumns(width, floor, excess);
+            }
+            if (excess > 0)
+                break;
+            bool widened = false;
+            for (const WholeSpan& span : spans) {
+                long long room = 0;
+                for (int c = span.first; c <= span.last; ++c)
+                    room += width[size_t(c)];
+                if (room < span.need && base[size_t(span.own)] > 0) {
+                    int& own = figures[size_t(span.own)];
+                    own = std::max(own, width[size_t(span.own)] + int(span.need - room));
+                    widened = true;
+                }
+            }
+            if (!widened)
+                break;
+        }
         if (excess <= 0)
             break;
         if (font.pointSizeF() <= smallest) {
             std::fill(floor.begin(), floor.end(), 0);
-            GiveUp(width, floor, excess);
+            NarrowColumns(width, floor, excess);
             break;
         }
         // Smaller by what the table is too wide, in half points.
@@ -486,6 +509,21 @@ void CListCtrlPrint::LayOutColumns(QPaintDevice* dc, int pageWidth)
     pColX.assign(size_t(nCols) + 1, 0);
     for (int c = 0; c < nCols; ++c)
         pColX[size_t(c) + 1] = pColX[size_t(c)] + width[size_t(c)];
+}
+
+std::pair<int, int> CListCtrlPrint::SpanOf(int row, int col)
+{
+    const int format = pColFmt[size_t(col)];
+    const int step = (format & LVCFMT_RIGHT) && !(format & LVCFMT_CENTER) ? -1 : 1;
+    int first = col, last = col;
+    for (int c = col + step; c >= 0 && c < nCols; c += step) {
+        if (m_list.column(c).width <= 0)
+            continue; // a hidden column takes no room
+        if (!CellText(row, c).isEmpty())
+            break;
+        (step < 0 ? first : last) = c;
+    }
+    return {first, last};
 }
 
 QString CListCtrlPrint::CellText(int row, int col)
@@ -557,19 +595,37 @@ void CListCtrlPrint::OnPrint(QPainter* dc, CPrintInfo* info)
     lines.reserve((nRowsPerPage + 1) * (2 * nCols + 1) + 1);
     int y = rect.top();
     const int right = left + pColX[size_t(nCols)];
+    std::vector<char> runOver(static_cast<size_t>(nCols)); // cells a sums row's name runs over
     for (int idx = first; idx < last; ++idx) {
         const bool filled = idx < nItems;
+        const bool sums = filled && m_list.itemData(idx) == -1;
+        std::fill(runOver.begin(), runOver.end(), 0);
         for (int c = 0; c < nCols; ++c) {
-            const int x0 = left + pColX[size_t(c)], x1 = left + pColX[size_t(c) + 1];
+            int x0 = left + pColX[size_t(c)], x1 = left + pColX[size_t(c) + 1];
             if (filled && x1 > x0) {
                 const QString text = CellText(idx, c);
+                const int advance = text.isEmpty() ? 0 : BodyAdvance(fm, text);
+                double value = 0;
+                if (sums && advance > x1 - x0 - 2 * pad && !m_list.value(idx, c, value)) {
+                    // A sums row's name too long for its cell runs on over
+                    // the empty cells beside it, which lose their rule.
+                    const auto [from, to] = SpanOf(idx, c);
+                    x0 = left + pColX[size_t(from)];
+                    x1 = left + pColX[size_t(to) + 1];
+                    for (int k = from + 1; k <= to; ++k)
+                        runOver[size_t(k)] = 1;
+                }
                 if (!text.isEmpty()) {
                     const QRect cell(x0 + pad, y, x1 - x0 - 2 * pad, cyRow);
                     dc->drawText(cell, Flags(pColFmt[size_t(c)]) | Qt::AlignVCenter | Qt::TextSingleLine,
-                                 Fit(fm, text, cell.width(), BodyAdvance(fm, text)));
+                                 Fit(fm, text, cell.width(), advance));
                 }
             }
-            lines.append(QLine(x0, y + cyRow, x0, y));
+        }
+        for (int c = 0; c < nCols; ++c) {
+            const int x0 = left + pColX[size_t(c)], x1 = left + pColX[size_t(c) + 1];
+            if (!runOver[size_t(c)])
+                lines.append(QLine(x0, y + cyRow, x0, y));
             lines.append(QLine(x0, y, x1, y));
         }
         lines.append(QLine(right, y, right, y + cyRow));

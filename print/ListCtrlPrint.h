@@ -5,7 +5,10 @@
 // last one), a closing line and a foot. The columns keep their on-screen
 // order and proportions and are stretched over the width between the
 // margins; each column is aligned as on screen. Amounts, dates and counts
-// (value cells) print whole, never cut. The margins, the three fonts,
+// (value cells) print whole, never cut; so do the texts of a column the list
+// declares whole (marks that tell rows apart) and the names in its sums rows
+// (item data -1), which run on over the empty cells beside them where their
+// own is too narrow. The margins, the three fonts,
 // the title, the page text and the foot text are settings of the
 // application profile, section "Print Setting", edited in the setup dialog
 // and kept from one print to the next. Texts may hold the macros "_DATE_",
@@ -96,10 +99,23 @@ private:
     // The column edges (pColX) over a page width, and the body font they
     // need (ftPrint, made smaller when the figures need it).
     void LayOutColumns(QPaintDevice* dc, int pageWidth);
+    // A sums row's name, printed whole over the columns first to last (its
+    // own and the empty cells it runs on over), which need this much room.
+    struct WholeSpan {
+        int own = 0; // the name's own column
+        int first = 0, last = 0;
+        int need = 0;
+    };
     // What each shown column needs at a font: for all its texts and its
-    // caption (need), and for its figures alone (figures, 0 without any).
+    // caption (need), for its figures and the texts that print whole alone
+    // (figures, 0 without any), and what the sums rows' names need (spans).
     void MeasureColumns(QPaintDevice* dc, const QFont& font, const std::vector<int>& base, std::vector<int>& need,
-                        std::vector<int>& figures);
+                        std::vector<int>& figures, std::vector<WholeSpan>& spans);
+    // The columns a sums row's text in col prints over: its own, and on
+    // beyond it the empty cells its alignment runs into (to the right of a
+    // left or centred text, to the left of a right-aligned one); shown
+    // columns of no width are passed over.
+    std::pair<int, int> SpanOf(int row, int col);
     // The text a cell prints (a value's display text made once per value).
     QString CellText(int row, int col);
     QHash<QPair<int, double>, QString> m_valueTexts;

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -98,11 +97,11 @@ QString PortText(const QPrinter& printer)
 
 // Whether a file can be made at path: its folder is there and writable, and
 // no folder stands at the name. Known before any page is drawn.
-bool CanBeSavedAt(const QString& path)
+// What the user is told when a print cannot start: the printer, or the file
+// printed to and why it cannot be written.
+QString StartFailedText(const QString& where, const sorami::SaveError& why)
 {
-    const QFileInfo file(path);
-    const QFileInfo folder(file.absolutePath());
-    return folder.isDir() && folder.isWritable() && !(file.isDir() && !file.isSymLink());
+    return sorami::SaveFailedText(where, why, u"인쇄를 시작하지 못했습니다."_s);
 }
 
 QString PrinterName(const QPrinter& printer)
@@ -208,10 +207,15 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     const QString target = printer->outputFileName();
     const bool toFile = !target.isEmpty();
     std::optional<sorami::MemoryFile> staged;
+    sorami::SaveError why;
     bool ready = true;
     if (toFile) {
         staged.emplace();
-        ready = staged->isValid() && CanBeSavedAt(target);
+        ready = sorami::CanSaveAt(target, &why);
+        if (ready && !staged->isValid()) {
+            ready = false;
+            why = staged->error();
+        }
         if (ready)
             printer->setOutputFileName(staged->path());
     }
@@ -222,7 +226,8 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
         lock.reset();
         OnEndPrinting(printer, info);
         delete status;
-        sorami::AppMessageBox(u"Could not start print job."_s, sorami::MB_OK | sorami::MB_ICONERROR);
+        sorami::AppMessageBox(StartFailedText(toFile ? target : PrinterName(*printer), why),
+                              sorami::MB_OK | sorami::MB_ICONERROR);
         return false;
     }
 
@@ -290,7 +295,6 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     if (error || !toFile)
         return !error;
     QByteArray pdf;
-    sorami::SaveError why;
     if (!staged->Contents(&pdf))
         why = staged->error();
     else if (sorami::SaveWholeFile(target, pdf, &why))

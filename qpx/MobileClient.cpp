@@ -55,41 +55,18 @@ int LeadingInt(QStringView text)
     return int(v);
 }
 
-// The leading decimal floating-point number of a text (C-locale form); 0
-// when there is none. A number too large for a double reads as the largest
-// double of its sign, so that the caller's amount rule refuses it instead of
-// taking it as nothing; one too small reads as 0.
-double LeadingDouble(QStringView text)
+// The amount of a "money" value: the decimal number that starts it (the one
+// reading, NumberText.h). A number too large for a double reads as the
+// largest double of its sign; a value that holds no number ("nan", "inf",
+// "Infinity", text, nothing) reads as NaN. Either way the review's amount
+// rule refuses it: it never turns into 0.
+double MoneyValue(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    // Only digits, one point and an exponent can belong to the number.
-    QByteArray ascii;
-    for (qsizetype j = i; j < text.size() && ascii.size() < 400; ++j) {
-        const char16_t c = text[j].unicode();
-        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-')
-            ascii.append(char(c));
-        else
-            break;
-    }
-    if (ascii.isEmpty() || ascii[0] == '+' || ascii[0] == '-')
-        return 0;
+    qsizetype end = 0;
     double value = 0;
-    const auto r = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), value,
-                                   std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range)
-        value = OutOfRangeValue(ascii.left(r.ptr - ascii.constData()));
-    else if (r.ec != std::errc())
-        return 0;
-    if (!std::isfinite(value))
-        return 0;
-    return negative ? -value : value;
+    if (!NumberValue(ScanNumber(text, end), value, true))
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
 }
 
 } // namespace
@@ -235,7 +212,7 @@ void ParseMobileEntry(const QString& pairs, std::vector<_tagMobileEntry>* entrie
             const QStringView key = pair.left(eq);
             const QStringView value = pair.mid(eq + 1);
             if (key == u"money")
-                entry.money = LeadingDouble(value);
+                entry.money = MoneyValue(value);
             else if (key == u"memo")
                 entry.memo = value.toString();
             else if (key == u"item")

@@ -19,7 +19,7 @@
 
 // One entry fetched from the service.
 struct _tagMobileEntry {
-    double money = 0;
+    double money = 0; // NaN when the service sent no number (ParseMobileEntry)
     QString memo;
     QString item;     // category text as typed on the phone
     QString date;     // "%d-%02d-%02d", the local calendar date
@@ -70,8 +70,9 @@ QByteArray UrlEncodeUtf8(const QString& text);
 // "key=value", each ended by "\r"; the keys "money", "memo", "item", "date",
 // "account" and "index" are read, others ignored, a later pair overrides an
 // earlier one. The entry is appended unless its index is below -1. A money
-// value too large for a double reads as the largest double of its sign (the
-// amount rule of the review refuses it; it never turns into 0).
+// value too large for a double reads as the largest double of its sign, and
+// one that holds no number ("nan", "inf", text) as NaN: the amount rule of
+// the review refuses both; neither turns into 0.
 void ParseMobileEntry(const QString& pairs, std::vector<_tagMobileEntry>* entries);
 
 // The date text of a "date" value: seconds since 1970-01-01 UTC as the local

@@ -60,6 +60,10 @@ struct TransDetailRequest {
     int endYear = 0, endMonth = 0, endDay = 0;
     bool high = false;  // key is a high category (else a low one)
     int key = -1;
+    // Instead of a category's, the uncategorised transactions of this type
+    // (DB/ItemFiling.h): what a report's "(항목 없음)" row sums.
+    bool uncategorised = false;
+    int type = -1;
 };
 
 // A category of a kind picked by the user: the low category's key, its high

@@ -27,6 +27,41 @@ void WriteAll(int fd, const QByteArray& bytes)
 
 } // namespace
 
+long long ResidentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<long long>(resident) * ::sysconf(_SC_PAGESIZE) / 1024;
+}
+
+bool ResetPeakResident()
+{
+    // "5" sets the peak to the memory resident now (Linux 4.0 and later).
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+long long PeakResidentKb()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    long long kb = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
+
 QString RunInChild(const std::function<QString()>& body, long long fileSizeLimit)
 {
     int fds[2];

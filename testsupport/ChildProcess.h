@@ -20,6 +20,15 @@ namespace sorami::test {
 // or "<child died: ...>" when the child did not come back normally.
 QString RunInChild(const std::function<QString()>& body, long long fileSizeLimit = -1);
 
+// This process's resident memory in KiB: now, and at its peak since the last
+// ResetPeakResident. A forked child starts with its parent's peak (and so
+// does getrusage's ru_maxrss, which never goes down): a child that measures
+// its own work resets the peak first. ResetPeakResident says whether it
+// could; PeakResidentKb is -1 when the peak cannot be read.
+long long ResidentKb();
+bool ResetPeakResident();
+long long PeakResidentKb();
+
 } // namespace sorami::test
 
 namespace sorami::test {

@@ -60,6 +60,7 @@ class FreshStatePerTest : public ::testing::EmptyTestEventListener {
         ResetFoldersForTesting();
         ResetAllSettingsForTesting();
         SetNowOverride(std::nullopt);
+        SetLongWorkRunner({});
     }
 };
 } // namespace
@@ -117,6 +118,23 @@ QString SqliteAnswer(const QString& file, const QString& sql)
     p.start(u"sqlite3"_s, {file, sql});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+qsizetype FindTextInLeaves(const QString& file, const QString& tree, const QString& text)
+{
+    const QByteArray bytes = FileBytes(file);
+    const int page = SqliteAnswer(file, u"pragma page_size"_s).toInt();
+    const QByteArray needle(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QStringList pages =
+        SqliteAnswer(file, u"select pageno from dbstat where name='%1' and pagetype='leaf' order by pageno"_s.arg(tree))
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& no : pages) {
+        const qsizetype start = qsizetype(no.toInt() - 1) * page;
+        const qsizetype at = bytes.indexOf(needle, start);
+        if (page > 0 && at >= 0 && at + needle.size() <= start + page)
+            return at;
+    }
+    return -1;
 }
 
 } // namespace sorami::test

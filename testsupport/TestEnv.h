@@ -58,6 +58,11 @@ QString SourceDir();
 // the independent judge of what the program wrote.
 QString SqliteAnswer(const QString& file, const QString& sql);
 
+// Where text first stands, as a ledger stores it (UTF-16), in a leaf page of
+// the table or index named (the pages as the sqlite3 tool's dbstat lists
+// them); -1 when nowhere. Tests flip bytes there, as a failing disk would.
+qsizetype FindTextInLeaves(const QString& file, const QString& tree, const QString& text);
+
 // An amount typed too long for a double (1 and 400 zeros), and the same
 // digits as the amount edit groups them.
 struct TypedAmount {

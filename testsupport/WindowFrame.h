@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QTest>
+#include <gtest/gtest.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::test {
@@ -39,6 +42,29 @@ inline bool FramedByWindowManager(const QWidget* window)
 {
     const QRect outer = OuterFromWindowManager(window);
     return !outer.isEmpty() && (QGuiApplication::platformName() != u"xcb"_s || outer != window->geometry());
+}
+
+// A small dialog that nothing gains from resizing is fixed: a window
+// manager then draws no resize handle (an empty strip) under its buttons,
+// its frame as thin at the bottom as at the sides. Without a window manager
+// only the fixed size is checked.
+inline void ExpectFixedWithoutResizeHandle(const QWidget* window)
+{
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->size(), window->minimumSize());
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        return;
+    QRect outer;
+    // The window manager frames the window a moment after it shows.
+    const bool framed = QTest::qWaitFor([&] {
+        outer = OuterFromWindowManager(window);
+        return !outer.isEmpty() && outer != window->geometry();
+    });
+    ASSERT_TRUE(framed);
+    const QRect inner = window->geometry();
+    EXPECT_LE(outer.bottom() - inner.bottom(), inner.left() - outer.left() + 1)
+        << "a strip under the window: frame left " << inner.left() - outer.left() << ", bottom "
+        << outer.bottom() - inner.bottom();
 }
 
 } // namespace sorami::test

@@ -52,6 +52,14 @@ protected:
         EXPECT_TRUE(AutoDao::InsertAuto(a, 0));
         return a.key;
     }
+    static void Pause(int key)
+    {
+        _tagAuto a;
+        _tagTransfer t;
+        ASSERT_TRUE(AutoDao::GetAuto(key, a, t));
+        a.paused = true;
+        ASSERT_TRUE(AutoDao::UpdateAuto(key, a, a.datas));
+    }
     static QString Next(int key)
     {
         return Q(u"select a_next from t_auto where a_key=?1"_s, { key });
@@ -226,11 +234,7 @@ TEST_F(AutoDaoTest, PausedRowsNeverFallDue)
     sorami::test::PinnedClock clock(D("2024-06-01"));
     const int active = Schedule(D("2024-04-25"), 1, 25, 0);
     const int paused = Schedule(D("2024-04-25"), 1, 25, 0);
-    _tagAuto a;
-    _tagTransfer t;
-    ASSERT_TRUE(AutoDao::GetAuto(paused, a, t));
-    a.paused = true;
-    ASSERT_TRUE(AutoDao::UpdateAuto(paused, a, a.datas));
+    Pause(paused);
     std::vector<AutoListRow> due;
     ASSERT_TRUE(AutoDao::LoadAutoList(false, true, due));
     ASSERT_EQ(due.size(), 1u);
@@ -242,7 +246,30 @@ TEST_F(AutoDaoTest, PausedRowsNeverFallDue)
     ASSERT_TRUE(AutoDao::AdvanceNext(paused, D("2024-06-25")));
     EXPECT_EQ(Q(u"select a_next || '/' || a_count from t_auto where a_key=?1"_s, { paused }),
         u"2024-06-25/0"_s);
+    _tagAuto a;
+    _tagTransfer t;
+    ASSERT_TRUE(AutoDao::GetAuto(paused, a, t));
     EXPECT_FALSE(AutoDao::EnterDue(paused, t));
+}
+
+// Whether anything is due answers as the due list would, for each kind of
+// row that is or is not due.
+TEST_F(AutoDaoTest, AnyDueAnswersAsTheDueList)
+{
+    sorami::test::PinnedClock clock(D("2024-06-01"));
+    EXPECT_FALSE(AutoDao::AnyDue());
+    const int later = Schedule(D("2024-06-02"), 1, 2, 0);
+    Pause(Schedule(D("2024-05-01"), 1, 1, 0));
+    std::vector<AutoListRow> due;
+    ASSERT_TRUE(AutoDao::LoadAutoList(false, true, due));
+    EXPECT_TRUE(due.empty());
+    EXPECT_FALSE(AutoDao::AnyDue());
+    // Today is due.
+    ASSERT_TRUE(AutoDao::AdvanceNext(later, D("2024-06-01")));
+    due.clear();
+    ASSERT_TRUE(AutoDao::LoadAutoList(false, true, due));
+    EXPECT_EQ(due.size(), 1u);
+    EXPECT_TRUE(AutoDao::AnyDue());
 }
 
 TEST_F(AutoDaoTest, AShiftedRowNeitherSticksNorBooksTwice)

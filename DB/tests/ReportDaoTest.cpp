@@ -90,6 +90,18 @@ protected:
     TempFolder m_dir;
 };
 
+// The four income statements, by name.
+using StatementFill = bool (*)(int, int, int, int, int, int, ReportGrid*);
+const struct {
+    const char* name;
+    StatementFill fill;
+} kStatements[] = {
+    {"대분류/거래", ReportDao::FillIncomeExpenseDetail},
+    {"지출속성/거래", ReportDao::FillPropertyDetail},
+    {"대분류/요약", ReportDao::FillItemSums},
+    {"지출속성/요약", ReportDao::FillPropertyItemSums},
+};
+
 QStringList Row(const ReportGrid& g, int row)
 {
     QStringList cells = row >= 0 && row < g.RowCount() ? g.rows[size_t(row)].cells.toList() : QStringList();
@@ -272,9 +284,9 @@ TEST_F(ReportDaoTest, YearTablesCountRowsWithoutACategory)
     } cases[] = {
         {"지출 대분류", Expense, true,
          {"18,000", "157,000.5", "650", "30", none, none, none, none, none, none, none, "5"}},
-        // By low category the one under a low category is a row of its own.
+        // By low category too the one under a low category holds nothing.
         {"지출 소분류", Expense, false,
-         {"18,000", "157,000.5", "650", none, none, none, none, none, none, none, none, "5"}},
+         {"18,000", "157,000.5", "650", "30", none, none, none, none, none, none, none, "5"}},
         {"수입 대분류", Income, true, {none, none, none, none, "20,700", none, none, none, none, none, none, none}},
         {"수입 소분류", Income, false, {none, none, none, none, "20,700", none, none, none, none, none, none, none}},
         {"이체 대분류", Transfer, true, {none, none, none, none, none, "510,000", none, none, none, none, none, none}},
@@ -295,6 +307,8 @@ TEST_F(ReportDaoTest, YearTablesCountRowsWithoutACategory)
             ASSERT_EQ(g.rows[size_t(sums)].data, -1);
             EXPECT_EQ(g.Cell(sums, 0), "합계");
             int noItemRow = -1;
+            for (int r = 0; r < g.RowCount(); ++r)
+                EXPECT_NE(g.Cell(r, 1), "장보기 아래") << "a low category under a low one is no row";
             for (int r = 0; r < g.RowCount(); ++r)
                 if (g.rows[size_t(r)].data == ReportDao::kNoItemData || g.Cell(r, 0) == ReportDao::NoItemName()) {
                     EXPECT_EQ(noItemRow, -1) << "a second row at " << r;
@@ -361,15 +375,26 @@ TEST_F(ReportDaoTest, PropertyReportDerivedRows)
     EXPECT_EQ(g.Cell(5, 3), "20");
     EXPECT_EQ(g.Cell(9, 3), "20");   // card expense
     EXPECT_EQ(g.Cell(7, 3), "1,020"); // E - F
-    EXPECT_EQ(g.Cell(8, 3), "");      // no savings in March
+    EXPECT_EQ(g.Cell(8, 3), "1,020"); // E - F - S without savings in March
     EXPECT_EQ(g.Cell(8, 4), "0");     // E - F - S = 500 - 0 - 500
     EXPECT_EQ(g.Cell(7, 4), "500");
     EXPECT_EQ(g.Cell(0, 4), "9,000");
     EXPECT_EQ(g.Cell(10, 4), "70");
     EXPECT_EQ(g.Cell(11, 4), "80");
     EXPECT_EQ(g.Cell(7, 5), "");      // no expense in May
+    EXPECT_EQ(g.Cell(8, 5), "0");     // what is left over is shown in every month
     EXPECT_EQ(g.Cell(1, 13), "1,820");
     EXPECT_EQ(g.Cell(6, 13), "0");
+    // Each month of E - F - S and its year, as sqlite3 computes them.
+    const QString file = m_dir.file("reports.db");
+    for (int m = 1; m <= 13; ++m) {
+        const QString from = m == 13 ? u"2024-01-01"_s : u"2024-%1-01"_s.arg(m, 2, 10, QChar('0'));
+        const QString to = m >= 12 ? u"2025-01-01"_s : u"2024-%1-01"_s.arg(m + 1, 2, 10, QChar('0'));
+        const QString left = SqliteAnswer(
+            file, u"select coalesce(sum(case when coalesce(t_ttype, 0) not in (7, 8) then t_money end), 0) "
+                  "from t_transfer where t_type=1 and t_date>='%1' and t_date<'%2'"_s.arg(from, to));
+        EXPECT_EQ(g.Cell(8, m).toStdString(), sorami::FormatMoney(sorami::ParseDouble(left)).toStdString()) << m;
+    }
     for (int r = 0; r < 12; ++r)
         EXPECT_NE(g.rows[r].data, -1);
 }
@@ -575,17 +600,7 @@ TEST_F(ReportDaoTest, TotalsIncludeRowsWithoutACategory)
         EXPECT_EQ(sorami::ParseDouble(g.Cell(last, amount)), c.total);
     }
 
-    using Fill = bool (*)(int, int, int, int, int, int, ReportGrid*);
-    const struct {
-        const char* name;
-        Fill fill;
-    } statements[] = {
-        {"대분류/거래", ReportDao::FillIncomeExpenseDetail},
-        {"지출속성/거래", ReportDao::FillPropertyDetail},
-        {"대분류/요약", ReportDao::FillItemSums},
-        {"지출속성/요약", ReportDao::FillPropertyItemSums},
-    };
-    for (const auto& st : statements) {
+    for (const auto& st : kStatements) {
         SCOPED_TRACE(st.name);
         ReportGrid g;
         ASSERT_TRUE(st.fill(2024, 3, 1, 2024, 3, 31, &g));
@@ -612,6 +627,147 @@ TEST_F(ReportDaoTest, TotalsIncludeRowsWithoutACategory)
         }
     EXPECT_TRUE(subtotal);
     EXPECT_EQ(Row(g, 0).mid(4, 4), QStringList({"식비", "2024-03-02", "식당(점심)", "30,000"}));
+}
+
+// One rule says which transactions are uncategorised: those whose low
+// category is not a low category directly under a top-level high category of
+// the transaction's own kind (none, NULL, deleted, orphaned, of the other
+// kind, under a low category, a high category itself, a high category of no
+// kind, a type that is none). Each case below is marked by hand. The list's
+// uncategorised filter lists exactly the marked rows; every report sums the
+// marked rows of its type under "(항목 없음)" and counts each row once, on
+// the side of its own type (sqlite3 sums the marked keys and the types).
+TEST_F(ReportDaoTest, UncategorisedIsOneRuleForTheListAndEveryReport)
+{
+    Categories();
+    High(40, KindTransfer, "이체", 1);
+    Low(41, 40, KindTransfer, "저축", 1);
+    Low(61, 99, KindExpense, "고아", 1);        // its high category does not exist
+    Low(71, 12, KindExpense, "장보기 아래", 1);  // under a low category
+    Exec("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values (80, -1, NULL, 9, '종류 없음')");
+    Low(81, 80, KindExpense, "종류 없는 소분류", 1);
+    const struct {
+        const char* name;
+        int type;
+        QVariant low; // null: NULL
+        double money;
+        bool uncategorised;
+    } cases[] = {
+        {"지출 식당", Expense, 11, 30000, false},
+        {"지출 버스", Expense, 21, 1250, false},
+        {"지출 -1", Expense, -1, 18000, true},
+        {"지출 NULL", Expense, QVariant(), 150000, true},
+        {"지출 지운 항목", Expense, 999, 7000.5, true},
+        {"지출 고아", Expense, 61, 400, true},
+        {"지출 수입 항목", Expense, 31, 6500, true},
+        {"지출 이체 항목", Expense, 41, 90, true},
+        {"지출 소분류 아래", Expense, 71, 30, true},
+        {"지출 대분류 자체", Expense, 10, 7, true},
+        {"지출 종류 없는 대분류", Expense, 81, 3, true},
+        {"수입 월급", Income, 31, 3000000, false},
+        {"수입 지출 항목", Income, 11, 700, true},
+        {"수입 -1", Income, -1, 20000, true},
+        {"이체 저축", Transfer, 41, 500000, false},
+        {"이체 지출 항목", Transfer, 11, 60000, true},
+        {"이체 -1", Transfer, -1, 10000, true},
+        {"유형 5", 5, 11, 5, true},
+    };
+    QStringList marked[6]; // by type; [5] every type
+    QStringList all;
+    int day = 1;
+    for (const auto& c : cases) {
+        Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+             "values (?,?,?,1,2,?,?,2)",
+             {u"2024-03-%1"_s.arg(day++, 2, 10, QChar('0')), c.low.isNull() ? SqlValue(nullptr) : SqlValue(c.low.toInt()),
+              QString::fromUtf8(c.name), c.money, c.type});
+        const QString key = QString::number(GetDB()->Connection().lastRowId());
+        if (c.uncategorised) {
+            marked[c.type < 3 ? c.type : 4] << key;
+            all << key;
+        }
+    }
+    Tx("2025-04-01", -1, Expense, 2, 5000); // after the period and the year
+    const QString file = m_dir.file("reports.db");
+    const auto sqlite = [&](const QString& where) {
+        return sorami::FormatMoney(sorami::ParseDouble(SqliteAnswer(
+                                       file, "select sum(t_money) from t_transfer where t_date>='2024-03-01' and "
+                                             "t_date<='2024-03-31' and " + where)))
+            .toStdString();
+    };
+    const auto listed = [](int type) {
+        std::vector<TransListRow> rows;
+        EXPECT_TRUE(TransferDao::LoadTransferList(2024, 3, 1, 2024, 3, 31, 10, QString(), type, rows));
+        QStringList keys;
+        for (const TransListRow& r : rows)
+            keys << QString::number(r.key);
+        return keys.join(',').toStdString();
+    };
+    EXPECT_EQ(listed(-1), all.join(',').toStdString());
+
+    // The "(항목 없음)" row's amount in a report, "missing" when it has none.
+    const auto noItemRow = [](const ReportGrid& g, int amountColumn) {
+        for (int r = 0; r < g.RowCount(); ++r)
+            if (g.rows[size_t(r)].data == ReportDao::kNoItemData)
+                return g.Cell(r, amountColumn).toStdString();
+        return std::string("missing");
+    };
+    for (const int type : {Income, Expense, Transfer}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        EXPECT_EQ(listed(type), marked[type].join(',').toStdString());
+        const std::string noItem = sqlite("t_key in (" + marked[type].join(',') + ")");
+        const std::string whole = sqlite(u"t_type=%1"_s.arg(type));
+        for (const bool byLow : {false, true}) {
+            ReportGrid g;
+            ASSERT_TRUE(ReportDao::FillItemTotals(2024, 3, 1, 2024, 3, 31, type, byLow, &g));
+            const int amount = byLow ? 2 : 1;
+            EXPECT_EQ(noItemRow(g, amount), noItem) << "by low " << byLow;
+            EXPECT_EQ(g.Cell(g.RowCount() - 1, amount).toStdString(), whole) << "by low " << byLow;
+            ReportGrid year;
+            ASSERT_TRUE(ReportDao::FillYearItemReport(2024, type, !byLow, &year));
+            EXPECT_EQ(noItemRow(year, byLow ? 14 : 13), noItem) << "year, by low " << byLow;
+        }
+    }
+
+    const std::string income = sqlite("t_type=0"), expenses = sqlite("t_type=1");
+    const std::string noIncome = sqlite("t_key in (" + marked[Income].join(',') + ")");
+    const std::string noExpense = sqlite("t_key in (" + marked[Expense].join(',') + ")");
+    for (const auto& st : kStatements) {
+        SCOPED_TRACE(st.name);
+        ReportGrid g;
+        ASSERT_TRUE(st.fill(2024, 3, 1, 2024, 3, 31, &g));
+        std::string incomeTotal = "missing", expenseTotal = "missing";
+        // The lines of each half (subtotal rows left out) listed as
+        // "(항목 없음)" by their group, their high category or their name.
+        double noIncomeLines = 0, noExpenseLines = 0;
+        int incomeLines = 0;
+        QString incomeGroup, expenseGroup;
+        for (int r = 0; r < g.RowCount(); ++r) {
+            if (g.Cell(r, 0) == "수입 합계") {
+                incomeTotal = g.Cell(r, 3).toStdString();
+                expenseTotal = g.Cell(r, 7).toStdString();
+                break;
+            }
+            if (!g.Cell(r, 0).isEmpty())
+                incomeGroup = g.Cell(r, 0);
+            if (!g.Cell(r, 4).isEmpty())
+                expenseGroup = g.Cell(r, 4);
+            if (!g.Cell(r, 3).isEmpty() && !g.CellColor(r, 2)) {
+                ++incomeLines;
+                if ((incomeGroup + g.Cell(r, 2)).contains("(항목 없음)"))
+                    noIncomeLines += sorami::ParseDouble(g.Cell(r, 3));
+            }
+            if (!g.Cell(r, 7).isEmpty() && !g.CellColor(r, 6)
+                && (expenseGroup + g.Cell(r, 5) + g.Cell(r, 6)).contains("(항목 없음)"))
+                noExpenseLines += sorami::ParseDouble(g.Cell(r, 7));
+        }
+        const std::string noIncomeShown = sorami::FormatMoney(noIncomeLines).toStdString();
+        const std::string noExpenseShown = sorami::FormatMoney(noExpenseLines).toStdString();
+        EXPECT_EQ(incomeTotal, income);
+        EXPECT_EQ(expenseTotal, expenses);
+        EXPECT_EQ(noIncomeShown, noIncome);
+        EXPECT_EQ(noExpenseShown, noExpense);
+        EXPECT_EQ(incomeLines, 3); // the income rows, each once
+    }
 }
 
 // The reports hand their amounts and days to the list as values: each cell
@@ -705,6 +861,112 @@ TEST_F(ReportDaoTest, ReportsHandAmountsAndDaysAsValues)
             EXPECT_EQ(months, expenses);
         else
             EXPECT_EQ(year.Number(r, totalColumn), months) << r;
+    }
+}
+
+// The period sums by high and by low category list what sqlite3 selects
+// and sums, in its order, on generated ledgers: categories whose orders tie
+// or are NULL, amounts with cents; and, in the second ledger, rows
+// uncategorised in every way (ItemFiling), summed in the last row.
+TEST_F(ReportDaoTest, ItemTotalsListWhatSqliteSumsInItsOrder)
+{
+    Categories();
+    High(40, KindExpense, "생활", 1); // the order of 식비
+    Low(41, 40, KindExpense, "세제", 2);
+    Low(42, 40, KindExpense, "휴지", 2); // ties with 세제
+    Exec("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values (50, -1, 0, NULL, '기타')");
+    Exec("insert into t_item (it_key, it_highkey, it_isincome, it_order, it_name) values (51, 50, 0, NULL, '잡비')");
+    High(70, KindIncome, "이자", 1); // the order of 급여
+    Low(71, 70, KindIncome, "예금이자", 1);
+    Low(61, 99, KindExpense, "고아", 1);
+    Low(72, 12, KindExpense, "장보기 아래", 1);
+    High(80, KindTransfer, "이체", 1);
+    Low(81, 80, KindTransfer, "저축", 1);
+    const QString file = m_dir.file("reports.db");
+    // The filed categories of a kind, as sqlite3 reads the rule.
+    const QString filed = "(select * from itemview where income=%1 and highkey in "
+                          "(select it_key from t_item where it_highkey=-1))";
+    for (const bool awkward : {false, true}) {
+        SCOPED_TRACE(awkward ? "uncategorised rows" : "filed rows only");
+        Exec("delete from t_transfer");
+        QRandomGenerator rng(awkward ? 4242 : 2424);
+        // The low categories of each type's kind, and the others.
+        const QList<QVariantList> lowsOfType = {{31, 71}, {11, 12, 21, 41, 42, 51}, {81}};
+        const QVariantList otherLows = {-1, QVariant(), 999, 61, 72, 10};
+        DbTransaction batch;
+        for (int i = 0; i < 600; ++i) {
+            const int type = rng.bounded(3);
+            // Awkward: of any kind, or uncategorised in another way.
+            const QVariantList& lows = lowsOfType[awkward ? rng.bounded(3) : type];
+            QVariant low = lows[rng.bounded(lows.size())];
+            if (awkward && rng.bounded(4) == 0)
+                low = otherLows[rng.bounded(otherLows.size())];
+            const double money = rng.bounded(1, 900000) + rng.bounded(100) / 100.0;
+            Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+                 "values (?,?,'',1,2,?,?,2)",
+                 {QDate(2024, 1, 1).addDays(rng.bounded(120)).toString(Qt::ISODate),
+                  low.isNull() ? SqlValue(nullptr) : SqlValue(low.toInt()), money, type});
+        }
+        for (const int low : {11, 31, 81}) // rows without a date are in no period
+            Exec("insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, t_ttype) "
+                 "values (NULL,?,'날짜 없음',1,2,700,?,2)",
+                 {low, low == 11 ? Expense : low == 31 ? Income : Transfer});
+        batch.commit();
+        // A period inside the ledger's dates is read through the date index;
+        // one spanning them all straight through the table.
+        for (const auto& [from, to] : {std::pair{QDate(2024, 1, 10), QDate(2024, 3, 31)},
+                                       std::pair{QDate(2023, 12, 1), QDate(2024, 12, 31)}})
+        for (const int type : {Income, Expense, Transfer}) {
+            for (const bool byLow : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " by low " << byLow << " from "
+                                                << from.toString(Qt::ISODate).toStdString());
+                const QString range = u"t_date>='%1' and t_date<='%2' and t_type=%3"_s
+                                          .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
+                                          .arg(type);
+                const QString kind = QString::number(type == Income ? KindIncome : type == Expense ? KindExpense : KindTransfer);
+                const QString sql = byLow
+                    ? "select highname, lowname, sum(t_money) from t_transfer join " + filed.arg(kind) +
+                          " on t_low = lowkey where " + range + " group by t_low order by highorder, loworder, t_low"
+                    : "select highname, sum(t_money) from t_transfer join " + filed.arg(kind) +
+                          " on t_low = lowkey where " + range + " group by highkey order by highorder, highkey";
+                QStringList expected;
+                double total = 0;
+                for (const QString& line : SqliteAnswer(file, sql).split('\n', Qt::SkipEmptyParts)) {
+                    QStringList cells = line.split('|');
+                    const double sum = sorami::ParseDouble(cells.takeLast());
+                    total += sum;
+                    expected << (cells << sorami::FormatMoney(sum)).join('|');
+                }
+                const QString noItem = SqliteAnswer(file, "select sum(t_money) from t_transfer where " + range +
+                                                              " and t_low not in (select lowkey from " +
+                                                              filed.arg(kind) + ") or " + range + " and t_low is null");
+                if (!noItem.isEmpty()) {
+                    expected << (QStringList{"(항목 없음)"} + QStringList(byLow ? 1 : 0, QString())
+                                 << sorami::FormatMoney(sorami::ParseDouble(noItem)))
+                                    .join('|');
+                    total += sorami::ParseDouble(noItem);
+                }
+                EXPECT_EQ(awkward, !noItem.isEmpty());
+                expected << (QStringList{"합계"} + QStringList(byLow ? 1 : 0, QString()) << sorami::FormatMoney(total))
+                                .join('|');
+
+                ReportGrid g;
+                ASSERT_TRUE(ReportDao::FillItemTotals(from.year(), from.month(), from.day(), to.year(), to.month(),
+                                                      to.day(), type, byLow, &g));
+                QStringList shown;
+                QString high;
+                for (int r = 0; r < g.RowCount(); ++r) {
+                    QStringList cells = Row(g, r);
+                    if (byLow && r + 1 < g.RowCount() && g.rows[size_t(r)].data >= 0) {
+                        if (!cells[0].isEmpty())
+                            high = cells[0];
+                        cells[0] = high; // the high name stands on a run's first row only
+                    }
+                    shown << cells.join('|');
+                }
+                EXPECT_EQ(shown.join('\n').toStdString(), expected.join('\n').toStdString());
+            }
+        }
     }
 }
 
@@ -803,20 +1065,22 @@ TEST_F(ReportDaoTest, StatementsListWhatTheirSqlSelectsInItsOrder)
                 std::transform(lines.begin(), lines.end(), lines.begin(), property);
             return lines.join('\n').toStdString();
         };
-        // Rows without a category (no itemview row) are listed as
-        // "(항목 없음)", income rows in the income half and expense rows in
-        // the expense half, after every category.
+        // Income rows in the income half and expense rows in the expense
+        // half; those whose category is none of a top-level category of
+        // their kind are listed as "(항목 없음)", after every category.
         const QString named = "coalesce(lowname,'(항목 없음)') || case when coalesce(t_memo,'')='' then '' "
                               "else '('||t_memo||')' end";
         const QString detail = "select %1, date(t_date), " + named + ", printf('%.1f', t_money) from t_transfer "
-                               "left outer join itemview on t_transfer.t_low = itemview.lowkey where (income=%2 or "
-                               "(lowkey is null and t_type=%4)) and " +
+                               "left outer join (select * from itemview where income=%2 and highkey in (select "
+                               "it_key from t_item where it_highkey=-1)) as iv on t_transfer.t_low = iv.lowkey "
+                               "where t_type=%4 and " +
                                range + " order by %3, t_date, t_key";
         const QString high = "coalesce(highname,'(항목 없음)')";
         const QString highOrder = "lowkey is null, highorder";
         // Summed, all of them are one row (per property), first.
         const QString sums = "select %1, %2, coalesce(lowname,''), printf('%.1f', tt_money) from (select t_ttype, "
-                             "case when exists (select 1 from itemview where lowkey = t_low) then t_low end as lk, "
+                             "case when exists (select 1 from itemview where lowkey = t_low and income=0 and "
+                             "highkey in (select it_key from t_item where it_highkey=-1)) then t_low end as lk, "
                              "sum(t_money) as tt_money from t_transfer where t_type=1 and " +
                              range + " group by %3) as t1 left outer join itemview on t1.lk = itemview.lowkey "
                                      "order by %4";
@@ -841,7 +1105,7 @@ TEST_F(ReportDaoTest, StatementsListWhatTheirSqlSelectsInItsOrder)
         EXPECT_EQ(listed(g, 0, true), income);
         const std::string itemSums =
             answer(sums.arg(high, "''", "lk", "highorder, loworder, t1.lk"), false);
-        ASSERT_GT(std::count(itemSums.begin(), itemSums.end(), '\n'), 5);
+        ASSERT_GT(std::count(itemSums.begin(), itemSums.end(), '\n'), 4);
         EXPECT_EQ(listed(g, 4, false), itemSums);
 
         ASSERT_TRUE(fill(ReportDao::FillPropertyItemSums, &g));

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -156,7 +158,7 @@ TEST_F(SqlWrapperTest, BadFieldIndexOrNameThrows)
         EXPECT_TRUE(e.errorMessage().contains(u"func:SqlQuery::fieldValue\n"_s));
     }
     const SqlException byType = Thrown([&] { q.getIntField(5); });
-    EXPECT_TRUE(byType.errorMessage().contains(u"func:SqlQuery::fieldDataType\n"_s));
+    EXPECT_TRUE(byType.errorMessage().contains(u"func:SqlQuery::getIntField\n"_s));
     const SqlException byName = Thrown([&] { q.fieldIndex(u"K"_s); });
     EXPECT_TRUE(byName.errorMessage().endsWith(u": Invalid field name requested"_s));
 }
@@ -184,6 +186,35 @@ TEST_F(SqlWrapperTest, BoundValuesRoundTripUnchanged)
     SqlQuery like = db.execQuery(u"select count(*) from t where s like '%' || ?1 || '%'"_s, {u"drop table"_s});
     EXPECT_EQ(like.getIntField(0), 1);
     EXPECT_TRUE(db.tableExists(u"t"_s));
+}
+
+// A NULL field reads as exactly the null value asked for, 0 by default;
+// every stored type reads as SQLite converts it.
+TEST_F(SqlWrapperTest, TypedReadsOfNullAndOfEveryStoredType)
+{
+    SqlQuery q = db.execQuery(u"select NULL, 7, 2.5, '12abc', x'01'"_s);
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.getIntField(0), 0);
+    EXPECT_EQ(q.getIntField(0, -1), -1);
+    EXPECT_EQ(q.getInt64Field(0), 0);
+    EXPECT_EQ(q.getInt64Field(0, -7), -7);
+    EXPECT_EQ(q.getFloatField(0), 0.0);
+    EXPECT_FALSE(std::signbit(q.getFloatField(0)));
+    EXPECT_EQ(q.getFloatField(0, 1.5), 1.5);
+    EXPECT_TRUE(std::signbit(q.getFloatField(0, -0.0)));
+    EXPECT_TRUE(q.fieldIsNull(0)); // still NULL after the reads
+    const struct {
+        int column;
+        int asInt;
+        double asFloat;
+    } cases[] = {{1, 7, 7.0}, {2, 2, 2.5}, {3, 12, 12.0}, {4, 0, 0.0}};
+    for (const auto& c : cases) {
+        for (const double nullValue : {0.0, -1.0}) {
+            EXPECT_EQ(q.getIntField(c.column, int(nullValue)), c.asInt) << c.column;
+            EXPECT_EQ(q.getInt64Field(c.column, qint64(nullValue)), c.asInt) << c.column;
+            EXPECT_EQ(q.getFloatField(c.column, nullValue), c.asFloat) << c.column;
+        }
+    }
 }
 
 TEST_F(SqlWrapperTest, WrongNumberOfBoundValuesIsRefused)

@@ -110,7 +110,10 @@ TEST_F(TransferDaoQuery, EveryFilterKeepsItsRowsAndTotalsAddUp)
         { 7, 0, {}, { oneOff } },
         { 8, 0, {}, { card } },
         { 9, 0, {}, { simpleTr, investTr, debtTr } },
-        { 10, 0, {}, { exInc, oneOff, saving, simpleTr, investTr, debtTr } },
+        { 10, -1, {}, { exInc, oneOff, saving, simpleTr, investTr, debtTr } }, // every type
+        { 10, 0, {}, { exInc } },                                              // one type
+        { 10, 1, {}, { oneOff, saving } },
+        { 10, 2, {}, { simpleTr, investTr, debtTr } },
         { 11, Bank, {}, { inc, fixed, saving, simpleTr, investTr } }, // not the check card's expense
         { 12, 0, {}, all },
         { 13, 10, {}, { simple, card, exExp } },

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/ScriptedMessageBox.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -353,6 +356,37 @@ TEST_F(UserFilesTest, BackupThatFailsItsCheckIsReportedAndPrunesNothing)
     EXPECT_TRUE(boxes.lastText().contains(u"quick_check"_s)) << boxes.lastText().toStdString();
 }
 
+// A backup cut off by a kill (at shutdown, say) leaves its work file in the
+// backup folder, the size of a ledger; the next copy there removes it, and
+// what its database left beside it, but not the work file of a copy still
+// at work in another process, nor a file of the user's that only looks alike.
+TEST_F(UserFilesTest, CopiesRemoveWhatCopiesCutOffLeftBehind)
+{
+    sorami::test::PinnedClock clock(QDate(2024, 1, 7));
+    g_CurrentUserId = u"alice"_s;
+    MakeLedger(data + u"/UserDb_6/alice.db"_s);
+    const QString backups = data + u"/BackupDb_6"_s;
+    QDir().mkpath(backups);
+    const QString stale = backups + u"/.sorami-copy-k3x9q1"_s;
+    dbtest::WriteBytes(stale, QByteArray(64 * 1024, 'x'));
+    dbtest::WriteBytes(stale + u"-journal"_s, "journal of the cut-off copy");
+    dbtest::WriteBytes(backups + u"/.sorami-copy-notes.txt"_s, "the user's");
+    const QString running = backups + u"/.sorami-copy-r7running"_s;
+    sorami::test::ChildAtWork other([&] {
+        const int fd = ::open(QFile::encodeName(running).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+            sorami::test::PauseInChild(u"copying"_s);
+    });
+    ASSERT_EQ(other.WaitForPause(), u"copying"_s);
+
+    EXPECT_EQ(BackupUserDb(), 1);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Names(backups),
+              (QStringList{u".sorami-copy-notes.txt"_s, u".sorami-copy-r7running"_s, u"alice_20240107.db"_s}));
+    other.Kill();
+    other.Finish();
+}
+
 TEST_F(UserFilesTest, BackupAfterTheDataFolderVanishedIsReported)
 {
     const QString usb = folder.file(u"usb"_s);
@@ -438,24 +472,116 @@ TEST_F(UserFilesTest, MoveAsksBeforeReplacing)
     EXPECT_TRUE(QFileInfo::exists(data + u"/Sorami.ini"_s)); // skipped: keeps its name
 }
 
-TEST_F(UserFilesTest, FailedCopyStopsTheMoveWhenTheUserSaysNo)
+// A copy that fails: a ledger's failure ends the move (the new folder would
+// have no such ledger to switch to), and so does the user's No after any
+// other file's failure; then every source keeps its name. A backup that
+// cannot go is left where it is when the user goes on.
+TEST_F(UserFilesTest, FailedCopyEndsTheMoveUnlessTheUserGoesOnPastABackup)
 {
-    MakeLedger(data + u"/UserDb_6/a.db"_s);
-    MakeLedger(data + u"/UserDb_6/b.db"_s);
-    const QString target = folder.file(u"new"_s);
-    // a folder where b.db should go: its copy cannot succeed
-    QDir().mkpath(target + u"/UserDb_6/b.db"_s);
+    struct Case {
+        const char* what;
+        const char* blocked;      // where a folder stands at a target's name
+        QList<int> answers;       // replace? then: continue?
+        bool moved;
+        QString lastBox;          // how the last box ends
+        unsigned lastType;
+    };
+    const Case cases[] = {
+        {"a ledger, the user would go on", "UserDb_6/b.db", {sorami::IDYES}, false,
+         u"가계부 파일을 옮기지 못해 데이타 폴더를 바꾸지 않습니다."_s, 0x30u},
+        {"a backup, the user says no", "BackupDb_6/a_20240101.db", {sorami::IDYES, sorami::IDNO}, false,
+         u"계속 진행하겠습니까?"_s, 0x44u},
+        {"a backup, the user goes on", "BackupDb_6/a_20240101.db", {sorami::IDYES, sorami::IDYES}, true,
+         u"계속 진행하겠습니까?"_s, 0x44u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sorami::test::TempFolder scratch;
+        const QString old = scratch.file(u"old"_s);
+        QDir().mkpath(old);
+        sorami::SetDataFolder(old);
+        sorami::ResetDefaultBackupFolderForTesting(); // the backups go with this data folder
+        MakeLedger(old + u"/UserDb_6/a.db"_s);
+        MakeLedger(old + u"/UserDb_6/b.db"_s);
+        MakeLedger(old + u"/BackupDb_6/a_20240101.db"_s);
+        const QString target = scratch.file(u"new"_s);
+        const QString blocked = target + u'/' + QString::fromLatin1(c.blocked);
+        QDir().mkpath(blocked); // its copy cannot succeed
 
-    boxes.answer(sorami::IDYES); // replace b.db? yes
-    boxes.answer(sorami::IDNO);  // its copy failed: continue? no
-    const bool ok = MoveDataFolderFiles(data, target);
-    EXPECT_FALSE(ok);
-    ASSERT_EQ(boxes.count(), 2);
-    EXPECT_TRUE(boxes.lastText().startsWith(target + u"/UserDb_6/b.db\n\n파일이 복사실패하였습니다."_s))
-        << boxes.lastText().toStdString();
-    EXPECT_EQ(boxes.shown().last().type, 0x44u);
-    // sources keep their names
-    EXPECT_EQ(Names(data + u"/UserDb_6"_s), (QStringList{u"a.db"_s, u"b.db"_s}));
+        sorami::test::PinnedClock clock(QDateTime(QDate(2024, 1, 7), QTime(9, 30)));
+        boxes.clear();
+        for (int a : c.answers)
+            boxes.answer(a);
+        EXPECT_EQ(MoveDataFolderFiles(old, target), c.moved);
+        ASSERT_EQ(boxes.count(), 2);
+        const QString last = boxes.lastText();
+        EXPECT_TRUE(last.startsWith(blocked + u"\n\n파일이 복사실패하였습니다.\n"_s)) << last.toStdString();
+        EXPECT_TRUE(last.endsWith(c.lastBox)) << last.toStdString();
+        EXPECT_EQ(boxes.shown().last().type, c.lastType);
+        const QString stamp = u".(20240107_0930).backup"_s;
+        if (c.moved) {
+            EXPECT_EQ(Names(old + u"/UserDb_6"_s), (QStringList{u"a.db"_s + stamp, u"b.db"_s + stamp}));
+            EXPECT_EQ(Names(old + u"/BackupDb_6"_s), QStringList{u"a_20240101.db"_s});
+        } else {
+            EXPECT_EQ(Names(old + u"/UserDb_6"_s), (QStringList{u"a.db"_s, u"b.db"_s}));
+            EXPECT_EQ(Names(old + u"/BackupDb_6"_s), QStringList{u"a_20240101.db"_s});
+        }
+        dbtest::CloseLedger();
+    }
+}
+
+// A target disk that is full: the box says so (not that the folder may not
+// be written), the move ends and nothing is marked.
+TEST_F(UserFilesTest, FullTargetDiskIsToldAsSuch)
+{
+    sorami::test::SmallDisk disk(256);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    for (const bool withSettings : {false, true}) {
+        SCOPED_TRACE(withSettings ? "the settings file first" : "a ledger first");
+        QFile::remove(data + u"/Sorami.ini"_s);
+        if (withSettings)
+            dbtest::WriteBytes(data + u"/Sorami.ini"_s, "[Main]\r\nbBackupMDB=1\r\n" + QByteArray(8192, ';'));
+        const QString ledger = data + u"/UserDb_6/a.db"_s;
+        QFile::remove(ledger);
+        MakeLedger(ledger);
+        dbtest::Sqlite3(ledger, {u"insert into t select hex(randomblob(400)) from (with recursive n(i) as "
+                                 "(select 1 union all select i + 1 from n where i < 1000) select i from n);"_s});
+        const QString target = disk.file(u"new"_s);
+        QDir().mkpath(target);
+        disk.Fill(4096);
+        boxes.clear();
+        boxes.answer(sorami::IDNO); // continue after the settings file? no
+        EXPECT_FALSE(MoveDataFolderFiles(data, target));
+        ASSERT_EQ(boxes.count(), 1);
+        const QString text = boxes.lastText();
+        EXPECT_TRUE(text.contains(u"디스크 공간이 부족합니다."_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"권한"_s)) << text.toStdString();
+        EXPECT_EQ(Names(data + u"/UserDb_6"_s), QStringList{u"a.db"_s});
+        EXPECT_EQ(dbtest::IntegrityCheck(ledger), u"ok"_s);
+        disk.Unfill();
+        QDir(target).removeRecursively();
+    }
+}
+
+// A new folder whose ledger folder is a link to the old one holds the very
+// files that would move: the move is refused before anything is copied or
+// marked, and the only ledger stays as it was.
+TEST_F(UserFilesTest, TargetThatIsTheSourceThroughALinkIsRefused)
+{
+    MakeLedger(data + u"/UserDb_6/a.db"_s, u"the only copy"_s);
+    const QString target = folder.file(u"new"_s);
+    QDir().mkpath(target);
+    ASSERT_TRUE(QFile::link(data + u"/UserDb_6"_s, target + u"/UserDb_6"_s));
+
+    EXPECT_FALSE(CanMoveDataFolder(data, target));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(target + u"/UserDb_6/a.db"_s)) << boxes.lastText().toStdString();
+    boxes.clear();
+    EXPECT_FALSE(MoveDataFolderFiles(data, target));
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(Names(data + u"/UserDb_6"_s), QStringList{u"a.db"_s});
+    EXPECT_EQ(dbtest::Sqlite3(data + u"/UserDb_6/a.db"_s, {u"select a from t"_s}).trimmed(), u"the only copy"_s);
 }
 
 // While another copy of the program holds one of the ledgers, the data

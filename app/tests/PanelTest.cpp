@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QDir>
 #include <QFont>
+#include <QIcon>
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
@@ -395,7 +396,7 @@ TEST_F(ShellTest, AfterTheFeedbackBoardTheToolbarShowsOnlyTheCurrentPanel)
     }
 }
 
-// On a window too narrow for the toolbar the buttons left over are reached
+// On a window too narrow for the toolbar's icons the buttons left over are reached
 // through its » button; picking a panel there folds the toolbar back, so
 // that it no longer covers the top of the panel it showed.
 TEST_F(ShellTest, APanelPickedFromTheToolbarsOverflowFoldsTheToolbarBack)
@@ -407,11 +408,16 @@ TEST_F(ShellTest, APanelPickedFromTheToolbarsOverflowFoldsTheToolbarBack)
     f->showNormal();
     f->resize(f->minimumWidth(), 610);
     QToolBar* bar = f->toolBar();
-    // Type as large as some desktops set it, so that panel buttons are left
-    // over as well.
-    QFont large = bar->font();
-    large.setPointSizeF(large.pointSizeF() * 1.5);
-    bar->setFont(large);
+    // Icons as large as some desktops set them (the headless platform reads
+    // no icon theme: plain ones stand in): even without their labels panel
+    // buttons are left over.
+    QPixmap plain(100, 100);
+    plain.fill(Qt::darkCyan);
+    for (QAction* a : bar->actions()) {
+        if (a->icon().isNull())
+            a->setIcon(QIcon(plain));
+    }
+    bar->setIconSize(QSize(100, 100));
     auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
     ASSERT_NE(more, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return more->isVisible(); }));
@@ -480,8 +486,6 @@ TEST_F(ShellTest, OnASmallScreenTheWindowShowsItsStatusBarAtFirstStartAndMaximis
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->isMaximized(); }));
     if (realWindows) {
         (void)QTest::qWaitFor([&] { return outer().width() >= screen.width(); });
-    } else {
-        f->setGeometry(screen); // no window manager to do it
     }
     expectInside("maximised");
     f->grab().save(ShotFile(u"small-screen-maximised"_s));

@@ -500,7 +500,7 @@ TEST_F(ShellTest, PlacementOffEveryScreenIsClampedOntoOne)
     }
 }
 
-TEST_F(ShellTest, ZoomedFrameOpensMaximisedAndEmptyPositionKeepsTheDefault)
+TEST_F(ShellTest, ZoomedFrameOpensMaximisedAndEmptyPositionOpensAsAtTheFirstStart)
 {
     WriteSetting(u"LastPos"_s, u"bZoomed"_s, u"1"_s);
     WriteSetting(u"LastPos"_s, u"rcPos"_s, u"10,10,700,700"_s);
@@ -515,7 +515,9 @@ TEST_F(ShellTest, ZoomedFrameOpensMaximisedAndEmptyPositionKeepsTheDefault)
     WriteSetting(u"LastPos"_s, u"rcPos"_s, QString());
     f = Start();
     ASSERT_NE(f, nullptr);
-    EXPECT_FALSE(f->isMaximized());
+    const QRect area = f->screen()->availableGeometry();
+    const QSize designed = app::CMainFrame::kDesignedSize;
+    EXPECT_EQ(f->isMaximized(), area.width() < designed.width() || area.height() < designed.height());
     EXPECT_GE(f->width(), 600);
     EXPECT_GE(f->height(), 610);
 }

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QProcess>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace sorami;
 using namespace sorami::test;
@@ -180,6 +182,90 @@ TEST_F(ShellTest, StatusBarPanesNeverCoverEachOther)
                 EXPECT_GE(box->view()->minimumWidth(), QFontMetrics(box->font()).horizontalAdvance(box->currentText()));
             }
         }
+    }
+    iJango1.Set(-1);
+    iJango2.Set(-1);
+}
+
+// An account's line fitted to a width keeps its balance whole: the kind
+// goes first, then the name is cut at its end.
+TEST(AccountLine, FittedToAWidthKeepsTheBalanceWhole)
+{
+    const QFontMetrics fm(QApplication::font());
+    const QString line = u"은행통장 > 국민은행 급여통장 (5,500,000)"_s;
+    const int full = fm.horizontalAdvance(line);
+    const int withoutKind = fm.horizontalAdvance(u"국민은행 급여통장 (5,500,000)"_s);
+    const int balance = fm.horizontalAdvance(u" (5,500,000)"_s);
+    struct Case {
+        const char* what;
+        int width;
+        QString expected; // empty: checked by its shape
+    };
+    const Case cases[] = {
+        {"room for all", full, line},
+        {"one pixel short: the kind goes", full - 1, u"국민은행 급여통장 (5,500,000)"_s},
+        {"room without the kind", withoutKind, u"국민은행 급여통장 (5,500,000)"_s},
+        {"less: the name is cut", withoutKind - 10, QString()},
+        {"room for the balance only", balance, u"(5,500,000)"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString got = app::FitAccountLine(line, fm, c.width);
+        EXPECT_LE(fm.horizontalAdvance(got), c.width) << got.toStdString();
+        EXPECT_TRUE(got.endsWith(u"(5,500,000)"_s)) << got.toStdString();
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(got, c.expected);
+        } else {
+            EXPECT_TRUE(got.startsWith(u"국민은행"_s)) << got.toStdString();
+            EXPECT_TRUE(got.contains(u"…"_s)) << got.toStdString();
+        }
+    }
+    // Narrower than the balance: cut as a last resort, never wider.
+    const QString tiny = app::FitAccountLine(line, fm, balance / 2);
+    EXPECT_LE(fm.horizontalAdvance(tiny), balance / 2);
+    // A line without a balance is cut at its end.
+    EXPECT_EQ(app::FitAccountLine(u"현금 > 지갑"_s, fm, 1000), u"현금 > 지갑"_s);
+}
+
+// In a window of 800 pixels and maximised on a wide screen, the boxes show
+// their accounts' balances whole, the whole line in their tool tips.
+TEST_F(ShellTest, BalanceBoxesShowTheBalanceWholeAtEveryWidth)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    _tagAccount a;
+    a.kind = 2;
+    a.name = u"국민은행 급여통장 자동이체용"_s;
+    a.money = 5500000;
+    int bank = -1;
+    ASSERT_TRUE(AccountDao::InsertAccount(bank, a));
+    a.name = u"우리카드 생활비 결제용"_s;
+    a.money = -1234567;
+    int card = -1;
+    ASSERT_TRUE(AccountDao::InsertAccount(card, a));
+    iJango1.Set(bank);
+    iJango2.Set(card);
+    f->RequestStatusRefresh();
+    QCoreApplication::processEvents();
+    f->showNormal();
+    app::CStatusBarCtrlEx* bar = f->statusBarEx();
+    for (int w : {800, 1024, 1920}) {
+        f->resize(w, 700);
+        QCoreApplication::processEvents();
+        for (auto [box, balance] : {std::pair{bar->firstBox(), u"(5,500,000)"_s}, std::pair{bar->secondBox(), u"(-1,234,567)"_s}}) {
+            SCOPED_TRACE(std::to_string(w) + " " + box->objectName().toStdString());
+            ASSERT_TRUE(box->isVisible());
+            const QString shown = box->ShownText();
+            EXPECT_TRUE(shown.endsWith(balance)) << shown.toStdString();
+            EXPECT_TRUE(box->currentText().endsWith(balance));
+            EXPECT_EQ(box->toolTip(), box->currentText());
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), field.width());
+        }
+        if (w == 800)
+            f->grab().save(QStringLiteral(SORAMI_BINARY_DIR "/screenshots/statusbar-long-names-800.png"));
     }
     iJango1.Set(-1);
     iJango2.Set(-1);

@@ -36,7 +36,7 @@ struct Substitute {
     const char* why;
 };
 
-// Every substitute day from 2014 to 2027.
+// Every substitute day from 2014 to 2028.
 const Substitute kSubstitutes[] = {
     {QDate(2014, 9, 10), "추석 eve on Sunday 9-7; 추석 days 9-7..9-9"},
     {QDate(2015, 9, 29), "추석 on Sunday 9-27; 추석 days 9-26..9-28"},
@@ -64,16 +64,18 @@ const Substitute kSubstitutes[] = {
     {QDate(2026, 8, 17), "광복절 on Saturday"},
     {QDate(2026, 10, 5), "개천절 on Saturday"},
     {QDate(2027, 2, 9), "설날 on Sunday 2-7; 설날 days 2-6..2-8"},
+    {QDate(2027, 5, 3), "노동절 on Saturday (5-2 a Sunday)"},
     {QDate(2027, 7, 19), "제헌절 on Saturday"},
     {QDate(2027, 8, 16), "광복절 on Sunday"},
     {QDate(2027, 10, 4), "개천절 on Sunday"},
     {QDate(2027, 10, 11), "한글날 on Saturday"},
     {QDate(2027, 12, 27), "성탄절 on Saturday"},
+    {QDate(2028, 10, 5), "추석 (10-3) meets 개천절; 추석 days 10-2..10-4"},
 };
 
 } // namespace
 
-TEST_F(Holidays, SubstituteDaysFrom2014To2027)
+TEST_F(Holidays, SubstituteDaysFrom2014To2028)
 {
     for (const Substitute& s : kSubstitutes) {
         SCOPED_TRACE(Iso(s.day).toStdString() + ": " + s.why);
@@ -88,7 +90,7 @@ TEST_F(Holidays, SubstituteDaysFrom2014To2027)
     }
     // And no other day of those years is one.
     QStringList found;
-    for (QDate day(2014, 1, 1); day <= QDate(2027, 12, 31); day = day.addDays(1))
+    for (QDate day(2014, 1, 1); day <= QDate(2028, 12, 31); day = day.addDays(1))
         if (OfficialHolidays(CKoreanDate(day.year(), day.month(), day.day())).substitute)
             found << Iso(day);
     QStringList expected;
@@ -116,7 +118,7 @@ TEST_F(Holidays, DaysThatStayWorkdays)
         {QDate(2026, 6, 8), "현충일 on Saturday: no substitute day"},
         {QDate(2024, 9, 19), "추석 days Monday to Wednesday: no overlap"},
         {QDate(2025, 5, 1), "근로자의 날 is no public holiday"},
-        {QDate(2026, 5, 1), "노동절 is no public holiday"},
+        {QDate(2026, 5, 4), "the Monday after 노동절 on Friday"},
         {QDate(2027, 7, 20), "the day after 제헌절's substitute day"},
     };
     for (const auto& c : cases) {
@@ -152,6 +154,40 @@ TEST_F(Holidays, ConstitutionDayByYear)
     // On a Saturday it gives a substitute day only from 2026.
     EXPECT_FALSE(CKoreanDate(2021, 7, 19).IsHoliday());
     EXPECT_TRUE(CKoreanDate(2027, 7, 19).IsHoliday());
+}
+
+// 5월 1일 is a workday named "근로자의 날" up to 2025 and the public holiday
+// "노동절" from 2026, with a substitute day when it falls on a weekend or on
+// another public holiday.
+TEST_F(Holidays, LabourDayByYear)
+{
+    for (int year = 2000; year <= 2040; ++year) {
+        SCOPED_TRACE(year);
+        const CKoreanDate d(year, 5, 1);
+        const bool law = year >= 2026;
+        const OfficialDay o = OfficialHolidays(d);
+        // 부처님오신날 fell on 5-1 in 2001.
+        const bool other = o.names.contains(u"석가탄신일"_s);
+        EXPECT_EQ(other, year == 2001);
+        EXPECT_EQ(o.holiday, law || other);
+        EXPECT_EQ(d.IsHoliday(), law || other || d.GetWeekday() == 1);
+        EXPECT_TRUE(o.names.contains(law ? u"노동절"_s : u"근로자의 날"_s));
+    }
+    // 2026: Friday; 2027: Saturday, Sunday 5-2, substitute Monday 5-3;
+    // 2028: Monday, then 부처님오신날 on Tuesday 5-2.
+    const struct {
+        QDate day;
+        bool holiday;
+    } days[] = {
+        {QDate(2026, 4, 30), false}, {QDate(2026, 5, 1), true},  {QDate(2026, 5, 4), false},
+        {QDate(2026, 5, 5), true},   {QDate(2027, 4, 30), false}, {QDate(2027, 5, 3), true},
+        {QDate(2027, 5, 4), false},  {QDate(2028, 5, 1), true},  {QDate(2028, 5, 2), true},
+        {QDate(2028, 5, 3), false},
+    };
+    for (const auto& d : days)
+        EXPECT_EQ(CKoreanDate(d.day.year(), d.day.month(), d.day.day()).IsHoliday(), d.holiday)
+            << Iso(d.day).toStdString();
+    EXPECT_EQ(NamesOf(QDate(2027, 5, 3)), u"대체공휴일,충무공탄신일"_s);
 }
 
 TEST_F(Holidays, NamesByYear)
@@ -207,6 +243,14 @@ TEST_F(Holidays, BusinessDaysStepOverSubstituteDays)
         {QDate(2027, 7, 17), 1, QDate(2027, 7, 20)},
         {QDate(2027, 12, 25), 1, QDate(2027, 12, 28)},
         {QDate(2015, 9, 26), 1, QDate(2015, 9, 30)},
+        // 노동절: a payment due on it moves.
+        {QDate(2026, 5, 1), 1, QDate(2026, 5, 4)},
+        {QDate(2026, 5, 1), 2, QDate(2026, 4, 30)},
+        {QDate(2027, 5, 1), 1, QDate(2027, 5, 4)},
+        {QDate(2027, 5, 3), 2, QDate(2027, 4, 30)},
+        {QDate(2028, 5, 1), 1, QDate(2028, 5, 3)},
+        {QDate(2028, 5, 2), 2, QDate(2028, 4, 28)},
+        {QDate(2028, 9, 30), 1, QDate(2028, 10, 6)},
     };
     for (const auto& c : cases) {
         QDate d = c.from;

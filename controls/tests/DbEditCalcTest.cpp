@@ -3,6 +3,7 @@
 #include "controls/PeriodNav.h"
 #include "controls/tests/ControlsTestUtil.h"
 #include "core/Amount.h"
+#include "core/Settings.h"
 #include "testsupport/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,42 @@ TEST_F(EditFixture, ANumberADoubleWouldChangeKeepsItsDigits)
     edit->end(false);
     Keypad(Qt::Key_Plus);
     EXPECT_EQ(edit->text(), huge.grouped);
+}
+
+// What the owner's amount rule then makes of what was typed: the "e" of a
+// number in exponent form stays, so that 1e16 is refused rather than taken
+// as 116; with cents the bound is 10^13, and a longer number keeps its
+// digits for the rule to refuse rather than showing a double's .875.
+TEST_F(EditFixture, TypedNumbersReachTheAmountRuleAsTyped)
+{
+    const struct {
+        int dollar;
+        const char* typed;
+        const char* shown;
+        bool accepted;
+    } cases[] = {
+        {0, "1e16", "1e16", false},
+        {0, "1e+16", "1e+16", false},
+        {0, "1.5e3", "1.5e3", true},
+        {0, "-2E-3", "-2E-3", true},
+        {0, "e5", "5", true},        // no digit before it: no exponent
+        {0, "1ee5", "1e5", true},    // one exponent only
+        {0, "1x2", "12", true},      // other letters still vanish
+        {0, "12e", "12e", false},    // an exponent without digits
+        {0, "1234e5", "1,234e5", false}, // grouped before the "e" came: refused, not 12,345
+        {1, "9999999999999.99", "9,999,999,999,999.99", true},
+        {1, "999999999999999.99", "999,999,999,999,999.99", false},
+        {1, "10000000000000.01", "10,000,000,000,000.01", false},
+        {0, "999999999999999", "999,999,999,999,999", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sorami::bDollorDot.Set(c.dollar);
+        edit->clear();
+        Type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(sorami::IsAmountTextInRange(edit->text()), c.accepted);
+    }
 }
 
 TEST_F(EditFixture, KeypadShortcuts)

@@ -1,6 +1,7 @@
 #include "controls/DbListCtrl.h"
 #include "core/Settings.h"
 #include "controls/tests/ControlsTestUtil.h"
+#include "testsupport/TabChain.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 
 #include <QDate>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -476,3 +480,34 @@ TEST_F(ListFixture, ScreenshotWithKoreanText)
 }
 
 } // namespace
+
+// A list is one stop of its window's Tab chain, whatever it holds: Tab and
+// Shift+Tab take the focus on to the next and previous control, and a round
+// of Tabs from the first control comes back to it through the list.
+TEST(ListTabChain, TabAndShiftTabLeaveTheList)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* list = new CDbListCtrl(&window);
+    auto* after = new QPushButton(u"확인"_s, &window);
+    for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(list), static_cast<QWidget*>(after)})
+        layout->addWidget(w);
+    for (int c = 0; c < 6; ++c)
+        list->InsertColumn(c, u"C%1"_s.arg(c), LVCFMT_LEFT, 200);
+    for (int r = 0; r < 40; ++r)
+        list->InsertItem(r, u"r%1"_s.arg(r), r);
+    window.resize(400, 200);
+    const QStringList faults = sorami::test::TabChainFaults(&window);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+    // From the list's last cell as from its first.
+    list->setCurrentIndex(list->model()->index(39, 5));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    EXPECT_EQ(list->currentIndex(), list->model()->index(39, 5)); // the cursor stays where it was
+}

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <chrono>
@@ -112,5 +113,68 @@ TEST(WaitDialog, QuickWorkShowsNoBoxAndLongWorkThatEndsClosesItsBox)
     EXPECT_TRUE(RunWithWait(nullptr, u"..."_s, std::ref(work)));
     EXPECT_TRUE(boxSeen);
     EXPECT_FALSE(work.sawCancel);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+namespace {
+
+// The time before a wait window shows, set for one test.
+struct WaitAfter {
+    explicit WaitAfter(int ms) { sorami::ui::SetWaitAfterMs(ms); }
+    ~WaitAfter() { sorami::ui::SetWaitAfterMs(kDefault); }
+    static constexpr int kDefault = 400;
+};
+
+} // namespace
+
+// Work on the window's own thread: until its time has passed no window
+// shows; then the wait window shows in the given words, without a cancel
+// button, and each later step lets the windows paint (a timer of the window
+// goes on firing); it goes when the work ends.
+TEST(WaitDialog, BusyWorkOnTheWindowsThreadShowsItsWindowOnceItsTimeHasPassed)
+{
+    EXPECT_EQ(sorami::ui::WaitAfterMs(), WaitAfter::kDefault);
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    {
+        WaitAfter never(60 * 60 * 1000);
+        sorami::ui::BusyWait busy(&window, u"..."_s);
+        for (int i = 0; i < 100; ++i)
+            busy.Tick();
+        EXPECT_FALSE(busy.Shown());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+
+    WaitAfter now(0);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(1);
+    {
+        sorami::ui::BusyWait busy(&window, u"계좌의 거래 내역을 읽는 중입니다..."_s);
+        busy.Tick();
+        ASSERT_TRUE(busy.Shown());
+        auto* box = qobject_cast<CWaitDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->findChild<QLabel*>()->text(), u"계좌의 거래 내역을 읽는 중입니다..."_s);
+        EXPECT_FALSE(box->CancelButton()->isVisible());
+        // Escape and the close box do not take it away from the work.
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->close();
+        busy.Tick();
+        EXPECT_TRUE(box->isVisible());
+        // Steps that go on for a while let the window's timer fire.
+        const int before = ticks;
+        QElapsedTimer clock;
+        clock.start();
+        while (ticks == before && clock.elapsed() < 5000)
+            busy.Tick();
+        EXPECT_GT(ticks, before);
+        QTest::qWait(0);
+        ctltest::SaveShot(box, u"BusyWait"_s);
+    }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

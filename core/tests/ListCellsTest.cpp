@@ -157,8 +157,12 @@ TEST(ListCellsTest, ValuesBehaveAsCellsUnderEveryOperation)
             // A run of a value between texts, as a report writes its rows.
             const auto& v = values[rng.bounded(int(std::size(values)))];
             const QString text = texts[rng.bounded(texts.size())];
-            cells.setRun(at, std::vector<ListCells::Entry>{{CellKind::Text, text, 0}, ListCells::Entry::Of(v.kind, v.value),
-                                                           {CellKind::Text, QString(), 0}});
+            ListCells::Entry run[] = {{CellKind::Text, text, 0}, ListCells::Entry::Of(v.kind, v.value),
+                                      {CellKind::Text, QString(), 0}};
+            if (rng.bounded(2)) // held by the caller, or handed over
+                cells.setRun(at, std::span<ListCells::Entry>(run));
+            else
+                cells.setRun(at, std::vector<ListCells::Entry>(std::begin(run), std::end(run)));
             if (int(plain.size()) < at + 3)
                 plain.resize(size_t(at) + 3);
             plain[size_t(at)] = {CellKind::Text, text, 0};

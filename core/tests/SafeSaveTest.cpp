@@ -6,13 +6,22 @@
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -95,7 +104,8 @@ TEST(SaveWholeFile, ReplacesWhatStandsAtTheNameWithoutFollowingLinks)
     }
 }
 
-// A name that cannot be written leaves everything as it was and says why.
+// A name that cannot be written leaves everything as it was and says why,
+// both when asked before the work (CanSaveAt) and when saving.
 TEST(SaveWholeFile, RefusalsLeaveEverythingAsItWas)
 {
     struct Case {
@@ -103,26 +113,51 @@ TEST(SaveWholeFile, RefusalsLeaveEverythingAsItWas)
         QString name;  // relative to the folder
         int systemError;
     };
+    // Root is held off a folder only by the immutable flag, which says EPERM.
+    const int lockedError = ::geteuid() == 0 ? EPERM : EACCES;
     const Case cases[] = {
         {"a folder stands at the name", u"taken"_s, EISDIR},
         {"the folder does not exist", u"none/list.txt"_s, ENOENT},
         {"a plain file stands where a folder should", u"plain/list.txt"_s, ENOTDIR},
         {"a NUL in the name", u"cut"_s + QChar(u'\0') + u"off.txt"_s, EINVAL},
+        {"a file the user made read-only", u"readonly.txt"_s, EACCES},
+        {"a read-only folder", u"locked/list.txt"_s, lockedError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempFolder dir;
         QDir(dir.path()).mkdir(u"taken"_s);
         test::PutFileBytes(dir.file(u"plain"_s), "plain");
+        test::PutFileBytes(dir.file(u"readonly.txt"_s), "keep me");
+        QFile::setPermissions(dir.file(u"readonly.txt"_s), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        const QString locked = dir.file(u"locked"_s);
+        QDir(dir.path()).mkdir(u"locked"_s);
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+        const bool immutable = ::geteuid() == 0 && test::MakeImmutable(locked);
+        if (::geteuid() == 0 && !immutable && c.name.startsWith(u"locked/"_s)) {
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            continue; // nothing holds root off the folder here
+        }
         const QStringList before = test::FolderEntries(dir.path());
+        SaveError asked;
+        EXPECT_FALSE(CanSaveAt(dir.path() + u'/' + c.name, &asked));
+        EXPECT_EQ(asked.systemError, c.systemError);
         SaveError why;
         EXPECT_FALSE(SaveWholeFile(dir.path() + u'/' + c.name, "bytes", &why));
         EXPECT_EQ(why.systemError, c.systemError);
         EXPECT_FALSE(why.text().isEmpty());
+        EXPECT_EQ(why.text(), asked.text());
         EXPECT_EQ(test::FolderEntries(dir.path()), before);
         EXPECT_TRUE(test::FolderEntries(dir.file(u"taken"_s)).isEmpty());
         EXPECT_EQ(test::FileBytes(dir.file(u"plain"_s)), QByteArray("plain"));
+        EXPECT_EQ(test::FileBytes(dir.file(u"readonly.txt"_s)), QByteArray("keep me"));
+        EXPECT_EQ(test::FileMode(dir.file(u"readonly.txt"_s)), 0444);
+        if (immutable)
+            test::MakeMutable(locked);
+        EXPECT_TRUE(test::FolderEntries(locked).isEmpty());
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    EXPECT_TRUE(CanSaveAt(test::TempFolder().file(u"new.txt"_s)));
 }
 
 // A disk that is really full: the old file stays byte for byte, nothing of
@@ -144,6 +179,81 @@ TEST(SaveWholeFile, FullDiskKeepsTheOldFile)
     EXPECT_TRUE(SaveWholeFile(target, QByteArray(16 * 1024, 'y'), &why));
     EXPECT_EQ(test::FileBytes(target), QByteArray(16 * 1024, 'y'));
     EXPECT_EQ(test::FolderEntries(disk.path()), QStringList{u"내역.htm"_s});
+}
+
+namespace {
+
+// The name of the next file made in the folder watched by inotify fd whose
+// name starts with prefix; empty when none comes within the timeout.
+QString NextCreated(int fd, const char* prefix, int timeoutMs)
+{
+    alignas(inotify_event) char buffer[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, timeoutMs) > 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len > 0 && std::strncmp(e->name, prefix, std::strlen(prefix)) == 0)
+                return QFile::decodeName(e->name);
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// A save cut off by kill -9 leaves its file beside the target; the next
+// save there removes it, but never the file of a save still at work (here
+// one stopped in its middle). While it is written the file has the
+// target's permission bits, never the default ones.
+TEST(SaveWholeFile, WhatACutOffSaveLeftGoesARunningSaveStays)
+{
+    test::TempFolder dir;
+    const QString target = dir.file(u"내역.xlsx"_s);
+    test::PutFileBytes(target, "the export of last month");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE), 0);
+
+    // A save of a large file in a child process, stopped as soon as its
+    // file appears (tried again should the save have been too quick).
+    pid_t saver = -1;
+    QString running;
+    for (int attempt = 0; attempt < 5 && running.isEmpty(); ++attempt) {
+        saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            SaveWholeFile(target, QByteArray(256 << 20, 'n'));
+            ::_exit(0);
+        }
+        const QString name = NextCreated(watch, ".sorami-save-", 60000);
+        ::kill(saver, SIGSTOP);
+        if (!name.isEmpty() && QFileInfo::exists(dir.file(name))) {
+            running = name;
+        } else {
+            ::kill(saver, SIGKILL);
+            ::waitpid(saver, nullptr, 0);
+        }
+    }
+    ::close(watch);
+    ASSERT_FALSE(running.isEmpty());
+    EXPECT_EQ(test::FileMode(dir.file(running)), 0600);
+    const int probe = ::open(QFile::encodeName(dir.file(running)).constData(), O_RDONLY | O_CLOEXEC);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the running save's file is not held";
+    ::close(probe);
+
+    ASSERT_TRUE(SaveWholeFile(target, "saved while the other save works"));
+    EXPECT_EQ(test::FolderEntries(dir.path()), (QStringList{running, u"내역.xlsx"_s}));
+
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    EXPECT_EQ(test::FolderEntries(dir.path()), (QStringList{running, u"내역.xlsx"_s}));
+    ASSERT_TRUE(SaveWholeFile(target, "saved after the kill"));
+    EXPECT_EQ(test::FolderEntries(dir.path()), QStringList{u"내역.xlsx"_s});
+    EXPECT_EQ(test::FileBytes(target), QByteArray("saved after the kill"));
+    EXPECT_EQ(test::FileMode(target), 0600);
 }
 
 TEST(SaveWholeFile, FailureTextNamesThePathAndTheReason)

@@ -70,6 +70,9 @@ TEST(ParseNumbers, LeadingNumberReading)
         {"abc", 0},          {"-", 0},       {"inf", 0},          {"nan", 0},           {"0x10", 0},
         {"1e999", 0},        {"-1e999", 0},  {"9,999,999,999", 9999999999.0},
         {"-.5", -0.5},       {"1,2,3.4", 123.4}, {"1.2.3", 1.2},  {"\t\n 7", 7},       {"１２", 0},
+        // Every comma counts as not there, wherever it stands.
+        {",5", 5},           {"-,5", -5},    {"1,e3", 1000},      {"1e,3", 1000},       {", ,7", 7},
+        {"1.,5", 1.5},       {",", 0},
     };
     for (const Case& c : doubles) {
         const double v = ParseDouble(QString::fromUtf8(c.text));
@@ -104,6 +107,7 @@ TEST(ParseNumbers, WholeTextNumbers)
         {"-", std::nullopt},   {".", std::nullopt}, {"1e", std::nullopt}, {"12 34", std::nullopt},
         {"1.2.3", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
         {"1e999", std::nullopt}, {"１２", std::nullopt}, {"7일", std::nullopt},
+        {"1,000,", 1000.0},    {",-5", -5.0},   {"5 ,", 5.0},         {",", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseWholeNumber(QString::fromUtf8(c.text)), c.value) << c.text;
@@ -275,6 +279,8 @@ TEST(ComputedAmounts, RoundToTheCurrencyUnitHalvesAwayFromZero)
         {0, 34332.99, 34333},  {0, 500.5, 501},       {0, -500.5, -501},   {0, 104583.333333, 104583},
         {0, 0.49, 0},          {0, 7, 7},             {1, 34.3299, 34.33}, {1, 0.125, 0.13},
         {1, -0.125, -0.13},    {1, 33.9966, 34},      {1, 12.3, 12.3},
+        // Halves of the decimal shown, though the double lies a hair below.
+        {1, 1.005, 1.01},      {1, -1.005, -1.01},    {1, 2.675, 2.68},    {0, 0.5, 1},
     };
     for (const auto& c : cases) {
         bDollorDot.Set(c.dollar);

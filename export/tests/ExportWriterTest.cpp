@@ -3,6 +3,7 @@
 // byte for byte.
 
 #include "export/ExportTable.h"
+#include "export/XlsxBook.h"
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -233,6 +235,86 @@ TEST(ExportXlsx, WideNumericColumnsAndEmptyList)
     EXPECT_EQ(a1["format"].toString(), u"@"_s);
 }
 
+// LibreOffice, a second reader, opens the workbook and shows every cell as
+// a user would see it: the amounts and dates in their number formats, and
+// texts exactly as they were, markup characters, control characters, blanks
+// at the ends and a text that looks like the workbook's own escape included.
+TEST(ExportXlsx, LibreOfficeShowsEveryCellAsExported)
+{
+    sorami::test::TempFolder dir;
+    ExportTable t;
+    t.title = u"<가계부> & \"내역\""_s;
+    t.columns = {{u"날짜"_s, false, 0, CellKind::Date}, {u"금액"_s, true, 1}, {u"메모"_s, false, 2}};
+    const double day = double(QDate(2025, 6, 1).toJulianDay());
+    const QString memos[] = {u"점심 <김밥> & 라면"_s, u"_x0001_ 그대로"_s, u"  앞뒤 공백  "_s,
+                             u"제어\x01문자\x1f끝"_s, u"탭\t줄\n바꿈"_s, u"😀 이모지"_s};
+    const QString amounts[] = {u"1,234"_s, u"-1,234.5"_s, u"3,000,000,000"_s, u"0"_s, u".5"_s, u""_s};
+    for (int i = 0; i < 6; ++i) {
+        ListCells row;
+        row.setValue(0, CellKind::Date, day + i);
+        row.set(1, amounts[i]);
+        row.set(2, memos[i]);
+        t.rows.push_back(row);
+    }
+    const QString path = dir.file(u"내역.xlsx"_s);
+    sorami::SaveError error;
+    ASSERT_TRUE(WriteXlsx(t, path, &error)) << error.text().toStdString();
+    const QJsonArray rows = RunReader(u"read_xlsx_libreoffice.py"_s, path)["rows"].toArray();
+    const auto row = [&](int i) {
+        QStringList cells;
+        for (const QJsonValue& v : rows.at(i).toArray())
+            cells << v.toString();
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        return cells;
+    };
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_EQ(row(0), QStringList{t.title});
+    EXPECT_EQ(row(1), QStringList{});
+    EXPECT_EQ(row(2), (QStringList{u"날짜"_s, u"금액"_s, u"메모"_s}));
+    const QStringList shown[] = {
+        {u"2025-06-01"_s, u"1,234 "_s, memos[0]},
+        {u"2025-06-02"_s, u"-1,234.50 "_s, memos[1]},
+        {u"2025-06-03"_s, u"3,000,000,000 "_s, memos[2]},
+        {u"2025-06-04"_s, u"0 "_s, memos[3]},
+        {u"2025-06-05"_s, u"0.50 "_s, memos[4]},
+        {u"2025-06-06"_s, u""_s, memos[5]},
+    };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(row(3 + i), shown[i]) << i;
+}
+
+// What a sheet cannot hold is refused with the reason, and nothing is packed.
+TEST(ExportXlsx, WhatASheetCannotHoldIsRefused)
+{
+    using Style = XlsxBook::Style;
+    struct Case {
+        const char* what;
+        std::function<bool(XlsxBook&)> cell;
+        const char* reason; // a part of the reason
+    };
+    const Case cases[] = {
+        {"a text longer than a cell holds",
+         [](XlsxBook& b) { return b.Text(0, 0, QString(XlsxBook::kMaxTextLength + 1, u'가'), Style::Text); }, "32767"},
+        {"a row below the last",
+         [](XlsxBook& b) { return b.Number(XlsxBook::kMaxRows, 0, 1, Style::Integer); }, "1048576"},
+        {"a column right of the last",
+         [](XlsxBook& b) { return b.Number(0, XlsxBook::kMaxColumns, 1, Style::Integer); }, "16384"},
+        {"a cell before the last one written",
+         [](XlsxBook& b) { return b.Text(5, 1, u"b"_s, Style::Text) && b.Text(5, 0, u"a"_s, Style::Text); }, "차례"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XlsxBook book;
+        EXPECT_TRUE(book.Text(0, 0, QString(XlsxBook::kMaxTextLength, u'가'), Style::Text)); // the longest is fine
+        EXPECT_FALSE(c.cell(book));
+        EXPECT_TRUE(book.error().contains(QString::fromUtf8(c.reason))) << book.error().toStdString();
+        QByteArray bytes("untouched");
+        EXPECT_FALSE(book.Pack(&bytes));
+        EXPECT_EQ(bytes, QByteArray("untouched"));
+    }
+}
+
 TEST(ExportHtml, ParsedTableEscapesEverything)
 {
     sorami::test::TempFolder dir;
@@ -399,10 +481,10 @@ TEST(ExportFailures, FullDiskKeepsTheOldFile)
     }
 }
 
-// The workbook's scratch files go to the temporary folder; when that disk
-// fills up while the sheet is made, the export fails instead of saving a
-// workbook with its sheet cut short.
-TEST(ExportFailures, FullScratchDiskSavesNoCutWorkbook)
+// The workbook is made in memory: a temporary folder on a full disk does
+// not touch it (the export is whole, openpyxl reads every row) and gets
+// nothing of it.
+TEST(ExportFailures, FullTemporaryDiskDoesNotCutTheWorkbook)
 {
     sorami::test::SmallDisk scratch(256);
     if (!scratch.available())
@@ -412,12 +494,12 @@ TEST(ExportFailures, FullScratchDiskSavesNoCutWorkbook)
     sorami::test::PutFileBytes(target, "the export of last month");
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(scratch.path()));
-    scratch.Fill(16 * 1024);
+    scratch.Fill();
     sorami::SaveError error;
     const bool written = WriteXlsx(Year(), target, &error);
     qputenv("TMPDIR", tmpdir);
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.text().isEmpty());
-    EXPECT_EQ(ReadBytes(target), QByteArray("the export of last month"));
+    ASSERT_TRUE(written) << error.text().toStdString();
+    EXPECT_EQ(sorami::test::FolderEntries(scratch.path()), QStringList{u"filler"_s});
     EXPECT_EQ(sorami::test::FolderEntries(dir.path()), QStringList{u"내역.xlsx"_s});
+    EXPECT_EQ(RunReader(u"read_xlsx.py"_s, target)["max_row"].toInt(), int(Year().rows.size()) + 3);
 }

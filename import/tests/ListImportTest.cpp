@@ -7,17 +7,22 @@
 #include "import/ListImport.h"
 #include "import/SheetSource.h"
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/ScriptedMessageBox.h"
 #include "testsupport/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
@@ -109,6 +114,73 @@ QString Made(const test::TempFolder& folder, const QString& kind, const QString&
                             : Python({kTests + u"make_hostile.py"_s, kind, path, QString::number(n)}, 300000);
     EXPECT_EQ(out, QString()) << kind.toStdString();
     return path;
+}
+
+// What a read did in a process of its own, and how far that process's
+// memory grew over what it had when the read began (its peak resident size
+// less its resident size at the start).
+//
+// The process is a fresh run of this test program, not a fork: a fork's
+// heap is the parent's, and after an earlier test has read a large workbook
+// its freed space is carved up by the read, so that buffers the read frees
+// stay resident and the peak depends on what ran before.
+struct ChildRead {
+    bool read = false;
+    int rows = 0;
+    qint64 grewKb = -1;
+    QString error;
+};
+
+constexpr char kReadAlone[] = "SORAMI_TEST_READ_ALONE";
+constexpr char16_t kReadAloneTest[] =
+    u"ListImport.XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTheirBytes";
+
+// In the fresh run: reads the file named by kReadAlone and prints what the
+// read did on one line of its own.
+void ReadAlone()
+{
+    if (!test::ResetPeakResident()) {
+        std::printf("\nREAD <no peak reset>\n");
+        return;
+    }
+    const qint64 before = test::ResidentKb();
+    CListImport li;
+    const bool ok = li.Read(qEnvironmentVariable(kReadAlone));
+    const QString line = u"READ %1 %2 %3 %4"_s.arg(ok ? 1 : 0).arg(li.GetRowCount())
+                             .arg(test::PeakResidentKb() - before).arg(li.LastError());
+    std::printf("\n%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+ChildRead ReadInChild(const QString& path)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kReadAlone), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter="_s + QString::fromUtf16(kReadAloneTest)});
+    ChildRead r;
+    if (!child.waitForFinished(300000)) {
+        child.kill();
+        child.waitForFinished();
+        r.error = u"<the read did not end>"_s;
+        return r;
+    }
+    QString out;
+    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(u"READ "_s))
+            out = line.mid(5);
+    const QStringList parts = out.split(u' ');
+    if (parts.size() < 3) {
+        r.error = out.isEmpty() ? u"<no result: exit %1>"_s.arg(child.exitCode()) : out;
+        return r;
+    }
+    r.read = parts[0] == u"1"_s;
+    r.rows = parts[1].toInt();
+    r.grewKb = parts[2].toLongLong();
+    r.error = parts.mid(3).join(u' ');
+    return r;
 }
 
 // A script's workbook made with xlwt and openpyxl from the same rows: the
@@ -430,6 +502,10 @@ TEST(ListImport, HostileShapesAreRefusedPastTheirBoundAndReadWithinIt)
         {u"flat-elements", 1100000, 900000, 2, u"행 수에 비해 파일 내용이 너무 많습니다."},
         {u"text-runs", 40, 0, 0, u"행 수에 비해 파일 내용이 너무 많습니다."},
         {u"long-cell", 40000, 32767, 2, u"B2 셀의 글자가 너무 깁니다. (셀 하나에 32,767자까지"},
+        {u"long-shared", 40000, 32767, 2, u"공유 문자열 하나의 글자가 너무 깁니다. (하나에 32,767자까지"},
+        // One row's memo is the last of the shared strings: the table is
+        // read for it while it fits the allowance of the rows read so far.
+        {u"shared-last", 2000000, 300000, 2, u"행 수에 비해 파일 내용이 너무 많습니다."},
         // Rows showing one shared string of 32,000 characters.
         {u"repeated-shared", 1100, 900, 901, u"시트의 글자가 너무 많습니다. (모든 셀의 글자를 합쳐 32,000,000자"},
         {u"xls-shared", 1100, 900, 901, u"시트의 글자가 너무 많습니다."},
@@ -455,6 +531,12 @@ TEST(ListImport, HostileShapesAreRefusedPastTheirBoundAndReadWithinIt)
     CListImport longCell;
     ASSERT_TRUE(longCell.Read(folder.file(u"long-cell_within.xlsx"_s)));
     EXPECT_EQ(longCell.GetCell(1, 1), QString(32767, u'가'));
+    CListImport longShared;
+    ASSERT_TRUE(longShared.Read(folder.file(u"long-shared_within.xlsx"_s)));
+    EXPECT_EQ(longShared.GetCell(1, 1), QString(32767, u'가'));
+    CListImport sharedLast;
+    ASSERT_TRUE(sharedLast.Read(folder.file(u"shared-last_within.xlsx"_s)));
+    EXPECT_EQ(sharedLast.GetCell(1, 1), u"가게 299999"_s);
 }
 
 TEST(ListImport, TheHundredThousandthRowIsTheLastOneRead)
@@ -545,4 +627,123 @@ TEST(ListImport, AnExcel5WorkbookIsReadInItsCodePage)
     EXPECT_EQ(li.GetRowCount(), 121);
     EXPECT_EQ(li.GetCell(1, 1), u"가맹점 1호 (카페)"_s);
     EXPECT_EQ(li.GetCell(1, 0), u"2024-07-02 12:40:00"_s);
+}
+
+TEST(ListImport, XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTheirBytes)
+{
+    // Each read runs in a process of its own and costs little more memory
+    // than the file's bytes (the stream in them is read where it lies), and
+    // for a stream of cells the 16 bytes kept of each cell record and the
+    // table read (three times the file).
+    //
+    // A text's characters may run on into the CONTINUE records after it;
+    // records that carry none of them (empty, or holding only the byte that
+    // restates the character width) are damage, found at the first one,
+    // whatever follows. Records that no text needs are passed over.
+    //
+    // A text of its own in every cell of A to Z of the 65,536 rows an .xls
+    // holds is read whole; 4,400,000 such texts (64 MB) repeat those cells
+    // past the bound of cells kept.
+    if (qEnvironmentVariableIsSet(kReadAlone)) {
+        ReadAlone();
+        return;
+    }
+    test::TempFolder folder;
+    const struct {
+        const char16_t* kind;
+        qint64 n;
+        int rows; // 0: refused
+        const char16_t* reason;
+        int timesTheFile;
+    } cases[] = {
+        // 15,000,000 empty records (60 MB) after a text that wants 200 characters.
+        {u"xls-continue", 15000000, 0, u"손상", 1},
+        {u"xls-continue-flags", 3000000, 0, u"손상", 1},
+        // A shared string table that declares one string more than it holds.
+        {u"xls-continue-sst", 3000000, 0, u"손상", 1},
+        // Empty records after a whole text.
+        {u"xls-continue-unused", 3000000, 2, u"", 1},
+        {u"xls-labels", 65536 * 26, 65536, u"", 3},
+        // More different texts than 65,536 rows of A to Z can show (what
+        // 256 columns can), the memo the last of them.
+        {u"xls-sst-many", 2000000, 2, u"", 3},
+        {u"xls-labels", 4400000, 0, u"시트의 셀이 너무 많습니다", 3},
+    };
+    for (const auto& c : cases) {
+        const QString kind = QString::fromUtf16(c.kind);
+        SCOPED_TRACE(kind.toStdString() + " " + std::to_string(c.n));
+        const QString path = Made(folder, kind, kind + u".xls"_s, c.n);
+        const qint64 fileKb = QFileInfo(path).size() / 1024;
+        const ChildRead r = ReadInChild(path);
+        EXPECT_EQ(r.read, c.rows > 0) << r.error.toStdString();
+        EXPECT_EQ(r.rows, c.rows);
+        EXPECT_TRUE(r.error.contains(QString::fromUtf16(c.reason))) << r.error.toStdString();
+        EXPECT_GE(r.grewKb, 0);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's shadow and quarantine are not the read's
+        EXPECT_LE(r.grewKb, c.timesTheFile * fileKb + 16 * 1024) << "file " << fileKb << " KB";
+#endif
+        if (kind == u"xls-sst-many"_s) {
+            CListImport li;
+            ASSERT_TRUE(li.Read(path)) << li.LastError().toStdString();
+            EXPECT_EQ(li.GetCell(1, 1), u"s%1"_s.arg(c.n - 1));
+            EXPECT_EQ(Read(li), Expected(path, false));
+        }
+        QFile::remove(path);
+    }
+}
+
+TEST(ListImport, AStatementOfRichTextMemosSavedByLibreOfficeIsReadWhole)
+{
+    // 40,000 rows whose memos, Korean and Latin runs in fonts of their own,
+    // LibreOffice saves as shared strings of several runs: more than a
+    // million XML elements of shared strings before the first row. Read
+    // whole, as the same sheet as .xls is and as openpyxl reads it.
+    test::TempFolder folder;
+    ASSERT_EQ(Python({kTests + u"make_fixtures.py"_s, u"--lo-rich"_s, folder.path(), u"40000"_s}, 300000), QString());
+    CListImport xls, xlsx;
+    ASSERT_TRUE(xlsx.Read(folder.file(u"rich.xlsx"_s))) << xlsx.LastError().toStdString();
+    ASSERT_TRUE(xls.Read(folder.file(u"rich.xls"_s))) << xls.LastError().toStdString();
+    ASSERT_EQ(xlsx.GetRowCount(), 40001);
+    EXPECT_EQ(xlsx.GetCell(40000, 1), u"스타벅스 Store 40000 지점 36"_s);
+    EXPECT_EQ(xlsx.GetCell(39999, 3), u"할부 5개월"_s);
+    const Table table = Read(xlsx);
+    EXPECT_EQ(table, Read(xls));
+    EXPECT_EQ(table, Expected(folder.file(u"rich.xlsx"_s), false));
+}
+
+TEST(ListImport, AFirstRowWithoutTheHeadingsIsToldAndStillReadAsTheHeadings)
+{
+    // Many card downloads put a title (and a blank row) above the column
+    // headings. The first row is still read as the headings; the table says
+    // that it holds one heading at most or no row under it.
+    test::TempFolder folder;
+    const QJsonArray heads{u"이용일시"_s, u"가맹점명"_s, u"이용금액"_s};
+    const QJsonArray data{u"2024-07-01"_s, u"가게"_s, 1000};
+    const struct {
+        const char16_t* name;
+        QJsonArray rows;
+        bool lacks;
+        int columns, tableRows;
+    } cases[] = {
+        {u"title_blank_heads.xlsx", {QJsonArray{u"신한카드 이용내역서"_s}, QJsonArray{}, heads, data}, true, 2, 1},
+        {u"title_heads.xlsx", {QJsonArray{u"신한카드 이용내역서"_s}, heads, data}, true, 2, 3},
+        {u"heads_only.xlsx", {heads}, true, 4, 1},
+        {u"a1_empty.xlsx", {QJsonArray{QJsonValue(), u"가맹점명"_s, u"이용금액"_s}, data}, true, 4, 0},
+        {u"heads_data.xlsx", {heads, data}, false, 4, 2},
+        // The portal layout reads from row 5 whatever the rows above hold.
+        {u"네이버 가계부.xlsx", {QJsonArray{u"제목"_s}, QJsonArray{}, QJsonArray{}, QJsonArray{}, data}, false, 3, 1},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        SCOPED_TRACE(name.toStdString());
+        CListImport li;
+        ASSERT_TRUE(li.Read(WriteSheet(folder, name, c.rows))) << li.LastError().toStdString();
+        EXPECT_EQ(li.FirstRowLacksHeadings(), c.lacks);
+        EXPECT_EQ(li.GetColumnCount(), c.columns);
+        EXPECT_EQ(li.GetRowCount(), c.tableRows);
+    }
+    CListImport title;
+    ASSERT_TRUE(title.Read(folder.file(u"title_blank_heads.xlsx"_s)));
+    EXPECT_EQ(title.GetCell(0, 0), u"신한카드 이용내역서"_s);
+    EXPECT_EQ(title.GetCell(0, 1), u"2 번째"_s);
 }

@@ -9,6 +9,10 @@ python3-msoffcrypto-tool (a password-protected workbook).
     make_fixtures.py --biff5 FILE    an Excel 5 workbook (texts in code page
                                      949), written record by record, made
                                      when a test runs
+    make_fixtures.py --lo-rich DIR N a statement of N rows whose memos are
+                                     rich texts (rich.xls by xlwt) and the
+                                     same saved by LibreOffice (rich.xlsx),
+                                     made when a test runs
 """
 import datetime as dt
 import io
@@ -467,7 +471,40 @@ def make_biff5(path, rows=120):
         f.write(compound_file({"Book": book}))
 
 
+def make_lo_rich(out, rows):
+    """Memos of Korean and Latin runs in fonts of their own, as a statement
+    saved from a spreadsheet program holds them: LibreOffice writes each as
+    a shared string of several runs, each run with its own properties, so
+    that the shared strings of 40,000 rows pass a million XML elements."""
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("이용내역")
+    for c, v in enumerate(["이용일시", "가맹점명", "이용금액", "비고"]):
+        ws.write(0, c, v)
+    latin = xlwt.easyfont("name Arial")
+    hangul = xlwt.easyfont("name 맑은 고딕")
+    shops = ["스타벅스", "이마트", "쿠팡", "배달의민족", "교보문고"]
+    for r in range(1, rows + 1):
+        ws.write(r, 0, "2024-%02d-%02d" % (r % 12 + 1, r % 28 + 1))
+        ws.write_rich_text(r, 1, [(shops[r % 5] + " ", hangul), ("Store %d " % r, latin),
+                                  ("지점 %d" % (r % 97), hangul)])
+        ws.write(r, 2, 1000 + r)
+        if r % 3 == 0:
+            ws.write(r, 3, "할부 %d개월" % (r % 12 + 2))
+    os.makedirs(out, exist_ok=True)
+    xls = os.path.join(out, "rich.xls")
+    wb.save(xls)
+    soffice_convert(xls, "xlsx:Calc MS Excel 2007 XML", out)
+    with zipfile.ZipFile(os.path.join(out, "rich.xlsx")) as z:
+        sst = z.read("xl/sharedStrings.xml")
+    elements = sst.count(b"<") - sst.count(b"</") - sst.count(b"<?")
+    if rows >= 40000 and (elements <= 1000000 or b"<r>" not in sst):
+        sys.exit("LibreOffice wrote no rich shared strings (%d elements)" % elements)
+
+
 def main():
+    if sys.argv[1] == "--lo-rich":
+        make_lo_rich(sys.argv[2], int(sys.argv[3]))
+        return
     if sys.argv[1] == "--biff5":
         make_biff5(sys.argv[2])
         return

@@ -6,7 +6,8 @@ and costly to read, at test or bench time (never committed):
 
 .xlsx files are written with zipfile around the parts of a minimal package;
 .xls files with python3-xlwt, so that everything but the hostile part is an
-ordinary workbook.
+ordinary workbook, or record by record where the hostile part is in the
+records (saved in a compound file by xlwt).
 """
 import os
 import sys
@@ -125,6 +126,28 @@ def repeated_shared(path, rows, length):
             '<c r="B%d" t="s"><v>0</v></c><c r="C%d"><v>1000</v></c></row>')
     write_xlsx(path, [SHEET_HEAD, HEAD_ROW] + [body % (r, r, r, r) for r in range(2, rows + 2)] + [SHEET_TAIL],
                shared=shared)
+
+
+def shared_last(path, count):
+    """count shared strings, the memo of the one data row the last of them:
+    the whole table is read for one row. The strings are numbered texts that
+    deflate about 20:1, so that the size bounds let them through."""
+    strings = "".join("<si><t>가게 %d</t></si>" % i for i in range(count))
+    shared = ['<?xml version="1.0" encoding="UTF-8"?><sst xmlns="%s" uniqueCount="%d">' % (NS, count), strings,
+              "</sst>"]
+    body = ('<row r="2"><c r="A2" t="inlineStr"><is><t>2024-07-01</t></is></c>'
+            '<c r="B2" t="s"><v>%d</v></c><c r="C2"><v>1000</v></c></row>' % (count - 1))
+    write_xlsx(path, [SHEET_HEAD, HEAD_ROW, body, SHEET_TAIL], shared=shared)
+
+
+def long_shared(path, length):
+    """The memo of the one data row is a shared string of length characters,
+    in runs of 1,000."""
+    runs = ["<r><t>%s</t></r>" % ("가" * min(1000, length - i)) for i in range(0, length, 1000)]
+    shared = ['<?xml version="1.0" encoding="UTF-8"?><sst xmlns="%s"><si>' % NS] + runs + ["</si></sst>"]
+    body = ('<row r="2"><c r="A2" t="inlineStr"><is><t>2024-07-01</t></is></c>'
+            '<c r="B2" t="s"><v>0</v></c></row>')
+    write_xlsx(path, [SHEET_HEAD, HEAD_ROW, body, SHEET_TAIL], shared=shared)
 
 
 def long_cell(path, length):
@@ -265,6 +288,101 @@ def xls_full(path, rows):
     wb.save(path)
 
 
+def biff8_book(path, sheet, sst=b""):
+    """A BIFF8 workbook written record by record (so that a record can be
+    anything the format allows), saved in a compound file by xlwt: the
+    globals (code page, the first sheet, sst: a shared string table and what
+    follows it), then the sheet's records between its BOF and EOF."""
+    import struct
+    from xlwt.CompoundDoc import XlsDoc
+
+    name = "명세".encode("utf-16-le")
+
+    def globals_(sheet_at):
+        g = biff_record(0x0809, struct.pack("<HHHH", 0x0600, 0x0005, 0, 1996) + b"\0" * 8)
+        g += biff_record(0x0042, struct.pack("<H", 1200))
+        g += biff_record(0x0085, struct.pack("<IBBBB", sheet_at, 0, 0, len(name) // 2, 1) + name)
+        return g + sst + biff_record(0x000A, b"")
+    size = len(globals_(0))
+    book = globals_(size) + biff_record(0x0809, struct.pack("<HHHH", 0x0600, 0x0010, 0, 1996) + b"\0" * 8)
+    book += sheet + biff_record(0x000A, b"")
+    with open(path, "wb") as f:
+        XlsDoc().save(f, book)
+
+
+def biff_record(rid, data):
+    import struct
+    return struct.pack("<HH", rid, len(data)) + data
+
+
+def biff_label(r, c, text, declared=None, given=None):
+    """A BIFF8 LABEL of text (UTF-16); declared: the character count it
+    states, given: how many of the characters it holds."""
+    import struct
+    chars = text.encode("utf-16-le")[:2 * (len(text) if given is None else given)]
+    count = len(text) if declared is None else declared
+    return biff_record(0x0204, struct.pack("<HHHHB", r, c, 0, count, 1) + chars)
+
+
+def xls_continue(path, kind, count):
+    """A statement whose second row holds a text followed by count CONTINUE
+    records: empty ones after a text that still needs characters (damage),
+    ones holding only the byte that restates the character width (damage),
+    empty ones after a whole text (nothing reads them), or empty ones after
+    a shared string table that declares one string more than it holds."""
+    import struct
+    empty = biff_record(0x003C, b"")
+    head = b"".join(biff_label(0, c, t) for c, t in enumerate(["이용일시", "가맹점명", "이용금액"]))
+    amount = biff_record(0x0203, struct.pack("<HHHd", 1, 2, 0, 4500))
+    if kind == "sst":
+        texts = ["이용일시", "가맹점명", "이용금액", "2024-07-01", "가맹점"]
+        strings = b"".join(struct.pack("<HB", len(t), 1) + t.encode("utf-16-le") for t in texts)
+        sst = biff_record(0x00FC, struct.pack("<II", len(texts), len(texts) + 1) + strings) + empty * count
+        cells = b"".join(biff_record(0x00FD, struct.pack("<HHHI", r, c, 0, i))
+                         for i, (r, c) in enumerate([(0, 0), (0, 1), (0, 2), (1, 0), (1, 1)]))
+        biff8_book(path, cells + amount, sst)
+        return
+    row = biff_label(1, 0, "2024-07-01")
+    if kind == "needed":
+        row += biff_label(1, 1, "가맹점", declared=200, given=0) + empty * count
+    elif kind == "flags":
+        row += biff_label(1, 1, "가맹점", declared=200, given=0) + biff_record(0x003C, b"\x01") * count
+    else:  # unused
+        row += biff_label(1, 1, "가맹점") + empty * count
+    biff8_book(path, head + row + amount)
+
+
+def xls_sst_many(path, count):
+    """A shared string table of count different texts (in an SST record and
+    the CONTINUE records after it, each holding whole strings), the memo of
+    the one data row the last of them."""
+    import struct
+    strings = [struct.pack("<HB", len(t), 0) + t.encode("latin-1") for t in ("s%d" % i for i in range(count))]
+    records, part = [], struct.pack("<II", count, count)
+    for one in strings:
+        if len(part) + len(one) > 8224:
+            records.append(part)
+            part = b""
+        part += one
+    records.append(part)
+    sst = biff_record(0x00FC, records[0]) + b"".join(biff_record(0x003C, r) for r in records[1:])
+    head = b"".join(biff_label(0, c, t) for c, t in enumerate(["이용일시", "가맹점명", "이용금액"]))
+    row = biff_label(1, 0, "2024-07-01") + biff_record(0x00FD, struct.pack("<HHHI", 1, 1, 0, count - 1))
+    biff8_book(path, head + row + biff_record(0x0203, struct.pack("<HHHd", 1, 2, 0, 4500)), sst)
+
+
+def xls_labels(path, count):
+    """count one-letter texts as LABEL records, each its own text, row by row
+    over columns A to Z of the 65,536 rows an .xls holds, then over the same
+    cells again (a later record for a cell replaces the earlier)."""
+    import struct
+    records = []
+    for i in range(count):
+        r, c = divmod(i % (65536 * 26), 26)
+        records.append(biff_label(r, c, "2" if c == 0 else "가"))
+    biff8_book(path, b"".join(records))
+
+
 def xls_rows(path, rows):
     import xlwt
     wb = xlwt.Workbook(encoding="utf-8")
@@ -287,6 +405,19 @@ def main():
         deep(out, kind[5:], n or 5000000)
     elif kind == "repeated-shared":
         repeated_shared(out, n or 100000, 32000)
+    elif kind == "lo-rich":  # a fair statement saved by LibreOffice (make_fixtures.py)
+        import shutil
+        import tempfile
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import make_fixtures
+        tmp = tempfile.mkdtemp()
+        make_fixtures.make_lo_rich(tmp, n)
+        shutil.move(os.path.join(tmp, "rich.xlsx"), out)
+        shutil.rmtree(tmp, ignore_errors=True)
+    elif kind == "shared-last":
+        shared_last(out, n)
+    elif kind == "long-shared":
+        long_shared(out, n)
     elif kind == "long-cell":
         long_cell(out, n or 100000000)
     elif kind == "wide-rows":
@@ -301,6 +432,12 @@ def main():
         lying_bomb(out, n or (1 << 30), "<row/>")
     elif kind == "xls-shared":
         xls_shared(out, n or 60000, 32000)
+    elif kind.startswith("xls-continue"):
+        xls_continue(out, kind[len("xls-continue-"):] or "needed", n or 15000000)
+    elif kind == "xls-sst-many":
+        xls_sst_many(out, n)
+    elif kind == "xls-labels":
+        xls_labels(out, n)
     elif kind == "xls-rows":
         xls_rows(out, n)
     elif kind == "full-rows":

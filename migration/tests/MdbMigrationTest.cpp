@@ -456,15 +456,56 @@ TEST_F(MdbMigrationTest, FailingInsertInTheLastTableLeavesNothingAndRetryWorks)
     const QString path = Write(u"dup.mdb"_s, tables);
     EXPECT_FALSE(MigrateMdb(path, u"pw"_s));
     ASSERT_EQ(m_boxes->count(), 1);
-    EXPECT_EQ(m_boxes->shown().last().caption, u"개발팀 확인"_s);
-    EXPECT_TRUE(m_boxes->lastText().contains(u"DB작업 실패!"_s));
-    EXPECT_TRUE(m_boxes->lastText().contains(u"insert into t_auto"_s));
+    EXPECT_EQ(m_boxes->shown().last().caption, u"소라미2"_s);
+    EXPECT_EQ(m_boxes->lastText(), u"옛날 db의 t_auto 테이블이 손상되어 읽을 수 없습니다.\n\n"
+                                   "2번째 행의 a_key 값(1)이 앞의 행과 같습니다."_s);
     ExpectNothingMade();
 
     autos.rows.removeLast();
     Write(u"dup.mdb"_s, tables);
     EXPECT_TRUE(MigrateMdb(path, u"pw"_s));
     EXPECT_EQ(Users(), QStringList{u"dup"_s});
+}
+
+// Rows the new ledger cannot take because the old table is damaged (two rows
+// with one key, a key that is no whole number) fail the migration naming
+// the table and the row in the words of the other damage refusals, never
+// with the developer box; nothing is made.
+TEST_F(MdbMigrationTest, RowsWithBrokenKeysFailNamingTableAndRow)
+{
+    const struct {
+        const char* table;
+        int row;                  // the row whose key is changed (0-based)
+        QVariant key;
+        jetfixture::Type keyType; // the key column's type in the old file
+        const char* why;
+    } cases[] = {
+        {"t_transfer", 2, 2, jetfixture::Type::Long, "3번째 행의 t_key 값(2)이 앞의 행과 같습니다."},
+        {"t_account", 1, 2.5, jetfixture::Type::Double, "2번째 행의 a_key 값(2.5)이 정수가 아닙니다."},
+        {"t_item", 0, u"일"_s, jetfixture::Type::Text, "1번째 행의 it_key 값(일)이 정수가 아닙니다."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QList<Table> tables = migtest::SampleLedger();
+        Table& t = TableOf(tables, QString::fromLatin1(c.table));
+        t.columns[0].type = c.keyType;
+        for (int i = 0; i < t.rows.size(); ++i) {
+            QVariant& key = t.rows[i][0];
+            if (c.keyType == jetfixture::Type::Double)
+                key = key.toDouble();
+            else if (c.keyType == jetfixture::Type::Text)
+                key = key.toString();
+        }
+        t.rows[c.row][0] = c.key;
+        m_boxes->clear();
+        EXPECT_FALSE(MigrateMdb(Write(u"key%1.mdb"_s.arg(n++), tables), u"pw"_s));
+        ASSERT_EQ(m_boxes->count(), 1);
+        EXPECT_EQ(m_boxes->shown().last().caption, u"소라미2"_s);
+        EXPECT_EQ(m_boxes->lastText(), u"옛날 db의 %1 테이블이 손상되어 읽을 수 없습니다.\n\n%2"_s.arg(
+                                           t.name, QString::fromUtf8(c.why)));
+        ExpectNothingMade();
+    }
 }
 
 // A reader that stops with an error (or kills the process) at a given record
@@ -685,6 +726,47 @@ TEST_F(MdbMigrationTest, DamagedFilesGetTheOpenFailureMessage)
         }
         GetDB()->Close();
     }
+}
+
+// Mutated copies of a ledger with many transactions: whatever a run of
+// random bytes breaks, a migration that fails says so in one plain box
+// (never the developer box) and leaves nothing behind.
+TEST_F(MdbMigrationTest, MutatedFilesAreRefusedInPlainWords)
+{
+    QList<Table> tables = migtest::SampleLedger();
+    Table& transfers = TableOf(tables, u"t_transfer"_s);
+    for (int k = 4; k <= 800; ++k)
+        transfers.rows << QVariantList{k, QDateTime(QDate(2009, 1 + k % 12, 1 + k % 28), QTime(0, 0)), 2,
+                                       u"메모 %1"_s.arg(k), 3, -1, 1000.0 * k, 1, 0, 0, QVariant(), 0.0, false};
+    jetfixture::Options o;
+    o.password = u"pw"_s;
+    const QByteArray good = jetfixture::WriteJet4(tables, o);
+    ASSERT_FALSE(good.isEmpty());
+    QRandomGenerator rng(42);
+    int failed = 0;
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        QByteArray bytes = good;
+        const int changes = 1 + int(rng.bounded(20));
+        for (int k = 0; k < changes; ++k)
+            bytes[4096 + int(rng.bounded(int(good.size()) - 4096))] = char(rng.bounded(256));
+        const QString id = u"m%1"_s.arg(i);
+        const QString path = OldFile(id + u".mdb"_s);
+        dbtestWrite(path, bytes);
+        m_boxes->clear();
+        if (MigrateMdb(path, u"pw"_s)) {
+            QFile::remove(LedgerFolder() + u'/' + id + u".db"_s);
+            continue;
+        }
+        ++failed;
+        ASSERT_EQ(m_boxes->count(), 1);
+        EXPECT_EQ(m_boxes->shown().last().caption, u"소라미2"_s) << m_boxes->lastText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(LedgerFolder() + u'/' + id + u".db"_s));
+        EXPECT_FALSE(QFileInfo::exists(MigrationBuildPath(id)));
+        GetDB()->Close();
+    }
+    // The mutations did break files (and keys among them).
+    EXPECT_GT(failed, 20);
 }
 
 } // namespace

@@ -279,3 +279,45 @@ TEST(BitmapPrint, ChartPreviewAfterListPreviewPrintsTheChart)
     EXPECT_EQ(PdfImages(service.output), 1);
     EXPECT_FALSE(HasText(PdfText(service.output), u"목록"_s));
 }
+
+// A picture shown small in the preview is scaled with filtering, as any
+// picture viewer does: fine detail (the small labels of a chart, here a
+// pattern of one-pixel lines) shows as its mean grey, not as the stray
+// black and white pixels that make small letters unreadable.
+TEST(BitmapPrint, PreviewShowsAPictureSmallWithoutGarbling)
+{
+    QMainWindow main;
+    main.show();
+    TestPrintService service(u"chart-preview-small"_s);
+    QImage lines(1400, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < lines.height(); ++y)
+        for (int x = 0; x < lines.width(); ++x)
+            lines.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ASSERT_NE(PreviewBitmap(lines), nullptr);
+    ASSERT_TRUE(service.preview);
+    CPreviewView* view = service.preview->View();
+    service.preview->resize(800, 600);
+    view->fitInView();
+    QApplication::processEvents();
+    const QRect page = view->pageRect(1);
+    ASSERT_FALSE(page.isEmpty());
+    const QImage shown = view->viewport()->grab().toImage();
+    // The middle of the picture: some 85 % of the page wide, near its top.
+    const QRect middle(page.left() + page.width() * 3 / 10, page.top() + page.height() / 10, page.width() * 4 / 10,
+                       page.height() / 12);
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const int g = qGray(shown.pixel(x, y));
+            sum += g;
+            squares += double(g) * g;
+            ++n;
+        }
+    ASSERT_GT(n, 100);
+    const double mean = sum / n, spread = std::sqrt(std::max(0.0, squares / n - mean * mean));
+    EXPECT_NEAR(mean, 128, 25);
+    EXPECT_LT(spread, 20) << "the lines show as stray pixels";
+    service.preview->Action(u"close"_s)->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -12,10 +12,17 @@
 #include "testsupport/TestEnv.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,9 +63,10 @@ TEST(ListPrint, SettingsHaveTheirDefaultsAndTheSetupWritesAllThirteen)
     EXPECT_EQ(job.rcMarginMM.top, 10);
     EXPECT_EQ(job.rcMarginMM.right, 10);
     EXPECT_EQ(job.rcMarginMM.bottom, 10);
-    EXPECT_EQ(job.csFtHead, u"Arial"_s);
-    EXPECT_EQ(job.csFtFoot, u"Times New Roman"_s);
-    EXPECT_EQ(job.csFtPrint, u"Arial"_s);
+    // The Korean faces the program installs (fonts-nanum).
+    EXPECT_EQ(job.csFtHead, u"NanumGothic"_s);
+    EXPECT_EQ(job.csFtFoot, u"NanumMyeongjo"_s);
+    EXPECT_EQ(job.csFtPrint, u"NanumGothic"_s);
     EXPECT_EQ(job.iFtHead, 12);
     EXPECT_EQ(job.iFtFoot, 6);
     EXPECT_EQ(job.iFtPrint, 8);
@@ -98,6 +106,56 @@ TEST(ListPrint, SettingsHaveTheirDefaultsAndTheSetupWritesAllThirteen)
 
 // Pages: as many as the rows need, at least one; empty ruled rows fill the
 // last page; the page text counts the real pages.
+// The fonts a page is set in, as pdffonts reads them from the PDF.
+static QStringList PdfFontNames(const QString& pdf)
+{
+    QStringList names;
+    const QStringList lines = Run(u"pdffonts"_s, {pdf}).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) { // past the heading and its rule
+        QString name = lines[i].section(u' ', 0, 0);
+        names << name.mid(name.indexOf(u'+') + 1); // the subset's tag off
+    }
+    return names;
+}
+
+// A Korean page is set in Korean faces: by default the ones the program
+// installs, every text of the page (title, headings, rows, page text and
+// foot) in them and none in a Latin face; a stored Latin face (an older
+// profile's "Arial") still prints its Korean letters, in a Korean face.
+TEST(ListPrint, KoreanPrintsInTheInstalledKoreanFaces)
+{
+    for (const bool latinStored : {false, true}) {
+        SCOPED_TRACE(latinStored);
+        TestPrintService service(latinStored ? u"fonts-latin"_s : u"fonts-default"_s);
+        if (latinStored) {
+            sorami::WriteProfileString(QString::fromLatin1(sorami::print::kPrintSection), u"csFtPrint"_s, u"Arial"_s);
+            sorami::WriteProfileString(QString::fromLatin1(sorami::print::kPrintSection), u"csFtHead"_s, u"Arial"_s);
+            sorami::WriteProfileString(QString::fromLatin1(sorami::print::kPrintSection), u"csFtFoot"_s,
+                                       u"Times New Roman"_s);
+        }
+        auto list = MakeList(5, u"식비 외식"_s);
+        PrintListCtrlNow(nullptr, list.get());
+        ASSERT_EQ(PdfPages(service.output), 1);
+        const QString text = PdfText(service.output);
+        EXPECT_TRUE(HasText(text, u"식비 외식3"_s));
+        EXPECT_TRUE(HasText(text, u"페이지 1 / 1"_s));
+        EXPECT_TRUE(HasText(text, u"소라미가 인쇄함"_s));
+        const QStringList fonts = PdfFontNames(service.output);
+        SCOPED_TRACE(fonts.join(u", "_s).toStdString());
+        EXPECT_TRUE(fonts.contains(u"NanumGothic"_s));
+        if (!latinStored) {
+            EXPECT_TRUE(fonts.contains(u"NanumMyeongjo"_s)); // the foot
+        }
+        for (const QString& f : fonts) {
+            const bool korean = f.startsWith(u"Nanum"_s);
+            if (latinStored)
+                EXPECT_TRUE(korean || f.startsWith(u"NimbusSans"_s) || f.startsWith(u"NimbusRoman"_s)) << f.toStdString();
+            else
+                EXPECT_TRUE(korean) << f.toStdString();
+        }
+    }
+}
+
 TEST(ListPrint, PageCountsFollowTheRows)
 {
     TestPrintService service(u"rows-probe"_s);
@@ -218,7 +276,8 @@ TEST(ListPrint, MarginsAlignmentAndTitleWidthOnThePage)
 
     // An empty page text leaves the whole width to the title: its first
     // line runs on to near the right margin.
-    const QList<Word> titleWords = WordsMatching(words, u"^가나$"_s);
+    // (pdftotext may read the title's blanks as no blank: see Squeeze.)
+    const QList<Word> titleWords = WordsMatching(words, u"^[가나\\x{0001}]+$"_s);
     ASSERT_FALSE(titleWords.isEmpty());
     double titleRight = 0;
     for (const Word& w : titleWords)
@@ -363,6 +422,64 @@ TEST(ListPrint, FiguresPrintWholeTextsGiveWayThenTheFontShrinks)
     EXPECT_FALSE(HasText(PdfText(first), u"오른쪽으로 맞춘 아주 긴 설명 글"_s));
 }
 
+// What tells one row from another prints whole: the marks of a column
+// declared whole (a transaction's note, "(카드)" on a card expense) and the
+// names of the sums rows (item data -1), which run on over the empty cells
+// beside them ("전체지출-고정지출" and "전체지출-고정-저축/투자" in a
+// category column far too narrow for either), drawn without the rule of the
+// cell they run over. The memo gives way instead. At the usual font and at
+// a large one, where the marks take room from the memo.
+TEST(ListPrint, MarksAndSumRowNamesPrintWhole)
+{
+    const QString notes[] = {u"고정지출(카드)"_s, u"1회성지출(카드)"_s, u"저축/투자(카드)"_s, u"실수지출"_s,
+                             u"지출"_s};
+    const QString sums[] = {u"수입"_s, u"전체지출"_s, u"저축/투자 지출"_s, u"지출제외속성 지출"_s,
+                            u"전체지출-고정지출"_s, u"전체지출-고정-저축/투자"_s};
+    const int L = LVCFMT_LEFT, R = LVCFMT_RIGHT;
+    const QList<Col> cols{{u"*"_s, L, 60},       {u"날짜"_s, L, 80},     {u"대분류"_s, L, 60},
+                          {u"소분류"_s, L, 120},  {u"출금액"_s, R, 100},  {u"참고"_s, L, 40},
+                          {u"출금계정"_s, L, 100}, {u"메모"_s, L, 120}};
+    const int rows = 60;
+    auto cell = [&](int r, int c) -> QString {
+        if (r >= rows) { // the sums rows: a name, an empty cell, an amount
+            const QString texts[] = {QString(), QString(), sums[r - rows], QString(), u"1,234,500"_s,
+                                     QString(), QString(), QString()};
+            return texts[c];
+        }
+        const QString texts[] = {u"지출"_s, u"2024-03-%1"_s.arg(r % 28 + 1, 2, 10, QChar(u'0')), u"주거/통신"_s,
+                                 u"관리비"_s, u"%1,500"_s.arg(r + 1), notes[r % 5], u"신용카드"_s,
+                                 u"아파트 관리비와 수도요금 자동이체 %1"_s.arg(r)};
+        return texts[c];
+    };
+    for (const int size : {8, 11}) {
+        SCOPED_TRACE(size);
+        const QString name = u"marks-%1"_s.arg(size);
+        TestPrintService service(name);
+        sorami::WriteProfileInt(QString::fromLatin1(sorami::print::kPrintSection), u"iFtPrint"_s, size);
+        auto list = MakeTable(cols, rows + 6, cell);
+        for (int r = rows; r < rows + 6; ++r)
+            list->SetItemData(r, -1);
+        list->SetColumnWhole(5, true);
+        PrintListCtrlNow(nullptr, list.get());
+        ASSERT_GE(PdfPages(service.output), 1);
+        printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
+                            service.output, OutDir() + u'/' + name});
+        const QString text = Squeeze(PdfText(service.output));
+        EXPECT_EQ(text.count(u"(카드)"_s), rows * 3 / 5);
+        for (const QString& note : notes) {
+            if (note != u"지출"_s) { // (a part of the others)
+                EXPECT_EQ(text.count(Squeeze(note)), rows / 5) << note.toStdString();
+            }
+        }
+        for (const QString& name : sums)
+            EXPECT_TRUE(text.contains(Squeeze(name))) << name.toStdString();
+        EXPECT_TRUE(text.contains(u"전체지출-고정-저축/투자"_s));
+        EXPECT_FALSE(text.contains(u"전체지출-고정…"_s));
+        // The memo gave way.
+        EXPECT_TRUE(text.contains(u"…"_s));
+    }
+}
+
 // A list that declares its columns' kinds and holds its days and amounts as
 // values prints their display texts, whole even in columns far too narrow
 // on screen, beside a memo that gives way.
@@ -501,19 +618,61 @@ TEST(ListPrint, OnePageJobShowsFullPercentAndNoTimeText)
     EXPECT_EQ(percent, u"100 %"_s);
 }
 
+// A printout to a file that cannot be written does not start: the box says
+// so in the program's words, with the file and the reason; the main window
+// is usable again and nothing is written.
 TEST(ListPrint, UnwritableOutputSaysSoAndEnablesTheMainWindow)
 {
     QMainWindow main;
     main.show();
-    sorami::test::ScriptedMessageBox boxes;
-    TestPrintService service(u"unwritable"_s);
-    service.SetOutput(u"/nonexistent-folder/sub/out.pdf"_s);
-    auto list = MakeList(3);
-    PrintListCtrlNow(nullptr, list.get());
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), u"Could not start print job."_s);
-    EXPECT_TRUE(main.isEnabled());
-    EXPECT_EQ(service.pagesDone, 0);
+    sorami::test::TempFolder dir;
+    QDir(dir.path()).mkpath(u"taken.pdf"_s);
+    QDir(dir.path()).mkpath(u"locked"_s);
+    const QString locked = dir.file(u"locked"_s);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    const bool lockedForRoot = ::geteuid() == 0 && sorami::test::MakeImmutable(locked);
+    const QString readOnly = dir.file(u"readonly.pdf"_s);
+    struct Case {
+        const char* what;
+        QString path;
+        int systemError;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", u"/nonexistent-folder/sub/out.pdf"_s, ENOENT},
+        {"a read-only folder", locked + u"/out.pdf"_s, lockedForRoot ? EPERM : EACCES},
+        {"a folder at the name", dir.file(u"taken.pdf"_s), EISDIR},
+        {"a file the user made read-only", readOnly, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (::geteuid() == 0 && !lockedForRoot && c.path.startsWith(locked))
+            continue; // nothing holds root off the folder here
+        sorami::test::ScriptedMessageBox boxes;
+        TestPrintService service(u"unwritable"_s);
+        service.SetOutput(c.path);
+        if (c.path == readOnly) {
+            sorami::test::PutFileBytes(readOnly, "the printout of last month");
+            QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        auto list = MakeList(3);
+        PrintListCtrlNow(nullptr, list.get());
+        ASSERT_EQ(boxes.count(), 1);
+        const QString text = boxes.lastText();
+        EXPECT_TRUE(text.startsWith(u"인쇄를 시작하지 못했습니다.\n\n"_s + c.path + u"\n\n"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(c.systemError))) ||
+                    text.contains(u"읽기 전용"_s))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Could not"_s));
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_EQ(service.pagesDone, 0);
+        EXPECT_EQ(service.printer.outputFileName(), c.path);
+    }
+    if (lockedForRoot)
+        sorami::test::MakeMutable(locked);
+    EXPECT_TRUE(sorami::test::FolderEntries(locked).isEmpty());
+    EXPECT_EQ(sorami::test::FileBytes(readOnly), QByteArray("the printout of last month"));
+    EXPECT_TRUE(QFileInfo(dir.file(u"taken.pdf"_s)).isDir());
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Printing to a file over an older printout (on a small tmpfs): the old

@@ -286,6 +286,7 @@ TEST_F(MobileClientTest, TheKeyNeverReachesALog)
 
 TEST(MobileEntryParse, CaseTable)
 {
+    const double kNoNumber = std::numeric_limits<double>::quiet_NaN();
     ScopedTimeZone seoul("Asia/Seoul");
     struct Case {
         const char* pairs;
@@ -301,16 +302,22 @@ TEST(MobileEntryParse, CaseTable)
         {"money=5", true, 0, "", "", -1},                  // no "\r": nothing
         {"=5\rmemo=x\r", true, 0, "x", "", -1},            // empty key ignored
         {"money\rmemo=x\r", true, 0, "x", "", -1},         // no "=" ignored
-        {"money=abc\rindex=xyz\r", true, 0, "", "", 0},    // non-numeric: 0
+        {"money=abc\rindex=xyz\r", true, kNoNumber, "", "", 0}, // no number: NaN (index: 0)
         {"money= -12.5원\rindex= +4\r", true, -12.5, "", "", 4},
         {"money=1,000\r", true, 1, "", "", -1},            // stops at the comma
-        {"money=inf\rmoney=nan\r", true, 0, "", "", -1},
+        // No number is never 0: the review refuses the entry.
+        {"money=inf\rmoney=nan\r", true, kNoNumber, "", "", -1},
+        {"money=nan\r", true, kNoNumber, "", "", -1},
+        {"money=-inf\r", true, kNoNumber, "", "", -1},
+        {"money=Infinity\r", true, kNoNumber, "", "", -1},
+        {"money=\r", true, kNoNumber, "", "", -1},
+        {"money=nan\rmoney=7\r", true, 7, "", "", -1},
         // Huge amounts stay huge (the review refuses them), never 0.
         {"money=1.7e308\r", true, 1.7e308, "", "", -1},
         {"money=1e400\r", true, std::numeric_limits<double>::max(), "", "", -1},
         {"money=-1e400\r", true, -std::numeric_limits<double>::max(), "", "", -1},
         {"money=1e-400\r", true, 0, "", "", -1},
-        {"money=--5\r", true, 0, "", "", -1},
+        {"money=--5\r", true, kNoNumber, "", "", -1},
         {"index=-1\r", true, 0, "", "", -1},
         {"index=-2\r", false, 0, "", "", 0},
         {"index=99999999999\r", true, 0, "", "", 2147483647},
@@ -328,7 +335,10 @@ TEST(MobileEntryParse, CaseTable)
         ASSERT_EQ(out.size(), c.appended ? 1u : 0u) << c.pairs;
         if (!c.appended)
             continue;
-        EXPECT_EQ(out[0].money, c.money) << c.pairs;
+        if (std::isnan(c.money))
+            EXPECT_TRUE(std::isnan(out[0].money)) << c.pairs;
+        else
+            EXPECT_EQ(out[0].money, c.money) << c.pairs;
         EXPECT_EQ(out[0].memo, QString::fromUtf8(c.memo)) << c.pairs;
         EXPECT_EQ(out[0].date, QString::fromUtf8(c.date)) << c.pairs;
         EXPECT_EQ(out[0].index, c.index) << c.pairs;
@@ -426,7 +436,7 @@ TEST(MobileEntryParse, Fuzzed)
         if (!sawIndex) {
             EXPECT_EQ(out[0].index, -1);
         }
-        EXPECT_TRUE(std::isfinite(out[0].money));
+        EXPECT_FALSE(std::isinf(out[0].money)); // a number, or NaN for none
         static const QRegularExpression dateForm(u"^(-?\\d{1,6}-\\d\\d-\\d\\d)?$"_s);
         EXPECT_TRUE(dateForm.match(out[0].date).hasMatch()) << out[0].date.toStdString();
     }

@@ -63,6 +63,9 @@ CDlgCheck::CDlgCheck(int cardKey, QWidget* parent) : CDialog(parent), m_card(car
 {
     setWindowTitle(u"체크카드 연결계좌 설정"_s);
     auto* layout = new QVBoxLayout(this);
+    // A small fixed dialog: nothing in it gains from another size, and a
+    // window manager draws no resize handle (an empty strip) under it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_combo = new QComboBox(this);
     SetId(m_combo, CheckLinkId::Account);
     m_combo->setMinimumWidth(320);

@@ -386,7 +386,13 @@ void CCalendarCtrl::UpdateLayout()
             y += h / m_weekRows + (r < h % m_weekRows ? 1 : 0);
     }
 
-    const int lineH = QFontMetrics(m_nameFont).height() + QFontMetrics(m_dayFont).height();
+    // The day header: the number's line and the names' line, or, where a
+    // row is too low for that and three designed lines of figures, the
+    // number's line alone (the names beside the number).
+    const int designedH = QFontMetrics(m_nameFont).height() + QFontMetrics(m_dayFont).height();
+    const int lowestCell = (m_weekRows > 0 ? h / m_weekRows : 0) - 1;
+    m_compactDays = lowestCell - designedH - 8 < kEntryHeight;
+    const int lineH = m_compactDays ? QFontMetrics(m_dayFont).height() : designedH;
     for (int r = 0; r < 6; ++r) {
         for (int c = 0; c < 7; ++c) {
             CalendarCell& cell = m_cells[r * 7 + c];
@@ -402,8 +408,7 @@ void CCalendarCtrl::UpdateLayout()
             const QRect rc(QPoint(left, t), QPoint(m_colEdges[c + 1] - 1, m_rowEdges[r + 1] - 1));
             cell.cellRect = rc;
             cell.headerRect = QRect(QPoint(rc.left() + 1, rc.top() + 1), QPoint(rc.right() - 1, rc.top() + lineH + 3));
-            const QRect inner = rc.adjusted(2, 2, -2, -2);
-            const QRect area(QPoint(inner.left() - 1, cell.headerRect.bottom() + 3), inner.bottomRight());
+            const QRect area = EntryArea(cell);
             const CKoreanDate date = CellDate(r, c);
             _tagCalDayData first;
             cell.entryCount = m_data ? m_data->HasDayData(date, &first) : 0;
@@ -412,21 +417,256 @@ void CCalendarCtrl::UpdateLayout()
                 continue;
             }
             cell.entryRect = area;
-            if (area.height() < cell.entryCount * kEntryHeight) {
-                cell.scrollShown = 1;
-                cell.scrollRect = QRect(area.left(), area.top(), 6, std::max(0, area.height()));
-            }
             if (keepSel >= 0 && keepSel < cell.entryCount) {
                 cell.selectedEntry = keepSel;
                 cell.firstVisible = std::min(keepFirst, keepSel);
             }
         }
     }
+    // The look of the figures for the smallest entry area of the month;
+    // then the cells whose entries overflow it get their scroll bar.
+    int areaW = 0, areaH = 0;
+    bool any = false;
+    for (int r = 0; r < m_weekRows; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const QRect area = EntryArea(m_cells[r * 7 + c]);
+            areaW = any ? std::min(areaW, area.width()) : area.width();
+            areaH = any ? std::min(areaH, area.height()) : area.height();
+            any = true;
+        }
+    }
+    ChooseEntryLook(areaW, areaH);
+    for (int r = 0; r < m_weekRows; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            CalendarCell& cell = m_cells[r * 7 + c];
+            const QRect area = cell.entryRect;
+            if (cell.entryCount > 0 && area.height() < cell.entryCount * m_entryHeight) {
+                cell.scrollShown = 1;
+                cell.scrollRect = QRect(area.left(), area.top(), 6, std::max(0, area.height()));
+            }
+        }
+    }
+}
+
+QRect CCalendarCtrl::EntryArea(const CalendarCell& cell) const
+{
+    // From 2 pixels below the day header to the inner rectangle's bottom,
+    // and from 1 pixel left of the inner rectangle to its right.
+    const QRect inner = cell.cellRect.adjusted(2, 2, -2, -2);
+    return QRect(QPoint(inner.left() - 1, cell.headerRect.bottom() + 3), inner.bottomRight());
+}
+
+namespace {
+
+// The amounts of a day's entry that are drawn, in line order: income,
+// expense, transfer.
+struct Figure {
+    int kind; // icon: 0 expense, 1 income, 2 transfer
+    const char16_t* word;
+    double amount;
+};
+
+QList<Figure> Figures(const _tagCalDayData& data)
+{
+    QList<Figure> out;
+    const Figure all[3] = {{1, u"수입", data.income}, {0, u"지출", data.expense}, {2, u"이체", data.transfer}};
+    for (const Figure& f : all) {
+        if (f.amount != 0)
+            out.append(f);
+    }
+    return out;
+}
+
+// The icons' colours, also the amounts' where no icon stands beside them.
+const QColor kKindColours[3] = {QColor(220, 40, 40), QColor(30, 90, 220), QColor(20, 150, 60)};
+
+int IconWidth(const EntryLook& look) { return look.iconSize * 15 / 16; }
+
+} // namespace
+
+void CCalendarCtrl::ChooseEntryLook(int areaWidth, int areaHeight)
+{
+    // What the month's figures need: the widest amount and the most lines
+    // of one entry, and whether a day has more entries than the area shows.
+    QStringList amounts;
+    int lines = 1;
+    int mostEntries = 0;
+    if (m_data) {
+        const int shownMonth = m_date.GetMonth(kCalendarSolar);
+        for (int r = 0; r < m_weekRows; ++r) {
+            for (int c = 0; c < 7; ++c) {
+                const CalendarCell& cell = m_cells[r * 7 + c];
+                const CKoreanDate date = CellDate(r, c);
+                if (cell.entryCount <= 0 || date.GetMonth(kCalendarSolar) != shownMonth)
+                    continue;
+                mostEntries = std::max(mostEntries, cell.entryCount);
+                _tagCalDayData d;
+                bool more = m_data->HasDayData(date, &d) > 0;
+                while (more) {
+                    const QList<Figure> figures = Figures(d);
+                    lines = std::max(lines, int(figures.size()));
+                    for (const Figure& f : figures)
+                        amounts.append(FormatMoney(f.amount));
+                    more = m_data->GetNextDayData(&d);
+                }
+            }
+        }
+    }
+    auto widest = [&amounts](const QFont& font) {
+        const QFontMetrics fm(font);
+        int w = 0;
+        for (const QString& a : amounts)
+            w = std::max(w, fm.horizontalAdvance(a));
+        return w;
+    };
+    // The designed look first, then ever smaller ones.
+    struct Candidate {
+        int pixels;
+        bool words;
+        bool icons;
+        bool designed;
+    };
+    const Candidate candidates[] = {{12, true, true, true},   {12, true, true, false}, {12, false, true, false},
+                                    {11, false, true, false}, {10, false, true, false}, {10, false, false, false},
+                                    {9, false, false, false}};
+    const QFontMetrics entryFm(m_entryFont);
+    for (const Candidate& c : candidates) {
+        EntryLook look;
+        look.font = c.pixels == 12 ? m_entryFont : MakeFont(u"굴림"_s, c.pixels, false);
+        look.words = c.words;
+        look.icons = c.icons;
+        const QFontMetrics fm(look.font);
+        // Smaller lines as high as the font, spread up to the designed 16
+        // pixels where the area has the room.
+        look.lineHeight = c.designed ? 16 : std::clamp(areaHeight / lines, fm.height(), std::max(16, fm.height()));
+        look.iconSize = c.designed ? 16 : std::min(16, fm.height());
+        look.memoGap = c.designed ? 5 : 2;
+        const int entryH = c.designed ? kEntryHeight : lines * look.lineHeight;
+        const int scrollBar = mostEntries * entryH > areaHeight ? 7 : 0;
+        int need = scrollBar + widest(look.font) + (c.icons ? IconWidth(look) + 1 : 0);
+        if (c.words)
+            need += fm.horizontalAdvance(u"이체"_s) + 4;
+        m_look = look;
+        m_entryHeight = entryH;
+        if (need <= areaWidth && entryH <= areaHeight)
+            return;
+    }
+}
+
+DayHeaderParts CCalendarCtrl::DayHeader(int row, int col) const
+{
+    DayHeaderParts parts;
+    const CalendarCell& cell = m_cells[row * 7 + col];
+    if (cell.cellRect.isEmpty())
+        return parts;
+    const CKoreanDate date = CellDate(row, col);
+    const QFontMetrics dayFm(m_dayFont);
+    const QFontMetrics labelFm(m_labelFont);
+    const QFontMetrics nameFm(m_nameFont);
+    const QRect inner = cell.cellRect.adjusted(2, 2, -2, -2);
+    parts.numberText = QString::number(date.GetDay(kCalendarSolar));
+    parts.number = QRect(inner.topLeft(), QSize(dayFm.horizontalAdvance(parts.numberText), dayFm.height()));
+    const QString lunar = m_showLunar ? LunarLabel(date) : QString();
+    QString names;
+    if (!m_showNames || !date.GetDayName(names))
+        names.clear();
+    const int lunarW = labelFm.horizontalAdvance(lunar);
+    const int namesW = nameFm.horizontalAdvance(names);
+    // Beside the number: from a little right of it (the lunar date, digits
+    // too, a little further) to 1 pixel inside the right edge.
+    constexpr int kGap = 4;
+    constexpr int kLunarGap = 7;
+    const int besideLeft = parts.number.right() + 1 + kGap;
+    const int right = inner.right() - 1;
+    const int beside = right - besideLeft + 1;
+    const int besideLunar = beside - (kLunarGap - kGap);
+    // Names elided into a width; nothing where not even a letter fits.
+    auto elided = [&nameFm](const QString& text, int width) {
+        const QString e = nameFm.elidedText(text, Qt::ElideRight, std::max(0, width));
+        return e == u"…"_s ? QString() : e;
+    };
+    auto putLunar = [&](int top, int height) {
+        parts.lunarText = lunar;
+        parts.lunar = QRect(right - lunarW + 1, top, lunarW, height);
+    };
+    if (m_compactDays) {
+        // One line: the number, the names, the lunar date at the right.
+        const bool both = !lunar.isEmpty() && (names.isEmpty() ? lunarW <= besideLunar : namesW + kGap + lunarW <= beside);
+        if (both)
+            putLunar(parts.number.top(), parts.number.height());
+        const int namesRoom = both ? beside - lunarW - kGap : beside;
+        parts.namesText = names.isEmpty() ? QString() : elided(names, namesRoom);
+        if (!parts.namesText.isEmpty())
+            parts.names = QRect(besideLeft, parts.number.top(), std::min(namesRoom, namesW), parts.number.height());
+        return parts;
+    }
+    // The number's line holds the lunar date where it fits there; else the
+    // names' line does, where the names leave it room.
+    const QRect namesLine(inner.left(), parts.number.bottom() + 1, inner.width(), nameFm.height());
+    int namesRoom = namesLine.width();
+    if (!lunar.isEmpty() && lunarW <= besideLunar) {
+        putLunar(parts.number.top(), parts.number.height());
+    } else if (!lunar.isEmpty() && (names.isEmpty() ? lunarW : namesW + kGap + lunarW) <= namesLine.width() - 1) {
+        putLunar(namesLine.top(), namesLine.height());
+        namesRoom = parts.lunar.left() - kGap - namesLine.left();
+    }
+    parts.namesText = names.isEmpty() ? QString() : elided(names, namesRoom);
+    if (!parts.namesText.isEmpty())
+        parts.names = QRect(namesLine.left(), namesLine.top(), std::min(namesRoom, namesW), namesLine.height());
+    return parts;
+}
+
+QList<EntryLine> CCalendarCtrl::EntryLines(const QRect& band, const _tagCalDayData& data) const
+{
+    QList<EntryLine> lines;
+    const QFontMetrics fm(m_look.font);
+    const int iconW = m_look.icons ? IconWidth(m_look) : 0;
+    int y = band.top();
+    for (const Figure& f : Figures(data)) {
+        EntryLine line;
+        line.kind = f.kind;
+        // The designed line: the icon at its left, the word 15 pixels right
+        // of it and the amount at the right, both 2 pixels down.
+        const bool designed = m_look.lineHeight >= 16 && m_look.iconSize >= 16;
+        const int textTop = designed ? y + 2 : y + (m_look.lineHeight - fm.height()) / 2;
+        int left = band.left();
+        if (m_look.icons) {
+            line.iconRect = QRect(left, y + (m_look.lineHeight - m_look.iconSize) / 2, iconW, m_look.iconSize);
+            left += designed ? 15 : iconW + 1;
+        }
+        if (m_look.words) {
+            line.label = QString::fromUtf16(f.word);
+            line.labelRect = QRect(left, textTop, fm.horizontalAdvance(line.label), fm.height());
+            left += line.labelRect.width() + 4;
+        }
+        line.amountRect = QRect(QPoint(left, textTop), QPoint(band.right(), textTop + fm.height() - 1));
+        line.amount = fm.elidedText(FormatMoney(f.amount), Qt::ElideRight, line.amountRect.width());
+        lines.append(line);
+        y += m_look.lineHeight;
+    }
+    return lines;
+}
+
+QList<EntryLine> CCalendarCtrl::CellEntryLines(int row, int col) const
+{
+    const CalendarCell& cell = m_cells[row * 7 + col];
+    _tagCalDayData data;
+    if (cell.entryCount <= 0 || !m_data || m_data->HasDayData(CellDate(row, col), &data) <= 0)
+        return {};
+    for (int i = 0; i < cell.firstVisible; ++i) {
+        if (!m_data->GetNextDayData(&data))
+            return {};
+    }
+    QRect band = cell.entryRect;
+    if (cell.scrollShown)
+        band.setLeft(band.left() + 7);
+    band.setHeight(m_entryHeight);
+    return EntryLines(band, data);
 }
 
 int CCalendarCtrl::EntriesPerPage(const CalendarCell& cell) const
 {
-    return std::max(1, cell.entryRect.height() / kEntryHeight);
+    return std::max(1, cell.entryRect.height() / m_entryHeight);
 }
 
 void CCalendarCtrl::UpdateCellScroll(CalendarCell& cell, bool toSelection)
@@ -580,9 +820,6 @@ void CCalendarCtrl::PaintWeekdays(QPainter& p)
 void CCalendarCtrl::PaintDays(QPainter& p)
 {
     const int shownMonth = m_date.GetMonth(kCalendarSolar);
-    const QFontMetrics dayFm(m_dayFont);
-    const QFontMetrics labelFm(m_labelFont);
-    const QFontMetrics nameFm(m_nameFont);
     for (int r = 0; r < m_weekRows; ++r) {
         for (int c = 0; c < 7; ++c) {
             CalendarCell& cell = m_cells[r * 7 + c];
@@ -603,33 +840,29 @@ void CCalendarCtrl::PaintDays(QPainter& p)
             QColor numberColour = QColor::fromRgb(rgb);
             if (inverted)
                 numberColour = Inverted(numberColour);
-            const QString number = QString::number(date.GetDay(kCalendarSolar));
-            const QRect nr(inner.topLeft(), QSize(dayFm.horizontalAdvance(number), dayFm.height()));
+            const DayHeaderParts parts = DayHeader(r, c);
             p.setFont(m_dayFont);
             p.setPen(numberColour);
-            p.drawText(nr, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, number);
+            p.drawText(parts.number, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, parts.numberText);
             const QColor textColour = inverted ? palette().color(QPalette::HighlightedText) : QColor(Qt::black);
             if (blue) {
                 p.save();
                 p.setClipping(false);
                 p.setPen(QPen(QColor(255, 0, 0), 3));
                 p.setBrush(Qt::NoBrush);
-                p.drawEllipse(nr.adjusted(-4, -4, 4, 2));
+                p.drawEllipse(parts.number.adjusted(-4, -4, 4, 2));
                 p.restore();
             }
-            if (const QString lunar = m_showLunar ? LunarLabel(date) : QString(); !lunar.isEmpty()) {
-                const QRect lr(QPoint(nr.right() + 2, nr.top()), QPoint(inner.right() - 1, nr.bottom()));
+            if (!parts.lunar.isEmpty()) {
                 p.setFont(m_labelFont);
                 p.setPen(textColour);
-                p.drawText(lr, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, lunar);
+                p.drawText(parts.lunar, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, parts.lunarText);
             }
-            QString names;
-            if (m_showNames && date.GetDayName(names) && !names.isEmpty()) {
-                const QRect namesRect(inner.left(), nr.bottom() + 1, inner.width(), nameFm.height());
+            if (!parts.names.isEmpty()) {
                 p.setFont(m_nameFont);
                 p.setPen(textColour);
-                p.drawText(namesRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                           nameFm.elidedText(names, Qt::ElideRight, namesRect.width()));
+                p.drawText(parts.names, Qt::AlignLeft | (m_compactDays ? Qt::AlignBottom : Qt::AlignTop) | Qt::TextSingleLine,
+                           parts.namesText);
             }
             p.restore();
             if (!other)
@@ -648,14 +881,14 @@ void CCalendarCtrl::PaintEntries(QPainter& p, CalendarCell& cell, const CKoreanD
     QRect area = cell.entryRect;
     p.save();
     p.setClipRect(area);
-    p.setFont(m_entryFont);
-    const QFontMetrics fm(m_entryFont);
+    p.setFont(m_look.font);
+    const QFontMetrics fm(m_look.font);
     if (cell.scrollShown) {
         const QRect sb = cell.scrollRect;
         Frame3D(p, sb, palette().color(QPalette::Button), palette().color(QPalette::Shadow));
-        const int total = cell.entryCount * kEntryHeight;
+        const int total = cell.entryCount * m_entryHeight;
         const int thumbH = std::max(2, area.height() * area.height() / std::max(1, total));
-        const int thumbTop = sb.top() + 1 + cell.firstVisible * kEntryHeight * area.height() / std::max(1, total);
+        const int thumbTop = sb.top() + 1 + cell.firstVisible * m_entryHeight * area.height() / std::max(1, total);
         p.fillRect(QRect(sb.left() + 1, thumbTop, 4, thumbH), palette().color(QPalette::Dark));
         area.setLeft(area.left() + 7);
     }
@@ -666,26 +899,22 @@ void CCalendarCtrl::PaintEntries(QPainter& p, CalendarCell& cell, const CKoreanD
         if (index >= cell.firstVisible) {
             const bool sel = m_entryMode && index == cell.selectedEntry && cell.cellRect == m_cells[m_selRow * 7 + m_selCol].cellRect;
             if (sel)
-                p.fillRect(QRect(area.left(), y, area.width(), kEntryHeight), QColor(255, 255, 220));
-            int line = y;
-            const double amounts[3] = {data.income, data.expense, data.transfer};
-            const int icons[3] = {1, 0, 2};
-            const QString labels[3] = {u"수입"_s, u"지출"_s, u"이체"_s};
-            for (int i = 0; i < 3; ++i) {
-                if (amounts[i] == 0)
-                    continue;
-                p.drawPixmap(area.left(), line, m_icons[icons[i]]);
-                p.setPen(Qt::black);
-                const QRect text(area.left() + 15, line + 2, area.width() - 15, 16);
-                p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, labels[i]);
-                const int labelW = fm.horizontalAdvance(labels[i]) + 4;
-                const QRect money(text.left() + labelW, text.top(), text.width() - labelW, 16);
-                p.drawText(money, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                           fm.elidedText(FormatMoney(amounts[i]), Qt::ElideRight, money.width()));
-                line += 16;
+                p.fillRect(QRect(area.left(), y, area.width(), m_entryHeight), QColor(255, 255, 220));
+            const QList<EntryLine> lines = EntryLines(QRect(area.left(), y, area.width(), m_entryHeight), data);
+            for (const EntryLine& line : lines) {
+                if (!line.iconRect.isEmpty())
+                    p.drawPixmap(line.iconRect, m_icons[line.kind]);
+                if (!line.labelRect.isEmpty()) {
+                    p.setPen(Qt::black);
+                    p.drawText(line.labelRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.label);
+                }
+                // Without icon nor word, the amount's colour tells its kind.
+                p.setPen(m_look.icons || m_look.words ? QColor(Qt::black) : kKindColours[line.kind]);
+                p.drawText(line.amountRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, line.amount);
             }
+            int line = y + int(lines.size()) * m_look.lineHeight;
             if (!data.memos.isEmpty()) {
-                line += 5;
+                line += m_look.memoGap;
                 p.setPen(QColor(0, 0, 255));
                 for (const QString& t : data.memos.split(u'\n')) {
                     if (line >= area.bottom())
@@ -695,7 +924,7 @@ void CCalendarCtrl::PaintEntries(QPainter& p, CalendarCell& cell, const CKoreanD
                     line += fm.height();
                 }
             }
-            y += kEntryHeight;
+            y += m_entryHeight;
         }
         ++index;
         more = m_data->GetNextDayData(&data);
@@ -762,7 +991,7 @@ void CCalendarCtrl::LeftDown(const QPoint& pos, bool)
     if (inScroll || inArea) {
         m_entryMode = true;
         if (inArea) {
-            const int e = std::min(cell.firstVisible + (pos.y() - cell.entryRect.top()) / kEntryHeight,
+            const int e = std::min(cell.firstVisible + (pos.y() - cell.entryRect.top()) / m_entryHeight,
                                    cell.entryCount - 1);
             cell.selectedEntry = e;
             UpdateCellScroll(cell, true);
@@ -876,14 +1105,14 @@ void CCalendarCtrl::mouseMoveEvent(QMouseEvent* event)
             if (head.contains(pos))
                 tip = m_data->GetToolTipText(m_date, pos.x(), pos.y());
         } else if (GetSelectedEntry() >= 0) {
-            const int top = cell.entryRect.top() + (cell.selectedEntry - cell.firstVisible) * kEntryHeight;
-            const QRect band(cell.entryRect.left(), top, cell.entryRect.width(), kEntryHeight);
+            const int top = cell.entryRect.top() + (cell.selectedEntry - cell.firstVisible) * m_entryHeight;
+            const QRect band(cell.entryRect.left(), top, cell.entryRect.width(), m_entryHeight);
             _tagCalDayData d;
             if (band.contains(pos) && m_data->GetDayData(m_date, cell.selectedEntry, &d)) {
                 const QString text = FormatDayDataTip(d.income, d.expense, d.transfer);
                 int wide = 0;
                 for (const QString& l : text.split(u'\n'))
-                    wide = std::max(wide, QFontMetrics(m_entryFont).horizontalAdvance(l));
+                    wide = std::max(wide, QFontMetrics(m_look.font).horizontalAdvance(l));
                 if (wide > band.width() - 50)
                     tip = text;
             }

@@ -13,11 +13,21 @@
 // two rows: the title and the buttons above, the boxes below. The control's
 // minimum size is what that header and the grid need, so that a host can
 // scroll it rather than cut figures.
+//
+// A day's figures show whole at every size the window can take on a screen
+// of 800x600: where a cell is too low for the designed lines the day's
+// names move up beside its number, and where the designed lines (icon, word,
+// amount) do not fit, the amounts go without their words in a smaller font
+// on lines as high as that font (EntryLook). The day number, the lunar date
+// and the names never run into each other: a part without room is left out
+// (the names before the lunar date give way the other way round).
 
 #include "calendar/KoreanDate.h"
+#include "DB/TransferDao.h"
 
 #include <QFont>
 #include <QLineEdit>
+#include <QList>
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
@@ -48,6 +58,38 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+};
+
+// How the figures of a day are drawn (one look for the whole month).
+struct EntryLook {
+    QFont font;
+    bool words = true;  // "수입", "지출", "이체" before the amounts
+    bool icons = true;  // the kind's icon at the line's left
+    int lineHeight = 16;
+    int iconSize = 16;  // the icon's height (its width 15/16 of it)
+    int memoGap = 5;    // between the last amount and the memo titles
+    bool operator==(const EntryLook&) const = default;
+};
+
+// One line of a day's figures, where it is painted.
+struct EntryLine {
+    int kind = 0; // 0 expense, 1 income, 2 transfer
+    QRect iconRect;  // empty without icons
+    QRect labelRect; // empty without words
+    QString label;
+    QRect amountRect;
+    QString amount; // as drawn
+};
+
+// The parts of a day's header, where they are painted; a text that is not
+// shown has an empty rectangle.
+struct DayHeaderParts {
+    QRect number;
+    QString numberText;
+    QRect lunar;
+    QString lunarText;
+    QRect names;
+    QString namesText; // elided to its rectangle
 };
 
 struct CalendarCell {
@@ -122,6 +164,19 @@ public:
     // The header's text widths: the title, and each box's labels and amounts.
     int TitleTextWidth() const;
     QSize minimumSizeHint() const override;
+    // The day names share the number's line (cells too low for the designed
+    // day header and three lines of figures).
+    bool CompactDayHeader() const { return m_compactDays; }
+    const EntryLook& Look() const { return m_look; }
+    // The height of one entry of a day (48 in the designed look).
+    int EntryHeight() const { return m_entryHeight; }
+    DayHeaderParts DayHeader(int row, int col) const;
+    // The lunar dates' and the day names' font.
+    const QFont& LabelFont() const { return m_labelFont; }
+    // The lines of an entry whose band starts at top-left of band.
+    QList<EntryLine> EntryLines(const QRect& band, const _tagCalDayData& data) const;
+    // The lines of the first entry shown in a cell (none without entries).
+    QList<EntryLine> CellEntryLines(int row, int col) const;
     bool EntryMode() const { return m_entryMode; }
     int SelectedRow() const { return m_selRow; }
     int SelectedColumn() const { return m_selCol; }
@@ -163,6 +218,8 @@ private:
         QRect box1, box2, titleArea, prev, today, next;
     };
     HeaderGeometry LayOutHeader(int width) const;
+    void ChooseEntryLook(int areaWidth, int areaHeight);
+    QRect EntryArea(const CalendarCell& cell) const;
     void LeftDown(const QPoint& pos, bool right);
     void LeftUp(const QPoint& pos);
     bool MoveBy(int years, int months, int days);
@@ -206,6 +263,9 @@ private:
     bool m_showNames = true;
     int m_resizeDrag = 0;
     QPixmap m_icons[3];
+    bool m_compactDays = false;
+    EntryLook m_look;
+    int m_entryHeight = kEntryHeight;
 };
 
 // The lunar label of a day: "month.day" on lunar days 1, 6, 11, 16, 21 and

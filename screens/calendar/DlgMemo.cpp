@@ -99,6 +99,7 @@ CDlgMemo::CDlgMemo(QWidget* parent) : CResizingDialog(165, parent)
     SetId(m_title, MemoId::Title);
     m_text = new QPlainTextEdit(this);
     SetId(m_text, MemoId::Text);
+    m_text->setTabChangesFocus(true); // Tab goes on to the next control, as in every dialog
     m_delete = MakeButton(this, MemoId::Delete, u"삭제"_s);
     m_delete->hide();
     QPushButton* ok = MakeButton(this, MemoId::Ok, u"확인"_s);
@@ -197,6 +198,7 @@ CDlgMemoAdmin::CDlgMemoAdmin(QWidget* parent) : CResizingDialog(168, parent)
     SetId(m_title, MemoAdminId::Title);
     m_text = new QPlainTextEdit(this);
     SetId(m_text, MemoAdminId::Text);
+    m_text->setTabChangesFocus(true);
     m_update = MakeButton(this, MemoAdminId::Update, u"수정"_s);
     auto* box = new QGroupBox(this);
     SetId(box, MemoAdminId::AddBox);

@@ -6,6 +6,7 @@
 
 #include "controls/ControlId.h"
 #include "controls/DbListCtrl.h"
+#include "controls/ToolBarFit.h"
 #include "controls/SmallDialogs.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
@@ -110,6 +111,8 @@ CIncomeWnd::CIncomeWnd(int kind, QWidget* parent) : QWidget(parent), m_kind(kind
     else
         for (const Button& b : spending)
             add(b);
+    // Every button on show in a narrow pane: labels where they fit.
+    new CToolBarLabelFit(m_toolBar);
 
     m_list = new DayList(this);
     m_list->setObjectName(IdName(IncomeId::List));

@@ -35,6 +35,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::screens {
@@ -371,7 +373,11 @@ void CDlgOutgoings::AppendReviewRows(const IReviewSource& source)
         m_grid->SetItemText(row, COL_PROPERTY, kSimpleExpense);
         m_grid->SetItemText(row, COL_PROPERTYCODE, u"2"_s);
         m_grid->SetItemText(row, COL_MEMO, r.memo);
-        m_grid->SetItemText(row, COL_AMOUNT, FormatMoney(r.amount));
+        // An amount that is no number shows as it came (or as FormatMoney
+        // writes NaN), never as 0: saving refuses it, naming the row.
+        m_grid->SetItemText(row, COL_AMOUNT,
+                            std::isnan(r.amount) && !r.amountText.trimmed().isEmpty() ? r.amountText.trimmed()
+                                                                                        : FormatMoney(r.amount));
         m_grid->SetItemText(row, COL_DATE, r.date);
         m_grid->SetCheck(row, true);
 

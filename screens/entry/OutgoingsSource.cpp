@@ -6,6 +6,9 @@
 
 #include <QCryptographicHash>
 
+#include <limits>
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::screens {
@@ -25,16 +28,40 @@ QString TrimBlanks(const QString& text)
 
 QString HistoryFile() { return GetDataFilePath(u"import_history.ini"_s); }
 
+// A statement cell that stands for no amount: blank, or dashes only.
+bool IsNoAmount(const QString& text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace() && c != u'-' && c != u'\u2013' && c != u'\u2014' && c != u'\u2212')
+            return false;
+    return true;
+}
+
 } // namespace
 
-double ExcelReviewSource::RowAmount(const QString& expense, const QString& income)
+double ExcelReviewSource::RowAmount(const QString& expense, const QString& income, QString* badText)
 {
     // A number too large for a double stays huge, for the amount rule to
-    // refuse when the rows are saved.
-    const double spent = ParseDoubleSaturating(expense);
+    // refuse when the rows are saved; a text that holds no number is NaN.
+    const auto read = [badText](const QString& text, double& value) {
+        value = 0;
+        if (IsNoAmount(text))
+            return true;
+        if (const std::optional<double> v = ParseLeadingNumberSaturating(text)) {
+            value = *v;
+            return true;
+        }
+        if (badText)
+            *badText = text;
+        return false;
+    };
+    double spent = 0, earned = 0;
+    if (!read(expense, spent))
+        return std::numeric_limits<double>::quiet_NaN();
     if (spent != 0)
         return spent;
-    const double earned = ParseDoubleSaturating(income);
+    if (!read(income, earned))
+        return std::numeric_limits<double>::quiet_NaN();
     if (earned != 0)
         return -earned;
     return 0;
@@ -45,7 +72,7 @@ ReviewRow ExcelReviewSource::Row(int index) const
     ReviewRow r;
     QString expense, income;
     m_data.GetRow(index, r.date, r.memo, expense, income, r.category);
-    r.amount = RowAmount(expense, income);
+    r.amount = RowAmount(expense, income, &r.amountText);
     r.categoryTextsOnly = false;
     r.accountKey = m_data.accountKey;
     return r;

@@ -18,7 +18,8 @@ namespace sorami::screens {
 struct ReviewRow {
     QString date;
     QString memo;
-    double amount = 0;            // income rows are negative
+    double amount = 0;            // income rows are negative; NaN: no number
+    QString amountText;           // with NaN, the text that held no number (may be empty)
     QString category;             // text looked up in the category index
     bool categoryTextsOnly = false;
     int accountKey = -1;          // the account, when the source knows its key
@@ -42,7 +43,9 @@ public:
 
 // The rows of a card statement. An amount is judged by its value: a non-zero
 // expense is the amount; otherwise a non-zero income, made negative;
-// otherwise 0.
+// otherwise 0. A blank text or a dash is no amount (0); a text that holds no
+// number ("nan", "Infinity", a word) makes the amount NaN, with that text,
+// so that the review shows it and refuses the row rather than saving 0.
 class ExcelReviewSource : public IReviewSource {
 public:
     explicit ExcelReviewSource(const CExcelImportData& data) : m_data(data) {}
@@ -52,7 +55,7 @@ public:
     QString HistoryPath() const override { return m_data.GetFileName(); }
     bool KnowsAccountKey() const override { return true; }
 
-    static double RowAmount(const QString& expense, const QString& income);
+    static double RowAmount(const QString& expense, const QString& income, QString* badText = nullptr);
 
 private:
     const CExcelImportData& m_data;

@@ -124,7 +124,7 @@ bool ExportListCtrl(QWidget* parent, const CListCtrl* list, const QString& title
             break;
         }
     }
-    // The workbook was made and checked in memory: a long list's gives that
+    // The workbook was made in memory: a long list's gives that
     // memory back.
     ReleaseFreedMemory(rows);
     if (!ok) {

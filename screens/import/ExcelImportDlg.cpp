@@ -36,18 +36,24 @@ namespace sorami::screens {
 namespace {
 
 const QString kSection = u"import"_s;
+const QString kNoHeadingsText =
+    u"엑셀 파일의 첫 행에서 열 제목을 읽지 못했거나 그 아래에 읽을 행이 없습니다.\n"
+    u"첫 행에는 이용일시, 가맹점명, 이용금액 같은 열 제목이 있고, 바로 아래 행부터 이용 내역이 이어져야 합니다.\n"
+    u"열 제목 위에 카드 이름 같은 제목 행이나 빈 행이 있으면 그 행들을 지우고 저장한 뒤 다시 가져와 주세요."_s;
 constexpr ExcelImportId kFieldComboIds[5] = {ExcelImportId::DateField, ExcelImportId::ShopField, ExcelImportId::ExpenseField,
                                              ExcelImportId::IncomeField, ExcelImportId::KindField};
 
 // The amount normalisation of the preview: a trimmed text that starts with
-// "-" or a digit is shown as a money amount (one too large for a double as
-// the largest one, never as 0: the several-expenses dialog refuses it);
-// anything else as read.
+// a number ("-" or a digit first) is shown as a money amount (one too large
+// for a double as the largest one, never as 0: the several-expenses dialog
+// refuses it); anything else as read, "-inf" and "-nan" included, for the
+// review to refuse rather than take as 0.
 QString AmountText(const QString& cell)
 {
     const QString t = cell.trimmed();
     if (!t.isEmpty() && (t[0] == u'-' || (t[0] >= u'0' && t[0] <= u'9')))
-        return FormatMoney(ParseDoubleSaturating(t));
+        if (const std::optional<double> v = ParseLeadingNumberSaturating(t))
+            return FormatMoney(*v);
     return cell;
 }
 
@@ -527,6 +533,10 @@ bool RunExcelImport(QWidget* owner)
         table.ReportFailure(path);
         return false;
     }
+    // The first row is read as the headings, whatever it holds; a statement
+    // with a title above them gives a column of the title and no rows.
+    if (table.FirstRowLacksHeadings())
+        AppMessageBox(kNoHeadingsText, MB_OK | MB_ICONINFORMATION);
     CExcelImportData data;
     data.SetFileName(path);
     CExcelImportDlg dlg(table, data, owner);

@@ -58,6 +58,9 @@ CDlgNewUser::CDlgNewUser(QWidget* parent) : CDialog(parent)
     buttons->addWidget(cancel);
 
     auto* top = new QVBoxLayout(this);
+    // A small fixed dialog: nothing in it gains from another size, and a
+    // window manager draws no resize handle (an empty strip) under it.
+    top->setSizeConstraint(QLayout::SetFixedSize);
     top->addWidget(intro);
     top->addLayout(grid);
     top->addWidget(warn);
@@ -77,8 +80,20 @@ void CDlgNewUser::OnOK()
     const QString id = m_id->text();
     const QString password = m_password->text();
     const QString confirm = m_confirm->text();
-    if (id.isEmpty() || password.isEmpty() || confirm.isEmpty())
-        return;
+    // A field left empty is named, and the cursor put in it.
+    const struct {
+        QLineEdit* edit;
+        const char16_t* message;
+    } required[] = {{m_id, u"아이디를 입력하세요."},
+                    {m_password, u"비밀번호를 입력하세요."},
+                    {m_confirm, u"비밀번호 확인을 입력하세요."}};
+    for (const auto& field : required) {
+        if (field.edit->text().isEmpty()) {
+            AppMessageBox(QString::fromUtf16(field.message));
+            field.edit->setFocus();
+            return;
+        }
+    }
 
     static const QString kFileNameChars = u"\\/:*?\"<>|"_s;
     for (const QChar c : id) {

@@ -53,6 +53,82 @@ QString AxisValueText(double value)
     return text;
 }
 
+namespace {
+
+// A colour in CIE L*a*b* (D65), where distances follow how far apart
+// colours look.
+struct Lab {
+    double l, a, b;
+};
+
+double Linear(int channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(int r, int g, int b) { return 0.2126 * Linear(r) + 0.7152 * Linear(g) + 0.0722 * Linear(b); }
+
+Lab ToLab(int r, int g, int b)
+{
+    const double lr = Linear(r), lg = Linear(g), lb = Linear(b);
+    const double x = (0.4124 * lr + 0.3576 * lg + 0.1805 * lb) / 0.95047;
+    const double y = 0.2126 * lr + 0.7152 * lg + 0.0722 * lb;
+    const double z = (0.0193 * lr + 0.1192 * lg + 0.9505 * lb) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double Distance(const Lab& p, const Lab& q) { return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b); }
+
+// The colours, made once: from the colours of an RGB grid that stand out
+// against white (luminance at most 0.30, a contrast of at least 3 to 1)
+// and are not nearly black (it reads as text), each next one is the one
+// farthest from all chosen before it.
+const QList<QColor>& Palette()
+{
+    static const QList<QColor> palette = [] {
+        const QColor seeds[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
+                                QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b), QColor(0x7f, 0x7f, 0x7f)};
+        QList<QColor> candidates;
+        std::vector<Lab> labs;
+        for (int r = 0; r < 256; r += 15)
+            for (int g = 0; g < 256; g += 15)
+                for (int b = 0; b < 256; b += 15) {
+                    const double y = Luminance(r, g, b);
+                    if (y <= 0.30 && y >= 0.03) {
+                        candidates.append(QColor(r, g, b));
+                        labs.push_back(ToLab(r, g, b));
+                    }
+                }
+        std::vector<double> nearest(labs.size(), 1e9);
+        QList<QColor> chosen;
+        const auto choose = [&](const QColor& c) {
+            chosen.append(c);
+            const Lab l = ToLab(c.red(), c.green(), c.blue());
+            for (size_t k = 0; k < labs.size(); ++k)
+                nearest[k] = std::min(nearest[k], Distance(labs[k], l));
+        };
+        for (const QColor& c : seeds)
+            choose(c);
+        while (chosen.size() < 128)
+            choose(candidates[qsizetype(std::max_element(nearest.begin(), nearest.end()) - nearest.begin())]);
+        return chosen;
+    }();
+    return palette;
+}
+
+} // namespace
+
+QList<QColor> ChartColours(int count)
+{
+    const QList<QColor>& palette = Palette();
+    QList<QColor> out;
+    for (int i = 0; i < count; ++i)
+        out.append(palette[i % palette.size()]);
+    return out;
+}
+
 QPair<double, double> ValueAxisRange(double smallest, double largest)
 {
     const double lo = smallest < 0 ? 1.1 * smallest : 0.0;
@@ -413,6 +489,13 @@ private:
         series->setPieStartAngle(turn);
         series->setPieEndAngle(turn + 360);
         m_chart->addSeries(series);
+        // Colours of their own, over the theme's shades of one colour (which
+        // fade to near white on a pie of many slices).
+        const QList<QColor> colours = ChartColours(int(series->count()));
+        for (int i = 0; i < series->count(); ++i) {
+            series->slices()[i]->setBrush(colours[i]);
+            series->slices()[i]->setPen(QPen(Qt::white, 1));
+        }
         m_pieSeries = series;
         const QList<QLegendMarker*> markers = m_chart->legend()->markers(series);
         for (int i = 0; i < markers.size() && i < slices.size(); ++i)
@@ -448,6 +531,11 @@ private:
             series->append(set);
         }
         m_chart->addSeries(series);
+        const QList<QColor> colours = ChartColours(int(series->count()));
+        for (int i = 0; i < series->count(); ++i) {
+            series->barSets()[i]->setColor(colours[i]);
+            series->barSets()[i]->setBorderColor(colours[i]);
+        }
         m_legend.clear();
         for (QBarSet* set : series->barSets())
             m_legend.append({set->label(), set->color(), {}});

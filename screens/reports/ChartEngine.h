@@ -21,6 +21,7 @@
 //   as the names need, in a smaller font when they are many.
 // Amounts on the axis and in tool tips have thousands separators.
 
+#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QPointF>
@@ -79,6 +80,14 @@ QString AxisValueText(double value);
 
 // The value axis over values from smallest to largest: {min, max}.
 QPair<double, double> ValueAxisRange(double smallest, double largest);
+
+// The colours of a chart's slices, or of its series' bars, in order: each
+// dark enough to stand out against a white page (a contrast of at least 3
+// to 1), and each as unlike all the colours before it as such colours can
+// be, so that even the slices of a pie of sixty categories can be told
+// apart by their legend's marks; the first ones are the familiar blue, red,
+// green, purple, brown and grey. Beyond the 128 made the colours repeat.
+QList<QColor> ChartColours(int count);
 
 // The slices of a pie of the data: name and value, values of 0 or less left
 // out.

@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -196,6 +197,11 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
     connect(exportButton, &QPushButton::clicked, this, [this] { OnExport(); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint&) { OnListRightClick(); });
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { OnListDoubleClick(); });
+    connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { ShowRowNames(); });
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_fitting)
+            m_room.reset(); // the user sizes the columns now
+    });
     resize(1000, 600);
 }
 
@@ -282,6 +288,8 @@ void CDlgReport::Refresh()
         return; // the set-up refreshes
     m_list->ClearSortMark();
     m_list->DeleteAllItems();
+    m_room.reset();
+    m_list->verticalHeader()->hide();
     // The list's content is new: its empty group names are not filled.
     m_highNamesFilled = false;
     const int type = GetEntryType();
@@ -325,8 +333,65 @@ void CDlgReport::Refresh()
     }
     // A failed fill has reported its error; what it filled is shown.
     reports::ShowReportGrid(grid, m_list);
+    // A year report is named by its first column, or by its first two (the
+    // low categories).
+    m_list->SetRowNameColumns(0, code == 3 ? 2 : code == 2 || code == 4 ? 1 : 0);
+    if (code >= 5) {
+        m_room = std::make_unique<reports::ColumnRoom>(reports::MeasureColumnRoom(m_list));
+        FitHalves();
+    } else if (code >= 2) {
+        ShowThisMonth();
+    }
+    ShowRowNames();
     // The fill's records are gone; a long report gives their memory back.
     ReleaseFreedMemory(m_list->GetItemCount());
+}
+
+void CDlgReport::FitHalves()
+{
+    if (!m_room)
+        return;
+    m_fitting = true;
+    reports::FitColumns(m_list, *m_room, m_list->viewport()->width());
+    m_fitting = false;
+}
+
+void CDlgReport::ShowThisMonth()
+{
+    int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
+    GetAccountingPeriod(sy, sm, sd, ey, em, ed);
+    QScrollBar* bar = m_list->horizontalScrollBar();
+    if (GetSelectedYear() != sy) {
+        m_list->doItemsLayout();
+        bar->setValue(0);
+        return;
+    }
+    // The months are the columns after the names (one name column, two for
+    // the low categories). Twice: once scrolled, the rows' names take room
+    // at the left.
+    const int column = (KindCode() == 3 ? 2 : 1) + sm - 1;
+    const QHeaderView* header = m_list->horizontalHeader();
+    for (int pass = 0; pass < 2; ++pass) {
+        m_list->doItemsLayout(); // the scroll range and the room of the moment
+        bar->setValue(std::max(0, header->sectionPosition(column) + header->sectionSize(column)
+                                      - m_list->viewport()->width()));
+    }
+}
+
+void CDlgReport::ShowRowNames()
+{
+    const int code = KindCode();
+    const bool yearReport = code >= 2 && code <= 4 && m_list->GetColumnCount() > 0;
+    m_list->verticalHeader()->setVisible(yearReport && m_list->horizontalScrollBar()->value() > 0);
+}
+
+bool CDlgReport::eventFilter(QObject* watched, QEvent* event)
+{
+    // (The dialog filters every event of the program, the list's too; the
+    // list may not be made yet.)
+    if (event->type() == QEvent::Resize && m_list && watched == m_list->viewport())
+        FitHalves();
+    return CResizingDialog::eventFilter(watched, event);
 }
 
 void CDlgReport::OnKindChanged()
@@ -379,10 +444,23 @@ void CDlgReport::OnPrint()
     QString title = GetReportTitle();
     if (title.isNull())
         title = u""_s; // printed untitled, not with the stored title
-    PrintListCtrl(this, m_list, title);
+    PrintListCtrl(this, PrintedList(), title);
 }
 
-void CDlgReport::OnFilePrint() { PrintListCtrlNow(this, m_list); }
+void CDlgReport::OnFilePrint() { PrintListCtrlNow(this, PrintedList()); }
+
+ListSnapshot CDlgReport::PrintedList()
+{
+    if (!m_room)
+        return ListSnapshot::FromList(m_list);
+    m_fitting = true;
+    for (int c = 0; c < m_list->GetColumnCount() && c < int(m_room->natural.size()); ++c)
+        m_list->SetColumnWidth(c, m_room->natural[size_t(c)]);
+    ListSnapshot list = ListSnapshot::FromList(m_list);
+    m_fitting = false;
+    FitHalves();
+    return list;
+}
 
 void CDlgReport::OnExport()
 {
@@ -460,13 +538,21 @@ bool CDlgReport::PreTranslateMessage(QObject* target, QEvent* event)
     return handled;
 }
 
+namespace {
+
+// Whether a row of a report by category has a detail view: a category's
+// row or the "(항목 없음)" row, not the sums row.
+bool HasDetail(qintptr itemData) { return itemData >= 0 || itemData == ReportDao::kNoItemData; }
+
+} // namespace
+
 void CDlgReport::OnListRightClick()
 {
     const int pos = Position();
     if (pos < 0 || pos > 3)
         return;
     const QList<int> selected = m_list->GetSelectedRows();
-    if (selected.isEmpty() || m_list->GetItemData(selected.first()) < 0)
+    if (selected.isEmpty() || !HasDetail(m_list->GetItemData(selected.first())))
         return;
     const int key = int(m_list->GetItemData(selected.first()));
     if (screens::Shell().PopupMenu(this, {u"상세히 보기"_s}) == 0)
@@ -479,7 +565,7 @@ void CDlgReport::OnListDoubleClick()
     if (pos < 0 || pos > 3)
         return;
     const QList<int> selected = m_list->GetSelectedRows();
-    if (selected.isEmpty() || m_list->GetItemData(selected.first()) < 0)
+    if (selected.isEmpty() || !HasDetail(m_list->GetItemData(selected.first())))
         return;
     ShowDetail(int(m_list->GetItemData(selected.first())), pos);
 }
@@ -496,6 +582,11 @@ void CDlgReport::ShowDetail(int categoryKey, int position)
         request.startMonth = request.startDay = 1;
         request.endMonth = 12;
         request.endDay = 31;
+    }
+    // The "(항목 없음)" row: the transactions it sums.
+    if (categoryKey == ReportDao::kNoItemData) {
+        request.uncategorised = true;
+        request.type = GetEntryType();
     }
     request.high = position == 0 || position == 2;
     request.key = categoryKey;

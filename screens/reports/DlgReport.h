@@ -5,6 +5,7 @@
 // as a chart, print and export. The reports are filled by ReportDao; the
 // panel only shows them.
 
+#include "controls/ListSnapshot.h"
 #include "controls/ResizingDialog.h"
 
 #include <QString>
@@ -12,6 +13,9 @@
 
 class CChartData;
 class CDbListCtrl;
+namespace sorami::reports {
+struct ColumnRoom;
+}
 class QButtonGroup;
 class QLineEdit;
 class QListWidget;
@@ -54,6 +58,8 @@ public:
     QString GetReportTitle() const;
     int GetSelectedYear() const;
     int GetEntryType() const;
+    // The detail view of a category's row, or of the "(항목 없음)" row
+    // (ReportDao::kNoItemData): the uncategorised transactions of the type.
     void ShowDetail(int categoryKey, int position);
 
     // The selected position of the kinds list (-1: none) and its kind code.
@@ -85,8 +91,23 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     bool PreTranslateMessage(QObject* target, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A report of two halves side by side (positions 5 to 9) fits its
+    // columns to the list's width, so that both halves show, until the user
+    // sizes a column himself.
+    void FitHalves();
+    // A year report of this (accounting) year shows this month's column,
+    // with the months before it as far as they fit; another year starts at
+    // January.
+    void ShowThisMonth();
+    // While a year report's names are scrolled out of view, the rows'
+    // headers at the list's left edge name the rows.
+    void ShowRowNames();
+    // The list as it prints: with its columns as wide as the report made
+    // them, whatever the panel's width made of them.
+    ListSnapshot PrintedList();
     // The first amount column of the extras menu's deletions.
     int FirstAmountColumn() const;
     bool ReadPeriod(int& sy, int& sm, int& sd, int& ey, int& em, int& ed, bool tell) const;
@@ -95,9 +116,11 @@ private:
     QLineEdit* m_end;
     QListWidget* m_kinds;
     QListWidget* m_years;
-    CDbListCtrl* m_list;
+    CDbListCtrl* m_list = nullptr;
     QRadioButton* m_types[3];
     QPushButton* m_chart;
     QPushButton* m_extras;
     bool m_highNamesFilled = false;
+    std::unique_ptr<sorami::reports::ColumnRoom> m_room; // set while the halves are fitted
+    bool m_fitting = false;
 };

@@ -13,6 +13,9 @@
 #include "core/Utility.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -133,10 +136,39 @@ bool CDlgAutoTrans::OnInitDialog()
         m_btnEnter->show();
         FillList();
     }
+    GetFontManager().ApplyFont(this);
+    FitCycleColumn();
     m_list->PersistColumnWidths(true, u"AutoTrans"_s);
     m_list->EnableSort(false);
-    GetFontManager().ApplyFont(this);
     return true;
+}
+
+void CDlgAutoTrans::FitCycleColumn()
+{
+    // The designed width of 거래 주기 does not hold an installment's progress
+    // with its total and rate: the column grows to its longest text, and
+    // the dialog with it as far as the screen allows, so that every column
+    // shows whole. Widths the user set are loaded afterwards and win.
+    constexpr int kCycle = 4;
+    const QFontMetrics fm(m_list->font());
+    // The text and the cell's margins on both sides.
+    const int margins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 6;
+    int widest = fm.horizontalAdvance(m_list->GetColumnTitle(kCycle));
+    for (int i = 0; i < m_list->GetItemCount(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(m_list->GetItemText(i, kCycle)));
+    if (widest + margins > m_list->GetColumnWidth(kCycle))
+        m_list->SetColumnWidth(kCycle, widest + margins);
+    int columns = 0;
+    for (int c = 0; c < m_list->GetColumnCount(); ++c)
+        columns += m_list->GetColumnWidth(c);
+    layout()->activate();
+    const int listNeeds = columns + 2 * m_list->frameWidth()
+                          + m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    if (listNeeds <= m_list->width())
+        return;
+    // The window manager's frame takes some 20 pixels across.
+    const int room = screen()->availableGeometry().width() - 20;
+    resize(std::min(width() + listNeeds - m_list->width(), std::max(room, width())), height());
 }
 
 void CDlgAutoTrans::FillList()

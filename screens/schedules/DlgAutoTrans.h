@@ -57,6 +57,7 @@ protected:
 
 private:
     void FillList();
+    void FitCycleColumn();
     void Move(bool up);
     // Selects the row and says that its template's amount breaks the amount rule.
     void RefuseAmount(int row);

@@ -22,9 +22,8 @@ namespace {
 // were entered. fromCommand: with nothing due, the user is told so.
 bool OpenDueTransactions(QWidget* owner, bool fromCommand)
 {
-    std::vector<AutoListRow> due;
-    AutoDao::LoadAutoList(false, true, due);
-    if (due.empty()) {
+    // Asked without reading the rows: the dialog reads them.
+    if (!AutoDao::AnyDue()) {
         if (fromCommand)
             ShowMessageBox(u"오늘 날짜로 자동거래 건이 존재하지 않습니다."_s, u"소라미2"_s, MB_OK);
         return false;

@@ -7,15 +7,20 @@
 #include "screens/translist/DlgTracker.h"
 #include "screens/translist/DlgTransDetail.h"
 
+#include <memory>
+
 namespace sorami::screens {
 
 void RegisterTransDetailScreens(ScreenRegistry& registry)
 {
     registry.Services().transList.categoryView = [](QWidget* owner, const TransDetailRequest& r) {
-        CDlgTransDetail dlg(r.startYear, r.startMonth, r.startDay, r.endYear, r.endMonth, r.endDay, r.high, r.key,
-                            owner);
-        dlg.DoModal();
-        return dlg.Changed();
+        const auto dlg = r.uncategorised
+            ? std::make_unique<CDlgTransDetail>(r.startYear, r.startMonth, r.startDay, r.endYear, r.endMonth,
+                                                r.endDay, CDlgTransDetail::Uncategorised{r.type}, owner)
+            : std::make_unique<CDlgTransDetail>(r.startYear, r.startMonth, r.startDay, r.endYear, r.endMonth,
+                                                r.endDay, r.high, r.key, owner);
+        dlg->DoModal();
+        return dlg->Changed();
     };
     registry.Services().transList.balanceTracker = [](QWidget* owner, int account) { RunTracker(owner, account); };
 }

@@ -13,6 +13,7 @@
 #include "controls/DbListCtrl.h"
 #include "controls/ListHelpers.h"
 #include "controls/PeriodNav.h"
+#include "controls/WaitDialog.h"
 #include "core/Amount.h"
 #include "core/AppServices.h"
 #include "core/Utility.h"
@@ -175,6 +176,10 @@ bool CDlgTracker::OnInitDialog()
     int c = 0;
     for (const auto& col : columns)
         m_list->InsertColumn(c++, ListColumn{QString::fromUtf16(col.title), col.width, LVCFMT_LEFT, col.kind});
+    m_list->SetColumnWidth(7, sorami::translist::NoteColumnWidth(m_list, m_list->GetColumnWidth(7)));
+    // The kind and the note tell the rows apart: they print whole.
+    m_list->SetColumnWhole(0, true);
+    m_list->SetColumnWhole(7, true);
     m_list->SetGridLines(true);
     m_list->verticalHeader()->setDefaultSectionSize(18);
     // The running balance holds only in the list's own order.
@@ -238,10 +243,14 @@ bool CDlgTracker::Trace(bool tell)
     // is held once, not twice; each row goes into the list as it is read,
     // its date, amount and balance as values (no text of their own), its
     // other texts shared with the rows that show the same.
+    // A long ledger (hundreds of thousands of rows) takes a while: a wait
+    // window says so, and the windows go on painting.
+    ui::BusyWait busy(this, u"계좌의 거래 내역을 읽는 중입니다..."_s);
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
     std::vector<ListRow>& listRows = m_list->listModel()->rows();
     const bool ok = TransferDao::ForEachAccountLedgerRow(m_account, start, end, balance, [&](AccountLedgerRow& row) {
+        busy.Tick();
         const int at = m_list->InsertItem(m_list->GetItemCount(), QString(), row.key);
         listRows[size_t(at)].cells = sorami::translist::AccountLedgerCells(row);
         if (row.col >= 0) {

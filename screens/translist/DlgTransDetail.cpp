@@ -25,8 +25,22 @@ using namespace Qt::Literals::StringLiterals;
 
 CDlgTransDetail::CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                                  bool high, int key, QWidget* parent)
+    : CDlgTransDetail(startYear, startMonth, startDay, endYear, endMonth, endDay,
+                      high ? TransListFilter::HighItem : TransListFilter::LowItem, key, parent)
+{
+}
+
+CDlgTransDetail::CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+                                 Uncategorised of, QWidget* parent)
+    : CDlgTransDetail(startYear, startMonth, startDay, endYear, endMonth, endDay,
+                      TransListFilter::Uncategorised, of.type, parent)
+{
+}
+
+CDlgTransDetail::CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+                                 TransListFilter filter, int key, QWidget* parent)
     : CResizingDialog(IDD, parent), m_startYear(startYear), m_startMonth(startMonth), m_startDay(startDay),
-      m_endYear(endYear), m_endMonth(endMonth), m_endDay(endDay), m_bHigh(high), m_key(key)
+      m_endYear(endYear), m_endMonth(endMonth), m_endDay(endDay), m_filter(filter), m_key(key)
 {
     setWindowTitle(u"상세 보기"_s);
     auto* outer = new QVBoxLayout(this);
@@ -90,8 +104,7 @@ void CDlgTransDetail::Load()
         return;
     std::vector<TransListRow> rows;
     TransferDao::LoadTransferList(m_startYear, m_startMonth, m_startDay, m_endYear, m_endMonth, m_endDay,
-                                  m_bHigh ? Code(TransListFilter::HighItem) : Code(TransListFilter::LowItem),
-                                  QString(), m_key, rows);
+                                  Code(m_filter), QString(), m_key, rows);
     for (int i = 0; i < int(rows.size()); ++i) {
         const TransListRow& r = rows[size_t(i)];
         m_list->InsertItem(i, QString(), r.key);

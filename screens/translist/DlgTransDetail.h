@@ -1,10 +1,11 @@
 #pragma once
 // "상세 보기": the transactions of one category (a high category with all
-// its low ones, or one low category) over a period, with the sums of their
-// withdrawals and deposits. The user modifies and deletes them here; the
-// caller reads afterwards whether anything changed, however the dialog was
-// closed.
+// its low ones, or one low category), or the uncategorised transactions of
+// one type, over a period, with the sums of their withdrawals and deposits.
+// The user modifies and deletes them here; the caller reads afterwards
+// whether anything changed, however the dialog was closed.
 
+#include "DB/LedgerCodes.h"
 #include "controls/ResizingDialog.h"
 
 class CDbListCtrl;
@@ -27,6 +28,12 @@ public:
     enum { IDD = 155 };
     CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                     bool high, int key, QWidget* parent = nullptr);
+    // The uncategorised transactions of a type (DB/ItemFiling.h) instead.
+    struct Uncategorised {
+        int type;
+    };
+    CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+                    Uncategorised of, QWidget* parent = nullptr);
 
     // Set once a transaction was modified or deleted here.
     bool Changed() const { return m_bChanged; }
@@ -43,6 +50,8 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+                    TransListFilter filter, int key, QWidget* parent);
     void Load();
     void DeleteSelectedRow();
     void DeleteTickedRows(int ticked);
@@ -50,8 +59,8 @@ private:
     bool m_bChanged = false;
     int m_startYear, m_startMonth, m_startDay;
     int m_endYear, m_endMonth, m_endDay;
-    bool m_bHigh;
-    int m_key;
+    TransListFilter m_filter; // one high or low category, or the uncategorised rows
+    int m_key;    // its key, or the type of the uncategorised rows
     CDbListCtrl* m_list = nullptr;
     QCheckBox* m_tickAll = nullptr;
     QLabel* m_sums = nullptr;

@@ -367,6 +367,10 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
     // the totals stay as they are.
     connect(m_list, &CDbListCtrl::beforeSort, this, [this] { m_list->ClearColors(); });
     connect(m_list, &CDbListCtrl::afterSort, this, [this] { AfterSort(); });
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (!m_totalsStale)
+            SpanSumNames();
+    });
     resize(1000, 640);
 }
 
@@ -581,8 +585,22 @@ bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& 
         AppendSumRow(u"전체지출-고정지출"_s, FormatMoney(fixedLess));
         AppendSumRow(u"전체지출-고정-저축/투자"_s, FormatMoney(fixedLess - s.saving));
     }
+    SpanSumNames();
     m_totalsStale = false;
     return true;
+}
+
+void CDlgTransList::SpanSumNames()
+{
+    m_list->clearSpans();
+    QHeaderView* header = m_list->horizontalHeader();
+    if (header->visualIndex(3) != header->visualIndex(2) + 1)
+        return;
+    m_list->listModel()->flush(); // the view knows the rows it spans
+    const std::vector<ListRow>& rows = m_list->listModel()->rows();
+    for (int r = int(rows.size()) - 1; r >= 0 && rows[size_t(r)].data == -1; --r)
+        if (!rows[size_t(r)].cells.value(2).isEmpty() && rows[size_t(r)].cells.value(3).isEmpty())
+            m_list->setSpan(r, 2, 1, 2);
 }
 
 void CDlgTransList::ClearTotals()
@@ -596,6 +614,7 @@ void CDlgTransList::ClearTotals()
     }
     SetGrid(0, 5, QString());
     SetGrid(1, 5, QString());
+    m_list->clearSpans();
     for (int row = m_list->GetItemCount() - 1; row >= 0; --row)
         if (m_list->GetItemData(row) == -1)
             m_list->DeleteItem(row);
@@ -656,6 +675,7 @@ int CDlgTransList::FindInsertRow(int year, int month, int day) const
 
 void CDlgTransList::AfterSort()
 {
+    SpanSumNames(); // the sums rows stay last
     const int n = m_list->GetItemCount();
     for (int row = 0; row < n; ++row) {
         const auto it = m_rowColors.constFind(int(m_list->GetItemData(row)));

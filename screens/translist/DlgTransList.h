@@ -114,6 +114,10 @@ private:
     void RefillAccounts();
     void SetGrid(int row, int col, const QString& text);
     void AppendSumRow(const QString& label, const QString& amount, const QString& extra = QString());
+    // Each sums row's name runs on over the empty sub-category cell beside
+    // it (while the two columns stand side by side), so that names longer
+    // than their column ("전체지출-고정-저축/투자") show whole.
+    void SpanSumNames();
     // Ticked transaction rows, bottom to top; expensesOnly: column 0 "지출".
     QList<int> TickedRows(bool expensesOnly) const;
     void RunRowCommand(int command, int row, const _tagTransfer& t);

@@ -3,10 +3,31 @@
 #include "DB/LedgerCodes.h"
 #include "DB/TransferDao.h"
 #include "controls/DbListCtrl.h"
+#include "core/Utility.h"
+
+#include <QFontMetrics>
+#include <algorithm>
 
 #include <QHash>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace sorami::translist {
+
+int NoteColumnWidth(const QWidget* list, int least)
+{
+    // The notes a row can show: each property's name, an expense's with
+    // "(카드)" after it.
+    const QFontMetrics fm = list->fontMetrics();
+    int widest = 0;
+    for (int property = 0; property <= 11; ++property) {
+        const QString name = GetTransferPropertyName(property);
+        widest = std::max(widest, fm.horizontalAdvance(name));
+        if (property == 2 || property == 3 || property == 4 || property == 7 || property == 8 || property == 9)
+            widest = std::max(widest, fm.horizontalAdvance(name + u"(카드)"_s));
+    }
+    return std::max(least, widest + 12); // and the cell's margins
+}
 
 void InsertTransColumns(CDbListCtrl* list, const std::array<int, 11>& widths)
 {
@@ -21,8 +42,13 @@ void InsertTransColumns(CDbListCtrl* list, const std::array<int, 11>& widths)
                    {u"입금계정", LVCFMT_LEFT, CellKind::Text},   {u"메모", LVCFMT_LEFT, CellKind::Text},
                    {u"누가", LVCFMT_LEFT, CellKind::Text}};
     for (int c = 0; c < 11; ++c)
-        list->InsertColumn(c, ListColumn{QString::fromUtf16(columns[c].title), widths[size_t(c)], columns[c].format,
-                                         columns[c].kind});
+        list->InsertColumn(c, ListColumn{QString::fromUtf16(columns[c].title),
+                                         c == 6 ? NoteColumnWidth(list, widths[6]) : widths[size_t(c)],
+                                         columns[c].format, columns[c].kind});
+    // The kind ("지출") and the note ("고정지출(카드)") tell the rows apart:
+    // they print whole.
+    list->SetColumnWhole(0, true);
+    list->SetColumnWhole(6, true);
 }
 
 namespace {

@@ -9,13 +9,20 @@
 #include <array>
 
 class CDbListCtrl;
+class QWidget;
 struct TransListRow;
 struct AccountLedgerRow;
 
 namespace sorami::translist {
 
-// Inserts the columns with the given widths (the two lists size them apart).
+// Inserts the columns with the given widths (the two lists size them apart);
+// the note's column is made as wide as its longest note needs in the list's
+// font. The kind and the note print whole.
 void InsertTransColumns(CDbListCtrl* list, const std::array<int, 11>& widths);
+
+// The width a column of notes ("고정지출(카드)") needs in the list's font to
+// show each whole, at least least.
+int NoteColumnWidth(const QWidget* list, int least);
 
 // The cells of a transaction list row (the columns above).
 ListCells TransListCells(const TransListRow& row);

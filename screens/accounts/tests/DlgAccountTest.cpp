@@ -18,6 +18,8 @@
 #include "core/Settings.h"
 #include "print/ListPrintSetup.h"
 #include "print/PrintService.h"
+#include "testsupport/ScreenCheck.h"
+#include "testsupport/WindowFrame.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -496,6 +498,23 @@ TEST_F(DlgAccountTest, CheckCardLinkDialog)
         EXPECT_EQ(AccountDao::GetCheckAccount(card), b);
         ASSERT_TRUE(ExecDML(u"drop trigger nolink"_s));
     }
+}
+
+// The link dialog is a small fixed window: no empty strip under its
+// buttons. CTest runs it under a window manager too.
+TEST_F(DlgAccountTest, TheLinkDialogIsASmallFixedWindow)
+{
+    Add(bank, u"국민은행 급여통장"_s, 5500000);
+    const int card = Add(check, u"체크카드"_s, 0);
+    CDlgCheck d(card);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    test::ExpectShowsWell(&d, {u"체크카드의 결제계좌는"_s, u"확인"_s, u"취소"_s});
+    test::ExpectFixedWithoutResizeHandle(&d);
+    // The account's whole line shows in the closed box.
+    d.Combo()->setCurrentIndex(0);
+    EXPECT_GE(d.Combo()->width(), d.Combo()->fontMetrics().horizontalAdvance(d.Combo()->currentText()) + 20);
+    Shot(&d, u"DlgCheck-fixed"_s);
 }
 
 // The editor holds what was last shown or typed: the reload that follows a

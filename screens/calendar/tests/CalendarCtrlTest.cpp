@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace sorami;
 using namespace sorami::screens::calendar;
@@ -348,18 +349,75 @@ TEST_F(CalendarPanel, DaySumsAndMonthTotalsEqualTheLedger)
     iCalMode.Set(0);
 }
 
-TEST_F(CalendarPanel, LowCellShowsTheEntryScrollBar)
+// A data source with several entries a day (the control offers them): one
+// day holds three.
+class ThreeEntriesADay : public ICalData {
+public:
+    int HasDayData(const CKoreanDate& date, _tagCalDayData* out) override
+    {
+        if (date.GetMonth(1) != 3 || date.GetDay(1) != 12)
+            return 0;
+        m_next = 1;
+        Fill(out);
+        return 3;
+    }
+    bool GetNextDayData(_tagCalDayData* out) override
+    {
+        if (m_next >= 3)
+            return false;
+        ++m_next;
+        Fill(out);
+        return true;
+    }
+    bool GetDayData(const CKoreanDate&, int, _tagCalDayData* out) override
+    {
+        Fill(out);
+        return true;
+    }
+    bool OnDateChanged(const CKoreanDate&, bool, int, int) override { return false; }
+    void OnDayRClick(const CKoreanDate&, int, int) override {}
+    void OnLineRClick(const CKoreanDate&, int, int, int) override {}
+    bool OnMemoDblClick(const CKoreanDate&, int, int) override { return false; }
+    bool OnDayDblClick(const CKoreanDate&, int, int, int) override { return false; }
+    QString GetToolTipText(const CKoreanDate&, int, int) override { return {}; }
+    void OnEnterKey(int, int, int) override {}
+    void OnKey(int, int, int) override {}
+
+private:
+    static void Fill(_tagCalDayData* out)
+    {
+        out->income = 5000;
+        out->expense = 1000;
+        out->transfer = 3000;
+    }
+    int m_next = 0;
+};
+
+// A cell too low for its day's entries shows the entry scroll bar and moves
+// the figures 7 pixels right.
+TEST_F(CalendarPanel, CellTooLowForItsEntriesShowsTheEntryScrollBar)
 {
-    AddRow(u"2025-03-12"_s, 1, 2, 1000);
-    MemoDao::InsertMemo(2025, 3, 12, u"하나"_s, u""_s);
-    Open(QDate(2025, 3, 12), QSize(700, 330));
-    const QPoint p = CellOfDay(12);
-    const CalendarCell& cell = cal()->Cell(p.y(), p.x());
-    ASSERT_EQ(cell.entryCount, 1);
-    EXPECT_LT(cell.entryRect.height(), CCalendarCtrl::kEntryHeight);
+    clock = std::make_unique<test::PinnedClock>(QDateTime(QDate(2025, 3, 12), QTime(10, 0)));
+    ThreeEntriesADay data;
+    CCalendarCtrl c;
+    c.SetDataSource(&data);
+    c.resize(700, 420);
+    c.show();
+    c.GoToday();
+    c.UpdateLayout();
+    const CalendarCell& cell = c.Cell(2, 3); // Wednesday 12 March 2025
+    ASSERT_EQ(c.CellDate(2, 3).GetDay(1), 12);
+    ASSERT_EQ(cell.entryCount, 3);
+    EXPECT_LT(cell.entryRect.height(), 3 * c.EntryHeight());
     EXPECT_EQ(cell.scrollShown, 1);
     EXPECT_EQ(cell.scrollRect.width(), 6);
-    Shot(view.get(), u"low-window"_s);
+    const QList<EntryLine> lines = c.CellEntryLines(2, 3);
+    ASSERT_EQ(lines.size(), 3);
+    const EntryLine& first = lines.first();
+    const QRect leftmost = !first.iconRect.isEmpty() ? first.iconRect : !first.labelRect.isEmpty() ? first.labelRect : first.amountRect;
+    EXPECT_GE(leftmost.left(), cell.entryRect.left() + 7);
+    Shot(&c, u"low-window"_s);
+    c.SetDataSource(nullptr);
 }
 
 TEST_F(CalendarPanel, MemoMenuAddsAMemoAndTheCalendarShowsIt)
@@ -612,7 +670,8 @@ TEST_F(CalendarPanel, HolidaysOfTheYearsLawAreRedAndNamed)
         {QDate(2025, 10, 20), {3, 5, 6, 7, 8, 9}, {1, 2, 10}, 8, u"대체공휴일,재향군인의 날"_s, "october-2025"},
         {QDate(2026, 7, 20), {17}, {16, 20}, 17, u"제헌절"_s, "july-2026"},
         {QDate(2025, 7, 20), {}, {17}, 17, u"제헌절"_s, "july-2025"},
-        {QDate(2026, 5, 20), {5, 25}, {1, 26}, 1, u"노동절"_s, "may-2026"},
+        {QDate(2026, 5, 20), {1, 5, 25}, {4, 26}, 1, u"노동절"_s, "may-2026"},
+        {QDate(2027, 5, 20), {1, 3, 5}, {4, 6}, 3, u"대체공휴일,충무공탄신일"_s, "may-2027"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);
@@ -714,6 +773,185 @@ TEST_F(CalendarPanel, TitleFiguresAndMemoColumnsShowWholeAtEverySize)
         }
     }
     iCalMode.Set(0);
+}
+
+// The day's figures are the calendar's point: at every size a window takes
+// on a screen of 800x600 (maximised, and a month of six weeks) and larger,
+// each amount shows whole, inside its day, its lines apart; where the
+// designed lines fit, they are drawn as designed.
+TEST_F(CalendarPanel, DayFiguresShowWholeAtEverySize)
+{
+    AddRow(u"2025-03-10"_s, 0, 0, 3200000);
+    AddRow(u"2025-03-10"_s, 1, 2, 113500);
+    AddRow(u"2025-03-10"_s, 2, 5, 100000);
+    AddRow(u"2025-03-15"_s, 0, 0, 12345000);
+    AddRow(u"2025-03-15"_s, 1, 2, 1250000);
+    AddRow(u"2025-03-01"_s, 1, 2, 98765); // 삼일절, a named day
+    AddRow(u"2025-03-31"_s, 2, 6, 500000);
+    MemoDao::InsertMemo(2025, 3, 10, u"월급날"_s, u""_s);
+    struct Size {
+        const char* name;
+        QDate month; // March 2025 has six weeks, December 2026 five
+        QSize view;
+        bool designed;
+    };
+    const Size sizes[] = {
+        {"maximised on 800x600, five weeks", QDate(2026, 12, 10), QSize(800, 496), false},
+        {"maximised on 800x600, six weeks", QDate(2025, 3, 10), QSize(800, 496), false},
+        {"window 1024x768", QDate(2025, 3, 10), QSize(1024, 660), false},
+        {"maximised on 1920x1080", QDate(2025, 3, 10), QSize(1920, 960), true},
+    };
+    AddRow(u"2026-12-10"_s, 0, 0, 3200000);
+    AddRow(u"2026-12-10"_s, 1, 2, 113500);
+    AddRow(u"2026-12-10"_s, 2, 5, 100000);
+    AddRow(u"2026-12-15"_s, 0, 0, 12345000);
+    AddRow(u"2026-12-15"_s, 1, 2, 1250000);
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.name);
+        Open(size.month, size.view);
+        CCalendarCtrl* c = cal();
+        c->repaint();
+        QApplication::processEvents();
+        int checked = 0;
+        for (int r = 0; r < c->WeekRows(); ++r) {
+            for (int col = 0; col < 7; ++col) {
+                const CalendarCell& cell = c->Cell(r, col);
+                if (cell.entryCount == 0)
+                    continue;
+                const CKoreanDate d = c->CellDate(r, col);
+                SCOPED_TRACE(d.GetDay(1));
+                const _tagCalDayData& data = panel->dataSource()->MonthTotals()->days[d.GetDay(1)];
+                EXPECT_EQ(cell.scrollShown, 0);
+                const QList<EntryLine> lines = c->CellEntryLines(r, col);
+                QStringList amounts;
+                for (double v : {data.income, data.expense, data.transfer}) {
+                    if (v != 0)
+                        amounts << FormatMoney(v);
+                }
+                ASSERT_EQ(lines.size(), amounts.size());
+                const QFontMetrics fm(c->Look().font);
+                for (int i = 0; i < lines.size(); ++i) {
+                    const EntryLine& l = lines[i];
+                    EXPECT_EQ(l.amount, amounts[i]);
+                    EXPECT_GE(l.amountRect.width(), fm.horizontalAdvance(l.amount)) << l.amount.toStdString();
+                    EXPECT_TRUE(cell.entryRect.contains(l.amountRect)) << l.amount.toStdString();
+                    if (!l.iconRect.isEmpty()) {
+                        EXPECT_TRUE(cell.entryRect.contains(l.iconRect));
+                        EXPECT_FALSE(l.iconRect.intersects(l.amountRect));
+                    }
+                    if (!l.labelRect.isEmpty()) {
+                        EXPECT_FALSE(l.labelRect.intersects(l.amountRect));
+                    }
+                    if (i > 0) {
+                        EXPECT_GE(l.amountRect.top(), lines[i - 1].amountRect.bottom());
+                    }
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GE(checked, 5);
+        if (size.designed) {
+            EXPECT_EQ(c->Look().lineHeight, 16);
+            EXPECT_TRUE(c->Look().words);
+            EXPECT_TRUE(c->Look().icons);
+            EXPECT_EQ(c->EntryHeight(), CCalendarCtrl::kEntryHeight);
+            EXPECT_FALSE(c->CompactDayHeader());
+        }
+        Shot(view.get(), u"figures-%1x%2-%3"_s.arg(size.view.width()).arg(size.view.height()).arg(c->WeekRows()));
+    }
+}
+
+// The day number, the lunar date and the day's names never run into each
+// other, from a calendar of 300 pixels (a window of 600x540) to a wide
+// screen; the lunar date, where shown, is whole and a little away from the
+// number, and on a wide screen every one of the month's is shown.
+TEST_F(CalendarPanel, DayNumberAndLunarDateStayApartAtEverySize)
+{
+    struct Size {
+        const char* name;
+        QSize view;
+        bool allLunar;
+    };
+    const Size sizes[] = {
+        {"window 600x540", QSize(600, 430), false},
+        {"maximised on 800x600", QSize(800, 496), false},
+        {"window 1024x768", QSize(1024, 660), false},
+        {"maximised on 1920x1080", QSize(1920, 960), true},
+    };
+    for (const QDate month : {QDate(2026, 12, 18), QDate(2025, 10, 6)}) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(size.name) + " " + month.toString(Qt::ISODate).toStdString());
+            Open(month, size.view);
+            CCalendarCtrl* c = cal();
+            c->repaint();
+            QApplication::processEvents();
+            const QFontMetrics labelFm(c->LabelFont());
+            int lunarShown = 0, lunarDays = 0;
+            for (int r = 0; r < c->WeekRows(); ++r) {
+                for (int col = 0; col < 7; ++col) {
+                    const DayHeaderParts parts = c->DayHeader(r, col);
+                    const QRect inner = c->Cell(r, col).cellRect.adjusted(2, 2, -2, -2);
+                    const CKoreanDate d = c->CellDate(r, col);
+                    SCOPED_TRACE(d.GetDay(1));
+                    EXPECT_TRUE(inner.contains(parts.number));
+                    if (!LunarLabel(d).isEmpty())
+                        ++lunarDays;
+                    if (!parts.lunar.isEmpty()) {
+                        ++lunarShown;
+                        EXPECT_EQ(parts.lunarText, LunarLabel(d));
+                        EXPECT_TRUE(inner.contains(parts.lunar));
+                        EXPECT_GE(parts.lunar.width(), labelFm.horizontalAdvance(parts.lunarText));
+                        EXPECT_FALSE(parts.lunar.intersects(parts.number));
+                        if (parts.lunar.top() <= parts.number.bottom()) {
+                            EXPECT_GE(parts.lunar.left() - parts.number.right(), 5) << "too close to the number";
+                        }
+                    }
+                    if (!parts.names.isEmpty()) {
+                        EXPECT_TRUE(inner.contains(parts.names));
+                        EXPECT_GE(parts.names.width(), labelFm.horizontalAdvance(parts.namesText));
+                        EXPECT_FALSE(parts.names.intersects(parts.number));
+                        EXPECT_FALSE(parts.names.intersects(parts.lunar));
+                    }
+                }
+            }
+            ASSERT_GT(lunarDays, 0);
+            if (size.allLunar) {
+                EXPECT_EQ(lunarShown, lunarDays);
+            }
+            Shot(view.get(), u"day-header-%1x%2-%3"_s.arg(size.view.width()).arg(size.view.height()).arg(month.month()));
+        }
+    }
+}
+
+// The day panes are narrow (300 pixels by default, less when the user
+// drags): every button of their toolbars is on show, none behind a »
+// button; labels go where they fit.
+TEST_F(CalendarPanel, PaneButtonsAreAllOnShowInANarrowPane)
+{
+    for (const int side : {300, 220, 500}) {
+        WriteIniInt(u"main"_s, u"LastPos"_s, side);
+        Open(QDate(2026, 12, 18), QSize(800, 496));
+        for (CIncomeWnd* pane : {panel->incomePane(), panel->spendingPane()}) {
+            SCOPED_TRACE(std::to_string(side) + " " + pane->objectName().toStdString());
+            QToolBar* bar = pane->toolBar();
+            ASSERT_NE(bar, nullptr);
+            auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !more || !more->isVisible(); }));
+            bool iconOnly = false;
+            for (QAction* a : bar->actions()) {
+                auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                ASSERT_NE(b, nullptr);
+                EXPECT_TRUE(b->isVisible()) << a->text().toStdString();
+                EXPECT_TRUE(bar->rect().contains(b->geometry())) << a->text().toStdString();
+                // Labels first, then icons alone.
+                if (b->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                    iconOnly = true;
+                else
+                    EXPECT_FALSE(iconOnly) << a->text().toStdString();
+            }
+        }
+        Shot(view.get(), u"panes-%1"_s.arg(side));
+    }
 }
 
 } // namespace

@@ -314,9 +314,11 @@ TEST_F(OutgoingsTest, AFailingRowSavesNothingAndKeepsTheDialogOpen)
     EXPECT_TRUE(WasImportedBefore(data.GetFileName()));
 }
 
-// An amount beyond +-10^15 (or beyond a double) is refused naming its row,
-// whichever way it came in: typed, read from a statement, fetched from the
-// phone. Nothing is written; the row, once fixed or unticked, saves.
+// An amount beyond the bound (+-10^15, +-10^13 with cents, or beyond a
+// double) or no number at all ("nan", "inf", "Infinity", "1e16" with its
+// exponent) is refused naming its row, whichever way it came in: typed,
+// read from a statement, fetched from the phone. Nothing is written; the
+// row, once fixed or unticked, saves.
 TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
 {
     const auto phone = [](const QString& pairs) {
@@ -329,8 +331,64 @@ TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
         int badRow;       // 1-based, as the message names it
         bool review;      // ticked rows (else: the row is fixed by typing)
         std::function<std::unique_ptr<CDlgOutgoings>(std::vector<_tagMobileEntry>&, CExcelImportData&)> open;
+        int dollar = 0;   // bDollorDot: amounts with cents
+        const char* shown = nullptr; // what the bad row's amount cell shows
     };
     const Case cases[] = {
+        {"typed in exponent form", 2, false,
+         [](std::vector<_tagMobileEntry>&, CExcelImportData&) {
+             auto dlg = std::make_unique<CDlgOutgoings>(nullptr, nullptr);
+             dlg->show();
+             TypeInto(dlg->Grid(), 0, 9, u"1000"_s);
+             dlg->AddExpenseRow();
+             TypeInto(dlg->Grid(), 1, 9, u"1e16"_s);
+             return dlg;
+         }, 0, "1e16"},
+        {"typed with cents beyond 10^13", 2, false,
+         [](std::vector<_tagMobileEntry>&, CExcelImportData&) {
+             auto dlg = std::make_unique<CDlgOutgoings>(nullptr, nullptr);
+             dlg->show();
+             TypeInto(dlg->Grid(), 0, 9, u"12.34"_s);
+             dlg->AddExpenseRow();
+             TypeInto(dlg->Grid(), 1, 9, u"999999999999999.99"_s);
+             return dlg;
+         }, 1, "999,999,999,999,999.99"},
+        {"phone, nan", 1, true,
+         [&](std::vector<_tagMobileEntry>& entries, CExcelImportData&) {
+             entries = {phone(u"money=nan\rmemo=a\rdate=1765929600\rindex=4\r"_s),
+                        phone(u"money=500\rmemo=b\rdate=1765929600\rindex=5\r"_s)};
+             return std::make_unique<CDlgOutgoings>(&entries, nullptr);
+         }, 0, "nan"},
+        {"phone, Infinity", 2, true,
+         [&](std::vector<_tagMobileEntry>& entries, CExcelImportData&) {
+             entries = {phone(u"money=500\rmemo=a\rdate=1765929600\rindex=4\r"_s),
+                        phone(u"money=-Infinity\rmemo=b\rdate=1765929600\rindex=5\r"_s)};
+             return std::make_unique<CDlgOutgoings>(&entries, nullptr);
+         }, 0, "nan"},
+        {"phone, beyond 10^13 with cents", 2, true,
+         [&](std::vector<_tagMobileEntry>& entries, CExcelImportData&) {
+             entries = {phone(u"money=500\rmemo=a\rdate=1765929600\rindex=4\r"_s),
+                        phone(u"money=20000000000000\rmemo=b\rdate=1765929600\rindex=5\r"_s)};
+             return std::make_unique<CDlgOutgoings>(&entries, nullptr);
+         }, 1},
+        {"statement expense nan", 2, true,
+         [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
+             data.AddRow(u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
+             data.AddRow(u"2026-12-02"_s, u"나"_s, u"nan"_s, QString(), QString());
+             return std::make_unique<CDlgOutgoings>(nullptr, &data);
+         }, 0, "nan"},
+        {"statement income Infinity", 1, true,
+         [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
+             data.AddRow(u"2026-12-01"_s, u"가"_s, u"-"_s, u"Infinity"_s, QString());
+             data.AddRow(u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
+             return std::make_unique<CDlgOutgoings>(nullptr, &data);
+         }, 0, "Infinity"},
+        {"statement expense -inf", 1, true,
+         [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
+             data.AddRow(u"2026-12-01"_s, u"가"_s, u" -inf "_s, QString(), QString());
+             data.AddRow(u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
+             return std::make_unique<CDlgOutgoings>(nullptr, &data);
+         }, 0, "-inf"},
         {"typed", 2, false,
          [](std::vector<_tagMobileEntry>&, CExcelImportData&) {
              auto dlg = std::make_unique<CDlgOutgoings>(nullptr, nullptr);
@@ -383,8 +441,12 @@ TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
         data.userKey = 2;
         data.accountKey = 11;
         data.SetFileName(u"/home/u/%1.xlsx"_s.arg(QString::fromLatin1(c.name).replace(u' ', u'_')));
+        bDollorDot.Set(c.dollar);
         std::unique_ptr<CDlgOutgoings> dlg = c.open(entries, data);
         dlg->show();
+        if (c.shown) {
+            EXPECT_EQ(dlg->Grid()->GetItemText(c.badRow - 1, 9), QString::fromUtf8(c.shown));
+        }
         dlg->SaveAll();
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.lastText(), AmountOutOfRangeMessage(u"%1번째 줄"_s.arg(c.badRow))
@@ -401,7 +463,7 @@ TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
         if (c.review)
             dlg->Grid()->SetCheck(c.badRow - 1, false);
         else
-            TypeInto(dlg->Grid(), c.badRow - 1, 9, u"1000000000000000"_s);
+            TypeInto(dlg->Grid(), c.badRow - 1, 9, c.dollar ? u"10000000000000"_s : u"1000000000000000"_s);
         dlg->SaveAll();
         EXPECT_EQ(dlg->result(), CDialog::IDOK);
         EXPECT_EQ(Cli(u"select count(*) from t_transfer"_s), c.review ? u"1"_s : u"2"_s);
@@ -544,6 +606,7 @@ TEST_F(OutgoingsTest, ScreenshotsAtSmallAndLargeSizes)
     for (int i = 0; i < 40; ++i)
         entries.push_back({1000.0 * (i + 1), u"점심 메뉴 %1"_s.arg(i), i % 2 ? u"점심"_s : QString(),
                            u"2026-12-%1"_s.arg(1 + i % 28, 2, 10, QChar(u'0')), u"지갑"_s, i});
+    entries[1].money = std::numeric_limits<double>::quiet_NaN(); // the phone sent no number
     CDlgOutgoings dlg(&entries, nullptr);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -553,7 +616,7 @@ TEST_F(OutgoingsTest, ScreenshotsAtSmallAndLargeSizes)
         dlg.resize(size);
         EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.size() == size; }, 10000));
         QApplication::processEvents();
-        test::ExpectShowsWell(&dlg, {u"점심 메뉴 0"_s, u"점심 메뉴 39"_s});
+        test::ExpectShowsWell(&dlg, {u"점심 메뉴 0"_s, u"점심 메뉴 39"_s, u"nan"_s});
         Shot(&dlg, name);
     }
 }

@@ -213,8 +213,9 @@ TEST_F(EntryTest, ZeroAmountAsksOnceAndYesIsKept)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-// An amount or a fee beyond +-10^15 is refused naming the field, with the
-// focus put back on it; nothing is written.
+// An amount or a fee beyond +-10^15 (+-10^13 with cents), or no number, is
+// refused naming the field, with the focus put back on it; nothing is
+// written.
 TEST_F(EntryTest, AmountsBeyondTheRuleAreRefusedNamingTheField)
 {
     AddStandardLedger();
@@ -225,16 +226,24 @@ TEST_F(EntryTest, AmountsBeyondTheRuleAreRefusedNamingTheField)
         QString amount;
         QString fee;
         QString field; // empty: saved
+        int dollar = 0;
+        QString stored = u"1.0e+15"_s;
     } cases[] = {
         {"the limit itself", 1, u"1,000,000,000,000,000"_s, u"0"_s, QString()},
         {"one past it", 1, u"1,000,000,000,000,001"_s, u"0"_s, u"금액"_s},
         {"negative, past it", 0, u"-2,000,000,000,000,000"_s, u"0"_s, u"금액"_s},
         {"twenty digits", 1, u"99999999999999999999"_s, u"0"_s, u"금액"_s},
         {"a fee past it", 1, u"12,000"_s, u"1,000,000,000,000,001"_s, u"수수료"_s},
+        {"exponent form past it", 1, u"1e16"_s, u"0"_s, u"금액"_s},
+        {"a lone minus", 1, u"-"_s, u"0"_s, u"금액"_s},
+        {"the limit with cents", 1, u"10,000,000,000,000.00"_s, u"0"_s, QString(), 1, u"10000000000000.0"_s},
+        {"past it with cents", 1, u"999,999,999,999,999.99"_s, u"0"_s, u"금액"_s, 1},
+        {"a fee past it with cents", 1, u"12.50"_s, u"10,000,000,000,000.01"_s, u"수수료"_s, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
+        bDollorDot.Set(c.dollar);
         Exec(u"delete from t_transfer"_s);
         Exec(u"update t_account set a_money = case a_key when %1 then 500000 when %2 then -20000 else 30000 end"_s
                  .arg(bank)
@@ -247,7 +256,7 @@ TEST_F(EntryTest, AmountsBeyondTheRuleAreRefusedNamingTheField)
         if (c.field.isEmpty()) {
             EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
             EXPECT_EQ(dlg->result(), CDialog::IDOK);
-            EXPECT_EQ(Cli(u"select t_money from t_transfer"_s), u"1.0e+15"_s);
+            EXPECT_EQ(Cli(u"select t_money from t_transfer"_s), c.stored);
             continue;
         }
         ASSERT_EQ(boxes.count(), 1);
@@ -261,6 +270,7 @@ TEST_F(EntryTest, AmountsBeyondTheRuleAreRefusedNamingTheField)
     // Typed key by key, a number too long for a double keeps its digits (it
     // does not turn into 0) and is refused the same way, by Enter in the
     // amount and by the save button after the fee.
+    bDollorDot.Set(0);
     const TypedAmount huge = TooLongForADouble();
     for (const TransferId id : {TransferId::Amount, TransferId::Fee}) {
         SCOPED_TRACE(int(id));

@@ -205,23 +205,28 @@ TEST_F(ExcelImportTest, AmountsBeyondTheRuleStayBeyondItOnTheirWayToTheReview)
     rows.append(QJsonArray{u"2024-07-01"_s, u"가"_s, u"1e400"_s, QJsonValue(), QJsonValue()});
     rows.append(QJsonArray{u"2024-07-02"_s, u"나"_s, 1.7e308, QJsonValue(), QJsonValue()});
     rows.append(QJsonArray{u"2024-07-03"_s, u"다"_s, u"-1e400"_s, QJsonValue(), QJsonValue()});
-    rows.append(QJsonArray{u"2024-07-04"_s, u"라"_s, 1500, QJsonValue(), QJsonValue()});
+    // Texts that hold no number stay as they are, never 0.
+    rows.append(QJsonArray{u"2024-07-04"_s, u"라"_s, u"-inf"_s, QJsonValue(), QJsonValue()});
+    rows.append(QJsonArray{u"2024-07-05"_s, u"마"_s, u"-nan"_s, QJsonValue(), QJsonValue()});
+    rows.append(QJsonArray{u"2024-07-06"_s, u"바"_s, 1500, QJsonValue(), QJsonValue()});
     Table(table, rows);
     CExcelImportData data;
     CExcelImportDlg d(table, data);
     d.show();
     MapAtoE(d);
     const QStringList shown = Column(d, 2);
-    ASSERT_EQ(shown.size(), 4);
-    for (int r = 0; r < 3; ++r)
+    ASSERT_EQ(shown.size(), 6);
+    for (int r = 0; r < 5; ++r)
         EXPECT_FALSE(IsAmountTextInRange(shown[r])) << r << " " << shown[r].left(40).toStdString();
-    EXPECT_EQ(shown[3], u"1,500"_s);
+    EXPECT_EQ(shown[3], u"-inf"_s);
+    EXPECT_EQ(shown[4], u"-nan"_s);
+    EXPECT_EQ(shown[5], u"1,500"_s);
     Click(d, ExcelImportId::Import);
-    ASSERT_EQ(data.GetRowCount(), 4);
+    ASSERT_EQ(data.GetRowCount(), 6);
     const QList<Row> handed = Rows(data);
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 5; ++r)
         EXPECT_FALSE(IsAmountTextInRange(handed[r].expense)) << r;
-    EXPECT_TRUE(IsAmountTextInRange(handed[3].expense));
+    EXPECT_TRUE(IsAmountTextInRange(handed[5].expense));
 }
 
 TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)
@@ -621,6 +626,58 @@ TEST_F(ExcelImportTest, WithoutTheReviewDialogTheCommandSaysItIsNotAvailable)
     EXPECT_FALSE(RunExcelImport(nullptr));
     EXPECT_EQ(notAvailable.size(), 1);
     EXPECT_FALSE(importShell.announced);
+}
+
+TEST_F(ExcelImportTest, AStatementWithATitleAboveItsHeadingsIsToldToLoseTheTitleFirst)
+{
+    // A card download with its title in row 1 and the headings in row 3:
+    // the first row is still the headings (the title and "2 번째" are the
+    // columns offered), and a box says why before the dialog opens. A sheet
+    // whose first row holds the headings gets no box.
+    ImportShell importShell;
+    CListImport unused;
+    Table(unused, {QJsonArray{u"신한카드 이용내역서"_s}, QJsonArray{}, Heads(),
+                   QJsonArray{u"2024-07-01"_s, u"가게"_s, 1000}},
+          u"titled.xlsx"_s);
+    Table(unused, {Heads(), QJsonArray{u"2024-07-01"_s, u"가게"_s, 1000}}, u"plain.xlsx"_s);
+    QString picked;
+    ui::SetFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) { return picked; });
+    const struct {
+        const char16_t* file;
+        int boxes;
+        QStringList columns;
+    } cases[] = {
+        {u"titled.xlsx", 1, {u"신한카드 이용내역서"_s, u"2 번째"_s}},
+        {u"plain.xlsx", 0, {u"일시"_s, u"가맹점"_s, u"지출"_s, u"입금"_s, u"분류"_s, u"6 번째"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.file).toStdString());
+        picked = m_sheets.file(QString::fromUtf16(c.file));
+        const int before = boxes.count();
+        bool opened = false;
+        OnNextModal([&](QWidget* w) {
+            auto* d = qobject_cast<CExcelImportDlg*>(w);
+            ASSERT_NE(d, nullptr);
+            opened = true;
+            EXPECT_EQ(boxes.count() - before, c.boxes);
+            QStringList columns;
+            for (int i = 0; i < Combo(*d, ExcelImportId::DateField)->count(); ++i)
+                columns << Combo(*d, ExcelImportId::DateField)->itemText(i);
+            EXPECT_EQ(columns, c.columns);
+            QTest::mouseClick(d->Item<QPushButton>(CDialog::IDCANCEL), Qt::LeftButton);
+        });
+        EXPECT_FALSE(RunExcelImport(nullptr));
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(boxes.count() - before, c.boxes);
+        if (c.boxes > 0) {
+            EXPECT_EQ(boxes.lastText(),
+                      u"엑셀 파일의 첫 행에서 열 제목을 읽지 못했거나 그 아래에 읽을 행이 없습니다.\n"
+                      u"첫 행에는 이용일시, 가맹점명, 이용금액 같은 열 제목이 있고, 바로 아래 행부터 이용 내역이 이어져야 "
+                      u"합니다.\n"
+                      u"열 제목 위에 카드 이름 같은 제목 행이나 빈 행이 있으면 그 행들을 지우고 저장한 뒤 다시 가져와 "
+                      u"주세요."_s);
+        }
+    }
 }
 
 namespace {

@@ -3,7 +3,10 @@
 
 #include "screens/login/DlgNewUser.h"
 #include "LoginTestFixture.h"
+#include "testsupport/ScreenCheck.h"
+#include "testsupport/WindowFrame.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,9 +47,11 @@ protected:
 TEST_F(DlgNewUserTest, RefusesWithTheMessagesInOrder)
 {
     const Typed cases[] = {
-        {"", "abcd", "abcd", nullptr},
-        {"eve", "", "abcd", nullptr},
-        {"eve", "abcd", "", nullptr},
+        {"", "abcd", "abcd", "아이디를 입력하세요."},
+        {"", "", "", "아이디를 입력하세요."}, // the first empty field is named
+        {"eve", "", "abcd", "비밀번호를 입력하세요."},
+        {"eve", "", "", "비밀번호를 입력하세요."},
+        {"eve", "abcd", "", "비밀번호 확인을 입력하세요."},
         {"a/b", "abc", "xyz", "file"},       // the id is checked first
         {"a\\b", "abcd", "abcd", "file"},
         {"a:b", "abcd", "abcd", "file"},
@@ -123,6 +128,55 @@ TEST_F(DlgNewUserTest, CreatesTheLedgerAndLogsIn)
     EXPECT_EQ(Sqlite(path, u"select pkey, name from t_users"_s), u"1|본인"_s);
     EXPECT_TRUE(PasswordOpens(u"김철수"_s, u"비밀번호1"_s));
     EXPECT_FALSE(PasswordOpens(u"김철수"_s, u"비밀번호2"_s));
+}
+
+// 생성 with a field left empty says which one and puts the cursor there,
+// whether clicked or pressed with Enter.
+TEST_F(DlgNewUserTest, AnEmptyFieldIsNamedAndGetsTheCursor)
+{
+    const struct {
+        const char* id;
+        const char* password;
+        NewUserId empty;
+        const char* message;
+    } cases[] = {
+        {"", "", NewUserId::Name, "아이디를 입력하세요."},
+        {"eve", "", NewUserId::Password, "비밀번호를 입력하세요."},
+    };
+    for (const auto& c : cases) {
+        for (const bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(c.message) + (enter ? " (Enter)" : " (click)"));
+            boxes.clear();
+            CDlgNewUser dlg;
+            dlg.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+            dlg.activateWindow();
+            dlg.Item<QLineEdit>(NewUserId::Name)->setText(QString::fromUtf8(c.id));
+            dlg.Item<QLineEdit>(NewUserId::Password)->setText(QString::fromUtf8(c.password));
+            dlg.Item<QLineEdit>(NewUserId::Confirm)->setFocus();
+            if (enter)
+                QTest::keyClick(dlg.Item<QLineEdit>(NewUserId::Confirm), Qt::Key_Return);
+            else
+                QTest::mouseClick(dlg.Item<QPushButton>(CDialog::IDOK), Qt::LeftButton);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.message));
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.Item<QLineEdit>(c.empty)->hasFocus(); }));
+        }
+    }
+    EXPECT_TRUE(QDir(SMDao::GetUserDbFolder(true)).entryList(QDir::Files).isEmpty());
+}
+
+// A small fixed window: no empty strip under its buttons, nothing cut.
+// CTest runs it under a window manager too.
+TEST_F(DlgNewUserTest, TheDialogIsASmallFixedWindow)
+{
+    CDlgNewUser dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    sorami::test::ExpectShowsWell(&dlg, {u"아이디"_s, u"비밀번호 확인"_s, u"(최소 4글자)"_s, u"생성"_s});
+    sorami::test::ExpectFixedWithoutResizeHandle(&dlg);
+    Shot(&dlg, u"DlgNewUser_fixed"_s);
 }
 
 TEST_F(DlgNewUserTest, CancelMakesNothing)

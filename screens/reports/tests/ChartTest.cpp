@@ -995,3 +995,72 @@ TEST_F(ChartTest, PreviewOpensOverTheModalChartAndTakesClicks)
     EXPECT_EQ(printOwner, &chart);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+namespace {
+
+// The contrast of a colour against white (WCAG's relative luminance).
+double ContrastOnWhite(QColor c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    return 1.05 / (l + 0.05);
+}
+
+// How far apart two colours look (the "redmean" weighting of the RGB distance).
+double ColourDistance(QColor a, QColor b)
+{
+    const double r = (a.red() + b.red()) / 2.0;
+    const double dr = a.red() - b.red(), dg = a.green() - b.green(), db = a.blue() - b.blue();
+    return std::sqrt((2 + r / 256) * dr * dr + 4 * dg * dg + (2 + (255 - r) / 256) * db * db);
+}
+
+} // namespace
+
+// A pie of many slices (59 low categories) can be read by its colours: each
+// legend entry's mark, as the picture shows it, stands out against the white
+// page and from every other mark, and is its slice's colour; the same for
+// the bars of a chart with a series per row.
+TEST_F(ChartTest, ManySlicesHaveColoursThatStandApartOnWhite)
+{
+    for (const bool pie : {true, false}) {
+        SCOPED_TRACE(pie);
+        CChartData data;
+        data.monthly = false;
+        data.pie = pie;
+        QList<double>* amounts = pie ? data.AddSeries(u"금액"_s) : nullptr;
+        if (!pie)
+            data.AddLabel(u"금액"_s);
+        for (int i = 0; i < 59; ++i) {
+            const QString name = u"소분류%1"_s.arg(i + 1);
+            if (pie) {
+                data.AddLabel(name);
+                amounts->append(100000.0 / (i + 1));
+            } else {
+                data.AddSeries(name)->append(100000.0 / (i + 1));
+            }
+        }
+        auto chart = ShowChart(data, QSize(1000, 760));
+        const QList<Drawn> legend = DrawnOf(*chart, Drawn::Legend);
+        ASSERT_EQ(legend.size(), 59);
+        const QImage picture = chart->ChartImage();
+        SaveRender(*chart, pie ? u"pie-59-colours"_s : u"bar-59-colours"_s);
+        QList<QColor> marks;
+        for (const Drawn& entry : legend)
+            marks.append(picture.pixelColor(int(entry.rect.left()) + 2, int(entry.rect.center().y())));
+        for (int i = 0; i < marks.size(); ++i) {
+            EXPECT_GE(ContrastOnWhite(marks[i]), 3.0) << legend[i].text.toStdString() << ' ' << marks[i].name().toStdString();
+            for (int j = i + 1; j < marks.size(); ++j)
+                EXPECT_GE(ColourDistance(marks[i], marks[j]), 30.0)
+                    << legend[i].text.toStdString() << " / " << legend[j].text.toStdString();
+        }
+        if (pie) {
+            const QList<QPieSlice*> slices = Pie(*chart)->slices();
+            ASSERT_EQ(slices.size(), 59);
+            for (int i = 0; i < 59; ++i)
+                EXPECT_EQ(slices[i]->brush().color().rgb(), marks[i].rgb()) << i;
+        }
+    }
+}

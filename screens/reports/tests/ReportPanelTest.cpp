@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSet>
 
 using namespace sorami;
@@ -536,7 +537,8 @@ TEST_F(ReportPanelTest, DetailViewOpensForCategoryRowsWithTheirPeriod)
 
 // Expenses without a category have one "(항목 없음)" row before the sums
 // row, so the sum is the month's whole expense (sqlite3 sums it); the row
-// opens no detail view and is a slice of the chart.
+// opens the detail view of the uncategorised transactions of the type and
+// period, and is a slice of the chart.
 TEST_F(ReportPanelTest, ExpensesWithoutACategoryHaveOneRowOfTheirOwn)
 {
     Tx(u"2026-06-11"_s, -1, 1, 2, 18000, u"카드 할부"_s);
@@ -549,7 +551,20 @@ TEST_F(ReportPanelTest, ExpensesWithoutACategoryHaveOneRowOfTheirOwn)
               FormatMoney(ParseDouble(Sqlite(LedgerPath(u"alice"_s), u"select sum(t_money) from t_transfer where t_type=1 and "
                                           "t_date between '2026-06-01' and '2026-06-30'"_s))));
     DoubleClick(list, 2);
-    EXPECT_TRUE(details.isEmpty());
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_TRUE(details[0].uncategorised);
+    EXPECT_EQ(details[0].type, 1);
+    EXPECT_EQ(QDate(details[0].startYear, details[0].startMonth, details[0].startDay), QDate(2026, 6, 1));
+    EXPECT_EQ(QDate(details[0].endYear, details[0].endMonth, details[0].endDay), QDate(2026, 6, 30));
+    // Its right click too; the sums row opens nothing.
+    shell.popupMenu = [](QWidget*, const QStringList&) { return 0; };
+    list->SelectRow(2, true);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_TRUE(details[1].uncategorised);
+    DoubleClick(list, 3);
+    EXPECT_EQ(details.size(), 2);
+    details.clear();
     EXPECT_EQ(dlg->MakeChartData(CDlgReport::ChartPie)->labels,
               (QStringList{u"식비"_s, u"교통"_s, u"(항목 없음)"_s}));
     ReportScreenTest::Shot(dlg.get(), u"report-0-no-item"_s);
@@ -562,8 +577,9 @@ TEST_F(ReportPanelTest, ExpensesWithoutACategoryHaveOneRowOfTheirOwn)
 // The year reports show the expenses without a category (none, a deleted
 // one, one of income) in one "(항목 없음)" row before the sums row, so that
 // each month's sum and the year's are the whole expense as sqlite3 sums it;
-// the row opens no detail view and is named in the charts, by low category
-// too, as it is in the period sums by low category.
+// the row opens the detail view of the uncategorised expenses of the
+// chosen year and is named in the charts, by low category too, as it is in
+// the period sums by low category.
 TEST_F(ReportPanelTest, YearReportsCountExpensesWithoutACategory)
 {
     Tx(u"2026-06-11"_s, -1, 1, 2, 18000, u"카드 할부"_s);
@@ -600,7 +616,12 @@ TEST_F(ReportPanelTest, YearReportsCountExpensesWithoutACategory)
             year += ParseDouble(list->GetItemText(r, k.firstMonth + 12));
         EXPECT_EQ(FormatMoney(year), sqlite(QDate(2026, 1, 1), QDate(2027, 1, 1)));
         DoubleClick(list, row);
-        EXPECT_TRUE(details.isEmpty());
+        ASSERT_EQ(details.size(), 1);
+        EXPECT_TRUE(details[0].uncategorised);
+        EXPECT_EQ(details[0].type, 1);
+        EXPECT_EQ(QDate(details[0].startYear, details[0].startMonth, details[0].startDay), QDate(2026, 1, 1));
+        EXPECT_EQ(QDate(details[0].endYear, details[0].endMonth, details[0].endDay), QDate(2026, 12, 31));
+        details.clear();
         const auto chart = dlg->MakeChartData(CDlgReport::ChartMenuDismissed);
         ASSERT_TRUE(chart);
         const int series = chart->seriesNames.indexOf(u"(항목 없음)"_s);
@@ -764,5 +785,129 @@ TEST_F(ReportPanelTest, Screenshots)
         Shot(dlg.get(), u"report-6-statement"_s + suffix);
         PickKind(*dlg, 5);
         Shot(dlg.get(), u"report-5-balance"_s + suffix);
+    }
+}
+
+// The reports of two halves side by side (the balance sheet, the income
+// statements) show both halves in a panel of 800 pixels: the columns fit
+// the list without a horizontal scroll, each amount, share and date whole,
+// the names giving way where they must; a wide panel keeps every column as
+// wide as the report made it, no name cut.
+TEST_F(ReportPanelTest, BothHalvesOfATwoSidedReportShowAtEightHundredPixels)
+{
+    ASSERT_TRUE(ExecDML(u"insert into t_acctype (at_key, at_name, at_type, at_order) values (2, '신용카드', 2, 1), "
+                        "(3, '투자', 5, 2)"_s));
+    ASSERT_TRUE(ExecDML(u"insert into t_account (a_key, a_kind, a_name, a_money) values "
+                        "(3, 2, '신한카드', -103000), (4, 3, '주식계좌 (키움증권 위탁)', 256458200), "
+                        "(5, 1, '국민은행 급여통장 123-45', 109449800)"_s));
+    // A name of more letters than another but narrower (the column is as
+    // wide as the widest, not the longest).
+    Tx(u"2026-06-08"_s, 41, 0, 0, 1000, u"abcdefghijklmnopqrstuvwxy"_s);
+    // As many letters counted either way, the Korean one much wider.
+    Tx(u"2026-06-10"_s, 41, 0, 0, 3000, u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"_s);
+    Tx(u"2026-06-11"_s, 41, 0, 0, 4000, u"가나다라마바사아자차카타파하가나다라"_s);
+    for (QSize size : {QSize(800, 480), QSize(1500, 900)}) {
+        auto dlg = Open(size);
+        CDbListCtrl* list = dlg->List();
+        const QFontMetrics fm = list->fontMetrics();
+        for (int position : {5, 6, 7, 8, 9}) {
+            SCOPED_TRACE(u"%1 at %2"_s.arg(position).arg(size.width()).toStdString());
+            PickKind(*dlg, position);
+            QCoreApplication::processEvents();
+            int total = 0;
+            for (int c = 0; c < list->GetColumnCount(); ++c)
+                total += list->GetColumnWidth(c);
+            EXPECT_LE(total, list->viewport()->width());
+            EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+            for (int c = 0; c < list->GetColumnCount(); ++c) {
+                const bool figure = list->GetColumnFormat(c) == LVCFMT_RIGHT || list->GetColumnKind(c) != CellKind::Text;
+                for (int r = 0; r < list->GetItemCount(); ++r) {
+                    const QString text = list->GetItemText(r, c);
+                    if (!text.isEmpty() && (figure || size.width() > 800)) {
+                        EXPECT_GE(list->GetColumnWidth(c), fm.horizontalAdvance(text) + 8) << text.toStdString();
+                    }
+                }
+            }
+            if (position == 5 && size.width() == 800) {
+                EXPECT_GE(FindRow(list, 4, u"부채합계"_s), 0);
+                test::ExpectShowsWell(dlg.get(), {u"신한카드"_s, u"부채합계"_s, u"103,000"_s});
+            }
+            if (position == 5 || position == 6)
+                Shot(dlg.get(), u"report-%1-halves-%2"_s.arg(position).arg(size.width()));
+        }
+    }
+}
+
+// A year report of this year opens on this month, December included, with
+// the months before it in view as far as they fit, the rows named at the
+// list's left edge while their names are scrolled out of view; another year
+// opens on January, its names in their own columns.
+TEST_F(ReportPanelTest, AYearReportOpensOnThisMonth)
+{
+    clock.reset();
+    clock = std::make_unique<test::PinnedClock>(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    Tx(u"2026-12-03"_s, 11, 1, 2, 12000, u"점심"_s);
+    Tx(u"2026-12-05"_s, 12, 1, 7, 1234500);
+    auto dlg = Open(QSize(800, 480));
+    CDbListCtrl* list = dlg->List();
+    auto* years = dlg->Item<QListWidget>(ReportId::Years);
+    for (int position : {2, 3, 4}) {
+        SCOPED_TRACE(position);
+        PickKind(*dlg, position);
+        QCoreApplication::processEvents();
+        const int december = position == 3 ? 13 : 12;
+        ASSERT_EQ(list->GetColumnTitle(december), u"12월"_s);
+        const int x = list->columnViewportPosition(december);
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x + list->columnWidth(december), list->viewport()->width());
+        EXPECT_GT(list->horizontalScrollBar()->value(), 0); // January is out of view at 800 pixels
+        // The month before is in view too.
+        EXPECT_GE(list->columnViewportPosition(december - 1), 0);
+        QHeaderView* rowNames = list->verticalHeader();
+        EXPECT_TRUE(rowNames->isVisible());
+        for (int r = 0; r < list->GetItemCount(); ++r) {
+            QString name = list->GetItemText(r, position == 3 ? 1 : 0);
+            if (name.isEmpty())
+                name = list->GetItemText(r, 0);
+            EXPECT_EQ(list->model()->headerData(r, Qt::Vertical).toString(), name) << r;
+        }
+        if (position != 4) { // (the lines of the properties have no sums row)
+            EXPECT_EQ(list->model()->headerData(list->GetItemCount() - 1, Qt::Vertical).toString(), u"합계"_s);
+        }
+        Shot(dlg.get(), u"report-%1-year-december-800"_s.arg(position));
+
+        years->setCurrentRow(1); // 2025
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg->GetSelectedYear(), 2025);
+        EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+        EXPECT_FALSE(list->verticalHeader()->isVisible());
+        years->setCurrentRow(0);
+        QCoreApplication::processEvents();
+        EXPECT_GE(list->columnViewportPosition(december), 0);
+    }
+}
+
+// What a report prints does not depend on the panel's width: a statement
+// narrowed to show both halves at 800 pixels prints as it does from a wide
+// panel, every column where the report put it (pdftotext -bbox).
+TEST_F(ReportPanelTest, APrintoutIsTheSameFromANarrowAndAWidePanel)
+{
+    Tx(u"2026-06-07"_s, 41, 0, 0, 250000, u"아주 긴 이름의 부수입 (중고거래와 환급금)"_s);
+    QList<QList<printtest::Word>> layouts;
+    for (QSize size : {QSize(800, 480), QSize(1500, 900)}) {
+        auto dlg = Open(size);
+        PickKind(*dlg, 6);
+        QCoreApplication::processEvents();
+        printtest::TestPrintService service(u"report-6-from-%1"_s.arg(size.width()));
+        QMetaObject::invokeMethod(dlg.get(), "OnFilePrint");
+        ASSERT_EQ(printtest::PdfPages(service.output), 1);
+        layouts.append(printtest::PdfWords(service.output));
+    }
+    ASSERT_EQ(layouts[0].size(), layouts[1].size());
+    for (qsizetype i = 0; i < layouts[0].size(); ++i) {
+        if (layouts[0][i].text.contains(u':')) // the time in the foot
+            continue;
+        EXPECT_EQ(layouts[0][i].text, layouts[1][i].text);
+        EXPECT_NEAR(layouts[0][i].xMin, layouts[1][i].xMin, 0.5) << layouts[0][i].text.toStdString();
     }
 }

@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <tuple>
 
 using namespace sorami;
 using namespace sorami::screens::schedules;
@@ -585,4 +587,43 @@ TEST_F(AutoTrans, TheCycleColumnWidensByDraggingItsEdge)
                                                     <= list->viewport()->width(); }));
     list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
     EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width());
+}
+
+// An installment's 거래 주기 ("2/12개월 391,900 12.5%") shows whole when the
+// list opens, every column in view without scrolling, the dialog on the
+// screen.
+TEST_F(AutoTrans, TheCycleColumnShowsAnInstalmentsProgressWhole)
+{
+    for (const auto& [title, total, rate, months, count] :
+         {std::tuple{u"노트북"_s, u"391,900"_s, u"12.5"_s, 12, 11}, std::tuple{u"냉장고"_s, u"12,345,678"_s, u"19.99"_s, 36, 2},
+          std::tuple{u"휴대폰"_s, u"300,000"_s, u"0"_s, 3, 2}}) {
+        int key = 0;
+        _tagTransfer t;
+        t.memo = title;
+        t.money = 10000;
+        t.from = 1;
+        t.property = 2;
+        ASSERT_TRUE(ExecDML(u"insert into t_auto (a_mode, a_type, a_datas, a_x, a_y, a_next, a_hori, a_a1, a_count, "
+                            "a_halbukey, a_s1, a_s2) values (1, 1, ?1, 1, 1, '2025-03-01', 0, ?2, ?3, -1, ?4, ?5)"_s,
+                            {AutoDao::PackTemplate(title, t), months, count, rate, total}, key));
+    }
+    for (const bool instalments : {true, false}) {
+        SCOPED_TRACE(instalments ? "installment history" : "due entry");
+        CDlgAutoTrans dlg(!instalments, instalments);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        CDbListCtrl* list = dlg.list();
+        ASSERT_EQ(list->GetItemCount(), 3);
+        QHeaderView* header = list->horizontalHeader();
+        const int column = 4;
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            const QString text = list->GetItemText(row, column);
+            EXPECT_TRUE(text.endsWith(u'%')) << text.toStdString();
+            EXPECT_GT(header->sectionSize(column), list->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width());
+        EXPECT_TRUE(dlg.screen()->availableGeometry().contains(dlg.geometry()));
+        Shot(&dlg, instalments ? u"installments-long-cycle"_s : u"due-long-cycle"_s);
+    }
 }

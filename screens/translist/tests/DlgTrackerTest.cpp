@@ -8,6 +8,7 @@
 
 #include "controls/ListHelpers.h"
 #include "controls/UiServices.h"
+#include "controls/WaitDialog.h"
 #include "core/Amount.h"
 #include "core/Utility.h"
 #include "testsupport/ScreenCheck.h"
@@ -15,9 +16,11 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
@@ -97,6 +100,31 @@ TEST_F(DlgTrackerTest, TheWorkedExampleStepsBackRowByRow)
     EXPECT_EQ(Column(list, 6), (QStringList{u"500,000"_s, u"530,000"_s, u"330,000"_s}));
     EXPECT_EQ(FileHash(), before);
     EXPECT_FALSE(dlg.Changed());
+}
+
+// Tracing a long ledger takes a while: once it has run for the wait time, a
+// wait window says what is going on (here the time is 0, so it shows on the
+// first row), and the list holds every row when it has gone.
+TEST_F(DlgTrackerTest, ALongTraceShowsAWaitWindow)
+{
+    MakeExample();
+    CDlgTracker dlg(bankKey);
+    dlg.show();
+    ui::SetWaitAfterMs(0);
+    QString shown;
+    // A timer of the window fires while the trace lets it paint.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<ui::CWaitDialog*>(QApplication::activeModalWidget()); box && box->isVisible())
+            shown = box->findChild<QLabel*>()->text();
+    });
+    watch.start(0);
+    Click(dlg, TrackerId::Track);
+    watch.stop();
+    ui::SetWaitAfterMs(400);
+    EXPECT_EQ(shown, u"계좌의 거래 내역을 읽는 중입니다..."_s);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(RowKeys(dlg.List()), (QList<int>{spent, in, out}));
 }
 
 // A check card's expense is the bank's; a transfer between two cards linked

@@ -97,6 +97,58 @@ TEST_F(DlgTransDetailTest, ListsTheCategoryOverThePeriodWithItsSums)
         EXPECT_FALSE(list->GetCheck(r)) << r;
 }
 
+// The report panel's "(항목 없음)" row opens the uncategorised transactions
+// of its type over its period (none, NULL, deleted, of the other kind), and
+// the view's sum is what sqlite3 sums over them.
+TEST_F(DlgTransDetailTest, ListsTheUncategorisedRowsOfAType)
+{
+    MakeRows();
+    const int none = Tr(1, 1100, cashKey, -1, "2024-05-04");
+    const int null = Tr(1, 2200, cashKey, -1, "2024-05-05", Eat);
+    ExecDML(u"update t_transfer set t_low=NULL where t_key=?1"_s, {null});
+    const int deleted = Tr(1, 3300, cashKey, -1, "2024-05-06", 777);
+    const int income = Tr(1, 4400, cashKey, -1, "2024-05-07", Salary); // an expense under an income category
+    const int transfer = Tr(2, 5500, bankKey, cashKey, "2024-05-08");
+    Tr(1, 6600, cashKey, -1, "2024-06-02"); // after the period
+    services.Register(screens::RegisterTransDetailScreens);
+    const struct {
+        int type;
+        QList<int> keys;
+        QString sums;
+    } cases[] = {
+        {1, {none, null, deleted, income}, u"출금합계: %1, 입금합계: 0"_s},
+        {0, {k[3]}, u"출금합계: 0, 입금합계: %1"_s},
+        {2, {transfer}, u"출금합계: 0, 입금합계: %1"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        QStringList keys;
+        for (const int key : c.keys)
+            keys << QString::number(key);
+        const QString sum = Cli(u"select sum(t_money) from t_transfer where t_key in (%1)"_s.arg(keys.join(u',')));
+        screens::TransDetailRequest req{2024, 5, 1, 2024, 5, 31};
+        req.uncategorised = true;
+        req.type = c.type;
+        QList<int> shown;
+        QString sums;
+        OnNextModal([&](QWidget* w) {
+            auto* d = qobject_cast<CDlgTransDetail*>(w);
+            ASSERT_NE(d, nullptr);
+            shown = RowKeys(d->List());
+            sums = d->Item<QLabel>(TransDetailId::Sums)->text();
+            if (c.type == 1) {
+                QApplication::processEvents();
+                sorami::test::ExpectShowsWell(d, {u"지갑"_s});
+                Shot(d, u"TransDetail_uncategorised"_s);
+            }
+            Click(*d, TransDetailId::Ok);
+        });
+        EXPECT_FALSE(screens::RunTransDetail(nullptr, req));
+        EXPECT_EQ(shown, c.keys);
+        EXPECT_EQ(sums, c.sums.arg(FormatMoney(ParseDouble(sum))));
+    }
+}
+
 TEST_F(DlgTransDetailTest, AnEmptyCategoryOrAPeriodThatIsNoDateShowsNothing)
 {
     MakeRows();

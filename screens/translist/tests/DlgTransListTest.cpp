@@ -160,6 +160,15 @@ TEST_F(DlgTransListTest, GridAndSumRowsEqualTheSumsOfSqlite)
 TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
 {
     MakeMay();
+    // Uncategorised in other ways than -1: NULL, a deleted category, one of
+    // the other kind (an expense under income, income under an expense).
+    const int nullItem = Tx(1, QDate(2025, 5, 12), food, cashAcc, -1, 1100, 2, u"NULL"_s);
+    ASSERT_TRUE(ExecDML(u"update t_transfer set t_low=NULL where t_key=?1"_s, {nullItem}));
+    const int deleted = Tx(1, QDate(2025, 5, 13), 9999, cashAcc, -1, 2200, 2, u"지운 항목"_s);
+    const int expenseAsIncome = Tx(1, QDate(2025, 5, 14), salary, cashAcc, -1, 3300, 2, u"수입 항목"_s);
+    const int incomeAsExpense = Tx(0, QDate(2025, 5, 15), food, -1, bankAcc, 4400, 0, u"지출 항목"_s);
+    const QString uncategorisedKeys = u"t_key in (%1, %2, %3, %4, %5)"_s.arg(uncategorised).arg(nullItem).arg(deleted)
+                                          .arg(expenseAsIncome).arg(incomeAsExpense);
     CDlgTransList dlg;
     dlg.resize(1200, 700);
     dlg.show();
@@ -183,7 +192,7 @@ TEST_F(DlgTransListTest, EveryFilterListsTheRowsSqliteSelects)
         {u"수입만 보기"_s, u"t_type=0"_s},
         {u"지출만 보기"_s, u"t_type=1"_s},
         {u"이체만 보기"_s, u"t_type=2"_s},
-        {u"항목이 정해지지 않는 거래만 보기"_s, u"t_low=-1"_s},
+        {u"항목이 정해지지 않는 거래만 보기"_s, uncategorisedKeys},
     };
     for (const auto& c : kindCases) {
         Choose(kinds, c.kind);
@@ -544,4 +553,63 @@ TEST_F(DlgTransListTest, ExportAndPrintHandTheListOn)
     EXPECT_EQ(service.choices, 1);
     print::SetPrintService(nullptr);
     EXPECT_EQ(dlg.GetPrintTitle(), u"수입,지출,이체 모두 보기 (2025/5/1 ~ 2025/5/31)"_s);
+}
+
+// On a screen of 800 by 600 the marks that tell rows apart show whole: every
+// note ("1회성지출(카드)") fits its column, and each sums row's name runs on
+// over the empty sub-category cell beside it, so "전체지출-고정지출" and
+// "전체지출-고정-저축/투자" read whole; still so after a sort, and a
+// reload after a column has been moved away shows the names in their own
+// cells.
+TEST_F(DlgTransListTest, SumRowNamesAndCardMarksShowWholeOnASmallScreen)
+{
+    MakeMay();
+    for (int property : {4, 7, 8, 9})
+        Tx(1, QDate(2025, 5, 20), food, cardAcc, -1, 1000 * property, property, u"카드"_s);
+    QWidget host;
+    host.resize(780, 540);
+    CDlgTransList page(&host);
+    page.setGeometry(host.rect());
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    CDbListCtrl* list = page.List();
+    const QFontMetrics fm = list->fontMetrics();
+    const auto shownWhole = [&](int row, int column) {
+        const QString text = list->GetItemText(row, column);
+        return list->visualRect(list->model()->index(row, column)).width() >= fm.horizontalAdvance(text) + 8;
+    };
+    const auto expectWhole = [&] {
+        QCoreApplication::processEvents();
+        int names = 0, notes = 0;
+        for (int r = 0; r < list->GetItemCount(); ++r) {
+            if (list->GetItemData(r) == -1 && !list->GetItemText(r, 2).isEmpty()) {
+                ++names;
+                EXPECT_TRUE(shownWhole(r, 2)) << list->GetItemText(r, 2).toStdString();
+            }
+            if (list->GetItemText(r, 6).endsWith(u"(카드)"_s)) {
+                ++notes;
+                EXPECT_TRUE(shownWhole(r, 6)) << list->GetItemText(r, 6).toStdString();
+            }
+        }
+        EXPECT_GE(names, 12);
+        EXPECT_GE(notes, 5);
+    };
+    expectWhole();
+    Shot(&host, u"DlgTransList_sums_800"_s);
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    test::ExpectShowsWell(&host, {u"전체지출-고정-저축/투자"_s, u"1회성지출(카드)"_s});
+    Shot(&host, u"DlgTransList_sums_800_bottom"_s);
+    ClickHeader(list, 4);
+    expectWhole();
+
+    // The sub-categories moved to the end: no name runs over an amount.
+    list->horizontalHeader()->moveSection(3, 10);
+    page.Refresh();
+    QCoreApplication::processEvents();
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        EXPECT_EQ(list->columnSpan(r, 2), 1) << r;
+    list->horizontalHeader()->moveSection(10, 3);
+    page.Refresh();
+    expectWhole();
 }

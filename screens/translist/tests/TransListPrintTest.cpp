@@ -39,6 +39,15 @@ protected:
             }
         }
     }
+
+    // The panel at a size, showing the year 2024.
+    static void ShowYear(CDlgTransList& dlg, QSize size)
+    {
+        dlg.resize(size);
+        dlg.show();
+        SetPeriod(dlg, u"2024-01-01"_s, u"2024-12-31"_s);
+        dlg.Refresh(true);
+    }
 };
 
 TEST_F(TransListPrintTest, AYearPrintsEveryDateAmountAndTotalWhole)
@@ -47,10 +56,7 @@ TEST_F(TransListPrintTest, AYearPrintsEveryDateAmountAndTotalWhole)
     for (QSize size : {QSize(800, 600), QSize(1200, 700), QSize(1920, 1000)}) {
         SCOPED_TRACE(size.width());
         CDlgTransList dlg;
-        dlg.resize(size);
-        dlg.show();
-        SetPeriod(dlg, u"2024-01-01"_s, u"2024-12-31"_s);
-        dlg.Refresh(true);
+        ShowYear(dlg, size);
         ASSERT_GT(Keys(dlg.List()).size(), 100);
         const QString name = u"translist-year-%1"_s.arg(size.width());
         printtest::TestPrintService service(name);
@@ -60,5 +66,42 @@ TEST_F(TransListPrintTest, AYearPrintsEveryDateAmountAndTotalWhole)
         EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
         printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
                                       service.output, printtest::OutDir() + u'/' + name});
+    }
+}
+
+// What tells the rows apart prints whole: every card expense's note keeps
+// its "(카드)" ("고정지출(카드)", "1회성지출(카드)", ...), and the sums rows'
+// names, "전체지출-고정지출" and "전체지출-고정-저축/투자" among them, stand
+// whole on paper, so that those two can be told apart. The last page is
+// kept as a PNG (pdftoppm).
+TEST_F(TransListPrintTest, CardMarksAndSumRowNamesPrintWhole)
+{
+    const int properties[] = {7, 4, 8, 3, 2, 9};
+    QDate d(2024, 1, 1);
+    for (int i = 0; d.year() == 2024; ++i, d = d.addDays(1))
+        Tx(1, d, i % 2 ? food : grocery, i % 3 ? cardAcc : bankAcc, -1, 1000 * (i % 97 + 1), properties[i % 6],
+           u"카드 결제 %1"_s.arg(i));
+    for (QSize size : {QSize(800, 600), QSize(1920, 1000)}) {
+        SCOPED_TRACE(size.width());
+        CDlgTransList dlg;
+        ShowYear(dlg, size);
+        int marks = 0;
+        for (int r = 0; r < dlg.List()->GetItemCount(); ++r)
+            marks += dlg.List()->GetItemText(r, 6).endsWith(u"(카드)"_s);
+        ASSERT_GT(marks, 200);
+        const QString name = u"translist-marks-%1"_s.arg(size.width());
+        printtest::TestPrintService service(name);
+        QMetaObject::invokeMethod(&dlg, "OnFilePrint");
+        const int pages = printtest::PdfPages(service.output);
+        ASSERT_GT(pages, 1);
+        const QString text = printtest::Squeeze(printtest::PdfText(service.output));
+        EXPECT_EQ(text.count(u"(카드)"_s), marks);
+        for (const QString& sum : {u"전체지출-고정지출"_s, u"전체지출-고정-저축/투자"_s, u"지출제외속성 지출"_s,
+                                   u"저축/투자 지출"_s})
+            EXPECT_TRUE(text.contains(printtest::Squeeze(sum))) << sum.toStdString();
+        EXPECT_FALSE(text.contains(u"전체지출-고정…"_s));
+        printtest::Run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-f"_s, QString::number(pages), u"-l"_s,
+                                      QString::number(pages), u"-singlefile"_s, service.output,
+                                      printtest::OutDir() + u'/' + name});
     }
 }
