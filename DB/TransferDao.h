@@ -18,7 +18,6 @@
 // effects (RowPostings) of the rows that name it.
 
 #include "DB/LedgerCodes.h"
-#include "core/ListCells.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,6 +73,8 @@ struct TransListRow {
     QString memo;
     int card = 0;
     QString date;      // as stored
+    int day = 0;       // the date's Julian day when the stored date is a plain
+                       // day (yyyy-MM-dd); 0 when it is something else
     int from = -1;
     int to = -1;
     int col = -1;
@@ -151,16 +152,6 @@ double EffectOn(const _tagTransfer& row, int account, const std::function<int(in
 // accounts, and the type must be 0, 1 or 2.
 QString CheckRecord(const _tagTransfer& t);
 
-// The cells of a transaction list row (11 columns), of an account ledger row
-// (12 columns) and of a day list row (4 columns): the date (when the stored
-// date is a day) and the amounts as values, the rest as texts.
-ListCells TransListCells(const TransListRow& row);
-ListCells AccountLedgerCells(const AccountLedgerRow& row);
-ListCells DayListCells(const DayListRow& row, bool incomePane);
-// The same rows as the lists show them.
-QStringList TransListRowTexts(const TransListRow& row);
-QStringList AccountLedgerRowTexts(const AccountLedgerRow& row);
-QStringList DayListRowTexts(const DayListRow& row, bool incomePane);
 // The row a day list selects: selectRow when it exists, else the last row;
 // -1 for an empty list.
 int DayListSelection(int selectRow, int rowCount);
@@ -214,6 +205,13 @@ bool GetTransfer(int key, _tagTransfer& out);
 bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, int endMonth,
     int endDay, int filter, const QString& text, int key, std::vector<TransListRow>& out,
     TransListTotals* totals = nullptr);
+
+// The row with the key rowKey as the list of LoadTransferList's period and
+// filter shows it: found is false when that list leaves it out (no such row,
+// or one outside the period or the filter). False when the arguments are
+// refused as LoadTransferList refuses them or the query fails.
+bool LoadTransferListRow(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+    int filter, const QString& text, int key, int rowKey, TransListRow& out, bool& found);
 
 // The calendar data of one month; always true (each query fails alone).
 bool LoadMonth(int year, int month, TransferCalMonth& data);

@@ -37,6 +37,7 @@ struct NameCache {
     QHash<int, QString> users;
     // Rows come in date order: a date like the previous row's shares its text.
     QString lastDate;
+    int lastDay = 0;
     // Memos repeat (the same lunch, the same bill): each is kept once.
     QHash<QString, QString> memos;
 
@@ -48,6 +49,16 @@ struct NameCache {
         return *it;
     }
 };
+
+// The Julian day of a stored date that is a plain day (yyyy-MM-dd, as
+// dates are written); 0 for a date with a time or one that is no day.
+int StoredDay(const QString& stored)
+{
+    if (stored.size() != 10)
+        return 0;
+    const QDate d = QDate::fromString(stored, Qt::ISODate);
+    return d.isValid() && d.year() >= 1000 ? int(d.toJulianDay()) : 0;
+}
 
 void ReadListRow(const SqlQuery& q, TransListRow& r, NameCache& names)
 {
@@ -65,10 +76,13 @@ void ReadListRow(const SqlQuery& q, TransListRow& r, NameCache& names)
     r.key = q.getIntField(5, 0);
     r.card = q.getIntField(6, 0);
     r.date = q.getStringField(7);
-    if (r.date == names.lastDate)
+    if (r.date == names.lastDate) {
         r.date = names.lastDate;
-    else
+    } else {
         names.lastDate = r.date;
+        names.lastDay = StoredDay(r.date);
+    }
+    r.day = names.lastDay;
     r.from = q.getIntField(8, 0);
     r.to = q.getIntField(9, 0);
     r.col = q.getIntField(10, -1);
@@ -154,21 +168,37 @@ bool GetTransfer(int key, _tagTransfer& out)
     }
 }
 
-bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
-    int filter, const QString& text, int key, std::vector<TransListRow>& out, TransListTotals* totals)
+namespace {
+
+// The statement and parameters of the transaction list of a period and a
+// filter; false for a filter or a date it refuses.
+bool TransListQuery(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay, int filter,
+    const QString& text, int key, QString& sql, SqlParams& params)
 {
     if (filter < 0 || filter >= kTransListFilterCount)
         return false;
     // A bound that is no real date selects nothing sensible: load nothing.
     if (!QDate(startYear, startMonth, startDay).isValid() || !QDate(endYear, endMonth, endDay).isValid())
         return false;
-    const QString sql = TransListSql(filter);
-    SqlParams params { sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay) };
+    sql = TransListSql(filter);
+    params = { sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay) };
     if (filter == TransListFilter::Account || filter == TransListFilter::HighItem || filter == TransListFilter::LowItem
         || filter == TransListFilter::Uncategorised)
         params.emplace_back(key);
     else if (filter == TransListFilter::Memo)
         params.emplace_back(text);
+    return true;
+}
+
+} // namespace
+
+bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+    int filter, const QString& text, int key, std::vector<TransListRow>& out, TransListTotals* totals)
+{
+    QString sql;
+    SqlParams params;
+    if (!TransListQuery(startYear, startMonth, startDay, endYear, endMonth, endDay, filter, text, key, sql, params))
+        return false;
     NameCache names;
     return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
         TransListRow r;
@@ -177,6 +207,31 @@ bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, 
             AddToTotals(r, *totals);
         out.push_back(std::move(r));
     });
+}
+
+bool LoadTransferListRow(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+    int filter, const QString& text, int key, int rowKey, TransListRow& out, bool& found)
+{
+    found = false;
+    QString sql;
+    SqlParams params;
+    if (!TransListQuery(startYear, startMonth, startDay, endYear, endMonth, endDay, filter, text, key, sql, params))
+        return false;
+    // The list's statement narrowed to the one key (?4, after the filter's ?3).
+    const qsizetype order = sql.lastIndexOf(u" order by "_s);
+    sql.insert(order, u" and t_key = ?4"_s);
+    while (params.size() < 3)
+        params.emplace_back(SqlValue());
+    params.emplace_back(rowKey);
+    NameCache names;
+    TransListRow r;
+    bool ok = ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        ReadListRow(q, r, names);
+        found = true;
+    });
+    if (found)
+        out = std::move(r);
+    return ok;
 }
 
 bool LoadMonth(int year, int month, TransferCalMonth& data)

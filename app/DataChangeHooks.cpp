@@ -33,6 +33,10 @@ private:
         m_frame->RequestStatusRefresh();
         if (!QApplication::activeModalWidget() || m_panelReloadPending)
             return;
+        // A panel that follows the notices itself has its changes already.
+        if (m_frame->view() && m_frame->view()->currentPanel()
+            && m_frame->view()->currentPanel()->FollowsDataChanges())
+            return;
         m_panelReloadPending = true;
         QMetaObject::invokeMethod(
             this,

@@ -12,6 +12,7 @@
 #include "bench/BenchLedger.h"
 
 #include "screens/translist/DlgTransList.h"
+#include "screens/translist/TransColumns.h"
 
 #include "DB/SMDao.h"
 #include "DB/TransferDao.h"
@@ -89,7 +90,7 @@ void TextsYear()
     }();
     qsizetype n = 0;
     for (const TransListRow& r : rows)
-        n += TransferDao::TransListRowTexts(r).size();
+        n += sorami::translist::TransListCells(r).toList().size();
     benchmark::DoNotOptimize(n);
 }
 
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
         std::vector<TransListRow> rows;
         TransferDao::LoadTransferList(2025, 1, 1, 2025, 12, 31, 0, QString(), -1, rows);
         for (const TransListRow& r : rows) {
-            g_texts.push_back(TransferDao::TransListRowTexts(r));
+            g_texts.push_back(sorami::translist::TransListCells(r).toList());
             g_keys.push_back(r.key);
         }
         std::fprintf(stderr, "year 2025: %zu rows\n", rows.size());

@@ -34,6 +34,9 @@ public:
     virtual void Hide() = 0;
     // Reloads the panel's data.
     virtual void Refresh() = 0;
+    // Whether the panel follows the data layer's change notices itself, so
+    // that the shell need not reload it after a dialog's writes.
+    virtual bool FollowsDataChanges() const { return false; }
     // The panel's main window (it receives the print command).
     virtual QWidget* GetWnd() = 0;
     // Destroys the panel's windows; the next show creates them again. Used
@@ -99,6 +102,14 @@ public:
     {
         if (m_dialog)
             m_dialog->Refresh();
+    }
+    // A T with kFollowsDataChanges set follows the notices itself.
+    bool FollowsDataChanges() const override
+    {
+        if constexpr (requires { T::kFollowsDataChanges; })
+            return T::kFollowsDataChanges;
+        else
+            return false;
     }
     QWidget* GetWnd() override { return m_dialog; }
     void Destroy() override

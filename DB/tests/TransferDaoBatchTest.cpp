@@ -6,6 +6,8 @@
 #include "DB/tests/DaoTestLedger.h"
 #include "core/Utility.h"
 
+#include <QDate>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -120,12 +122,11 @@ TEST_F(TransferDaoBatch, OneListRowByItsKey)
     const int k = Add(1, 4500, Check, -1, "2024-05-03", 11, 1);
     TransListRow r;
     ASSERT_TRUE(TransferDao::LoadTransListRow(k, r));
-    EXPECT_EQ(TransferDao::TransListRowTexts(r),
-              (QStringList{"지출", "2024-05-03", "식비", "a&b <b>", "4,500", "", sorami::GetTransferPropertyName(2) + "(카드)",
-                           "체크", "", "it's", "본인"}));
-    const int income = Add(0, 10, -1, Bank, "2024-05-04", 41, 1); // a card flag on income shows nothing
-    ASSERT_TRUE(TransferDao::LoadTransListRow(income, r));
-    EXPECT_EQ(TransferDao::TransListRowTexts(r).at(6), sorami::GetTransferPropertyName(0));
+    EXPECT_EQ((QStringList{QString::number(r.type), r.date, QString::number(r.day), r.highName, r.lowName,
+                           QString::number(r.money), QString::number(r.property), QString::number(r.card), r.fromName,
+                           r.toName, r.memo, r.userName}),
+              (QStringList{"1", "2024-05-03", QString::number(QDate(2024, 5, 3).toJulianDay()), "식비", "a&b <b>",
+                           "4500", "2", "1", "체크", "", "it's", "본인"}));
     TransListRow none;
     EXPECT_FALSE(TransferDao::LoadTransListRow(9999, none));
     EXPECT_EQ(none.key, -1);

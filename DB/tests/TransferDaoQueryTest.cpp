@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
@@ -158,7 +159,7 @@ TEST_F(TransferDaoQuery, EveryFilterKeepsItsRowsAndTotalsAddUp)
     EXPECT_FALSE(TransferDao::LoadTransferList(2024, 5, 1, 2024, 5, 31, 23, {}, 0, bad, nullptr));
 }
 
-TEST_F(TransferDaoQuery, ListRowsCarryNamesAndColumnTexts)
+TEST_F(TransferDaoQuery, ListRowsCarryNamesAndDays)
 {
     const int k = Add(1, 3, 45000, Credit, -1, 12, "2024-05-11", "마트", 2);
     ASSERT_TRUE(TransferDao::SetColor(k, 2));
@@ -168,81 +169,81 @@ TEST_F(TransferDaoQuery, ListRowsCarryNamesAndColumnTexts)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].col, 2);
     EXPECT_EQ(rows[0].highKey, 10);
-    EXPECT_EQ(TransferDao::TransListRowTexts(rows[0]),
-        (QStringList { "지출", "2024-05-11", "식비", "장보기", "45,000", "", "실수지출(카드)", "신용", "", "마트", "배우자" }));
+    const auto fields = [](const TransListRow& r) {
+        return QStringList { QString::number(r.type), r.date, QString::number(r.day), r.highName, r.lowName,
+            QString::number(r.money), QString::number(r.property), QString::number(r.card), r.fromName, r.toName,
+            r.memo, r.userName };
+    };
+    const QString may11 = QString::number(QDate(2024, 5, 11).toJulianDay());
+    EXPECT_EQ(fields(rows[0]),
+        (QStringList { "1", "2024-05-11", may11, "식비", "장보기", "45000", "3", "1", "신용", "", "마트", "배우자" }));
     EXPECT_EQ(rows[1].key, tr);
     EXPECT_EQ(rows[1].col, -1);
-    EXPECT_EQ(TransferDao::TransListRowTexts(rows[1]),
-        (QStringList { "이체", "2024-05-11", "", "", "", "1,000", "이체", "통장", "지갑", "", "본인" }));
+    EXPECT_EQ(fields(rows[1]), (QStringList { "2", "2024-05-11", may11, "", "", "1000", "5", "0", "통장", "지갑", "", "본인" }));
+    // Two rows of one day share the date's text.
+    EXPECT_TRUE(rows[0].date.isSharedWith(rows[1].date));
 }
 
-// The rows' cells hold the day and the amounts as values in the columns that
-// show them (the texts above); a stored date that is no plain day stays its
-// text.
-TEST_F(TransferDaoQuery, RowCellsHoldDaysAndAmountsAsValues)
+// A stored date is a day only when it is a plain day as dates are written.
+TEST_F(TransferDaoQuery, StoredDatesThatAreNoPlainDayKeepNoDay)
 {
-    TransListRow expense;
-    expense.type = 1;
-    expense.date = u"2024-05-11"_s;
-    expense.money = 45000.5;
-    TransListRow income = expense;
-    income.type = 0;
-    income.date = u"2024-05-11 09:30"_s;
-    AccountLedgerRow ledger;
-    static_cast<TransListRow&>(ledger) = expense;
-    ledger.balance = -120000;
-    DayListRow day;
-    day.type = 0;
-    day.money = 5000;
-    const double may11 = double(QDate(2024, 5, 11).toJulianDay());
-    const struct {
-        const char* name;
-        ListCells cells;
-        std::vector<std::pair<int, double>> money; // column, amount
-        int dateColumn;                            // -1: no day
-    } cases[] = {
-        {"expense", TransferDao::TransListCells(expense), {{4, 45000.5}}, 1},
-        {"income, a date with a time", TransferDao::TransListCells(income), {{5, 45000.5}}, -1},
-        {"ledger", TransferDao::AccountLedgerCells(ledger), {{4, 45000.5}, {6, -120000}}, 1},
-        {"day list, income pane", TransferDao::DayListCells(day, true), {{2, 5000}}, -1},
-        {"day list, expense pane", TransferDao::DayListCells(day, false), {{1, 5000}}, -1},
+    Exec(u"insert into t_transfer (t_date, t_type, t_ttype, t_money) values ('2024-05-11 09:30', 1, 2, 1)"_s);
+    Exec(u"insert into t_transfer (t_date, t_type, t_ttype, t_money) values ('2024-05-12', 1, 2, 2)"_s);
+    Exec(u"insert into t_transfer (t_date, t_type, t_ttype, t_money) values ('2024-05-1x', 1, 2, 3)"_s);
+    std::vector<TransListRow> rows;
+    ASSERT_TRUE(TransferDao::LoadTransferList(2024, 5, 1, 2024, 5, 31, 0, {}, 0, rows));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].date, u"2024-05-11 09:30"_s);
+    EXPECT_EQ(rows[0].day, 0);
+    EXPECT_EQ(rows[1].date, u"2024-05-12"_s);
+    EXPECT_EQ(rows[1].day, QDate(2024, 5, 12).toJulianDay());
+    EXPECT_EQ(rows[2].day, 0);
+}
+
+// One row read through a list's period and filter is shown exactly when the
+// whole list holds it, for every kind of filter (with and without ?3).
+TEST_F(TransferDaoQuery, OneRowThroughTheListsFilterAsTheWholeListHasIt)
+{
+    const std::vector<int> keys = {
+        Add(1, 3, 45000, Credit, -1, 12, "2024-05-11", "마트 장보기", 2),
+        Add(0, 0, 5000, -1, Bank, 41, "2024-05-11", "용돈"),
+        Add(2, 5, 1000, Bank, Cash, -1, "2024-05-12"),
+        Add(1, 2, 3000, Cash, -1, -1, "2024-05-31"),
+        Add(1, 7, 700, Bank, -1, 11, "2024-06-01"), // after the period
+        99999,                                      // no such row
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        int values = 0;
-        for (qsizetype i = 0; i < c.cells.size(); ++i)
-            values += c.cells.hasValue(i) ? 1 : 0;
-        EXPECT_EQ(values, int(c.money.size()) + (c.dateColumn >= 0 ? 1 : 0));
-        for (const auto& [column, amount] : c.money) {
-            EXPECT_EQ(c.cells.kind(column), CellKind::Money) << column;
-            EXPECT_EQ(c.cells.number(column), amount) << column;
-        }
-        if (c.dateColumn >= 0) {
-            EXPECT_EQ(c.cells.kind(c.dateColumn), CellKind::Date);
-            EXPECT_EQ(c.cells.number(c.dateColumn), may11);
+    const struct {
+        int filter;
+        const char* text;
+        int key;
+    } lists[] = {
+        { 0, "", 0 }, { 3, "", 0 }, { 6, "", 0 }, { 9, "", 0 }, { 10, "", -1 }, { 10, "", 1 }, { 11, "", Cash },
+        { 13, "", 10 }, { 14, "", 12 }, { 15, "장보", 0 }, { 18, "", 0 }, { 4, "", 0 },
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.filter);
+        std::vector<TransListRow> all;
+        ASSERT_TRUE(TransferDao::LoadTransferList(2024, 5, 1, 2024, 5, 31, l.filter, QString::fromUtf8(l.text), l.key, all));
+        for (const int key : keys) {
+            SCOPED_TRACE(key);
+            TransListRow one;
+            bool found = true;
+            ASSERT_TRUE(TransferDao::LoadTransferListRow(2024, 5, 1, 2024, 5, 31, l.filter, QString::fromUtf8(l.text),
+                l.key, key, one, found));
+            const auto in = std::find_if(all.begin(), all.end(), [key](const TransListRow& r) { return r.key == key; });
+            ASSERT_EQ(found, in != all.end());
+            if (found) {
+                EXPECT_EQ(one.memo, in->memo);
+                EXPECT_EQ(one.fromName, in->fromName);
+                EXPECT_EQ(one.day, in->day);
+            }
         }
     }
-    EXPECT_EQ(TransferDao::TransListCells(income)[1], u"2024-05-11 09:30"_s);
-}
-
-// The amount texts follow the grouping and decimal settings at once, the
-// same amount shown again included.
-TEST_F(TransferDaoQuery, RowTextsFollowTheMoneySettings)
-{
-    TransListRow r;
-    r.type = 1;
-    r.money = 1234567.5;
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"1,234,567.5"_s);
-    sorami::Money4Digit.Set(1);
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"123,4567.5"_s);
-    sorami::Money4Digit.Set(0);
-    sorami::bDollorDot.Set(1);
-    r.money = 1234567;
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"1,234,567.00"_s);
-    sorami::bDollorDot.Set(0);
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"1,234,567"_s);
-    r.money = -0.0;
-    EXPECT_EQ(TransferDao::TransListRowTexts(r)[4], u"0"_s);
+    TransListRow none;
+    bool found = false;
+    EXPECT_FALSE(TransferDao::LoadTransferListRow(2024, 5, 1, 2024, 5, 31, 23, {}, 0, 1, none, found));
+    EXPECT_FALSE(TransferDao::LoadTransferListRow(2024, 2, 30, 2024, 5, 31, 0, {}, 0, 1, none, found));
+    EXPECT_FALSE(found);
 }
 
 TEST_F(TransferDaoQuery, MonthOfTheCalendar)
@@ -303,15 +304,18 @@ TEST_F(TransferDaoQuery, DayListsSplitIncomeFromSpending)
     ASSERT_EQ(in.size(), 2u);
     EXPECT_EQ(in[0].key, inc);
     EXPECT_EQ(in[1].key, tr);
-    EXPECT_EQ(TransferDao::DayListRowTexts(in[0], true), (QStringList { "수", "급여 > 월급", "5,000", "용돈" }));
-    EXPECT_EQ(TransferDao::DayListRowTexts(in[1], true), (QStringList { "이", " > ", "1,000", "" }));
+    EXPECT_EQ((QStringList { in[0].highName, in[0].lowName, QString::number(in[0].money), in[0].memo }),
+        (QStringList { "급여", "월급", "5000", "용돈" }));
+    EXPECT_EQ((QStringList { in[1].highName, in[1].lowName, QString::number(in[1].type) }), (QStringList { "", "", "2" }));
 
     std::vector<DayListRow> out;
     ASSERT_TRUE(TransferDao::LoadDayList(2024, 5, 11, false, out));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].key, card);
     EXPECT_EQ(out[1].key, cash);
-    EXPECT_EQ(TransferDao::DayListRowTexts(out[0], false), (QStringList { "식비 > 장보기", "45,000", "실수(카)", "마트" }));
+    EXPECT_EQ((QStringList { out[0].highName, out[0].lowName, QString::number(out[0].money),
+                  QString::number(out[0].property), QString::number(out[0].card), out[0].memo }),
+        (QStringList { "식비", "장보기", "45000", "3", "1", "마트" }));
 
     EXPECT_EQ(TransferDao::DayListSelection(7, 3), 2);
     EXPECT_EQ(TransferDao::DayListSelection(-1, 3), 2);
@@ -354,8 +358,9 @@ TEST_F(TransferDaoQuery, AccountLedgerRunsBackFromTheBalance)
     EXPECT_EQ(keys[2], checkTr);  // listed (its card is linked), but it did not touch the bank
     EXPECT_EQ(keys[3], checkExp);
     EXPECT_EQ(balances, (QList<double> { 1009500, 1020000, 970000, 970000, 1000000 }));
-    EXPECT_EQ(TransferDao::AccountLedgerRowTexts(rows[1]),
-        (QStringList { "이체", "2024-05-03", "", "", "", "50,000", "1,020,000", "이체", "지갑", "통장", "", "본인" }));
+    EXPECT_EQ((QStringList { QString::number(rows[1].type), rows[1].date, rows[1].fromName, rows[1].toName,
+                  rows[1].userName }),
+        (QStringList { "2", "2024-05-03", "지갑", "통장", "본인" }));
     // Stepping back over the oldest row gives the opening balance (0).
     EXPECT_EQ(balances.last() - 1000000, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "controls/ControlId.h"
 #include "controls/DbListCtrl.h"
+#include "controls/RecordColumns.h"
 #include "controls/ToolBarFit.h"
 #include "controls/SmallDialogs.h"
 #include "core/AppServices.h"
@@ -71,6 +72,38 @@ QIcon ToolIcon(int image)
     return QIcon(pm);
 }
 
+// The day lists' columns: incomes and transfers (their kind, category,
+// amount and memo), expenses (category, amount, short note and memo).
+ListCells::Entry DayCategory(const DayListRow& r) { return TextCell(r.highName + u" > "_s + r.lowName); }
+ListCells::Entry DayAmount(const DayListRow& r) { return ValueCell(CellKind::Money, r.money); }
+ListCells::Entry DayMemo(const DayListRow& r) { return TextCell(r.memo); }
+ListCells::Entry DayKind(const DayListRow& r) { return TextCell(r.type == TransferType::Income ? u"수"_s : u"이"_s); }
+ListCells::Entry DayNote(const DayListRow& r)
+{
+    const QString note = sorami::GetTransferPropertyShortName(r.property);
+    return TextCell(r.card ? note + u"(카)"_s : note);
+}
+
+const RecordColumn<DayListRow> kIncomeColumns[] = {
+    {{u"*"_s, 20, LVCFMT_LEFT, CellKind::Text}, DayKind},
+    {{u"분류"_s, 100, LVCFMT_LEFT, CellKind::Text}, DayCategory},
+    {{u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money}, DayAmount},
+    {{u"메모"_s, 150, LVCFMT_LEFT, CellKind::Text}, DayMemo},
+};
+const RecordColumn<DayListRow> kSpendingColumns[] = {
+    {{u"분류"_s, 110, LVCFMT_LEFT, CellKind::Text}, DayCategory},
+    {{u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money}, DayAmount},
+    {{u"참고"_s, 60, LVCFMT_LEFT, CellKind::Text}, DayNote},
+    {{u"메모"_s, 150, LVCFMT_LEFT, CellKind::Text}, DayMemo},
+};
+
+std::span<const RecordColumn<DayListRow>> DayColumns(bool incomePane)
+{
+    if (incomePane)
+        return kIncomeColumns;
+    return kSpendingColumns;
+}
+
 class DayList : public CDbListCtrl {
 public:
     DayList(CIncomeWnd* pane) : CDbListCtrl(pane), m_pane(pane) {}
@@ -116,17 +149,7 @@ CIncomeWnd::CIncomeWnd(int kind, QWidget* parent) : QWidget(parent), m_kind(kind
 
     m_list = new DayList(this);
     m_list->setObjectName(IdName(IncomeId::List));
-    if (kind == 1) {
-        m_list->SetColumns({{u"*"_s, 20, LVCFMT_LEFT, CellKind::Text},
-                            {u"분류"_s, 100, LVCFMT_LEFT, CellKind::Text},
-                            {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
-                            {u"메모"_s, 150, LVCFMT_LEFT, CellKind::Text}});
-    } else {
-        m_list->SetColumns({{u"분류"_s, 110, LVCFMT_LEFT, CellKind::Text},
-                            {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
-                            {u"참고"_s, 60, LVCFMT_LEFT, CellKind::Text},
-                            {u"메모"_s, 150, LVCFMT_LEFT, CellKind::Text}});
-    }
+    InsertRecordColumns(m_list, DayColumns(kind == 1));
     m_list->SetSingleSelection(false);
     m_list->PersistColumnWidths(true, kind == 1 ? u"Income"_s : u"spending"_s);
     // The memo column takes the pane's remaining width: it ends at the
@@ -155,7 +178,7 @@ void CIncomeWnd::FillDayList(const CKoreanDate& date, int selectRow)
     m_list->DeleteAllItems();
     for (int i = 0; i < int(m_rows.size()); ++i) {
         m_list->InsertItem(i, QString(), m_rows[i].key);
-        m_list->SetItemCells(i, TransferDao::DayListCells(m_rows[i], m_kind == 1));
+        m_list->SetItemCells(i, CellsOfRecord(DayColumns(m_kind == 1), m_rows[i]));
     }
     const int sel = TransferDao::DayListSelection(selectRow, m_list->GetItemCount());
     if (sel >= 0) {

@@ -162,24 +162,7 @@ bool CDlgTracker::OnInitDialog()
     CResizingDialog::OnInitDialog();
     ui::ShowAccountingPeriod(this, kStartEdit, kEndEdit);
 
-    // Every column left-aligned; the date, the amounts and the balance are values.
-    const struct {
-        const char16_t* title;
-        int width;
-        CellKind kind;
-    } columns[] = {{u"*", 40, CellKind::Text},        {u"날짜", 80, CellKind::Date},
-                   {u"대분류", 120, CellKind::Text},   {u"소분류", 120, CellKind::Text},
-                   {u"출금액", 100, CellKind::Money},  {u"입금액", 100, CellKind::Money},
-                   {u"잔액", 100, CellKind::Money},    {u"참고", 80, CellKind::Text},
-                   {u"출금계정", 100, CellKind::Text}, {u"입금계정", 100, CellKind::Text},
-                   {u"메모", 120, CellKind::Text},     {u"누가", 60, CellKind::Text}};
-    int c = 0;
-    for (const auto& col : columns)
-        m_list->InsertColumn(c++, ListColumn{QString::fromUtf16(col.title), col.width, LVCFMT_LEFT, col.kind});
-    m_list->SetColumnWidth(7, sorami::translist::NoteColumnWidth(m_list, m_list->GetColumnWidth(7)));
-    // The kind and the note tell the rows apart: they print whole.
-    m_list->SetColumnWhole(0, true);
-    m_list->SetColumnWhole(7, true);
+    sorami::translist::InsertLedgerColumns(m_list);
     m_list->SetGridLines(true);
     m_list->verticalHeader()->setDefaultSectionSize(18);
     // The running balance holds only in the list's own order.
@@ -260,7 +243,7 @@ bool CDlgTracker::Trace(bool tell)
                 m_list->SetRowColor(at, colour);
         }
     });
-    m_list->SetColumnColor(6, kBalanceColumn);
+    m_list->SetColumnColor(sorami::translist::Col(sorami::translist::LedgerCol::Balance), kBalanceColumn);
     listRows.shrink_to_fit();
     m_list->setUpdatesEnabled(true);
     ReleaseFreedMemory(m_list->GetItemCount());

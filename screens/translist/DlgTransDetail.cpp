@@ -108,7 +108,7 @@ void CDlgTransDetail::Load()
     for (int i = 0; i < int(rows.size()); ++i) {
         const TransListRow& r = rows[size_t(i)];
         m_list->InsertItem(i, QString(), r.key);
-        m_list->SetItemCells(i, TransferDao::TransListCells(r));
+        m_list->SetItemCells(i, sorami::translist::TransListCells(r));
         if (r.col >= 0) {
             QString description;
             const COLORREF colour = GetHighlightColor(r.col, description);
@@ -149,7 +149,7 @@ void CDlgTransDetail::OnModify()
     // category or the period.
     TransListRow saved;
     if (TransferDao::LoadTransListRow(key, saved))
-        m_list->SetItemCells(row, TransferDao::TransListCells(saved));
+        m_list->SetItemCells(row, sorami::translist::TransListCells(saved));
     SelectListRow(m_list, row, true);
     m_bChanged = true;
     UpdateSums();

@@ -35,6 +35,8 @@
 
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
+using sorami::translist::Col;
+using sorami::translist::TransCol;
 
 namespace {
 
@@ -135,7 +137,7 @@ QString MenuSummary(const _tagTransfer& t)
 bool RowDay(const CListCtrl* list, int row, int& year, int& month, int& day)
 {
     double julian = 0;
-    if (!list->GetItemValue(row, 1, julian))
+    if (!list->GetItemValue(row, Col(TransCol::Date), julian))
         return false;
     const QDate date = QDate::fromJulianDay(qint64(julian));
     if (!date.isValid())
@@ -147,42 +149,6 @@ bool RowDay(const CListCtrl* list, int row, int& year, int& month, int& day)
 }
 
 } // namespace
-
-// ---- FillTransferRow -------------------------------------------------------------
-
-bool FillTransferRow(bool insert, int row, const _tagTransfer& t, const QString& highName, const QString& lowName,
-                     CListCtrl* list)
-{
-    TransListRow r;
-    r.key = t.key;
-    r.type = t.type;
-    r.low = t.item;
-    r.money = t.money;
-    r.property = t.property;
-    r.memo = t.memo;
-    r.card = t.card;
-    r.date = FormatDate(t.year, t.month, t.day);
-    r.from = t.from;
-    r.to = t.to;
-    r.user = t.user;
-    r.highName = highName;
-    r.lowName = lowName;
-    _tagAccount a;
-    if (t.from >= 0 && AccountDao::GetAccount(t.from, a))
-        r.fromName = a.name;
-    _tagAccount b;
-    if (t.to >= 0 && AccountDao::GetAccount(t.to, b))
-        r.toName = b.name;
-    _tagUser u;
-    if (UsersDao::GetUser(t.user, u))
-        r.userName = u.name;
-    const ListCells cells = translist::TransListCells(r);
-    if (insert)
-        row = list->InsertItem(row, QString(), t.key);
-    list->SetItemCells(row, cells);
-    SelectListRow(list, row, true);
-    return true;
-}
 
 // ---- the panel -------------------------------------------------------------------
 
@@ -372,6 +338,7 @@ CDlgTransList::CDlgTransList(QWidget* parent) : CResizingDialog(IDD, parent)
             SpanSumNames();
     });
     resize(1000, 640);
+    m_changes = DataChangeSubscription([this](const DataChanges& changes) { OnDataChanges(changes); });
 }
 
 CDlgTransList::~CDlgTransList() = default;
@@ -397,8 +364,8 @@ bool CDlgTransList::OnInitDialog()
         const QSignalBlocker quiet(m_kind);
         m_kind->setCurrentRow(0);
     }
-    m_list->SetMoneyColumn(4);
-    m_list->SetMoneyColumn(5);
+    m_list->SetMoneyColumn(Col(TransCol::Out));
+    m_list->SetMoneyColumn(Col(TransCol::In));
 
     // 3. The totals grid.
     m_grid->SetGridLines(true);
@@ -438,6 +405,13 @@ bool CDlgTransList::OnInitDialog()
     m_list->SetCheckTint(true);
     GetFontManager().RegisterWindow(this);
     return true;
+}
+
+void CDlgTransList::showEvent(QShowEvent* event)
+{
+    CResizingDialog::showEvent(event);
+    if (m_reloadWhenShown)
+        Reload();
 }
 
 void CDlgTransList::SetupAnchors()
@@ -500,15 +474,15 @@ void CDlgTransList::Refresh(bool userAsked)
 
 void CDlgTransList::SetGrid(int row, int col, const QString& text) { m_grid->SetItemText(row, col, text); }
 
-void CDlgTransList::AppendSumRow(const QString& label, const QString& amount, const QString& extra)
+void CDlgTransList::AppendSumRow(const QString& label, std::optional<double> amount, const QString& extra)
 {
     const int row = m_list->InsertItem(m_list->GetItemCount(), QString(), -1);
     if (!label.isEmpty())
-        m_list->SetItemText(row, 2, label);
-    if (!amount.isEmpty())
-        m_list->SetItemText(row, 4, amount);
+        m_list->SetItemText(row, Col(TransCol::High), label);
+    if (amount)
+        m_list->SetItemValue(row, Col(TransCol::Out), *amount);
     if (!extra.isEmpty())
-        m_list->SetItemText(row, 5, extra);
+        m_list->SetItemText(row, Col(TransCol::In), extra);
 }
 
 bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& text, int key)
@@ -520,6 +494,8 @@ bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& 
                                        text, key, rows, &s))
         return false;
 
+    m_loaded = Loaded{p, filter, text, key, true};
+    m_reloadWhenShown = false;
     m_list->DeleteAllItems();
     m_rowColors.clear();
     const int paletteSize = GetHighlightColorCount();
@@ -565,25 +541,25 @@ bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& 
 
     // The sum rows.
     if (m_appendSum->isChecked()) {
-        AppendSumRow(QString(), QString());
-        AppendSumRow(u"수입"_s, FormatMoney(s.income),
+        AppendSumRow(QString(), std::nullopt);
+        AppendSumRow(u"수입"_s, s.income,
                      s.excludedIncome != 0 ? u"("_s + FormatMoney(s.income - s.excludedIncome) + u")"_s : QString());
-        AppendSumRow(u"전체지출"_s, FormatMoney(s.expense),
+        AppendSumRow(u"전체지출"_s, s.expense,
                      s.excludedExpense != 0 ? u"("_s + FormatMoney(s.expense - s.excludedExpense) + u")"_s : QString());
-        AppendSumRow(u"카드지출"_s, FormatMoney(s.card));
-        AppendSumRow(u"투자이체"_s, FormatMoney(s.investTransfer));
-        AppendSumRow(QString(), QString());
-        AppendSumRow(u"고정 지출"_s, FormatMoney(s.fixed));
-        AppendSumRow(u"실수 지출"_s, FormatMoney(s.mistake));
-        AppendSumRow(u"1회성 지출"_s, FormatMoney(s.oneOff));
-        AppendSumRow(u"저축/투자 지출"_s, FormatMoney(s.saving));
+        AppendSumRow(u"카드지출"_s, s.card);
+        AppendSumRow(u"투자이체"_s, s.investTransfer);
+        AppendSumRow(QString(), std::nullopt);
+        AppendSumRow(u"고정 지출"_s, s.fixed);
+        AppendSumRow(u"실수 지출"_s, s.mistake);
+        AppendSumRow(u"1회성 지출"_s, s.oneOff);
+        AppendSumRow(u"저축/투자 지출"_s, s.saving);
         if (s.excludedExpense != 0)
-            AppendSumRow(u"지출제외속성 지출"_s, FormatMoney(s.excludedExpense));
+            AppendSumRow(u"지출제외속성 지출"_s, s.excludedExpense);
         if (s.excludedIncome != 0)
-            AppendSumRow(u"수입제외속성 수입"_s, FormatMoney(s.excludedIncome));
-        AppendSumRow(QString(), QString());
-        AppendSumRow(u"전체지출-고정지출"_s, FormatMoney(fixedLess));
-        AppendSumRow(u"전체지출-고정-저축/투자"_s, FormatMoney(fixedLess - s.saving));
+            AppendSumRow(u"수입제외속성 수입"_s, s.excludedIncome);
+        AppendSumRow(QString(), std::nullopt);
+        AppendSumRow(u"전체지출-고정지출"_s, fixedLess);
+        AppendSumRow(u"전체지출-고정-저축/투자"_s, fixedLess - s.saving);
     }
     SpanSumNames();
     m_totalsStale = false;
@@ -599,8 +575,9 @@ void CDlgTransList::SpanSumNames()
     m_list->listModel()->flush(); // the view knows the rows it spans
     const std::vector<ListRow>& rows = m_list->listModel()->rows();
     for (int r = int(rows.size()) - 1; r >= 0 && rows[size_t(r)].data == -1; --r)
-        if (!rows[size_t(r)].cells.value(2).isEmpty() && rows[size_t(r)].cells.value(3).isEmpty())
-            m_list->setSpan(r, 2, 1, 2);
+        if (!rows[size_t(r)].cells.value(Col(TransCol::High)).isEmpty()
+            && rows[size_t(r)].cells.value(Col(TransCol::Low)).isEmpty())
+            m_list->setSpan(r, Col(TransCol::High), 1, 2);
 }
 
 void CDlgTransList::ClearTotals()
@@ -628,17 +605,14 @@ void CDlgTransList::UpdateTickedSums(bool skipScan)
         for (const ListRow& r : rows) {
             if (r.data <= 0 || !r.checked || r.cells.isEmpty())
                 continue;
-            const QString type = r.cells[0];
-            // An amount cell holds its value; a text there is read as an amount.
-            const auto amount = [&r](int col) {
-                return r.cells.hasValue(col) ? r.cells.number(col) : ParseDouble(r.cells.value(col));
-            };
+            const QString type = r.cells[Col(TransCol::Kind)];
+            // An amount cell holds its value (an empty one none).
             if (type == u"지출"_s)
-                expense += amount(4);
+                expense += r.cells.number(Col(TransCol::Out));
             else if (type == u"수입"_s)
-                income += amount(5);
+                income += r.cells.number(Col(TransCol::In));
             else if (type == u"이체"_s)
-                transfer += amount(5);
+                transfer += r.cells.number(Col(TransCol::In));
         }
     }
     SetGrid(2, 5, FormatMoney(income));
@@ -657,19 +631,24 @@ void CDlgTransList::OnTickAll(bool on)
     UpdateTickedSums(false);
 }
 
-int CDlgTransList::FindInsertRow(int year, int month, int day) const
+bool CDlgTransList::ComesAfter(int row, int day, int key) const
 {
-    const QDate date(year, month, day);
+    // The transactions come by date and key; the sums rows (no key) last.
+    // A date that is no day sorts after the days, as its stored text does.
+    const qintptr rowKey = m_list->GetItemData(row);
+    if (rowKey < 0)
+        return true;
+    double rowDay = 0;
+    const int shown = m_list->GetItemValue(row, translist::Col(translist::TransCol::Date), rowDay) ? int(rowDay) : 0;
+    return day > 0 ? shown == 0 || shown > day || (shown == day && rowKey > key) : shown == 0 && rowKey > key;
+}
+
+int CDlgTransList::FindInsertRow(int day, int key) const
+{
     const int n = m_list->GetItemCount();
-    for (int row = 0; row < n; ++row) {
-        double day = 0;
-        if (m_list->GetItemValue(row, 1, day)) {
-            if (QDate::fromJulianDay(qint64(day)) > date)
-                return row;
-        } else if (m_list->GetItemText(row, 1).isEmpty()) {
+    for (int row = 0; row < n; ++row)
+        if (ComesAfter(row, day, key))
             return row;
-        }
-    }
     return n;
 }
 
@@ -802,20 +781,6 @@ void CDlgTransList::OnExport() { screens::ExportListCtrl(this, m_list, u"가계�
 
 // ---- actions -----------------------------------------------------------------------------
 
-bool CDlgTransList::ShowStored(bool insert, int row, int key)
-{
-    _tagTransfer t;
-    if (key < 0 || !TransferDao::GetTransfer(key, t))
-        return false;
-    QString high, low;
-    if (!ItemDao::GetItem(t.item, nullptr, &high, &low, nullptr)) {
-        high.clear();
-        low.clear();
-    }
-    FillTransferRow(insert, row, t, high, low, m_list);
-    return true;
-}
-
 void CDlgTransList::AddTransactions(int type)
 {
     screens::TransferEntryRequest req;
@@ -828,35 +793,17 @@ void CDlgTransList::AddTransactions(int type)
         req.month = today.month();
         req.day = today.day();
     }
-    bool reload = false;
+    // Each transaction saved (and a fee saved as an expense of its own)
+    // reaches the list by its notice; the one saved is selected.
     for (;;) {
         req.key = -1;
         req.goOn = false;
         if (!screens::RunTransferEntry(this, req))
             break;
-        // The dialog leaves the saved transaction's key in the request.
-        _tagTransfer saved;
-        if (req.key < 0 || !TransferDao::GetTransfer(req.key, saved)) {
-            reload = true;
-        } else {
-            ClearTotals();
-            QString high, low;
-            if (!ItemDao::GetItem(saved.item, nullptr, &high, &low, nullptr)) {
-                high.clear();
-                low.clear();
-            }
-            FillTransferRow(true, FindInsertRow(saved.year, saved.month, saved.day), saved, high, low, m_list);
-            // A fee is saved as an expense of its own, right after the entry:
-            // the list does not show it yet.
-            _tagTransfer next;
-            if (TransferDao::GetTransfer(req.key + 1, next))
-                reload = true;
-        }
+        SelectKey(req.key);
         if (!req.goOn)
             break;
     }
-    if (reload)
-        Refresh(false);
     if (m_accounts->isVisible()) {
         const int key = SelectedData(m_accounts);
         RefillAccounts();
@@ -876,14 +823,10 @@ void CDlgTransList::OnModify()
         return;
     screens::TransferEntryRequest req;
     req.key = int(m_list->GetItemData(row));
-    req.type = TypeOfText(m_list->GetItemText(row, 0));
+    req.type = TypeOfText(m_list->GetItemText(row, Col(TransCol::Kind)));
     RowDay(m_list, row, req.year, req.month, req.day);
-    if (!screens::RunTransferEntry(this, req))
-        return;
-    ClearTotals();
-    const int key = int(m_list->GetItemData(row));
-    if (!ShowStored(false, row, key))
-        Refresh(false);
+    if (screens::RunTransferEntry(this, req))
+        SelectKey(req.key);
 }
 
 QList<int> CDlgTransList::TickedRows(bool expensesOnly) const
@@ -892,7 +835,7 @@ QList<int> CDlgTransList::TickedRows(bool expensesOnly) const
     for (int row = m_list->GetItemCount() - 1; row >= 0; --row) {
         if (m_list->GetItemData(row) <= 0 || !m_list->GetCheck(row))
             continue;
-        if (expensesOnly && m_list->GetItemText(row, 0) != u"지출"_s)
+        if (expensesOnly && m_list->GetItemText(row, Col(TransCol::Kind)) != u"지출"_s)
             continue;
         out.append(row);
     }
@@ -912,17 +855,10 @@ void CDlgTransList::OnDelete()
     std::vector<int> keys;
     for (int row : rows)
         keys.push_back(int(m_list->GetItemData(row)));
+    // The rows deleted leave the list by their notices.
     std::vector<int> failed;
-    if (!TransferDao::DeleteTransfers(keys, failed)) {
-        // Nothing was deleted: show the file as it is.
-        Refresh(false);
-        return;
-    }
-    for (int row : rows) // bottom to top: the indexes stay right
-        if (std::find(failed.begin(), failed.end(), int(m_list->GetItemData(row))) == failed.end())
-            m_list->DeleteItem(row);
-    ClearTotals();
-    UpdateTickedSums(false);
+    if (!TransferDao::DeleteTransfers(keys, failed))
+        Reload(); // nothing was deleted: show the file as it is
 }
 
 void CDlgTransList::DeleteSelectedRow()
@@ -930,29 +866,18 @@ void CDlgTransList::DeleteSelectedRow()
     const int row = GetSelectedRow(m_list, true);
     if (row < 0 || m_list->GetItemData(row) < 0)
         return;
-    const QString text = u"%1\n%2 > %3\n%4\n%5"_s.arg(m_list->GetItemText(row, 1), m_list->GetItemText(row, 2),
-                                                      m_list->GetItemText(row, 3), m_list->GetItemText(row, 4),
-                                                      m_list->GetItemText(row, 6));
+    const auto cell = [&](TransCol c) { return m_list->GetItemText(row, Col(c)); };
+    const QString text = u"%1\n%2 > %3\n%4\n%5"_s.arg(cell(TransCol::Date), cell(TransCol::High), cell(TransCol::Low),
+                                                      cell(TransCol::Out), cell(TransCol::Note));
     if (!ConfirmDelete(text))
         return;
-    ClearTotals();
-    const int key = int(m_list->GetItemData(row));
-    if (TransferDao::DeleteTransfer(key)) {
-        // The sum rows went first; the row may have moved up.
-        for (int r = 0; r < m_list->GetItemCount(); ++r)
-            if (m_list->GetItemData(r) == key) {
-                m_list->DeleteItem(r);
-                break;
-            }
-        UpdateTickedSums(false);
-    }
+    TransferDao::DeleteTransfer(int(m_list->GetItemData(row)));
 }
 
 void CDlgTransList::OnSeveralExpenses()
 {
     const QDate today = Today();
-    if (screens::RunOutgoings(this, today.year(), today.month(), today.day()))
-        Refresh(false);
+    screens::RunOutgoings(this, today.year(), today.month(), today.day());
 }
 
 void CDlgTransList::OnChangeTickedCategory()
@@ -973,16 +898,8 @@ void CDlgTransList::OnChangeTickedCategory()
     for (int row : rows)
         keys.push_back(int(m_list->GetItemData(row)));
     std::vector<int> failed;
-    if (!TransferDao::SetItems(keys, picked.lowKey, failed)) {
-        Refresh(false);
-        return;
-    }
-    for (int row : rows) {
-        if (std::find(failed.begin(), failed.end(), int(m_list->GetItemData(row))) != failed.end())
-            continue;
-        m_list->SetItemText(row, 2, picked.highName);
-        m_list->SetItemText(row, 3, picked.lowName);
-    }
+    if (!TransferDao::SetItems(keys, picked.lowKey, failed))
+        Reload(); // nothing was changed: show the file as it is
 }
 
 void CDlgTransList::OnListRightClick(int column)
@@ -1000,13 +917,8 @@ void CDlgTransList::OnListRightClick(int column)
         int chosen = -1;
         if (!ItemDao::ShowQuickItemMenu(&chosen, KindOfType(t.type), QCursor::pos(), this))
             return;
-        QString high, low;
-        if (!ItemDao::GetItem(chosen, nullptr, &high, &low, nullptr))
-            return;
-        if (TransferDao::SetItem(key, chosen)) {
-            m_list->SetItemText(row, 2, high);
-            m_list->SetItemText(row, 3, low);
-        }
+        if (ItemDao::GetItem(chosen, nullptr, nullptr, nullptr, nullptr))
+            TransferDao::SetItem(key, chosen);
         return;
     }
 
@@ -1022,8 +934,8 @@ void CDlgTransList::OnListRightClick(int column)
         add(QString(), 0);
     }
     if (t.item != -1) {
-        add(u"[%1] 대분류 거래만 보기"_s.arg(m_list->GetItemText(row, 2)), 1);
-        add(u"[%1] 소분류 거래만 보기"_s.arg(m_list->GetItemText(row, 3)), 2);
+        add(u"[%1] 대분류 거래만 보기"_s.arg(m_list->GetItemText(row, Col(TransCol::High))), 1);
+        add(u"[%1] 소분류 거래만 보기"_s.arg(m_list->GetItemText(row, Col(TransCol::Low))), 2);
     }
     add(u"수정"_s, 3);
     add(u"삭제"_s, 4);
@@ -1083,21 +995,12 @@ void CDlgTransList::RunRowCommand(int command, int row, const _tagTransfer& t)
         copy.day = today.day();
         copy.halbu = 0;
         copy.halburate.clear();
-        const bool withFee = copy.fee > 0;
-        if (!TransferDao::InsertTransfer(copy))
-            return;
-        if (withFee) {
-            Refresh(false);
-            return;
-        }
-        ClearTotals();
-        FillTransferRow(true, FindInsertRow(copy.year, copy.month, copy.day), copy, m_list->GetItemText(row, 2),
-                        m_list->GetItemText(row, 3), m_list);
+        if (TransferDao::InsertTransfer(copy))
+            SelectKey(copy.key);
         return;
     }
     case 7:
         screens::RunBalanceTracker(nullptr, t.from >= 0 ? t.from : t.to);
-        Refresh(false);
         return;
     case 8: {
         if (AppMessageBox(MenuSummary(t) + u"\n\n대체거래로 변경하겠습니까?"_s, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
@@ -1105,23 +1008,19 @@ void CDlgTransList::RunRowCommand(int command, int row, const _tagTransfer& t)
         _tagTransfer converted = t;
         if (!TransferDao::ConvertToTransfer(converted))
             return;
-        ClearTotals();
-        FillTransferRow(false, row, converted, QString(), QString(), m_list);
         screens::TransferEntryRequest req;
         req.key = key;
         req.type = TransferType::Transfer;
         req.year = t.year;
         req.month = t.month;
         req.day = t.day;
-        if (screens::RunTransferEntry(nullptr, req)) {
-            ShowStored(false, row, key);
-            return;
+        if (!screens::RunTransferEntry(nullptr, req)) {
+            // Left unfinished, the transfer would have no accounts: put the
+            // transaction back as it was.
+            _tagTransfer original = t;
+            TransferDao::UpdateTransfer(original);
         }
-        // Left unfinished, the transfer would have no accounts: put the
-        // transaction back as it was.
-        _tagTransfer original = t;
-        if (TransferDao::UpdateTransfer(original))
-            ShowStored(false, row, key);
+        SelectKey(key);
         return;
     }
     case 200: {
@@ -1131,23 +1030,132 @@ void CDlgTransList::RunRowCommand(int command, int row, const _tagTransfer& t)
     }
     default:
         if (command == 100 || (command > 100 && command < 200)) {
-            const int index = command - 101;
-            if (TransferDao::SetColor(key, index))
-                ApplyColor(row, key, index);
+            TransferDao::SetColor(key, command - 101);
         }
         return;
     }
 }
 
-void CDlgTransList::ApplyColor(int row, int key, int paletteIndex)
+// ---- following the ledger's changes ----------------------------------------------------
+
+void CDlgTransList::OnDataChanges(const DataChanges& changes)
 {
-    if (paletteIndex < 0) {
-        m_list->RemoveRowColor(row);
-        m_rowColors.remove(key);
+    if (!m_loaded.valid)
+        return;
+    bool transactions = false, names = false, reload = false;
+    std::vector<int> keys;
+    for (const DataChange& c : changes) {
+        switch (c.kind) {
+        case DataKind::Transaction:
+            transactions = true;
+            if (c.key == kManyRows)
+                reload = true;
+            else if (std::find(keys.begin(), keys.end(), c.key) == keys.end())
+                keys.push_back(c.key);
+            break;
+        case DataKind::Account:
+        case DataKind::Category:
+        case DataKind::CoUser:
+            // A new one is on no row yet.
+            names = names || c.op != ChangeOp::Inserted;
+            break;
+        case DataKind::Setting:
+            names = true;
+            break;
+        default:
+            break;
+        }
+    }
+    // Every transaction written moves its accounts' balances: with
+    // transactions, the accounts' notices are those postings.
+    if (names && !transactions)
+        reload = true;
+    if (reload) {
+        Reload();
         return;
     }
+    if (keys.empty())
+        return;
+    ClearTotals();
+    for (int key : keys) {
+        if (!ApplyRowChange(key)) {
+            Reload();
+            return;
+        }
+    }
+    UpdateTickedSums(false);
+}
+
+bool CDlgTransList::ApplyRowChange(int key)
+{
+    const _tagDateRange& p = m_loaded.period;
+    TransListRow record;
+    bool shown = false;
+    if (!TransferDao::LoadTransferListRow(p.startYear, p.startMonth, p.startDay, p.endYear, p.endMonth, p.endDay,
+                                          m_loaded.filter, m_loaded.text, m_loaded.key, key, record, shown))
+        return false;
+    int row = RowOfKey(key);
+    if (!shown) {
+        if (row >= 0)
+            m_list->DeleteItem(row);
+        m_rowColors.remove(key);
+        return true;
+    }
+    // A row whose date changed moves to its place; one in place is rewritten there.
+    const bool inPlace = row >= 0 && (row == 0 || !ComesAfter(row - 1, record.day, key))
+                         && (row + 1 >= m_list->GetItemCount() || ComesAfter(row + 1, record.day, key));
+    if (!inPlace) {
+        if (row >= 0)
+            m_list->DeleteItem(row);
+        row = m_list->InsertItem(FindInsertRow(record.day, key), QString(), key);
+    }
+    ShowRecord(row, record);
+    return true;
+}
+
+void CDlgTransList::ShowRecord(int row, const TransListRow& record)
+{
+    m_list->SetItemCells(row, translist::TransListCells(record));
     QString description;
-    const COLORREF c = GetHighlightColor(paletteIndex, description);
-    m_list->SetRowColor(row, c);
-    m_rowColors.insert(key, c);
+    if (record.col >= 0 && record.col < GetHighlightColorCount()) {
+        const COLORREF c = GetHighlightColor(record.col, description);
+        m_list->SetRowColor(row, c);
+        m_rowColors.insert(record.key, c);
+    } else {
+        m_list->RemoveRowColor(row);
+        m_rowColors.remove(record.key);
+    }
+}
+
+int CDlgTransList::RowOfKey(int key) const
+{
+    const std::vector<ListRow>& rows = m_list->listModel()->rows();
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].data == key)
+            return int(r);
+    return -1;
+}
+
+void CDlgTransList::SelectKey(int key)
+{
+    if (key < 0)
+        return;
+    if (const int row = RowOfKey(key); row >= 0)
+        SelectListRow(m_list, row, true);
+}
+
+void CDlgTransList::Reload()
+{
+    if (!m_loaded.valid)
+        return;
+    if (!isVisible()) {
+        // A hidden list loads again when it is shown.
+        m_reloadWhenShown = true;
+        return;
+    }
+    const Loaded loaded = m_loaded;
+    m_list->setUpdatesEnabled(false);
+    LoadList(loaded.period, loaded.filter, loaded.text, loaded.key);
+    m_list->setUpdatesEnabled(true);
+    UpdateTickedSums(true);
 }

@@ -5,12 +5,15 @@
 // menus do to transactions (add, modify, delete one or the ticked ones,
 // re-categorise, copy as today's, convert to a transfer, colours).
 
+#include "DB/DataChange.h"
 #include "DB/TransferDao.h"
 #include "controls/ResizingDialog.h"
 #include "controls/WinColor.h"
 #include "core/Utility.h"
 
 #include <QMap>
+
+#include <optional>
 
 class CDbListCtrl;
 class CListCtrl;
@@ -59,6 +62,10 @@ public:
     explicit CDlgTransList(QWidget* parent = nullptr);
     ~CDlgTransList() override;
 
+    // The list follows the data layer's change notices itself (see
+    // OnDataChanges): the shell need not reload it after a dialog's writes.
+    static constexpr bool kFollowsDataChanges = true;
+
     // Reloads the list for the period and filter shown. userAsked: the user
     // started the load, so a period that is no date is told.
     Q_INVOKABLE void Refresh() { Refresh(false); }
@@ -70,7 +77,11 @@ public:
     bool ReadPeriod(sorami::_tagDateRange& period, bool tell);
     void ClearTotals();
     void UpdateTickedSums(bool skipScan);
-    int FindInsertRow(int year, int month, int day) const;
+    // The row a transaction of the day (its Julian day; 0 for a stored date
+    // that is no day) and key goes before in the list's order of date and key.
+    int FindInsertRow(int day, int key) const;
+    // Whether the row comes after a transaction of the day and key.
+    bool ComesAfter(int row, int day, int key) const;
     QString GetPrintTitle();
 
     // The main window's File/Print: the list at once.
@@ -102,6 +113,7 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void SetupAnchors() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void OnFilterKindChanged();
@@ -113,7 +125,7 @@ private:
     void AfterSort();
     void RefillAccounts();
     void SetGrid(int row, int col, const QString& text);
-    void AppendSumRow(const QString& label, const QString& amount, const QString& extra = QString());
+    void AppendSumRow(const QString& label, std::optional<double> amount, const QString& extra = QString());
     // Each sums row's name runs on over the empty sub-category cell beside
     // it (while the two columns stand side by side), so that names longer
     // than their column ("전체지출-고정-저축/투자") show whole.
@@ -121,9 +133,21 @@ private:
     // Ticked transaction rows, bottom to top; expensesOnly: column 0 "지출".
     QList<int> TickedRows(bool expensesOnly) const;
     void RunRowCommand(int command, int row, const _tagTransfer& t);
-    void ApplyColor(int row, int key, int paletteIndex);
-    // Rewrites or inserts a row from the stored transaction; false when it is gone.
-    bool ShowStored(bool insert, int row, int key);
+    // The notices of the ledger's changes: transactions written are shown,
+    // moved or taken away row by row; a change the list cannot place (many
+    // rows at once, renamed accounts, categories or co-users, the way
+    // amounts are shown) reloads it once.
+    void OnDataChanges(const DataChanges& changes);
+    // Shows the stored transaction where the loaded list has it: in its row,
+    // moved to its place, inserted or removed. False when it could not be read.
+    bool ApplyRowChange(int key);
+    // Writes a record into a row: its cells and its highlight colour.
+    void ShowRecord(int row, const TransListRow& record);
+    int RowOfKey(int key) const;
+    // Selects and shows the transaction's row, when the list has one.
+    void SelectKey(int key);
+    // Loads the list again as it was last loaded.
+    void Reload();
 
     CDbListCtrl* m_list;
     QListWidget* m_kind;
@@ -134,6 +158,16 @@ private:
     QListWidget* m_props;
     QMap<int, COLORREF> m_rowColors;
     bool m_totalsStale = false;
+    // What the list was last loaded with (LoadList's arguments).
+    struct Loaded {
+        sorami::_tagDateRange period;
+        int filter = 0;
+        QString text;
+        int key = -1;
+        bool valid = false;
+    } m_loaded;
+    bool m_reloadWhenShown = false;
+    DataChangeSubscription m_changes;
 
     QLineEdit* m_start;
     QLineEdit* m_end;
@@ -142,10 +176,3 @@ private:
     QCheckBox* m_tickAll;
     QPushButton* m_changeTicked;
 };
-
-// Writes one transaction into a row of a list with the transaction list's
-// eleven columns: with insert a new row at the index (item data = key),
-// otherwise the row's texts (item data kept). The row is then selected and
-// focused. Always true.
-bool FillTransferRow(bool insert, int row, const _tagTransfer& t, const QString& highName, const QString& lowName,
-                     CListCtrl* list);

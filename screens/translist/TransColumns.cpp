@@ -8,11 +8,106 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include <QHash>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::translist {
+
+namespace {
+
+constexpr int kPropertyCount = 12;
+
+// The note of a row: its property's name, an expense's with "(카드)" after
+// it when a credit card paid. A list's notes are two dozen texts, made once
+// and shared by every row that shows one.
+const QString& NoteOf(const TransListRow& r)
+{
+    struct Notes {
+        QString plain[kPropertyCount];
+        QString card[kPropertyCount];
+        QString none = GetTransferPropertyName(-1);
+        Notes()
+        {
+            for (int p = 0; p < kPropertyCount; ++p) {
+                plain[p] = GetTransferPropertyName(p);
+                card[p] = plain[p] + u"(카드)"_s;
+            }
+        }
+    };
+    static const Notes notes;
+    if (r.property < 0 || r.property >= kPropertyCount)
+        return notes.none;
+    return r.type == TransferType::Expense && r.card ? notes.card[r.property] : notes.plain[r.property];
+}
+
+// The date as a day when the stored date is one, else as it is stored.
+ListCells::Entry DateCell(const TransListRow& r)
+{
+    return r.day > 0 ? ValueCell(CellKind::Date, r.day) : TextCell(r.date);
+}
+
+// An expense's amount goes out, any other row's comes in.
+ListCells::Entry OutCell(const TransListRow& r)
+{
+    return r.type == TransferType::Expense ? ValueCell(CellKind::Money, r.money) : TextCell(QString());
+}
+ListCells::Entry InCell(const TransListRow& r)
+{
+    return r.type == TransferType::Expense ? TextCell(QString()) : ValueCell(CellKind::Money, r.money);
+}
+
+// The columns both tables share, for either record.
+template <class Record>
+struct Shared {
+    static ListCells::Entry Kind(const Record& r) { return TextCell(GetTransferTypeName(r.type)); }
+    static ListCells::Entry Date(const Record& r) { return DateCell(r); }
+    static ListCells::Entry High(const Record& r) { return TextCell(r.highName); }
+    static ListCells::Entry Low(const Record& r) { return TextCell(r.lowName); }
+    static ListCells::Entry Out(const Record& r) { return OutCell(r); }
+    static ListCells::Entry In(const Record& r) { return InCell(r); }
+    static ListCells::Entry Note(const Record& r) { return TextCell(NoteOf(r)); }
+    static ListCells::Entry From(const Record& r) { return TextCell(r.fromName); }
+    static ListCells::Entry To(const Record& r) { return TextCell(r.toName); }
+    static ListCells::Entry Memo(const Record& r) { return TextCell(r.memo); }
+    static ListCells::Entry Who(const Record& r) { return TextCell(r.userName); }
+};
+
+using T = Shared<TransListRow>;
+const RecordColumn<TransListRow> kTransColumns[kTransColumnCount] = {
+    {{u"*"_s, 60, LVCFMT_LEFT, CellKind::Text}, T::Kind, true},
+    {{u"날짜"_s, 80, LVCFMT_LEFT, CellKind::Date}, T::Date},
+    {{u"대분류"_s, 120, LVCFMT_LEFT, CellKind::Text}, T::High},
+    {{u"소분류"_s, 120, LVCFMT_LEFT, CellKind::Text}, T::Low},
+    {{u"출금액"_s, 100, LVCFMT_RIGHT, CellKind::Money}, T::Out},
+    {{u"입금액"_s, 100, LVCFMT_RIGHT, CellKind::Money}, T::In},
+    {{u"참고"_s, 80, LVCFMT_LEFT, CellKind::Text}, T::Note, true},
+    {{u"출금계정"_s, 100, LVCFMT_LEFT, CellKind::Text}, T::From},
+    {{u"입금계정"_s, 100, LVCFMT_LEFT, CellKind::Text}, T::To},
+    {{u"메모"_s, 120, LVCFMT_LEFT, CellKind::Text}, T::Memo},
+    {{u"누가"_s, 60, LVCFMT_LEFT, CellKind::Text}, T::Who},
+};
+
+// The ledger's columns are all left-aligned.
+using L = Shared<AccountLedgerRow>;
+ListCells::Entry BalanceCell(const AccountLedgerRow& r) { return ValueCell(CellKind::Money, r.balance); }
+const RecordColumn<AccountLedgerRow> kLedgerColumns[kLedgerColumnCount] = {
+    {{u"*"_s, 40, LVCFMT_LEFT, CellKind::Text}, L::Kind, true},
+    {{u"날짜"_s, 80, LVCFMT_LEFT, CellKind::Date}, L::Date},
+    {{u"대분류"_s, 120, LVCFMT_LEFT, CellKind::Text}, L::High},
+    {{u"소분류"_s, 120, LVCFMT_LEFT, CellKind::Text}, L::Low},
+    {{u"출금액"_s, 100, LVCFMT_LEFT, CellKind::Money}, L::Out},
+    {{u"입금액"_s, 100, LVCFMT_LEFT, CellKind::Money}, L::In},
+    {{u"잔액"_s, 100, LVCFMT_LEFT, CellKind::Money}, BalanceCell},
+    {{u"참고"_s, 80, LVCFMT_LEFT, CellKind::Text}, L::Note, true},
+    {{u"출금계정"_s, 100, LVCFMT_LEFT, CellKind::Text}, L::From},
+    {{u"입금계정"_s, 100, LVCFMT_LEFT, CellKind::Text}, L::To},
+    {{u"메모"_s, 120, LVCFMT_LEFT, CellKind::Text}, L::Memo},
+    {{u"누가"_s, 60, LVCFMT_LEFT, CellKind::Text}, L::Who},
+};
+
+} // namespace
+
+std::span<const RecordColumn<TransListRow>> TransColumns() { return kTransColumns; }
+std::span<const RecordColumn<AccountLedgerRow>> LedgerColumns() { return kLedgerColumns; }
 
 int NoteColumnWidth(const QWidget* list, int least)
 {
@@ -20,7 +115,7 @@ int NoteColumnWidth(const QWidget* list, int least)
     // "(카드)" after it.
     const QFontMetrics fm = list->fontMetrics();
     int widest = 0;
-    for (int property = 0; property <= 11; ++property) {
+    for (int property = 0; property < kPropertyCount; ++property) {
         const QString name = GetTransferPropertyName(property);
         widest = std::max(widest, fm.horizontalAdvance(name));
         if (property == 2 || property == 3 || property == 4 || property == 7 || property == 8 || property == 9)
@@ -29,61 +124,21 @@ int NoteColumnWidth(const QWidget* list, int least)
     return std::max(least, widest + 12); // and the cell's margins
 }
 
-void InsertTransColumns(CDbListCtrl* list, const std::array<int, 11>& widths)
+void InsertTransColumns(CDbListCtrl* list, const std::array<int, kTransColumnCount>& widths)
 {
-    const struct {
-        const char16_t* title;
-        int format;
-        CellKind kind;
-    } columns[] = {{u"*", LVCFMT_LEFT, CellKind::Text},        {u"날짜", LVCFMT_LEFT, CellKind::Date},
-                   {u"대분류", LVCFMT_LEFT, CellKind::Text},     {u"소분류", LVCFMT_LEFT, CellKind::Text},
-                   {u"출금액", LVCFMT_RIGHT, CellKind::Money},   {u"입금액", LVCFMT_RIGHT, CellKind::Money},
-                   {u"참고", LVCFMT_LEFT, CellKind::Text},      {u"출금계정", LVCFMT_LEFT, CellKind::Text},
-                   {u"입금계정", LVCFMT_LEFT, CellKind::Text},   {u"메모", LVCFMT_LEFT, CellKind::Text},
-                   {u"누가", LVCFMT_LEFT, CellKind::Text}};
-    for (int c = 0; c < 11; ++c)
-        list->InsertColumn(c, ListColumn{QString::fromUtf16(columns[c].title),
-                                         c == 6 ? NoteColumnWidth(list, widths[6]) : widths[size_t(c)],
-                                         columns[c].format, columns[c].kind});
-    // The kind ("지출") and the note ("고정지출(카드)") tell the rows apart:
-    // they print whole.
-    list->SetColumnWhole(0, true);
-    list->SetColumnWhole(6, true);
+    InsertRecordColumns(list, TransColumns(), std::span<const int>(widths));
+    list->SetColumnWidth(Col(TransCol::Note), NoteColumnWidth(list, widths[size_t(Col(TransCol::Note))]));
 }
 
-namespace {
-
-// The same text for the same note: a list's notes are a dozen texts, kept
-// once and shared by every row that shows one.
-void ShareNote(ListCells& cells, int column)
+void InsertLedgerColumns(CDbListCtrl* list)
 {
-    static QHash<QString, QString> notes;
-    const QString text = cells[column];
-    if (text.isEmpty())
-        return;
-    auto it = notes.constFind(text);
-    if (it == notes.constEnd()) {
-        if (notes.size() > 256)
-            notes.clear();
-        it = notes.insert(text, text);
-    }
-    cells.set(column, *it);
+    InsertRecordColumns(list, LedgerColumns());
+    const int note = Col(LedgerCol::Note);
+    list->SetColumnWidth(note, NoteColumnWidth(list, list->GetColumnWidth(note)));
 }
 
-} // namespace
+ListCells TransListCells(const TransListRow& row) { return CellsOfRecord(TransColumns(), row); }
 
-ListCells TransListCells(const TransListRow& row)
-{
-    ListCells cells = TransferDao::TransListCells(row);
-    ShareNote(cells, 6);
-    return cells;
-}
-
-ListCells AccountLedgerCells(const AccountLedgerRow& row)
-{
-    ListCells cells = TransferDao::AccountLedgerCells(row);
-    ShareNote(cells, 7);
-    return cells;
-}
+ListCells AccountLedgerCells(const AccountLedgerRow& row) { return CellsOfRecord(LedgerColumns(), row); }
 
 } // namespace sorami::translist

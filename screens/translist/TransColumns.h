@@ -1,12 +1,16 @@
 #pragma once
-// The eleven columns the transaction list and the category view share: "*",
-// date, categories, amounts out and in, note, accounts, memo and who; and the
-// cells of a transaction row as those lists hold them (the date and the
-// amount as values, the rest as the row's texts).
+// The columns of the transaction lists, each list's in one table (title,
+// width, alignment, kind and what it shows of the data layer's record):
+// the transaction list and the category view share eleven ("*", date,
+// categories, amounts out and in, note, accounts, memo and who); the
+// account ledger has the balance after the amounts (twelve). A row's cells
+// come from the same table: the date and the amounts as values, the rest as
+// the record's texts.
 
-#include "core/ListCells.h"
+#include "controls/RecordColumns.h"
 
 #include <array>
+#include <span>
 
 class CDbListCtrl;
 class QWidget;
@@ -15,19 +19,32 @@ struct AccountLedgerRow;
 
 namespace sorami::translist {
 
-// Inserts the columns with the given widths (the two lists size them apart);
-// the note's column is made as wide as its longest note needs in the list's
-// font. The kind and the note print whole.
-void InsertTransColumns(CDbListCtrl* list, const std::array<int, 11>& widths);
+// The columns of the transaction list and the category view.
+enum class TransCol : int { Kind, Date, High, Low, Out, In, Note, From, To, Memo, Who };
+inline constexpr int kTransColumnCount = 11;
+// The columns of the account ledger.
+enum class LedgerCol : int { Kind, Date, High, Low, Out, In, Balance, Note, From, To, Memo, Who };
+inline constexpr int kLedgerColumnCount = 12;
+
+constexpr int Col(TransCol c) { return int(c); }
+constexpr int Col(LedgerCol c) { return int(c); }
+
+std::span<const RecordColumn<TransListRow>> TransColumns();
+std::span<const RecordColumn<AccountLedgerRow>> LedgerColumns();
+
+// Inserts the transaction list's columns with the given widths (the two
+// lists size them apart); the note's column is made as wide as its longest
+// note needs in the list's font. The kind and the note print whole.
+void InsertTransColumns(CDbListCtrl* list, const std::array<int, kTransColumnCount>& widths);
+// Inserts the account ledger's columns, the note's as wide as its notes need.
+void InsertLedgerColumns(CDbListCtrl* list);
 
 // The width a column of notes ("고정지출(카드)") needs in the list's font to
 // show each whole, at least least.
 int NoteColumnWidth(const QWidget* list, int least);
 
-// The cells of a transaction list row (the columns above).
+// The cells of a transaction list row and of an account ledger row.
 ListCells TransListCells(const TransListRow& row);
-// The cells of an account ledger row: the list's columns with the balance
-// after the amounts (twelve).
 ListCells AccountLedgerCells(const AccountLedgerRow& row);
 
 } // namespace sorami::translist

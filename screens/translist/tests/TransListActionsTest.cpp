@@ -115,7 +115,7 @@ TEST_F(TransListActionsTest, AddPresetsTheSelectedDateInsertsByDateAndWritesAgai
     EXPECT_EQ(list->GetSelectedRows(), QList<int>{3});
 }
 
-TEST_F(TransListActionsTest, AFeeReloadsAndCancelChangesNothing)
+TEST_F(TransListActionsTest, AFeeShowsByItsNoticeAndCancelChangesNothing)
 {
     ASSERT_TRUE(ItemDao::SetFeeItem(grocery));
     CDlgTransList dlg;
@@ -143,9 +143,13 @@ TEST_F(TransListActionsTest, AFeeReloadsAndCancelChangesNothing)
         return true;
     };
     Click(dlg, TransListId::AddTransfer);
-    EXPECT_EQ(Keys(list).size(), 2); // the fee's expense shows after the reload
-    EXPECT_FALSE(dlg.TotalsStale());
-    EXPECT_NE(RowOf(list, -1), -1);
+    // The fee's expense shows by its own notice, right after the transfer,
+    // as any row saved does: the totals wait for the next load.
+    ASSERT_EQ(Keys(list).size(), 2);
+    EXPECT_EQ(RowTexts(list, 1)[4], u"500"_s);
+    EXPECT_TRUE(dlg.TotalsStale());
+    EXPECT_EQ(RowOf(list, -1), -1);
+    Click(dlg, TransListId::ThisMonth);
     EXPECT_EQ(dlg.Grid()->GetItemText(1, 1), u"500"_s);
 }
 

@@ -1,0 +1,189 @@
+// The transaction list in the real shell follows what the dialogs above it
+// write row by row: saving from the several-expenses dialog, an edit, a
+// delete and a run of writes reset no model and touch exactly the rows that
+// changed (the shell does not reload the panel behind the dialog).
+
+#include "ShellFixture.h"
+
+#include "DB/AccountDao.h"
+#include "DB/TransferBatch.h"
+#include "DB/TransferDao.h"
+#include "controls/DbListCtrl.h"
+#include "screens/translist/DlgTransList.h"
+#include "testsupport/ModalWatch.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QDate>
+#include <QDialog>
+#include <QPushButton>
+#include <QSet>
+
+using namespace sorami;
+using namespace sorami::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// What a model told its views.
+struct ModelCounts {
+    int resets = 0;
+    int layouts = 0;
+    int inserted = 0;
+    int removed = 0;
+    QSet<int> changedRows;
+
+    explicit ModelCounts(QAbstractItemModel* model)
+    {
+        QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++resets; });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, [this] { ++layouts; });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved,
+                         [this](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex& from, const QModelIndex& to) {
+                             for (int r = from.row(); r <= to.row(); ++r)
+                                 changedRows.insert(r);
+                         });
+    }
+    void clear() { *this = ModelCounts(); }
+
+private:
+    ModelCounts() = default;
+};
+
+_tagTransfer Expense(int account, double money, const QString& memo)
+{
+    const QDate today = QDate::currentDate();
+    _tagTransfer t;
+    t.year = today.year();
+    t.month = today.month();
+    t.day = today.day();
+    t.type = Code(TransferType::Expense);
+    t.property = Code(TransferProperty::Expense);
+    t.from = account;
+    t.money = money;
+    t.memo = memo;
+    return t;
+}
+
+} // namespace
+
+TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
+{
+    app::CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->timer(101)->stop();
+    f->timer(102)->stop();
+    QList<AccountChoice> choices;
+    AccountDao::LoadAccountChoices(false, choices);
+    ASSERT_FALSE(choices.isEmpty());
+    const int account = choices.first().key;
+    QList<int> seeded;
+    for (int i = 0; i < 3; ++i) {
+        _tagTransfer t = Expense(account, 1000 * (i + 1), u"처음 %1"_s.arg(i));
+        ASSERT_TRUE(TransferDao::InsertTransfer(t));
+        seeded << t.key;
+    }
+
+    f->action(32785)->trigger();
+    auto* panel = dynamic_cast<CDlgTransList*>(f->view()->panel(screens::PanelId::TransList)->GetWnd());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(f->view()->currentPanel()->FollowsDataChanges());
+    CDbListCtrl* list = panel->List();
+    // No sums rows: each change then touches transaction rows only.
+    if (auto* sums = panel->Item<QCheckBox>(TransListId::AppendSum); sums->isChecked())
+        sums->click();
+    const auto rowOf = [&](int key) {
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            if (list->GetItemData(r) == key)
+                return r;
+        return -1;
+    };
+    for (int key : seeded)
+        ASSERT_GE(rowOf(key), 0);
+    QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ModelCounts counts(list->model());
+    const int rowsBefore = list->GetItemCount();
+
+    // 멀티지출: two expenses saved at once while the dialog is open.
+    std::vector<_tagTransfer> several{Expense(account, 4000, u"멀티 하나"_s), Expense(account, 5000, u"멀티 둘"_s)};
+    OnNextModal([&](QWidget* dlg) {
+        int failed = -1;
+        EXPECT_TRUE(TransferDao::InsertTransfers(several, &failed));
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    panel->Item<QPushButton>(TransListId::SeveralExpenses)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counts.resets, 0);
+    EXPECT_EQ(counts.layouts, 0);
+    EXPECT_EQ(counts.inserted, 2);
+    EXPECT_EQ(counts.removed, 0);
+    // Only the new rows were written (a row added at the end reaches the
+    // view with its cells).
+    EXPECT_TRUE(counts.changedRows.subtract({rowOf(several[0].key), rowOf(several[1].key)}).isEmpty());
+    EXPECT_EQ(list->GetItemCount(), rowsBefore + 2);
+    EXPECT_EQ(list->GetItemText(rowOf(several[1].key), 9), u"멀티 둘"_s);
+
+    // 수정: the entry dialog saves a new amount of the selected row.
+    counts.clear();
+    const int edited = seeded[1];
+    list->SelectRow(rowOf(edited), true);
+    OnNextModal([&](QWidget* dlg) {
+        _tagTransfer t;
+        ASSERT_TRUE(TransferDao::GetTransfer(edited, t));
+        t.money = 2500;
+        EXPECT_TRUE(TransferDao::UpdateTransfer(t));
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    panel->Item<QPushButton>(TransListId::Modify)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counts.resets, 0);
+    EXPECT_EQ(counts.inserted, 0);
+    EXPECT_EQ(counts.removed, 0);
+    EXPECT_EQ(counts.changedRows, QSet<int>{rowOf(edited)});
+    EXPECT_EQ(list->GetItemText(rowOf(edited), 4), u"2,500"_s);
+
+    // 삭제: the selected row, after the box's yes.
+    counts.clear();
+    const int deleted = seeded[0];
+    list->SelectRow(rowOf(deleted), true);
+    panel->Item<QPushButton>(TransListId::Delete)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counts.resets, 0);
+    EXPECT_EQ(counts.inserted, 0);
+    EXPECT_EQ(counts.removed, 1);
+    EXPECT_TRUE(counts.changedRows.isEmpty());
+    EXPECT_EQ(rowOf(deleted), -1);
+
+    // A run of writes while a dialog is up: each adds its own row.
+    counts.clear();
+    QList<int> written;
+    OnNextModal([&](QWidget* dlg) {
+        for (int i = 0; i < 20; ++i) {
+            _tagTransfer t = Expense(account, 100 + i, u"연속 %1"_s.arg(i));
+            EXPECT_TRUE(TransferDao::InsertTransfer(t));
+            written << t.key;
+        }
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    panel->Item<QPushButton>(TransListId::SeveralExpenses)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counts.resets, 0);
+    EXPECT_EQ(counts.inserted, 20);
+    EXPECT_EQ(counts.removed, 0);
+    QSet<int> newRows;
+    for (int key : written) {
+        EXPECT_GE(rowOf(key), 0) << key;
+        newRows.insert(rowOf(key));
+    }
+    EXPECT_TRUE(counts.changedRows.subtract(newRows).isEmpty());
+    // The list is in date and key order, as a reload would show it.
+    QList<int> keys;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        keys << int(list->GetItemData(r));
+    QList<int> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(keys, sorted);
+}
