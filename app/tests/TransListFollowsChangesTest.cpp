@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace sorami;
 using namespace sorami::test;
 using namespace Qt::Literals::StringLiterals;
@@ -186,4 +188,18 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
     QList<int> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(keys, sorted);
+
+    // The watched model sorted by amount, then loaded again.
+    list->OnColumnClick(4);
+    QList<double> amounts;
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        double amount = 0;
+        if (list->GetItemValue(r, 4, amount))
+            amounts << amount;
+    }
+    ASSERT_EQ(amounts.size(), 24);
+    EXPECT_TRUE(std::is_sorted(amounts.begin(), amounts.end()) || std::is_sorted(amounts.rbegin(), amounts.rend()));
+    panel->Item<QPushButton>(TransListId::ThisMonth)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->GetItemData(0), seeded[1]);
 }

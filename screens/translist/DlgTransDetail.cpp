@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <QVBoxLayout>
 
 using namespace sorami;
@@ -75,6 +74,7 @@ CDlgTransDetail::CDlgTransDetail(int startYear, int startMonth, int startDay, in
         for (int i = 0; i < m_list->GetItemCount(); ++i)
             m_list->SetCheck(i, on);
     });
+    m_changes = DataChangeSubscription([this](const DataChanges& changes) { OnDataChanges(changes); });
 }
 
 bool CDlgTransDetail::OnInitDialog()
@@ -145,14 +145,10 @@ void CDlgTransDetail::OnModify()
     req.type = name == u"수입"_s ? TransferType::Income : name == u"이체"_s ? TransferType::Transfer : TransferType::Expense;
     if (!screens::RunTransferEntry(this, req))
         return;
-    // The row shows the transaction as saved, even when it left the
-    // category or the period.
-    TransListRow saved;
-    if (TransferDao::LoadTransListRow(key, saved))
-        m_list->SetItemCells(row, sorami::translist::TransListCells(saved));
-    SelectListRow(m_list, row, true);
+    // The row shows the transaction as saved by its notice.
+    if (const int shown = sorami::translist::RowOfKey(m_list, key); shown >= 0)
+        SelectListRow(m_list, shown, true);
     m_bChanged = true;
-    UpdateSums();
 }
 
 void CDlgTransDetail::OnDelete()
@@ -177,11 +173,9 @@ void CDlgTransDetail::DeleteSelectedRow()
                                       m_list->GetItemText(row, 9));
     if (!ConfirmDelete(text))
         return;
-    if (!TransferDao::DeleteTransfer(int(m_list->GetItemData(row))))
-        return;
-    m_list->DeleteItem(row);
-    m_bChanged = true;
-    UpdateSums();
+    // The row leaves the list by its notice.
+    if (TransferDao::DeleteTransfer(int(m_list->GetItemData(row))))
+        m_bChanged = true;
 }
 
 void CDlgTransDetail::DeleteTickedRows(int ticked)
@@ -201,13 +195,40 @@ void CDlgTransDetail::DeleteTickedRows(int ticked)
         UpdateSums();
         return;
     }
-    QSet<int> gone(keys.begin(), keys.end());
-    for (const int key : failed)
-        gone.remove(key);
-    for (int i = m_list->GetItemCount() - 1; i >= 0; --i)
-        if (gone.contains(int(m_list->GetItemData(i))))
-            m_list->DeleteItem(i);
-    if (!gone.isEmpty())
+    // The rows deleted leave the list by their notices.
+    if (failed.size() < keys.size())
         m_bChanged = true;
-    UpdateSums();
+}
+
+void CDlgTransDetail::OnDataChanges(const DataChanges& changes)
+{
+    if (!IsInitialised())
+        return;
+    using namespace sorami::translist;
+    const TransListChanges sorted = SortTransListChanges(changes);
+    if (sorted.reload) {
+        Load();
+        UpdateSums();
+        return;
+    }
+    for (const int key : sorted.keys) {
+        int row = RowOfKey(m_list, key);
+        TransListRow record;
+        if (row >= 0) {
+            if (TransferDao::LoadTransListRow(key, record))
+                m_list->SetItemCells(row, TransListCells(record));
+            else
+                m_list->DeleteItem(row);
+            continue;
+        }
+        bool shown = false;
+        if (!TransferDao::LoadTransferListRow(m_startYear, m_startMonth, m_startDay, m_endYear, m_endMonth, m_endDay,
+                                              Code(m_filter), QString(), m_key, key, record, shown)
+            || !shown)
+            continue;
+        row = m_list->InsertItem(InsertRowFor(m_list, record.day, key), QString(), key);
+        m_list->SetItemCells(row, TransListCells(record));
+    }
+    if (!sorted.keys.empty())
+        UpdateSums();
 }

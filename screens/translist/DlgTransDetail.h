@@ -5,6 +5,7 @@
 // The user modifies and deletes them here; the caller reads afterwards
 // whether anything changed, however the dialog was closed.
 
+#include "DB/DataChange.h"
 #include "DB/LedgerCodes.h"
 #include "controls/ResizingDialog.h"
 
@@ -53,6 +54,11 @@ private:
     CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                     TransListFilter filter, int key, QWidget* parent);
     void Load();
+    // The notices of the ledger's changes: a row edited shows as saved (even
+    // when it left the category or the period), a row deleted goes, a new
+    // one of the category and period comes in its place by date; a change
+    // the list cannot place reloads it.
+    void OnDataChanges(const DataChanges& changes);
     void DeleteSelectedRow();
     void DeleteTickedRows(int ticked);
 
@@ -64,4 +70,5 @@ private:
     CDbListCtrl* m_list = nullptr;
     QCheckBox* m_tickAll = nullptr;
     QLabel* m_sums = nullptr;
+    DataChangeSubscription m_changes;
 };

@@ -631,27 +631,6 @@ void CDlgTransList::OnTickAll(bool on)
     UpdateTickedSums(false);
 }
 
-bool CDlgTransList::ComesAfter(int row, int day, int key) const
-{
-    // The transactions come by date and key; the sums rows (no key) last.
-    // A date that is no day sorts after the days, as its stored text does.
-    const qintptr rowKey = m_list->GetItemData(row);
-    if (rowKey < 0)
-        return true;
-    double rowDay = 0;
-    const int shown = m_list->GetItemValue(row, translist::Col(translist::TransCol::Date), rowDay) ? int(rowDay) : 0;
-    return day > 0 ? shown == 0 || shown > day || (shown == day && rowKey > key) : shown == 0 && rowKey > key;
-}
-
-int CDlgTransList::FindInsertRow(int day, int key) const
-{
-    const int n = m_list->GetItemCount();
-    for (int row = 0; row < n; ++row)
-        if (ComesAfter(row, day, key))
-            return row;
-    return n;
-}
-
 void CDlgTransList::AfterSort()
 {
     SpanSumNames(); // the sums rows stay last
@@ -1042,42 +1021,15 @@ void CDlgTransList::OnDataChanges(const DataChanges& changes)
 {
     if (!m_loaded.valid)
         return;
-    bool transactions = false, names = false, reload = false;
-    std::vector<int> keys;
-    for (const DataChange& c : changes) {
-        switch (c.kind) {
-        case DataKind::Transaction:
-            transactions = true;
-            if (c.key == kManyRows)
-                reload = true;
-            else if (std::find(keys.begin(), keys.end(), c.key) == keys.end())
-                keys.push_back(c.key);
-            break;
-        case DataKind::Account:
-        case DataKind::Category:
-        case DataKind::CoUser:
-            // A new one is on no row yet.
-            names = names || c.op != ChangeOp::Inserted;
-            break;
-        case DataKind::Setting:
-            names = true;
-            break;
-        default:
-            break;
-        }
-    }
-    // Every transaction written moves its accounts' balances: with
-    // transactions, the accounts' notices are those postings.
-    if (names && !transactions)
-        reload = true;
-    if (reload) {
+    const translist::TransListChanges sorted = translist::SortTransListChanges(changes);
+    if (sorted.reload) {
         Reload();
         return;
     }
-    if (keys.empty())
+    if (sorted.keys.empty())
         return;
     ClearTotals();
-    for (int key : keys) {
+    for (int key : sorted.keys) {
         if (!ApplyRowChange(key)) {
             Reload();
             return;
@@ -1094,7 +1046,7 @@ bool CDlgTransList::ApplyRowChange(int key)
     if (!TransferDao::LoadTransferListRow(p.startYear, p.startMonth, p.startDay, p.endYear, p.endMonth, p.endDay,
                                           m_loaded.filter, m_loaded.text, m_loaded.key, key, record, shown))
         return false;
-    int row = RowOfKey(key);
+    int row = translist::RowOfKey(m_list, key);
     if (!shown) {
         if (row >= 0)
             m_list->DeleteItem(row);
@@ -1102,12 +1054,10 @@ bool CDlgTransList::ApplyRowChange(int key)
         return true;
     }
     // A row whose date changed moves to its place; one in place is rewritten there.
-    const bool inPlace = row >= 0 && (row == 0 || !ComesAfter(row - 1, record.day, key))
-                         && (row + 1 >= m_list->GetItemCount() || ComesAfter(row + 1, record.day, key));
-    if (!inPlace) {
+    if (!translist::RowInPlace(m_list, row, record.day, key)) {
         if (row >= 0)
             m_list->DeleteItem(row);
-        row = m_list->InsertItem(FindInsertRow(record.day, key), QString(), key);
+        row = m_list->InsertItem(translist::InsertRowFor(m_list, record.day, key), QString(), key);
     }
     ShowRecord(row, record);
     return true;
@@ -1127,20 +1077,11 @@ void CDlgTransList::ShowRecord(int row, const TransListRow& record)
     }
 }
 
-int CDlgTransList::RowOfKey(int key) const
-{
-    const std::vector<ListRow>& rows = m_list->listModel()->rows();
-    for (size_t r = 0; r < rows.size(); ++r)
-        if (rows[r].data == key)
-            return int(r);
-    return -1;
-}
-
 void CDlgTransList::SelectKey(int key)
 {
     if (key < 0)
         return;
-    if (const int row = RowOfKey(key); row >= 0)
+    if (const int row = translist::RowOfKey(m_list, key); row >= 0)
         SelectListRow(m_list, row, true);
 }
 

@@ -77,11 +77,6 @@ public:
     bool ReadPeriod(sorami::_tagDateRange& period, bool tell);
     void ClearTotals();
     void UpdateTickedSums(bool skipScan);
-    // The row a transaction of the day (its Julian day; 0 for a stored date
-    // that is no day) and key goes before in the list's order of date and key.
-    int FindInsertRow(int day, int key) const;
-    // Whether the row comes after a transaction of the day and key.
-    bool ComesAfter(int row, int day, int key) const;
     QString GetPrintTitle();
 
     // The main window's File/Print: the list at once.
@@ -143,7 +138,6 @@ private:
     bool ApplyRowChange(int key);
     // Writes a record into a row: its cells and its highlight colour.
     void ShowRecord(int row, const TransListRow& record);
-    int RowOfKey(int key) const;
     // Selects and shows the transaction's row, when the list has one.
     void SelectKey(int key);
     // Loads the list again as it was last loaded.

@@ -141,4 +141,70 @@ ListCells TransListCells(const TransListRow& row) { return CellsOfRecord(TransCo
 
 ListCells AccountLedgerCells(const AccountLedgerRow& row) { return CellsOfRecord(LedgerColumns(), row); }
 
+int RowOfKey(const CListCtrl* list, int key)
+{
+    const std::vector<ListRow>& rows = list->listModel()->rows();
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].data == key)
+            return int(r);
+    return -1;
+}
+
+bool RowComesAfter(const CListCtrl* list, int row, int day, int key)
+{
+    // A date that is no day sorts after the days, as its stored text does.
+    const qintptr rowKey = list->GetItemData(row);
+    if (rowKey < 0)
+        return true;
+    double rowDay = 0;
+    const int shown = list->GetItemValue(row, Col(TransCol::Date), rowDay) ? int(rowDay) : 0;
+    return day > 0 ? shown == 0 || shown > day || (shown == day && rowKey > key) : shown == 0 && rowKey > key;
+}
+
+int InsertRowFor(const CListCtrl* list, int day, int key)
+{
+    const int n = list->GetItemCount();
+    for (int row = 0; row < n; ++row)
+        if (RowComesAfter(list, row, day, key))
+            return row;
+    return n;
+}
+
+bool RowInPlace(const CListCtrl* list, int row, int day, int key)
+{
+    return row >= 0 && (row == 0 || !RowComesAfter(list, row - 1, day, key))
+           && (row + 1 >= list->GetItemCount() || RowComesAfter(list, row + 1, day, key));
+}
+
+TransListChanges SortTransListChanges(const DataChanges& changes)
+{
+    TransListChanges out;
+    bool transactions = false, names = false;
+    for (const DataChange& c : changes) {
+        switch (c.kind) {
+        case DataKind::Transaction:
+            transactions = true;
+            if (c.key == kManyRows)
+                out.reload = true;
+            else if (std::find(out.keys.begin(), out.keys.end(), c.key) == out.keys.end())
+                out.keys.push_back(c.key);
+            break;
+        case DataKind::Account:
+        case DataKind::Category:
+        case DataKind::CoUser:
+            // A new one is on no row yet.
+            names = names || c.op != ChangeOp::Inserted;
+            break;
+        case DataKind::Setting:
+            names = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (names && !transactions)
+        out.reload = true;
+    return out;
+}
+
 } // namespace sorami::translist

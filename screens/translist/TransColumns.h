@@ -7,12 +7,14 @@
 // come from the same table: the date and the amounts as values, the rest as
 // the record's texts.
 
+#include "DB/DataChange.h"
 #include "controls/RecordColumns.h"
 
 #include <array>
 #include <span>
 
 class CDbListCtrl;
+class CListCtrl;
 class QWidget;
 struct TransListRow;
 struct AccountLedgerRow;
@@ -46,5 +48,29 @@ int NoteColumnWidth(const QWidget* list, int least);
 // The cells of a transaction list row and of an account ledger row.
 ListCells TransListCells(const TransListRow& row);
 ListCells AccountLedgerCells(const AccountLedgerRow& row);
+
+// ---- rows by key, in the order of date and key ----
+
+// The row whose item data is the key; -1 when none is.
+int RowOfKey(const CListCtrl* list, int key);
+// Whether a row of a list of these columns comes after a transaction of the
+// day (its Julian day; 0 for a stored date that is no day) and key, in the
+// list's order of date and key (the sums rows, with no key, last).
+bool RowComesAfter(const CListCtrl* list, int row, int day, int key);
+// The row such a transaction goes before.
+int InsertRowFor(const CListCtrl* list, int day, int key);
+// Whether the row of the key stands where the day and key place it.
+bool RowInPlace(const CListCtrl* list, int row, int day, int key);
+
+// What a batch of change notices asks of a transaction list: the
+// transactions written, each once, or a reload when a change cannot be
+// placed (many rows at once; renamed or removed accounts, categories or
+// co-users, or a new way of showing amounts, when no transaction came
+// with them: every transaction written moves its accounts' balances).
+struct TransListChanges {
+    std::vector<int> keys;
+    bool reload = false;
+};
+TransListChanges SortTransListChanges(const DataChanges& changes);
 
 } // namespace sorami::translist
