@@ -12,10 +12,12 @@
 #include "core/Utility.h"
 #include "testsupport/ScreenCheck.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
@@ -189,13 +191,34 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
 
     screens::TransDetailRequest req{2024, 5, 1, 2024, 5, 31, true, Food};
     QStringList rowAfter, sumsAfter;
+    int resets = 0, inserted = 0;
+    QSet<int> changedRows;
+    QStringList addedRow;
     OnNextModal([&](QWidget* w) {
         auto* d = qobject_cast<CDlgTransDetail*>(w);
         ASSERT_NE(d, nullptr);
+        // The edit reaches the list by its notice: that row alone is written.
+        QAbstractItemModel* model = d->List()->model();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& from, const QModelIndex& to) {
+                             for (int r = from.row(); r <= to.row(); ++r)
+                                 changedRows.insert(r);
+                         });
         SelectListRow(d->List(), 1, true);
         Click(*d, TransDetailId::Modify);
         rowAfter = RowTexts(d->List(), 1);
         sumsAfter << d->Item<QLabel>(TransDetailId::Sums)->text();
+        // A transaction of the category written meanwhile comes in by its date.
+        const int added = Tr(1, 700, cashKey, -1, u"2024-05-01"_s, Market, u"새 장보기"_s);
+        QCoreApplication::processEvents();
+        for (int r = 0; r < d->List()->GetItemCount(); ++r)
+            if (d->List()->GetItemData(r) == added)
+                addedRow = QStringList{QString::number(r)} + RowTexts(d->List(), r).mid(1, 4);
+        QObject::disconnect(model, nullptr, nullptr, nullptr);
         QTest::keyClick(w, Qt::Key_Escape);
     });
     EXPECT_TRUE(screens::RunTransDetail(nullptr, req));
@@ -204,6 +227,10 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
     EXPECT_EQ(rowAfter.mid(2, 3), (QStringList{u"기타"_s, u"잡비"_s, u"15,000"_s}));
     EXPECT_EQ(rowAfter.value(9), u"<b>moved</b>"_s);
     EXPECT_EQ(sumsAfter, QStringList{u"출금합계: 57,500, 입금합계: 2,000"_s});
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(changedRows, QSet<int>{1});
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(addedRow, (QStringList{u"1"_s, u"2024-05-01"_s, u"식비"_s, u"장보기"_s, u"700"_s}));
     EXPECT_EQ(Balance(bankKey), OpeningPlusEffects(bankKey, 880000));
 
     // Cancelled in the entry dialog, closed with "확인": nothing changed.
