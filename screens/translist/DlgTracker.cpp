@@ -146,6 +146,7 @@ CDlgTracker::CDlgTracker(int account, QWidget* parent) : CResizingDialog(IDD, pa
     // emptied edit takes the period's balance again.
     connect(m_balance, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_balanceTyped = !text.trimmed().isEmpty(); });
+    m_changes = DataChangeSubscription([this](const DataChanges& changes) { OnDataChanges(changes); });
 }
 
 CDlgTracker::~CDlgTracker()
@@ -280,6 +281,39 @@ void CDlgTracker::RowsChanged()
     Retrace();
 }
 
+void CDlgTracker::OnDataChanges(const DataChanges& changes)
+{
+    if (!IsInitialised() || !m_list)
+        return;
+    using namespace sorami::translist;
+    const TransListChanges sorted = SortTransListChanges(changes);
+    bool retrace = sorted.reload;
+    for (size_t i = 0; !retrace && i < sorted.keys.size(); ++i) {
+        const int key = sorted.keys[i];
+        const int row = RowOfKey(m_list, key);
+        AccountLedgerRow stored;
+        double balance = 0;
+        if (row < 0 || !TransferDao::LoadTransListRow(key, stored)
+            || !m_list->GetItemValue(row, Col(LedgerCol::Balance), balance)) {
+            retrace = true;
+            break;
+        }
+        stored.balance = balance;
+        if (!(AccountLedgerCells(stored) == m_list->listModel()->rows()[size_t(row)].cells)) {
+            retrace = true;
+            break;
+        }
+        QString description;
+        const COLORREF colour = stored.col >= 0 ? GetHighlightColor(stored.col, description) : COLORREF(-1);
+        if (colour == COLORREF(-1))
+            m_list->RemoveRowColor(row);
+        else
+            m_list->SetRowColor(row, colour);
+    }
+    if (retrace)
+        RowsChanged();
+}
+
 void CDlgTracker::OnListRightClick()
 {
     const int row = GetSelectedRow(m_list, false);
@@ -316,8 +350,9 @@ void CDlgTracker::OnListRightClick()
             req.month = today.month();
             req.day = today.day();
         }
+        // What the entry dialog writes reaches the list by its notices.
         if (screens::RunTransferEntry(this, req))
-            RowsChanged();
+            m_changed = true;
     };
     switch (command) {
     case cmdModify: {
@@ -330,7 +365,7 @@ void CDlgTracker::OnListRightClick()
         if (AppMessageBox(FormatString("%s > %s\n\n삭제하겠습니까?", t.memo, FormatMoney(t.money)),
                           MB_YESNO | MB_ICONQUESTION) == IDYES
             && TransferDao::DeleteTransfer(key))
-            RowsChanged();
+            m_changed = true;
         break;
     case cmdAddExpense: entry(1, -1); break;
     case cmdAddIncome: entry(0, -1); break;
@@ -342,15 +377,8 @@ void CDlgTracker::OnListRightClick()
     }
     default: {
         const int index = command - cmdColour; // -1 for "컬러 없애기"
-        if (!TransferDao::SetColor(key, index))
-            break;
-        m_changed = true;
-        QString description;
-        const COLORREF colour = index >= 0 ? GetHighlightColor(index, description) : COLORREF(-1);
-        if (colour == COLORREF(-1))
-            m_list->RemoveRowColor(row);
-        else
-            m_list->SetRowColor(row, colour);
+        if (TransferDao::SetColor(key, index))
+            m_changed = true;
         break;
     }
     }

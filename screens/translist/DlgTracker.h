@@ -7,6 +7,7 @@
 // exactly what it did to the account, as the postings have it. From a row
 // the user modifies, deletes, adds and colours transactions.
 
+#include "DB/DataChange.h"
 #include "controls/ResizingDialog.h"
 
 class CDbListCtrl;
@@ -63,6 +64,10 @@ private:
     void OnAccountChosen(int key);
     void OnPeriodButton(TrackerId id);
     void RowsChanged();
+    // The notices of the ledger's changes: a row whose shown texts stay (a
+    // new colour) is written in its place; any other change moves the
+    // balances after it, and the ledger is traced again, once.
+    void OnDataChanges(const DataChanges& changes);
 
     int m_account;
     bool m_balanceTyped = false;
@@ -72,6 +77,7 @@ private:
     QLineEdit* m_start = nullptr;
     QLineEdit* m_end = nullptr;
     QLineEdit* m_balance = nullptr;
+    DataChangeSubscription m_changes;
 };
 
 namespace sorami::screens {

@@ -305,7 +305,10 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     EXPECT_EQ(texts.value(6), u"a&b <b>"_s);
     EXPECT_FALSE(dlg.Changed());
 
-    // A palette colour, then none.
+    // A palette colour, then none: written in the row by its notice, the
+    // ledger not traced again.
+    int resets = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, &dlg, [&] { ++resets; });
     menuOn(in, 6 + 2);
     EXPECT_EQ(Cli(u"select t_col from t_transfer where t_key=%1"_s.arg(in)), u"2"_s);
     COLORREF colour = 0;
@@ -313,6 +316,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     ASSERT_TRUE(list->FindRowColor(RowOf(list, in), colour));
     EXPECT_EQ(colour, GetHighlightColor(2, d));
     EXPECT_TRUE(dlg.Changed());
+    EXPECT_EQ(resets, 0);
     Click(dlg, TrackerId::Track); // the colour comes back from the file
     ASSERT_TRUE(list->FindRowColor(RowOf(list, in), colour));
     menuOn(in, expected.size() - 2);
