@@ -405,11 +405,7 @@ def code_text(text: str):
     reads u"select a from t"_s). The line breaks a joined literal spanned
     follow it, so every line keeps its number. Returns (code, literals), a
     literal as (its offset in code, its text between the quotes)."""
-    tokens = []
-    for m in TOKENS.finditer(text):
-        kind = next(k for k in ("comment", "raw", "str", "char", "number", "word", "space", "other")
-                    if m.group(k) is not None)
-        tokens.append((kind, m))
+    tokens = [(m.lastgroup, m) for m in TOKENS.finditer(text)]  # an outer group closes last
     n = len(tokens)
 
     def suffix_at(k):  # a user-defined suffix (_s) written onto the literal before k
