@@ -211,10 +211,10 @@ TEST_F(ItemFileTest, ImportingIntoKeptCategoriesMerges)
 {
     ItemDao::SetDefaultItemFilePathForTest(QString());
     ASSERT_TRUE(ItemDao::InsertDefaultItems(false));
-    const QString tree = "select c.it_isincome || '|' || ifnull(p.it_name, '-') || '|' || c.it_name || '|' || c.it_order "
-                         "from t_item c left join t_item p on c.it_highkey = p.it_key "
-                         "order by c.it_isincome, ifnull(p.it_order, c.it_order), ifnull(p.it_key, c.it_key), "
-                         "c.it_highkey <> -1, c.it_order, c.it_key";
+    const QString tree = u"select c.it_isincome || '|' || ifnull(p.it_name, '-') || '|' || c.it_name || '|' || c.it_order "
+                         u"from t_item c left join t_item p on c.it_highkey = p.it_key "
+                         u"order by c.it_isincome, ifnull(p.it_order, c.it_order), ifnull(p.it_key, c.it_key), "
+                         u"c.it_highkey <> -1, c.it_order, c.it_key"_s;
     auto cli = [&](const QString& sql) { return sorami::test::SqliteAnswer(m_path, sql); };
     const QString before = cli(tree);
     const int rows = cli("select count(*) from t_item").toInt();
