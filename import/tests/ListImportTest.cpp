@@ -131,14 +131,6 @@ struct ChildRead {
     QString error;
 };
 
-// Under AddressSanitizer a process's memory holds the sanitizer's shadow and
-// its quarantine of freed blocks: what it measures is not the read's.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kMemoryIsTheRead = false;
-#else
-constexpr bool kMemoryIsTheRead = true;
-#endif
-
 constexpr char kReadAlone[] = "SORAMI_TEST_READ_ALONE";
 constexpr char16_t kReadAloneTest[] =
     u"ListImport.XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTheirBytes";
@@ -687,7 +679,7 @@ TEST(ListImport, XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTh
         EXPECT_EQ(r.rows, c.rows);
         EXPECT_TRUE(r.error.contains(QString::fromUtf16(c.reason))) << r.error.toStdString();
         EXPECT_GE(r.grewKb, 0);
-        if (kMemoryIsTheRead) {
+        if (!test::kUnderAddressSanitizer) {
             EXPECT_LE(r.grewKb, c.timesTheFile * fileKb + 16 * 1024) << "file " << fileKb << " KB";
         }
         if (kind == u"xls-sst-many"_s) {
