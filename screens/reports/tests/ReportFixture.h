@@ -86,10 +86,12 @@ protected:
                             {date, low, memo, 1, 1, money, type, property, card}));
     }
 
-    // The panel, shown, as the panel host makes it.
-    std::unique_ptr<CDlgReport> Open(QSize size = QSize(1100, 650))
+    // The panel, shown, as the panel host makes it (with the program's
+    // report kinds unless given others).
+    std::unique_ptr<CDlgReport> Open(QSize size = QSize(1100, 650),
+                                     std::span<const reports::ReportKind> kinds = reports::ReportKinds())
     {
-        auto dlg = std::make_unique<CDlgReport>();
+        auto dlg = std::make_unique<CDlgReport>(nullptr, kinds);
         dlg->resize(size);
         dlg->show();
         QApplication::processEvents();
