@@ -251,9 +251,9 @@ print(json.dumps(rows))
 TEST_F(ReportPanelTest, ReversedPeriodStopsEveryKindWithItsMessageAndAnEmptyList)
 {
     auto dlg = Open();
-    for (int position = 0; position < 10; ++position) {
-        SCOPED_TRACE(position);
-        PickKind(*dlg, position);
+    for (const KindCase& k : Kinds()) {
+        SCOPED_TRACE(k.position);
+        PickKind(*dlg, k.position);
         ASSERT_GT(dlg->List()->GetItemCount(), 0);
         dlg->Item<QLineEdit>(ReportId::StartDate)->setText(u"2026-07-01"_s);
         boxes.clear();
