@@ -14,7 +14,6 @@
 #include "controls/UiServices.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -202,12 +201,8 @@ for f in sys.argv[1:]:
             numeric.update(range(dim.min - 1, dim.max))
     print(ws['A1'].value + '|' + ','.join(map(str, sorted(numeric))))
 )"_s;
-        QProcess p;
-        p.start(u"/usr/bin/python3"_s, // Debian's, with python3-openpyxl
-                QStringList{u"-c"_s, script} + files);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        EXPECT_EQ(lines.size(), positions.size()) << p.readAllStandardError().toStdString();
+        const QStringList lines = PythonLines(script, files);
+        EXPECT_EQ(lines.size(), positions.size());
         return lines;
     }
 

@@ -144,12 +144,8 @@ for f in sys.argv[1:]:
     cols = sorted({c.column - 1 for row in ws.iter_rows(min_row=4) for c in row if c.data_type == 'n' and c.value is not None})
     print(ws['A1'].value + '|' + ','.join(map(str, cols)))
 )"_s;
-    QProcess p;
-    p.start(u"/usr/bin/python3"_s, // Debian's, with python3-openpyxl
-            QStringList{u"-c"_s, script} + files);
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 10) << p.readAllStandardError().toStdString();
+    const QStringList lines = PythonLines(script, files);
+    ASSERT_EQ(lines.size(), 10);
     for (const KindCase& k : Kinds()) {
         SCOPED_TRACE(k.position);
         const QStringList parts = lines[k.position].split(u'|');
