@@ -34,9 +34,15 @@ bool FillYearLow(const ReportRequest& r, ReportGrid* grid)
     return ReportDao::FillYearItemReport(r.year, r.type, false, grid);
 }
 
-bool FillYearProperties(const ReportRequest& r, ReportGrid* grid) { return ReportDao::FillPropertyReport(r.year, grid); }
+bool FillYearProperties(const ReportRequest& r, ReportGrid* grid)
+{
+    return ReportDao::FillPropertyReport(r.year, grid);
+}
 
-bool FillBalance(const ReportRequest&, ReportGrid* grid) { return ReportDao::FillBalanceSheet(grid); }
+bool FillBalance(const ReportRequest&, ReportGrid* grid)
+{
+    return ReportDao::FillBalanceSheet(grid);
+}
 
 bool FillHighStatement(const ReportRequest& r, ReportGrid* grid)
 {
@@ -69,26 +75,116 @@ using enum ReportDetail;
 // statements by property come before the summary by high category in the
 // codes, after it in the list.
 constexpr std::array kKinds{
-    ReportKind{u"기간별 대분류 합계", 0, Period, u"대분류 합계(%d/%d/%d ~ %d/%d/%d)", FillHighSums, 1, Sums,
-               PieOrBar, HighItem, {1}, true},
-    ReportKind{u"기간별 소분류 합계", 1, Period, u"소분류 합계(%d/%d/%d ~ %d/%d/%d)", FillLowSums, 2, Sums,
-               PieOrBar, LowItem, {2}, true},
-    ReportKind{u"1년단위 월별 대분류 합계", 2, Year, u"%d년 월별 대분류 합계", FillYearHigh, 1, Months, TwelveMonths,
-               HighItem, {1, -1, true}, true},
-    ReportKind{u"1년단위 월별 소분류 합계", 3, Year, u"%d년 월별 소분류 합계", FillYearLow, 2, Months, TwelveMonths,
-               LowItem, {2, -1, true}, true},
-    ReportKind{u"1년단위 거래 속성별 합계", 4, Year, u"%d년 거래 속성별 합계", FillYearProperties, 1, Months,
-               TwelveMonths, NoDetail, {1, -1, true}, false},
-    ReportKind{u"대차 대조표", 5, AsOfToday, u"대차대조표 (%d년%d월%d일)", FillBalance, 2, Halves, NoChart, NoDetail,
-               {2, 6}, false},
-    ReportKind{u"손익계산서(대분류/거래)", 6, Period, u"손익계산서(대분류/거래) (%d/%d/%d ~ %d/%d/%d)",
-               FillHighStatement, 2, Halves, NoChart, NoDetail, {3, 7}, false},
-    ReportKind{u"손익계산서(대분류/요약)", 8, Period, u"손익계산서(대분류/요약) (%d/%d/%d ~ %d/%d/%d)",
-               FillHighSummary, 2, Halves, NoChart, NoDetail, {3, 7}, false},
-    ReportKind{u"손익계산서(지출속성/거래)", 7, Period, u"손익계산서(지출속성/거래) (%d/%d/%d ~ %d/%d/%d)",
-               FillPropertyStatement, 2, Halves, NoChart, NoDetail, {3, 7}, false},
-    ReportKind{u"손익계산서(지출속성/요약)", 9, Period, u"손익계산서(지출속성/요약) (%d/%d/%d ~ %d/%d/%d)",
-               FillPropertySummary, 2, Halves, NoChart, NoDetail, {3, 7}, false},
+    ReportKind{.text = u"기간별 대분류 합계",
+               .code = 0,
+               .span = Period,
+               .title = u"대분류 합계(%d/%d/%d ~ %d/%d/%d)",
+               .fill = FillHighSums,
+               .firstAmountColumn = 1,
+               .layout = Sums,
+               .chart = PieOrBar,
+               .detail = HighItem,
+               .exported = {.first = 1},
+               .fillHighNamesEntry = true},
+    ReportKind{.text = u"기간별 소분류 합계",
+               .code = 1,
+               .span = Period,
+               .title = u"소분류 합계(%d/%d/%d ~ %d/%d/%d)",
+               .fill = FillLowSums,
+               .firstAmountColumn = 2,
+               .layout = Sums,
+               .chart = PieOrBar,
+               .detail = LowItem,
+               .exported = {.first = 2},
+               .fillHighNamesEntry = true},
+    ReportKind{.text = u"1년단위 월별 대분류 합계",
+               .code = 2,
+               .span = Year,
+               .title = u"%d년 월별 대분류 합계",
+               .fill = FillYearHigh,
+               .firstAmountColumn = 1,
+               .layout = Months,
+               .chart = TwelveMonths,
+               .detail = HighItem,
+               .exported = {.first = 1, .onward = true},
+               .fillHighNamesEntry = true},
+    ReportKind{.text = u"1년단위 월별 소분류 합계",
+               .code = 3,
+               .span = Year,
+               .title = u"%d년 월별 소분류 합계",
+               .fill = FillYearLow,
+               .firstAmountColumn = 2,
+               .layout = Months,
+               .chart = TwelveMonths,
+               .detail = LowItem,
+               .exported = {.first = 2, .onward = true},
+               .fillHighNamesEntry = true},
+    ReportKind{.text = u"1년단위 거래 속성별 합계",
+               .code = 4,
+               .span = Year,
+               .title = u"%d년 거래 속성별 합계",
+               .fill = FillYearProperties,
+               .firstAmountColumn = 1,
+               .layout = Months,
+               .chart = TwelveMonths,
+               .detail = NoDetail,
+               .exported = {.first = 1, .onward = true},
+               .fillHighNamesEntry = false},
+    ReportKind{.text = u"대차 대조표",
+               .code = 5,
+               .span = AsOfToday,
+               .title = u"대차대조표 (%d년%d월%d일)",
+               .fill = FillBalance,
+               .firstAmountColumn = 2,
+               .layout = Halves,
+               .chart = NoChart,
+               .detail = NoDetail,
+               .exported = {.first = 2, .second = 6},
+               .fillHighNamesEntry = false},
+    ReportKind{.text = u"손익계산서(대분류/거래)",
+               .code = 6,
+               .span = Period,
+               .title = u"손익계산서(대분류/거래) (%d/%d/%d ~ %d/%d/%d)",
+               .fill = FillHighStatement,
+               .firstAmountColumn = 2,
+               .layout = Halves,
+               .chart = NoChart,
+               .detail = NoDetail,
+               .exported = {.first = 3, .second = 7},
+               .fillHighNamesEntry = false},
+    ReportKind{.text = u"손익계산서(대분류/요약)",
+               .code = 8,
+               .span = Period,
+               .title = u"손익계산서(대분류/요약) (%d/%d/%d ~ %d/%d/%d)",
+               .fill = FillHighSummary,
+               .firstAmountColumn = 2,
+               .layout = Halves,
+               .chart = NoChart,
+               .detail = NoDetail,
+               .exported = {.first = 3, .second = 7},
+               .fillHighNamesEntry = false},
+    ReportKind{.text = u"손익계산서(지출속성/거래)",
+               .code = 7,
+               .span = Period,
+               .title = u"손익계산서(지출속성/거래) (%d/%d/%d ~ %d/%d/%d)",
+               .fill = FillPropertyStatement,
+               .firstAmountColumn = 2,
+               .layout = Halves,
+               .chart = NoChart,
+               .detail = NoDetail,
+               .exported = {.first = 3, .second = 7},
+               .fillHighNamesEntry = false},
+    ReportKind{.text = u"손익계산서(지출속성/요약)",
+               .code = 9,
+               .span = Period,
+               .title = u"손익계산서(지출속성/요약) (%d/%d/%d ~ %d/%d/%d)",
+               .fill = FillPropertySummary,
+               .firstAmountColumn = 2,
+               .layout = Halves,
+               .chart = NoChart,
+               .detail = NoDetail,
+               .exported = {.first = 3, .second = 7},
+               .fillHighNamesEntry = false},
 };
 
 // The last column an onward export set reaches.
@@ -109,7 +205,10 @@ QSet<int> ReportExportColumns::Columns() const
     return set;
 }
 
-std::span<const ReportKind> ReportKinds() { return kKinds; }
+std::span<const ReportKind> ReportKinds()
+{
+    return kKinds;
+}
 
 QString ReportTitle(const ReportKind& kind, const ReportRequest& r)
 {
@@ -117,8 +216,7 @@ QString ReportTitle(const ReportKind& kind, const ReportRequest& r)
     switch (kind.span) {
     case ReportSpan::Period:
         return FormatString(format, r.startYear, r.startMonth, r.startDay, r.endYear, r.endMonth, r.endDay);
-    case ReportSpan::Year:
-        return FormatString(format, r.year);
+    case ReportSpan::Year: return FormatString(format, r.year);
     case ReportSpan::AsOfToday: {
         const QDate today = Today();
         return FormatString(format, today.year(), today.month(), today.day());

@@ -46,17 +46,17 @@ bool FillTrial(const reports::ReportRequest& request, ReportGrid* grid)
     return true;
 }
 
-const reports::ReportKind kTrial{u"시험 리포트",
-                                 10,
-                                 reports::ReportSpan::Period,
-                                 u"시험 리포트 (%d/%d/%d ~ %d/%d/%d)",
-                                 FillTrial,
-                                 1,
-                                 reports::ReportLayout::Sums,
-                                 reports::ReportChart::PieOrBar,
-                                 reports::ReportDetail::HighItem,
-                                 {1},
-                                 false};
+const reports::ReportKind kTrial{.text = u"시험 리포트",
+                                 .code = 10,
+                                 .span = reports::ReportSpan::Period,
+                                 .title = u"시험 리포트 (%d/%d/%d ~ %d/%d/%d)",
+                                 .fill = FillTrial,
+                                 .firstAmountColumn = 1,
+                                 .layout = reports::ReportLayout::Sums,
+                                 .chart = reports::ReportChart::PieOrBar,
+                                 .detail = reports::ReportDetail::HighItem,
+                                 .exported = {.first = 1},
+                                 .fillHighNamesEntry = false};
 
 constexpr int kTrialPosition = 5;
 
@@ -75,9 +75,15 @@ QList<int> Sorted(const QSet<int>& set)
     return list;
 }
 
-std::string Lines(const QStringList& facts) { return facts.join(u'\n').toStdString(); }
+std::string Lines(const QStringList& facts)
+{
+    return facts.join(u'\n').toStdString();
+}
 
-QString YesNo(bool on) { return on ? u"yes"_s : u"no"_s; }
+QString YesNo(bool on)
+{
+    return on ? u"yes"_s : u"no"_s;
+}
 
 } // namespace
 
@@ -107,12 +113,10 @@ protected:
         if (details.isEmpty())
             return u"none"_s;
         const screens::TransDetailRequest& r = details.first();
-        return u"key %1 high %2 uncategorised %3 from %4 to %5"_s.arg(QString::number(r.key), YesNo(r.high),
-                                                                     YesNo(r.uncategorised),
-                                                                     QDate(r.startYear, r.startMonth, r.startDay)
-                                                                         .toString(Qt::ISODate),
-                                                                     QDate(r.endYear, r.endMonth, r.endDay)
-                                                                         .toString(Qt::ISODate));
+        return u"key %1 high %2 uncategorised %3 from %4 to %5"_s.arg(
+            QString::number(r.key), YesNo(r.high), YesNo(r.uncategorised),
+            QDate(r.startYear, r.startMonth, r.startDay).toString(Qt::ISODate),
+            QDate(r.endYear, r.endMonth, r.endDay).toString(Qt::ISODate));
     }
 
     // The list's rows: item data and texts.
@@ -135,14 +139,13 @@ protected:
         facts << u"line %1, code %2"_s.arg(dlg.Item<QListWidget>(ReportId::Kinds)->item(position)->text())
                      .arg(dlg.KindCode());
         facts << u"title %1"_s.arg(dlg.GetReportTitle());
-        facts << u"chart %1 print %2 export %3 years %4"_s.arg(YesNo(dlg.GetDlgItem(ReportId::Chart)->isEnabled()),
-                                                               YesNo(dlg.GetDlgItem(ReportId::Print)->isEnabled()),
-                                                               YesNo(dlg.GetDlgItem(ReportId::Export)->isEnabled()),
-                                                               YesNo(dlg.GetDlgItem(ReportId::Years)->isVisible()));
+        facts << u"chart %1 print %2 export %3 years %4"_s.arg(
+            YesNo(dlg.GetDlgItem(ReportId::Chart)->isEnabled()), YesNo(dlg.GetDlgItem(ReportId::Print)->isEnabled()),
+            YesNo(dlg.GetDlgItem(ReportId::Export)->isEnabled()), YesNo(dlg.GetDlgItem(ReportId::Years)->isVisible()));
         facts << u"column 1 sorts as %1"_s.arg(list->GetSortType(1));
         facts << Rows(list);
         facts << u"row names shown %1, scrolled %2"_s.arg(YesNo(list->verticalHeader()->isVisible()),
-                                                           YesNo(list->horizontalScrollBar()->value() > 0));
+                                                          YesNo(list->horizontalScrollBar()->value() > 0));
         QList<int> extras;
         shell.popupMenuAt = [&](QWidget*, const QList<screens::PopupMenuEntry>& entries, const QPoint&) {
             for (const auto& e : entries)
@@ -158,10 +161,9 @@ protected:
             for (int s = 0; s < chart->SeriesCount(); ++s)
                 for (double v : chart->Values(s))
                     values << QString::number(v);
-            facts << u"chart of %1 / %2: %3 (pie %4, monthly %5)"_s.arg(chart->labels.join(u','),
-                                                                        chart->seriesNames.join(u','),
-                                                                        values.join(u','), YesNo(chart->pie),
-                                                                        YesNo(chart->monthly));
+            facts << u"chart of %1 / %2: %3 (pie %4, monthly %5)"_s.arg(
+                chart->labels.join(u','), chart->seriesNames.join(u','), values.join(u','), YesNo(chart->pie),
+                YesNo(chart->monthly));
         } else {
             facts << u"no chart"_s;
         }
@@ -255,9 +257,9 @@ TEST_F(ReportKindsTest, EachKindsTitleButtonsDetailAndExportColumns)
 // from the first up to 99.
 TEST(ReportKindTable, ExportColumnsNamedOrOnward)
 {
-    EXPECT_EQ(Sorted(reports::ReportExportColumns{1}.Columns()), QList<int>{1});
-    EXPECT_EQ(Sorted(reports::ReportExportColumns{3, 7}.Columns()), (QList<int>{3, 7}));
-    const QList<int> onward = Sorted(reports::ReportExportColumns{2, -1, true}.Columns());
+    EXPECT_EQ(Sorted(reports::ReportExportColumns{.first = 1}.Columns()), QList<int>{1});
+    EXPECT_EQ(Sorted(reports::ReportExportColumns{.first = 3, .second = 7}.Columns()), (QList<int>{3, 7}));
+    const QList<int> onward = Sorted(reports::ReportExportColumns{.first = 2, .onward = true}.Columns());
     EXPECT_EQ(onward.size(), 98);
     EXPECT_EQ(onward.first(), 2);
     EXPECT_EQ(onward.last(), 99);
