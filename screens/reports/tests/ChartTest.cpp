@@ -4,6 +4,7 @@
 // the build folder) and a chart printed to PDF (judged by poppler).
 
 #include "screens/reports/tests/ReportFixture.h"
+#include "screens/reports/tests/ReportKindCases.h"
 
 #include "screens/reports/ChartData.h"
 #include "screens/reports/ChartEngine.h"
@@ -33,8 +34,12 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
+using sorami::test::KindCase;
+using sorami::test::Kinds;
 using sorami::test::ReportScreenTest;
 
 namespace {
@@ -230,9 +235,9 @@ TEST_F(ChartTest, YearReportsChartTwelveMonthsInTenThousands)
     EXPECT_EQ(data->seriesNames.size(), 12); // every property line
     EXPECT_EQ(data->seriesNames.first(), u"수입"_s);
     EXPECT_DOUBLE_EQ(data->Values(0)[5], 300.0);
-    for (int position = 5; position < 10; ++position) {
-        PickKind(*dlg, position);
-        EXPECT_FALSE(dlg->MakeChartData(CDlgReport::ChartPie)) << position;
+    for (const KindCase& k : Kinds()) {
+        PickKind(*dlg, k.position);
+        EXPECT_EQ(bool(dlg->MakeChartData(CDlgReport::ChartPie)), k.chart) << k.position;
     }
 }
 
@@ -485,21 +490,25 @@ TEST(ChartRules, PieSlicesPerLabelPerSeriesOrPerYear)
 // up to the report's sums; for the properties each set is its row.
 TEST_F(ChartTest, TheChartSaysWhatTheReportSays)
 {
-    for (int position = 0; position <= 4; ++position) {
-        PickKind(*dlg, position);
+    for (const KindCase& k : Kinds()) {
+        if (!k.chart)
+            continue;
+        PickKind(*dlg, k.position);
         CDbListCtrl* list = dlg->List();
         const int last = list->GetItemCount() - 1;
+        // The amounts (the months) start at the first numeric column.
+        const int firstAmount = *std::min_element(k.numeric.begin(), k.numeric.end());
         for (auto choice : {CDlgReport::ChartPie, CDlgReport::ChartBar, CDlgReport::ChartMenuDismissed}) {
-            SCOPED_TRACE(u"%1/%2"_s.arg(position).arg(int(choice)).toStdString());
+            SCOPED_TRACE(u"%1/%2"_s.arg(k.position).arg(int(choice)).toStdString());
             auto data = dlg->MakeChartData(choice);
             auto chart = ShowChart(*data);
             const double scale = data->monthly ? 10000 : 1;
-            if (position <= 1) {
-                EXPECT_DOUBLE_EQ(ChartSum(*chart), ParseDouble(list->GetItemText(last, position + 1)));
-            } else if (position <= 3) {
+            if (!data->monthly) {
+                EXPECT_DOUBLE_EQ(ChartSum(*chart), ParseDouble(list->GetItemText(last, firstAmount)));
+            } else if (list->GetItemData(last) == -1) { // a sums row
                 double sums = 0;
                 for (int m = 0; m < 12; ++m)
-                    sums += ParseDouble(list->GetItemText(last, (position == 3 ? 2 : 1) + m));
+                    sums += ParseDouble(list->GetItemText(last, firstAmount + m));
                 EXPECT_NEAR(ChartSum(*chart) * scale, sums, 1e-6);
             } else {
                 QBarSeries* bars = Bars(*chart);
@@ -509,7 +518,8 @@ TEST_F(ChartTest, TheChartSaysWhatTheReportSays)
                     QBarSet* set = bars->barSets()[r];
                     EXPECT_EQ(set->label(), list->GetItemText(r, 0));
                     for (int m = 0; m < 12; ++m)
-                        EXPECT_NEAR(set->at(m) * scale, ParseDouble(list->GetItemText(r, 1 + m)), 1e-6) << r << "," << m;
+                        EXPECT_NEAR(set->at(m) * scale, ParseDouble(list->GetItemText(r, firstAmount + m)), 1e-6)
+                            << r << "," << m;
                 }
             }
             if (data->monthly)
