@@ -84,7 +84,7 @@ public:
     void OnKinds();
     void OnCheckLink();
     // The main window's File/Print: the list at once, with the stored title.
-    Q_INVOKABLE void OnFilePrint();
+    void OnFilePrint();
 
     // The account as the editor holds it; amounts the user did not touch
     // keep the exact stored value of the account last shown.

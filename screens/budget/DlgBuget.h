@@ -70,7 +70,7 @@ public:
     void OnThisMonth();
     void OnPrint();
     // The main window's File/Print: the list at once.
-    Q_INVOKABLE void OnFilePrint();
+    void OnFilePrint();
     void OnExport();
     void OnCopyLastMonth();
 
