@@ -18,6 +18,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace sorami::screens {
+
 // The controls of the account list.
 enum class AccountId : int {
     Capital = 1085,
@@ -136,3 +138,5 @@ private:
     bool m_hasShown = false;
     QString m_shownTexts[4];
 };
+
+} // namespace sorami::screens

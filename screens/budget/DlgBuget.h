@@ -30,8 +30,6 @@ public:
     std::optional<QColor> CellBackground(int row, int col) const override;
 };
 
-} // namespace sorami::screens
-
 // The controls of the budget window.
 enum class BugetId : int {
     StartDate = 1082,
@@ -109,3 +107,5 @@ private:
     bool m_modified = false;
     bool m_loading = false;
 };
+
+} // namespace sorami::screens

@@ -1,8 +1,9 @@
 #pragma once
 // The calendar panel: the month calendar at the left and the selected day's
 // income pane (top third) and spending pane at the right, sideWidth pixels
-// wide; the calendar's right edge is the splitter between them. The panel owns the calendar's data source, so a logout (which
-// destroys the panels) leaves nothing of the last user's month behind.
+// wide; the calendar's right edge is the splitter between them. The panel
+// owns the calendar's data source, so a logout (which destroys the panels)
+// leaves nothing of the last user's month behind.
 // The three lie on a page in a scroll area that fills the view: a view
 // smaller than the calendar's least size scrolls instead of cutting it.
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::BudgetScreenTest;
 
