@@ -138,12 +138,8 @@ TEST_F(ShellTest, PanelCommandsSwitchTheEightPanelsAndCheckTheirButton)
 // do not print, nor does the command with no panel shown.
 TEST_F(ShellTest, FilePrintReachesTheCurrentPanelsPrint)
 {
-    IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
-    app::ShellRegistry().RemovePanel(PanelId::Report);
-    app::CMainFrame* f = Start();
+    app::CMainFrame* f = StartWithoutPanel(PanelId::Report);
     ASSERT_NE(f, nullptr);
-    f->timer(101)->stop();
-    f->timer(102)->stop();
     QAction* print = f->action(screens::cmd::FilePrint);
     ASSERT_NE(print, nullptr);
     printtest::TestPrintService service(u"shell-file-print"_s);
