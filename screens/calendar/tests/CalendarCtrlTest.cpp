@@ -945,6 +945,12 @@ TEST_F(CalendarPanel, DraggingTheRightEdgeSizesAndStoresTheSidePanes)
         EXPECT_EQ(GetIniInt(u"main"_s, u"LastPos"_s, -1), side);
         EXPECT_EQ(panel->incomePane()->geometry(), QRect(w - side, 0, side, 200));
         EXPECT_EQ(cal()->width(), w - side);
+        // The panes' toolbars fit their buttons to the new width.
+        for (CIncomeWnd* pane : {panel->incomePane(), panel->spendingPane()}) {
+            auto* more = pane->toolBar()->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !more || !more->isVisible(); })) << pane->objectName().toStdString();
+        }
+        Shot(view.get(), u"splitter-dragged-%1"_s.arg(side));
     }
     QTest::mouseRelease(cal(), Qt::LeftButton, Qt::NoModifier, cal()->mapFromGlobal(QCursor::pos()));
 
