@@ -42,6 +42,8 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
 
+namespace sorami::screens {
+
 namespace {
 
 QPoint g_lastPosition(-1, -1);
@@ -1114,3 +1116,5 @@ void CTRMemoDlg::OnOK()
     }
     EndDialog(IDOK);
 }
+
+} // namespace sorami::screens

@@ -81,7 +81,7 @@ public:
     void OnKindChanged();
     void OnPrint();
     // The main window's File/Print: the list printed at once.
-    Q_INVOKABLE void OnFilePrint();
+    void OnFilePrint();
     void OnChart();
     void OnExtras();
     void OnHelp();

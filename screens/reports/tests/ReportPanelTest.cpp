@@ -669,7 +669,7 @@ TEST_F(ReportPanelTest, EveryKindPrintsItsFiguresWhole)
             ASSERT_GT(dlg->List()->GetItemCount(), 0);
             const QString name = u"report-figures-%1-%2"_s.arg(k.position).arg(size.width());
             printtest::TestPrintService service(name);
-            QMetaObject::invokeMethod(dlg.get(), "OnFilePrint");
+            dlg->OnFilePrint();
             ASSERT_GE(printtest::PdfPages(service.output), 1);
             const QStringList missing = printtest::MissingFigures(service.output, dlg->List());
             EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
@@ -706,8 +706,7 @@ TEST_F(ReportPanelTest, PanelFiveIsTheReportPanelAndFilePrintReachesIt)
     EXPECT_EQ(host->dialog()->List()->GetItemCount(), 3);
 
     printtest::TestPrintService service(u"report-fileprint"_s);
-    ASSERT_GE(w->metaObject()->indexOfMethod("OnFilePrint()"), 0);
-    QMetaObject::invokeMethod(w, "OnFilePrint");
+    panel->OnFilePrint();
     EXPECT_EQ(service.setups, 0);
     EXPECT_EQ(service.choices, 1);
     EXPECT_EQ(printtest::PdfPages(service.output), 1);
@@ -853,7 +852,7 @@ TEST_F(ReportPanelTest, APrintoutIsTheSameFromANarrowAndAWidePanel)
         PickKind(*dlg, 6);
         QCoreApplication::processEvents();
         printtest::TestPrintService service(u"report-6-from-%1"_s.arg(size.width()));
-        QMetaObject::invokeMethod(dlg.get(), "OnFilePrint");
+        dlg->OnFilePrint();
         ASSERT_EQ(printtest::PdfPages(service.output), 1);
         layouts.append(printtest::PdfWords(service.output));
     }
