@@ -25,6 +25,9 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // How many cell texts were laid out (not found laid out already).
+    int TextsLaidOut() const { return m_laidOut; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt = option;
@@ -128,6 +131,7 @@ private:
         textOption.setWrapMode(QTextOption::ManualWrap);
         textOption.setTextDirection(opt.direction);
         textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        ++m_laidOut;
         auto* layout = new QTextLayout(opt.text, opt.font);
         layout->setTextOption(textOption);
         layout->setCacheEnabled(true); // the glyphs shaped for the layout are drawn
@@ -154,6 +158,7 @@ private:
     }
 
     mutable QCache<TextKey, QTextLayout> m_texts{2000};
+    mutable int m_laidOut = 0;
 };
 
 } // namespace
@@ -682,6 +687,12 @@ int CListCtrl::HitTestRow(const QPoint& viewportPos) const
 }
 
 std::optional<QColor> CListCtrl::CellBackground(int, int) const { return std::nullopt; }
+
+int CListCtrl::CellTextsLaidOut() const
+{
+    const auto* cells = dynamic_cast<const CellDelegate*>(itemDelegate());
+    return cells ? cells->TextsLaidOut() : 0;
+}
 
 void CListCtrl::paintEvent(QPaintEvent* event)
 {
