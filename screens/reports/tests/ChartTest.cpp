@@ -765,40 +765,41 @@ TEST_F(ChartTest, WindowKeepsItsPlaceAndTheChartBelowTheButtons)
     moved->reject();
 }
 
-// A chart is built at the size its window opens with: opening where the
-// window was last closed, at another size than the first opening's, lays
-// the chart out no more often than the first opening; and a new size lays
-// its texts out once.
+// A chart is built at the size its window opens with, at its first opening
+// and where the window was last closed (at another size than the first
+// opening's): its texts are laid out at that size alone, never first at the
+// window's size before it took its place; and a new size lays them out once.
 TEST_F(ChartTest, TheChartIsLaidOutAtTheSizeItsWindowOpensWith)
 {
     for (const int kind : {1, 3}) {
         PickKind(*dlg, kind);
         auto data = dlg->MakeChartData(kind == 1 ? CDlgReport::ChartPie : CDlgReport::ChartMenuDismissed);
         CIniSection place(u"LastPos"_s, GetDataFilePath(u"Sorami.ini"_s));
-        place.WriteRect(u"rcChart"_s, IniRect{});
-        const auto opened = [&] {
-            auto chart = std::make_unique<CDlgChart>(data.get());
-            chart->show();
+        QSize firstSize;
+        for (const IniRect& last : {IniRect{}, IniRect{20, 30, 20 + 520, 30 + 380}}) {
+            place.WriteRect(u"rcChart"_s, last);
+            CDlgChart chart(data.get());
+            chart.show();
             QApplication::processEvents();
-            return chart;
-        };
-        auto first = opened();
-        const int firstLayouts = first->Engine()->Layouts();
-        EXPECT_GE(firstLayouts, 1);
-        const QSize firstSize = first->ChartWidget()->size();
-        first->reject();
+            const QSizeF size = chart.ChartWidget()->size();
+            const QList<QSizeF> sizes = chart.Engine()->LayoutSizes();
+            // Once as it is drawn, once more when Qt has placed its plot.
+            EXPECT_GE(sizes.size(), 1) << kind;
+            EXPECT_LE(sizes.size(), 2) << kind;
+            EXPECT_EQ(sizes.count(size), sizes.size()) << kind << (last.IsEmpty() ? " first opening" : " again");
+            if (last.IsEmpty())
+                firstSize = chart.ChartWidget()->size();
+            else
+                EXPECT_NE(chart.ChartWidget()->size(), firstSize);
 
-        place.WriteRect(u"rcChart"_s, IniRect{20, 30, 20 + 520, 30 + 380});
-        auto again = opened();
-        ASSERT_NE(again->ChartWidget()->size(), firstSize);
-        EXPECT_LE(again->Engine()->Layouts(), firstLayouts) << kind;
-
-        // Taller, the legend and the names keep their room: one layout.
-        const int before = again->Engine()->Layouts();
-        again->resize(again->width(), again->height() + 40);
-        QApplication::processEvents();
-        EXPECT_EQ(again->Engine()->Layouts() - before, 1) << kind;
-        again->reject();
+            // Taller, the legend and the names keep their room: one layout.
+            chart.resize(chart.width(), chart.height() + 40);
+            QApplication::processEvents();
+            const QList<QSizeF> resized = chart.Engine()->LayoutSizes();
+            ASSERT_EQ(resized.size(), sizes.size() + 1) << kind;
+            EXPECT_EQ(resized.last(), QSizeF(chart.ChartWidget()->size())) << kind;
+            chart.reject();
+        }
     }
 }
 
