@@ -15,6 +15,40 @@
 
 namespace {
 
+// A cell's text laid out for its place. The lists keep the last pages of
+// them: a list repainted, scrolled back or reloaded shows the same texts
+// again, and their shaping is most of the cost of a cell. One store serves
+// every list, so that what it holds stays within two pages of the largest
+// list however many lists are open.
+struct TextKey {
+    QString text;
+    QFont font;
+    int width;
+    int alignment;
+    int direction;
+    int elide;
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.alignment, key.direction, key.elide);
+}
+
+QCache<TextKey, QTextLayout>& LaidOutTexts()
+{
+    static QCache<TextKey, QTextLayout>* texts = nullptr;
+    if (!texts) {
+        texts = new QCache<TextKey, QTextLayout>(1000);
+        // The layouts hold fonts: they go before the application does.
+        qAddPostRoutine([] {
+            delete texts;
+            texts = nullptr;
+        });
+    }
+    return *texts;
+}
+
 // Paints a cell as the style paints an item view's cell (background and
 // selection, check box, text, focus frame) with its text laid out once.
 // The style measures a cell's text and lays it out again for the eliding
@@ -105,27 +139,11 @@ public:
     }
 
 private:
-    // A cell's text laid out for its place. A list keeps the last pages of
-    // them: repainted, scrolled back or reloaded it shows the same texts
-    // again, and their shaping is most of the cost of a cell.
-    struct TextKey {
-        QString text;
-        QFont font;
-        int width;
-        int alignment;
-        int direction;
-        int elide;
-        bool operator==(const TextKey&) const = default;
-    };
-    friend size_t qHash(const TextKey& key, size_t seed)
-    {
-        return qHashMulti(seed, key.text, key.font, key.width, key.alignment, key.direction, key.elide);
-    }
-
     const QTextLayout& LaidOut(const QStyleOptionViewItem& opt, int width) const
     {
         TextKey key{opt.text, opt.font, width, int(opt.displayAlignment), int(opt.direction), int(opt.textElideMode)};
-        if (const QTextLayout* known = m_texts.object(key))
+        QCache<TextKey, QTextLayout>& texts = LaidOutTexts();
+        if (const QTextLayout* known = texts.object(key))
             return *known;
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::ManualWrap);
@@ -141,7 +159,7 @@ private:
             layout->setText(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, width));
             LayOut(*layout, width);
         }
-        m_texts.insert(std::move(key), layout);
+        texts.insert(std::move(key), layout);
         return *layout;
     }
 
@@ -157,7 +175,6 @@ private:
         layout.endLayout();
     }
 
-    mutable QCache<TextKey, QTextLayout> m_texts{2000};
     mutable int m_laidOut = 0;
 };
 
