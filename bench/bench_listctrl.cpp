@@ -120,6 +120,43 @@ void BM_Scroll200k(benchmark::State& state)
 }
 BENCHMARK(BM_Scroll200k)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// One page of the transaction list painted again: eleven columns with
+// check boxes and grid lines, Korean texts, 1340 x 750 pixels (about forty
+// rows). A page painted for the first time shapes its texts; on the way
+// back the last pages shown are found laid out, the older ones shaped
+// again.
+void BM_RepaintPage(benchmark::State& state)
+{
+    CDbListCtrl list;
+    const char* titles[] = {"*", "날짜", "대분류", "소분류", "출금액", "입금액", "참고", "출금계정", "입금계정", "메모", "누가"};
+    for (int c = 0; c < 11; ++c)
+        list.InsertColumn(c, QString::fromUtf8(titles[c]), c == 4 || c == 5 ? LVCFMT_RIGHT : LVCFMT_LEFT, 110);
+    list.SetCheckBoxes(true);
+    list.SetGridLines(true);
+    const auto& data = TestData().rows;
+    for (int i = 0; i < 2000; ++i) {
+        const auto& r = data[size_t(i)];
+        const int row = list.InsertItem(i, r[0], i);
+        const int columns[] = {1, 2, 3, 4, 7, 9};
+        const int from[] = {1, 2, 3, 4, 6, 7};
+        for (int k = 0; k < 6; ++k)
+            list.SetItemText(row, columns[k], r[size_t(from[k])]);
+    }
+    list.resize(1340, 752);
+    list.show();
+    QApplication::processEvents();
+    QScrollBar* bar = list.verticalScrollBar();
+    int page = 0;
+    for (auto _ : state) {
+        // Scrolled a page on by the first half of the runs, back by the
+        // second: new texts, then texts painted before.
+        page = state.iterations() < state.max_iterations / 2 ? page + 1 : std::max(0, page - 1);
+        bar->setValue(page * 36);
+        list.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_RepaintPage)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,11 +1,184 @@
 #include "controls/ListCtrl.h"
 
+#include <QApplication>
+#include <QCache>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+
+namespace {
+
+// A cell's text laid out for its place. The lists keep the last pages of
+// them: a list repainted, scrolled back or reloaded shows the same texts
+// again, and their shaping is most of the cost of a cell. One store serves
+// every list, so that what it holds stays within two pages of the largest
+// list however many lists are open.
+struct TextKey {
+    QString text;
+    QFont font;
+    int width;
+    int alignment;
+    int direction;
+    int elide;
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.alignment, key.direction, key.elide);
+}
+
+QCache<TextKey, QTextLayout>& LaidOutTexts()
+{
+    static QCache<TextKey, QTextLayout>* texts = nullptr;
+    if (!texts) {
+        texts = new QCache<TextKey, QTextLayout>(1000);
+        // The layouts hold fonts: they go before the application does.
+        qAddPostRoutine([] {
+            delete texts;
+            texts = nullptr;
+        });
+    }
+    return *texts;
+}
+
+// Paints a cell as the style paints an item view's cell (background and
+// selection, check box, text, focus frame) with its text laid out once.
+// The style measures a cell's text and lays it out again for the eliding
+// and once more to draw it: three times the text shaping on every paint,
+// most of the cost of painting a long list. Cells with wrapped text, more
+// than one line or an icon are left to the style.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // How many cell texts were laid out (not found laid out already).
+    int TextsLaidOut() const { return m_laidOut; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if ((opt.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasDecoration))
+            || opt.text.contains(QChar::LineSeparator) || opt.text.contains(u'\n')) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* widget = opt.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+
+        // The background and the selection, then the check box beside the
+        // text, as the style places it.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1;
+        QRect display = opt.rect;
+        if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
+            const QSize box(style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget),
+                            style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget));
+            QRect place = opt.rect;
+            place.setWidth(box.width() + 2 * margin);
+            if (opt.direction == Qt::RightToLeft) {
+                place.moveRight(opt.rect.right());
+                display.setRight(place.left() - 1);
+            } else {
+                display.setLeft(place.right() + 1);
+            }
+            QStyleOptionViewItem check = opt;
+            check.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, box, place);
+            check.state &= ~QStyle::State_HasFocus;
+            check.state |= opt.checkState == Qt::Checked            ? QStyle::State_On
+                           : opt.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                    : QStyle::State_Off;
+            const bool clip = !opt.rect.contains(check.rect);
+            if (clip) {
+                painter->save();
+                painter->setClipRect(opt.rect);
+            }
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+            if (clip)
+                painter->restore();
+        }
+
+        // The text, shaped once, elided when it is wider than its place.
+        if (!opt.text.isEmpty()) {
+            painter->save();
+            painter->setClipRect(opt.rect);
+            QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+                group = QPalette::Inactive;
+            painter->setPen(opt.palette.color(
+                group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            const QRect textRect = display.adjusted(margin, 0, -margin, 0);
+            const QTextLayout& layout = LaidOut(opt, textRect.width());
+            const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                     layout.boundingRect().size().toSize(), textRect);
+            layout.draw(painter, QPointF(textRect.x(), placed.top()));
+            painter->restore();
+        }
+
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(opt);
+            focus.rect = display;
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            focus.backgroundColor =
+                opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+            painter->save();
+            painter->setClipRect(opt.rect);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+            painter->restore();
+        }
+    }
+
+private:
+    const QTextLayout& LaidOut(const QStyleOptionViewItem& opt, int width) const
+    {
+        TextKey key{opt.text, opt.font, width, int(opt.displayAlignment), int(opt.direction), int(opt.textElideMode)};
+        QCache<TextKey, QTextLayout>& texts = LaidOutTexts();
+        if (const QTextLayout* known = texts.object(key))
+            return *known;
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        ++m_laidOut;
+        auto* layout = new QTextLayout(opt.text, opt.font);
+        layout->setTextOption(textOption);
+        layout->setCacheEnabled(true); // the glyphs shaped for the layout are drawn
+        LayOut(*layout, width);
+        // Wider than its place: elided as the style elides it.
+        if (layout->lineCount() == 1 && layout->lineAt(0).naturalTextWidth() > width) {
+            layout->setText(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, width));
+            LayOut(*layout, width);
+        }
+        texts.insert(std::move(key), layout);
+        return *layout;
+    }
+
+    static void LayOut(QTextLayout& layout, int width)
+    {
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+    }
+
+    mutable int m_laidOut = 0;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------- model
 
@@ -292,6 +465,12 @@ void CListModel::permute(const std::vector<int>& order)
 CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent), m_model(new CListModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new CellDelegate(this));
+    // The view's own grid lines are drawn with a pen, one pixel run at a
+    // time; the list fills the same pixels as rectangles (paintEvent). The
+    // view keeps its grid (the cells leave room for the lines) and draws
+    // it with no pen.
+    setGridStyle(Qt::NoPen);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -525,6 +704,90 @@ int CListCtrl::HitTestRow(const QPoint& viewportPos) const
 }
 
 std::optional<QColor> CListCtrl::CellBackground(int, int) const { return std::nullopt; }
+
+int CListCtrl::CellTextsLaidOut() const
+{
+    const auto* cells = dynamic_cast<const CellDelegate*>(itemDelegate());
+    return cells ? cells->TextsLaidOut() : 0;
+}
+
+void CListCtrl::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QHeaderView* columns = horizontalHeader();
+    const QHeaderView* rows = verticalHeader();
+    if (!showGrid() || columns->count() == 0 || rows->count() == 0 || !itemDelegate())
+        return;
+    // The lines the view would draw: below every row and right of every
+    // column of each dirty rectangle, within it.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool drawWhenHidden = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const bool rightToLeft = isRightToLeft();
+    const int lastX = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+    const int lastY = rows->length() - rows->offset() - 1;
+    QPainter painter(viewport());
+    for (QRect dirty : event->region()) {
+        dirty.setBottom(std::min(dirty.bottom(), lastY));
+        if (rightToLeft)
+            dirty.setLeft(std::max(dirty.left(), viewport()->width() - lastX));
+        else
+            dirty.setRight(std::min(dirty.right(), lastX));
+        if (!dirty.isValid())
+            continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        int top = 0;
+        if (alternatingRowColors() && rows->sectionsHidden()) {
+            for (int y = 0; (y += rows->sectionSize(top)) <= rows->offset() && top < bottom; ++top) {
+            }
+        } else {
+            top = rows->visualIndexAt(dirty.top());
+        }
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > 0 && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(QRect(QPoint(dirty.left(), y), QPoint(dirty.right(), y)), colour);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int col = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(col))
+                continue;
+            const int x = columnViewportPosition(col) + (rightToLeft ? 0 : columnWidth(col) - 1);
+            painter.fillRect(QRect(QPoint(x, dirty.top()), QPoint(x, dirty.bottom())), colour);
+        }
+        if (drawWhenHidden && columns->isHidden()) {
+            const int row = rows->logicalIndex(top);
+            const int y = rowViewportPosition(row);
+            if (!rows->isSectionHidden(row) && y == dirty.top())
+                painter.fillRect(QRect(QPoint(dirty.left(), y), QPoint(dirty.right(), y)), colour);
+        }
+        if (drawWhenHidden && rows->isHidden()) {
+            const int col = columns->logicalIndex(left);
+            if (!columns->isSectionHidden(col)) {
+                const int x = columnViewportPosition(col) + (rightToLeft ? columnWidth(left) - 1 : 0);
+                if (x == (rightToLeft ? dirty.right() : dirty.left()))
+                    painter.fillRect(QRect(QPoint(x, dirty.top()), QPoint(x, dirty.bottom())), colour);
+            }
+        }
+    }
+}
 
 void CListCtrl::changeEvent(QEvent* event)
 {

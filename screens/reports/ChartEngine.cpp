@@ -11,6 +11,8 @@
 #include <QChartView>
 #include <QFontMetricsF>
 #include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QHash>
 #include <QLegendMarker>
 #include <QPainter>
 #include <QPieSeries>
@@ -368,10 +370,15 @@ public:
         m_view = new QChartView(m_chart, parent);
         m_view->setObjectName(IdName(ChartId::View));
         m_view->setRenderHint(QPainter::Antialiasing);
+        // A chart's items all move with each layout and go with the chart:
+        // an index of their places costs more than it finds.
+        m_view->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     }
 
     QWidget* Widget() override { return m_view; }
     bool IsPie() const override { return m_pie; }
+
+    QList<QSizeF> LayoutSizes() const override { return m_layoutSizes; }
 
     void Build(const CChartData& data, bool pie) override
     {
@@ -425,8 +432,10 @@ private:
         m_bars = nullptr;
         m_view->setChart(m_chart);
         delete old;
-        // The legend and the labels follow the chart's size.
-        QObject::connect(m_chart, &QChart::geometryChanged, m_chart, [this] { Layout(); });
+        m_layoutSizes.clear();
+        m_widths.clear();
+        // The legend and the labels follow the chart's size: a new size
+        // lays the chart out, which moves its plot area.
         QObject::connect(m_chart, &QChart::plotAreaChanged, m_chart, [this] { Layout(); });
     }
 
@@ -441,6 +450,10 @@ private:
         // Qt's legend cuts long names short: ours is drawn instead (Qt's
         // keeps the names of its markers).
         m_chart->legend()->setVisible(false);
+        // Bars, axes and grid lines are upright and level: they are as sharp
+        // without antialiasing, at a fraction of its cost; a pie's curves
+        // need it.
+        m_view->setRenderHint(QPainter::Antialiasing, m_pie);
         if (m_pie)
             DrawPie();
         else
@@ -567,6 +580,7 @@ private:
         if (m_laying || !m_overlay)
             return;
         m_laying = true;
+        m_layoutSizes.append(m_chart->size());
         ChartOverlay::Content content;
         const QRectF area(QPointF(0, 0), m_chart->size());
         const qreal width = std::max<qreal>(0, area.width() - m_baseMargins.left() - m_baseMargins.right());
@@ -583,9 +597,10 @@ private:
             content.legendFont.setPointSize(size);
             const QFontMetricsF fm(content.legendFont);
             const qreal mark = ChartOverlay::MarkWidth(fm);
+            QHash<QString, qreal>& widths = Widths(content.legendFont);
             QList<QSizeF> sizes;
             for (ChartOverlay::Entry& e : content.entries) {
-                const qreal textWidth = std::ceil(fm.horizontalAdvance(e.text)) + 1;
+                const qreal textWidth = std::ceil(TextWidth(widths, fm, e.text)) + 1;
                 if (mark + textWidth <= width) {
                     e.wrap = Qt::TextWordWrap;
                     sizes.append(QSizeF(mark + textWidth, fm.height()));
@@ -655,9 +670,10 @@ private:
             const QFontMetricsF fm(content.labelFont);
             const qreal side = std::min(plot.width(), plot.height());
             const qreal arm = std::round(fm.height());
+            QHash<QString, qreal>& widths = Widths(content.labelFont);
             qreal widest = 0;
             for (QPieSlice* s : m_pieSeries->slices())
-                widest = std::max(widest, fm.horizontalAdvance(s->label()) + 1);
+                widest = std::max(widest, TextWidth(widths, fm, s->label()) + 1);
             const qreal radius = std::clamp(plot.width() / 2 - arm - widest - 4, side / 2 * 0.3, side / 2 * 0.7);
             if (side > 0)
                 m_pieSeries->setPieSize(2 * radius / side);
@@ -666,11 +682,15 @@ private:
             QList<PieLabelSpot> spots;
             QStringList texts;
             for (QPieSlice* s : m_pieSeries->slices()) {
-                const QString text = fm.elidedText(s->label(), Qt::ElideRight, room);
+                // A label clear of the room is whole; one near it or wider
+                // is measured by the eliding.
+                const qreal whole = TextWidth(widths, fm, s->label());
+                const QString text = whole <= room - 1 ? s->label() : fm.elidedText(s->label(), Qt::ElideRight, room);
+                const qreal textWidth = text == s->label() ? whole : fm.horizontalAdvance(text);
                 texts.append(text);
                 // A little blank between labels: their own height and two.
                 spots.append({s->startAngle() + s->angleSpan() / 2,
-                              QSizeF(std::ceil(fm.horizontalAdvance(text)) + 1, std::ceil(fm.height()) + 2), s->value()});
+                              QSizeF(std::ceil(textWidth) + 1, std::ceil(fm.height()) + 2), s->value()});
             }
             const QList<QRectF> placed = PlacePieLabels(centre, radius, arm, spots, plot);
             for (qsizetype i = 0; i < placed.size(); ++i) {
@@ -688,6 +708,19 @@ private:
         m_laying = false;
     }
 
+    // The widths of texts in a font, measured once for the chart: its every
+    // layout asks for the same names.
+    QHash<QString, qreal>& Widths(const QFont& font) { return m_widths[font.key()]; }
+    static qreal TextWidth(QHash<QString, qreal>& widths, const QFontMetricsF& fm, const QString& text)
+    {
+        const auto known = widths.constFind(text);
+        if (known != widths.constEnd())
+            return *known;
+        const qreal width = fm.horizontalAdvance(text);
+        widths.insert(text, width);
+        return width;
+    }
+
     QChart* m_chart;
     QChartView* m_view;
     ChartOverlay* m_overlay = nullptr;
@@ -696,6 +729,8 @@ private:
     QList<ChartOverlay::Entry> m_legend; // names and colours; places by Layout
     QMargins m_baseMargins;
     bool m_laying = false;
+    QList<QSizeF> m_layoutSizes;                    // since the chart was built
+    QHash<QString, QHash<QString, qreal>> m_widths; // font key -> text -> width
     const CChartData* m_data = nullptr;
     bool m_pie = false;
 };

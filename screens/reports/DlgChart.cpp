@@ -57,13 +57,15 @@ QWidget* CDlgChart::ChartWidget() const { return m_engine->Widget(); }
 bool CDlgChart::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (m_data)
-        m_engine->Build(*m_data, m_data->pie);
+    // The window takes its place first and the chart is built at its final
+    // size: a chart laid out again for a new size is laid out twice.
     const IniRect r = PlaceSection().GetRect(kPlaceKey);
     const bool remembered = !r.IsEmpty() && r.Width() > 0 && r.Height() > 0;
     PlaceOnScreen(remembered ? QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)) : QRect());
     LayoutChart();
     GetFontManager().ApplyFont(this);
+    if (m_data)
+        m_engine->Build(*m_data, m_data->pie);
     return true;
 }
 

@@ -775,6 +775,44 @@ TEST_F(ChartTest, WindowKeepsItsPlaceAndTheChartBelowTheButtons)
     moved->reject();
 }
 
+// A chart is built at the size its window opens with, at its first opening
+// and where the window was last closed (at another size than the first
+// opening's): its texts are laid out at that size alone, never first at the
+// window's size before it took its place; and a new size lays them out once.
+TEST_F(ChartTest, TheChartIsLaidOutAtTheSizeItsWindowOpensWith)
+{
+    for (const int kind : {1, 3}) {
+        PickKind(*dlg, kind);
+        auto data = dlg->MakeChartData(kind == 1 ? CDlgReport::ChartPie : CDlgReport::ChartMenuDismissed);
+        CIniSection place(u"LastPos"_s, GetDataFilePath(u"Sorami.ini"_s));
+        QSize firstSize;
+        for (const IniRect& last : {IniRect{}, IniRect{20, 30, 20 + 520, 30 + 380}}) {
+            place.WriteRect(u"rcChart"_s, last);
+            CDlgChart chart(data.get());
+            chart.show();
+            QApplication::processEvents();
+            const QSizeF size = chart.ChartWidget()->size();
+            const QList<QSizeF> sizes = chart.Engine()->LayoutSizes();
+            // Once as it is drawn, once more when Qt has placed its plot.
+            EXPECT_GE(sizes.size(), 1) << kind;
+            EXPECT_LE(sizes.size(), 2) << kind;
+            EXPECT_EQ(sizes.count(size), sizes.size()) << kind << (last.IsEmpty() ? " first opening" : " again");
+            if (last.IsEmpty())
+                firstSize = chart.ChartWidget()->size();
+            else
+                EXPECT_NE(chart.ChartWidget()->size(), firstSize);
+
+            // Taller, the legend and the names keep their room: one layout.
+            chart.resize(chart.width(), chart.height() + 40);
+            QApplication::processEvents();
+            const QList<QSizeF> resized = chart.Engine()->LayoutSizes();
+            ASSERT_EQ(resized.size(), sizes.size() + 1) << kind;
+            EXPECT_EQ(resized.last(), QSizeF(chart.ChartWidget()->size())) << kind;
+            chart.reject();
+        }
+    }
+}
+
 // The chart window opens inside the screen with its frame, at its first
 // opening centred over the window it was asked from, else where it was
 // closed, brought in where that was at the screen's edge: on a screen of
