@@ -38,6 +38,17 @@ void Box(const QString& text, unsigned type = sorami::MB_OK)
     GetDB()->ShowBox(text, kCaption, type);
 }
 
+// Reads a category file to import it; the user is told why a refused file
+// is refused. False when there is nothing to import.
+bool ReadForImport(const QString& path, QList<ItemFile::Entry>* entries)
+{
+    QString error;
+    const ItemFile::ReadResult result = ItemFile::ReadFile(path, entries, &error);
+    if (const QString message = ItemFile::ReadResultMessage(result, error); !message.isEmpty())
+        Box(message);
+    return result == ItemFile::ReadResult::Ok;
+}
+
 // The categories a ledger held before an import that keeps them.
 class StoredCategories {
 public:
@@ -107,6 +118,18 @@ ReadResult ReadFile(const QString& path, QList<Entry>* entries, QString* error)
     if (f.error() != QFileDevice::NoError)
         return ReadResult::CannotOpen;
     return Parse(bytes, entries, error) ? ReadResult::Ok : ReadResult::Refused;
+}
+
+QString ReadResultMessage(ReadResult result, const QString& error)
+{
+    switch (result) {
+    case ReadResult::Refused:
+        return error;
+    case ReadResult::Ok:
+    case ReadResult::CannotOpen:
+        break;
+    }
+    return {};
 }
 
 } // namespace ItemFile
@@ -310,16 +333,8 @@ bool InsertDefaultItems(bool ask)
                    != sorami::IDYES)
         return true;
     QList<ItemFile::Entry> entries;
-    QString error;
-    switch (ItemFile::ReadFile(path, &entries, &error)) {
-    case ItemFile::ReadResult::CannotOpen:
+    if (!ReadForImport(path, &entries))
         return false;
-    case ItemFile::ReadResult::Refused:
-        Box(error);
-        return false;
-    case ItemFile::ReadResult::Ok:
-        break;
-    }
     if (!InsertFileEntries(entries, false))
         return false;
     return SetDefaultFeeItem();
@@ -330,15 +345,7 @@ bool InsertDefaultItems(bool ask)
 bool Item_Import(const QString& path, bool replaceAll)
 {
     QList<ItemFile::Entry> entries;
-    QString error;
-    switch (ItemFile::ReadFile(path, &entries, &error)) {
-    case ItemFile::ReadResult::CannotOpen:
+    if (!ReadForImport(path, &entries))
         return false;
-    case ItemFile::ReadResult::Refused:
-        Box(error);
-        return false;
-    case ItemFile::ReadResult::Ok:
-        break;
-    }
     return ItemDao::InsertFileEntries(entries, replaceAll);
 }

@@ -79,6 +79,10 @@ enum class ReadResult { Ok, CannotOpen, Refused };
 // Reads and parses a category file. CannotOpen: the file cannot be read
 // (no message); Refused: error holds the message for the user.
 ReadResult ReadFile(const QString& path, QList<Entry>* entries, QString* error);
+// What the user is told after a read: the reason a refused file was
+// refused (the error ReadFile gave); nothing (empty) for a file that was
+// read or could not be opened.
+QString ReadResultMessage(ReadResult result, const QString& error);
 
 } // namespace ItemFile
 

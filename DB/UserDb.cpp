@@ -289,9 +289,9 @@ bool SMDao::CreateUserDb(const QString& userId, const QString& passwordForm, boo
     if (!migrating && ItemDao::HasDefaultItemFile()
         && sorami::ShowMessageBox(ItemDao::DefaultItemsQuestion(), kCaption, sorami::MB_YESNO | sorami::MB_ICONQUESTION)
                == sorami::IDYES) {
-        if (ItemFile::ReadFile(ItemDao::DefaultItemFilePath(), &defaults, &defaultsError)
-            != ItemFile::ReadResult::Refused)
-            defaultsError.clear();
+        QString error;
+        const ItemFile::ReadResult read = ItemFile::ReadFile(ItemDao::DefaultItemFilePath(), &defaults, &error);
+        defaultsError = ItemFile::ReadResultMessage(read, error);
     }
 
     if (m_db->isOpen())

@@ -2,10 +2,7 @@
 
 #include "app/ShellRegistry.h"
 #include "controls/ControlId.h"
-#include "core/Settings.h"
 
-#include <QCursor>
-#include <algorithm>
 #include <QResizeEvent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,8 +53,6 @@ CPanel* CChildView::panel(PanelId panel) const
     return (index >= 0 && index < kPanelCount) ? m_panels[index].get() : nullptr;
 }
 
-CPanel* CChildView::calendarPanel() const { return panel(PanelId::Calendar); }
-
 bool CChildView::ShowPanel(PanelId panel)
 {
     const int index = screens::StoredPanel(panel);
@@ -106,26 +101,6 @@ void CChildView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_current)
         m_current->SetSize(event->size().width(), event->size().height());
-}
-
-void CChildView::OnCalendarSplitterDrag() { OnCalendarSplitterDragAt(mapFromGlobal(QCursor::pos()).x()); }
-
-void CChildView::OnCalendarSplitterDragAt(int cursorX)
-{
-    // The side width stays within 0 .. width - 20, so that the edge can
-    // always be grabbed again.
-    const int side = std::clamp(width() - cursorX, 0, std::max(0, width() - 20));
-    WriteIniInt(u"main"_s, u"LastPos"_s, side);
-    calendarPanel()->SetSplitterWidth(side);
-}
-
-bool CChildView::event(QEvent* event)
-{
-    if (event->type() == screens::kSplitterDragEvent) {
-        OnCalendarSplitterDrag();
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 } // namespace sorami::app

@@ -33,20 +33,12 @@ public:
     screens::PanelId currentPanelId() const { return m_currentId; }
     CPanel* currentPanel() const { return m_current; }
     CPanel* panel(screens::PanelId panel) const;
-    CPanel* calendarPanel() const;
-
-    // The calendar tells the view that its right edge is being dragged
-    // (kSplitterDragEvent): the side panes get the width from the pointer
-    // to the view's right edge, kept within 0 .. width - 20.
-    void OnCalendarSplitterDrag();
-    void OnCalendarSplitterDragAt(int cursorX);
 
     // The title of a panel.
     static QString PanelTitle(screens::PanelId panel);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     std::array<std::unique_ptr<CPanel>, screens::kPanelCount> m_panels;

@@ -528,13 +528,8 @@ void CMainFrame::LogOutThenLogIn(const std::function<void()>& whileOut)
 
 void CMainFrame::FilePrint()
 {
-    CPanel* panel = m_view->currentPanel();
-    QWidget* w = panel ? panel->GetWnd() : nullptr;
-    if (!w)
-        return;
-    // A panel that prints has a slot OnFilePrint().
-    if (w->metaObject()->indexOfMethod("OnFilePrint()") >= 0)
-        QMetaObject::invokeMethod(w, "OnFilePrint");
+    if (CPanel* panel = m_view->currentPanel())
+        panel->OnFilePrint();
 }
 
 void CMainFrame::Customize()

@@ -27,6 +27,7 @@
 #include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace sorami::screens;
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
+using sorami::screens::CDlgBuget;
 
 namespace {
 

@@ -134,7 +134,7 @@ LoginRun RunLogin(bool cold)
     clicker.setInterval(1);
     QObject::connect(&clicker, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->inherits("sorami::app::CDlgLogin") || !modal->isVisible())
+        if (!modal || !modal->inherits("sorami::screens::CDlgLogin") || !modal->isVisible())
             return;
         auto* password = modal->findChild<QLineEdit*>(u"1001"_s);
         auto* ok = modal->findChild<QPushButton*>(u"1"_s);

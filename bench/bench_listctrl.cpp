@@ -122,8 +122,9 @@ BENCHMARK(BM_Scroll200k)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // One page of the transaction list painted again: eleven columns with
 // check boxes and grid lines, Korean texts, 1340 x 750 pixels (about forty
-// rows). The first run of each texts' page shapes them; later ones find
-// them laid out.
+// rows). A page painted for the first time shapes its texts; on the way
+// back the last pages shown are found laid out, the older ones shaped
+// again.
 void BM_RepaintPage(benchmark::State& state)
 {
     CDbListCtrl list;

@@ -35,6 +35,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 using sorami::screens::CDlgOutgoings;
+using sorami::screens::CEditList;
 
 namespace {
 

@@ -50,7 +50,7 @@ bool g_loginShown = false;
 
 bool ShowLoginAndStop(int fillIn)
 {
-    sorami::app::CDlgLogin login(fillIn, nullptr);
+    sorami::screens::CDlgLogin login(fillIn, nullptr);
     QTimer::singleShot(0, &login, [&login] {
         g_loginShown = login.isVisible() && login.entries().size() == 1;
         login.EndDialog(sorami::IDCANCEL);

@@ -15,6 +15,40 @@
 
 namespace {
 
+// A cell's text laid out for its place. The lists keep the last pages of
+// them: a list repainted, scrolled back or reloaded shows the same texts
+// again, and their shaping is most of the cost of a cell. One store serves
+// every list, so that what it holds stays within two pages of the largest
+// list however many lists are open.
+struct TextKey {
+    QString text;
+    QFont font;
+    int width;
+    int alignment;
+    int direction;
+    int elide;
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.alignment, key.direction, key.elide);
+}
+
+QCache<TextKey, QTextLayout>& LaidOutTexts()
+{
+    static QCache<TextKey, QTextLayout>* texts = nullptr;
+    if (!texts) {
+        texts = new QCache<TextKey, QTextLayout>(1000);
+        // The layouts hold fonts: they go before the application does.
+        qAddPostRoutine([] {
+            delete texts;
+            texts = nullptr;
+        });
+    }
+    return *texts;
+}
+
 // Paints a cell as the style paints an item view's cell (background and
 // selection, check box, text, focus frame) with its text laid out once.
 // The style measures a cell's text and lays it out again for the eliding
@@ -24,6 +58,9 @@ namespace {
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // How many cell texts were laid out (not found laid out already).
+    int TextsLaidOut() const { return m_laidOut; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -102,32 +139,17 @@ public:
     }
 
 private:
-    // A cell's text laid out for its place. A list keeps the last pages of
-    // them: repainted, scrolled back or reloaded it shows the same texts
-    // again, and their shaping is most of the cost of a cell.
-    struct TextKey {
-        QString text;
-        QFont font;
-        int width;
-        int alignment;
-        int direction;
-        int elide;
-        bool operator==(const TextKey&) const = default;
-    };
-    friend size_t qHash(const TextKey& key, size_t seed)
-    {
-        return qHashMulti(seed, key.text, key.font, key.width, key.alignment, key.direction, key.elide);
-    }
-
     const QTextLayout& LaidOut(const QStyleOptionViewItem& opt, int width) const
     {
         TextKey key{opt.text, opt.font, width, int(opt.displayAlignment), int(opt.direction), int(opt.textElideMode)};
-        if (const QTextLayout* known = m_texts.object(key))
+        QCache<TextKey, QTextLayout>& texts = LaidOutTexts();
+        if (const QTextLayout* known = texts.object(key))
             return *known;
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::ManualWrap);
         textOption.setTextDirection(opt.direction);
         textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        ++m_laidOut;
         auto* layout = new QTextLayout(opt.text, opt.font);
         layout->setTextOption(textOption);
         layout->setCacheEnabled(true); // the glyphs shaped for the layout are drawn
@@ -137,7 +159,7 @@ private:
             layout->setText(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, width));
             LayOut(*layout, width);
         }
-        m_texts.insert(std::move(key), layout);
+        texts.insert(std::move(key), layout);
         return *layout;
     }
 
@@ -153,7 +175,7 @@ private:
         layout.endLayout();
     }
 
-    mutable QCache<TextKey, QTextLayout> m_texts{2000};
+    mutable int m_laidOut = 0;
 };
 
 } // namespace
@@ -682,6 +704,12 @@ int CListCtrl::HitTestRow(const QPoint& viewportPos) const
 }
 
 std::optional<QColor> CListCtrl::CellBackground(int, int) const { return std::nullopt; }
+
+int CListCtrl::CellTextsLaidOut() const
+{
+    const auto* cells = dynamic_cast<const CellDelegate*>(itemDelegate());
+    return cells ? cells->TextsLaidOut() : 0;
+}
 
 void CListCtrl::paintEvent(QPaintEvent* event)
 {

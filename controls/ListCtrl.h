@@ -178,6 +178,12 @@ public:
     // Background of a cell; the base paints none.
     virtual std::optional<QColor> CellBackground(int row, int col) const;
 
+    // How many cell texts the list has laid out to paint them since it was
+    // made. A text painted again while it is among the last pages shown is
+    // not laid out again: a repaint, a scroll back or a reload of the same
+    // rows adds nothing.
+    int CellTextsLaidOut() const;
+
 Q_SIGNALS:
     void itemCheckChanged(int row, bool checked);
 

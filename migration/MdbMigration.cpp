@@ -255,7 +255,7 @@ bool CopyTable(migration::OldLedger& old, const QString& table, CopyError& err)
         QString readError;
         if (!src->Next(values, &readError)) {
             if (!readError.isEmpty()) {
-                err.message = readError;
+                err.message = DamagedTableMessage(table, readError);
                 return false;
             }
             return true;

@@ -105,10 +105,7 @@ public:
             // The definition names how many records there are: fewer means
             // the data pages could not be read.
             if (m_read < qint64(m_table->num_rows) && error)
-                *error = u"%1: %2 of %3 records readable"_s
-                             .arg(m_names.isEmpty() ? QString() : QString::fromUtf8(m_table->name))
-                             .arg(m_read)
-                             .arg(m_table->num_rows);
+                *error = u"%1개의 행 중 %2개만 읽을 수 있습니다."_s.arg(m_table->num_rows).arg(m_read);
             return false;
         }
         ++m_read;

@@ -28,7 +28,8 @@ public:
     // Whether the field holds text or memo values.
     virtual bool IsTextField(int index) const = 0;
     // The next record: true with its values; false at the end, or with error
-    // set when the record cannot be read.
+    // set, in the user's words, when the records cannot be read (the caller
+    // names the table).
     virtual bool Next(QList<OldValue>& values, QString* error) = 0;
     // Why the table, which the file names, cannot be read at all (its
     // catalog entry or its definition is damaged); empty when it can.

@@ -21,7 +21,7 @@
 //
 // Entry points for the screens:
 //   the print button:  PrintListCtrl(this, list, title)
-//   File/Print (the screen's OnFilePrint() slot):  PrintListCtrlNow(this, list)
+//   File/Print (the screen's OnFilePrint()):  PrintListCtrlNow(this, list)
 
 #include "controls/ListSnapshot.h"
 #include "print/PrinterJob.h"

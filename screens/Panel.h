@@ -4,18 +4,12 @@
 // A screen registers a factory for its panel index (screens/ScreenRegistry.h);
 // the shell's view makes the panel on first use.
 
-#include <QEvent>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <type_traits>
 
 namespace sorami::screens {
-
-// Posted by a panel to the view (its parent) while the user drags the
-// edge between the panel's main window and its side windows; the view
-// works out the side width from the pointer and hands it to the panel.
-inline constexpr QEvent::Type kSplitterDragEvent = QEvent::Type(QEvent::User + 1);
 
 class CPanel {
 public:
@@ -37,14 +31,14 @@ public:
     // Whether the panel follows the data layer's change notices itself, so
     // that the shell need not reload it after a dialog's writes.
     virtual bool FollowsDataChanges() const { return false; }
-    // The panel's main window (it receives the print command).
+    // The panel's main window.
     virtual QWidget* GetWnd() = 0;
     // Destroys the panel's windows; the next show creates them again. Used
     // when the user logs out, so that no screen keeps another user's data.
     virtual void Destroy() { created = false; }
-    // The width of the panel's side windows, set by the view's splitter;
-    // false for a panel without side windows.
-    virtual bool SetSplitterWidth(int) { return false; }
+    // The main window's print command (File/Print) for what the panel
+    // shows; a panel that does not print ignores it.
+    virtual void OnFilePrint() {}
 
     void SetSize(int cx, int cy)
     {
@@ -64,7 +58,8 @@ protected:
 
 // A panel hosting one page widget T, made as a child of the view on first
 // show. T needs a constructor taking the parent widget and a Refresh();
-// a T that has SaveIfModified() (the budget page) saves before it is hidden.
+// a T that has SaveIfModified() (the budget page) saves before it is hidden,
+// and a T that has OnFilePrint() prints on the main window's print command.
 template <class T>
 class CDlgPanel : public CPanel {
 public:
@@ -112,6 +107,13 @@ public:
             return false;
     }
     QWidget* GetWnd() override { return m_dialog; }
+    void OnFilePrint() override
+    {
+        if constexpr (requires(T& t) { t.OnFilePrint(); }) {
+            if (m_dialog)
+                m_dialog->OnFilePrint();
+        }
+    }
     void Destroy() override
     {
         delete m_dialog.data();

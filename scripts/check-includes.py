@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Checks every `#include "..."` of the tree against the layers of
+"""Checks every include of the tree's own files (`#include "..."` and
+`#include <...>` alike, as the compiler finds them: "..." beside the file
+first, both from the top of the tree) against the layers of
 docs/ARCHITECTURE.md ("Layers and folders"): a folder may include only the
-folders its target may link, so nothing low reaches anything high.
+folders its target may link, so nothing low reaches anything high. A
+sub-folder is its top folder's layer (DB/autocomp/ is the data layer), and a
+top folder holding code that LAYER_OF_FOLDER does not name is refused.
 Inside screens/, a feature folder may include only the features the
 FEATURE_USES table names for it.
 
@@ -102,7 +106,10 @@ FEATURE_TESTS_USE = {
 # reports an entry that no longer matches anything so the list only shrinks.
 TEMPORARY_ALLOWED: set = set()
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+# "..." or <...>; a comment may follow. Block comments are blanked first, so
+# an include written inside one is not read.
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:"([^"\n]+)"|<([^>\n]+)>)', re.M)
+BLOCK_COMMENT = re.compile(r"/\*.*?\*/", re.S)
 SOURCES = (".cpp", ".h", ".c", ".inc", ".hpp")
 SKIP_DIRS = {"build", ".git", ".cache"}
 
@@ -165,8 +172,12 @@ def allowed(src_rel: str, dst_rel: str) -> bool:
     return d_layer in BELOW.get(s_layer, set())
 
 
-def resolve(root: Path, src: Path, name: str):
-    for base in (src.parent, root):
+def resolve(root: Path, src: Path, name: str, quoted: bool = True):
+    """The file an include names, relative to root; None for a header of
+    the system or a generated one. The tree's top is the only include
+    folder the targets add, so <...> is looked up there and "..." beside the
+    including file first."""
+    for base in ((src.parent, root) if quoted else (root,)):
         p = (base / name)
         if p.is_file():
             try:
@@ -186,13 +197,27 @@ def scan(root: Path):
                 continue
             src = Path(dirpath) / f
             src_rel = os.path.relpath(src, root)
-            text = src.read_text(encoding="utf-8", errors="replace")
-            for m in INCLUDE.finditer(text):
-                dst_rel = resolve(root, src, m.group(1))
+            for name, quoted, line in includes_of(src):
+                dst_rel = resolve(root, src, name, quoted)
                 if dst_rel is None or dst_rel.startswith(".."):
                     continue  # generated (moc, ui) or from the system
-                line = text.count("\n", 0, m.start()) + 1
                 yield src_rel, dst_rel, line
+
+
+_READ = {}
+
+
+def includes_of(src: Path):
+    """(name, quoted, line) of every include of a file (kept while the file
+    is unchanged: the self-test reads the tree once per planted file)."""
+    st = src.stat()
+    key = (str(src), st.st_mtime_ns, st.st_size)
+    if key not in _READ:
+        text = src.read_text(encoding="utf-8", errors="replace")
+        text = BLOCK_COMMENT.sub(lambda c: "\n" * c.group().count("\n"), text)
+        _READ[key] = [((m.group(1) or m.group(2)).strip(), m.group(1) is not None,
+                       text.count("\n", 0, m.start()) + 1) for m in INCLUDE.finditer(text)]
+    return _READ[key]
 
 
 def why(src: str, dst: str) -> str:
@@ -207,6 +232,30 @@ def why(src: str, dst: str) -> str:
                 f" (FEATURE_USES{' / FEATURE_TESTS_USE' if s_test else ''})")
     return (f"{s_layer}{' tests' if s_test else ''} may not include {d_layer}"
             f"{' tests' if d_test else ''}")
+
+
+def unlayered(root: Path):
+    """Code outside every folder of LAYER_OF_FOLDER: a new top folder (or a
+    file at the top) is in no layer until the table places it, so nothing in
+    it could be judged."""
+    bad = []
+    for entry in sorted(root.iterdir()):
+        name = entry.name
+        if name in SKIP_DIRS or name.startswith(("build-", ".")) or name in LAYER_OF_FOLDER:
+            continue
+        if entry.is_file():
+            if name.endswith(SOURCES):
+                bad.append(f"{name}: a file of code at the top of the tree is in no layer")
+            continue
+        for dirpath, dirs, files in os.walk(entry):
+            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+            code = sorted(f for f in files if f.endswith(SOURCES))
+            if code:
+                rel = os.path.relpath(Path(dirpath) / code[0], root)
+                bad.append(f"{rel}: the top folder {name}/ holds code, but LAYER_OF_FOLDER"
+                           " (scripts/check-includes.py) does not name it; give it a layer")
+                break
+    return bad
 
 
 def stale_features(root: Path):
@@ -232,8 +281,8 @@ def check(root: Path, temporary=TEMPORARY_ALLOWED, quiet=False):
             continue
         bad.append(f"{src}:{line}: includes {dst}: {why(src, dst)}")
     stale = sorted(set(temporary) - tolerated)
-    stale_table = stale_features(root)
-    bad += stale_table
+    bad += unlayered(root)
+    bad += stale_features(root)
     if not quiet:
         for b in bad:
             print(f"check-includes: {b}")
@@ -251,7 +300,7 @@ def self_test():
     """Plants includes the table forbids (and some it allows) in a copy of the
     tree; each forbidden one must be reported, the allowed ones not."""
     planted = [
-        # (file to write, include, must fail)
+        # (file to write, include or the file's whole text, must fail)
         ("qpx/Planted.cpp", "core/FormatString.h", True),
         ("core/Planted.cpp", "DB/SMDao.h", True),
         ("DB/Planted.cpp", "controls/Planted.h", True),
@@ -288,6 +337,27 @@ def self_test():
         ("screens/calendar/Planted2.cpp", "screens/Services.h", False),
         ("screens/accounts/tests/Planted.cpp", "screens/translist/DlgTracker.h", False),
         ("screens/calendar/tests/Planted2.cpp", "screens/login/tests/LoginTestFixture.h", False),
+        # The forms the compiler takes as well: <...>, spaces, a comment
+        # after, a path from the including file's folder.
+        ("core/Planted3.cpp", "#include <DB/SMDao.h>\n", True),
+        ("core/Planted4.cpp", "  #  include  <DB/SMDao.h>  // the ledger\n", True),
+        ("core/Planted5.cpp", '#include "../DB/SMDao.h"\n', True),
+        ("controls/tests/Planted.cpp", "#include <DB/SMDao.h>\n", True),
+        ("screens/login/Planted3.cpp", "#include <app/Planted.h>\n", True),
+        ("screens/common/Planted2.cpp", "#include <screens/categories/DlgItemModal.h>\n", True),
+        ("core/Planted6.cpp", "#include <QString>\n#include <vector>\n", False),
+        ("core/Planted7.cpp", '/* Not this:\n#include "DB/SMDao.h"\n*/\n', False),
+        # A sub-folder is its top folder's layer: DB/autocomp/ is the data
+        # layer, below controls and above core.
+        ("DB/autocomp/Planted.cpp", "#include <controls/Planted.h>\n", True),
+        ("DB/autocomp/Planted2.cpp", '#include "../../screens/Planted.h"\n', True),
+        ("DB/autocomp/Planted3.cpp", "#include <DB/SMDao.h>\n#include <core/FormatString.h>\n", False),
+        ("core/Planted8.cpp", "#include <DB/autocomp/ItemAutoComp.h>\n", True),
+        ("controls/Planted4.cpp", '#include "DB/autocomp/ItemAutoComp.h"\n', True),
+        # Code in a folder the table does not name is in no layer.
+        ("newlayer/Planted.cpp", "core/FormatString.h", True),
+        ("newlayer/deep/Planted.h", "#pragma once\n", True),
+        ("Planted.cpp", "#include <vector>\n", True),
     ]
     with tempfile.TemporaryDirectory(prefix="check-includes-") as tmp:
         root = Path(tmp) / "tree"
@@ -307,7 +377,7 @@ def self_test():
         for fname, inc, must_fail in planted:
             p = root / fname
             p.parent.mkdir(parents=True, exist_ok=True)
-            p.write_text(f'#include "{inc}"\n')
+            p.write_text(inc if inc.lstrip().startswith(("#", "/")) else f'#include "{inc}"\n')
             _, bad = check(root, quiet=True)
             caught = any(b.startswith(f"{fname}:") for b in bad)
             if caught != must_fail:
@@ -315,8 +385,11 @@ def self_test():
                 print(f"check-includes self-test: {fname} -> {inc}: "
                       f"{'not caught' if must_fail else 'wrongly refused'}")
             p.unlink()
+            for d in p.relative_to(root).parents:
+                if str(d) != "." and not any((root / d).iterdir()):
+                    (root / d).rmdir()
         # And the command itself exits 1 on a tree with a bad include.
-        (root / "core/Planted.cpp").write_text('#include "DB/SMDao.h"\n')
+        (root / "core/Planted.cpp").write_text('#include <DB/SMDao.h>\n')
         r = subprocess.run([sys.executable, __file__, str(root)], stdout=subprocess.PIPE, text=True)
         if r.returncode != 1 or "core/Planted.cpp:1: includes DB/SMDao.h" not in r.stdout:
             failures += 1

@@ -13,6 +13,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::test {
 
+// Whether the tests run under AddressSanitizer: its shadow memory and its
+// quarantine of freed blocks make a process's memory figures meaningless,
+// and every allocation, process start and freed block many times slower.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // Sets up the private home; called by the test mains before Qt starts.
 // From then on every test starts (and ends) in a state of its own: a new
 // empty home, the settings, the kept folders and the clock back to their

@@ -27,9 +27,9 @@ constexpr int kMaxTerms = 100;
 ItemAutoCompMap* MapOf(int type)
 {
     switch (type) {
-    case 0: return &g_income;
-    case 1: return &g_expense;
-    case 2: return &g_transfer;
+    case Code(TransferType::Income): return &g_income;
+    case Code(TransferType::Expense): return &g_expense;
+    case Code(TransferType::Transfer): return &g_transfer;
     default: return nullptr;
     }
 }

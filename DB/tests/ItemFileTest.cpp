@@ -178,6 +178,40 @@ TEST_F(ItemFileTest, ABadFileChangesNothingAndReplaceIsAllOrNothing)
     EXPECT_EQ(m_boxes->count(), 0);
 }
 
+// What a read of a category file tells the user: the reason a refused file
+// is refused, and nothing for a file that was read or cannot be opened (a
+// folder, a missing file).
+TEST_F(ItemFileTest, OnlyARefusedReadHasAMessage)
+{
+    using ItemFile::ReadResult;
+    QDir(m_folder->path()).mkdir(u"folder.txt"_s);
+    const struct {
+        QString path;
+        ReadResult result;
+        const char16_t* message; // the start of the message; null for none
+    } cases[] = {
+        {Write("good.txt", Utf16File(u"[지출]\n식비\n\t외식\n"_s)), ReadResult::Ok, nullptr},
+        {m_folder->file("missing.txt"), ReadResult::CannotOpen, nullptr},
+        {m_folder->file("folder.txt"), ReadResult::CannotOpen, nullptr},
+        {Write("ansi.txt", QByteArray("[\xC1\xF6\xC3\xE2]\n")), ReadResult::Refused, u"import할 항목파일을 유니코드"},
+        {Write("orphan.txt", Utf16File(u"[수입]\n\t월급\n"_s)), ReadResult::Refused, u"대분류가 지정되지 않은"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QList<ItemFile::Entry> entries;
+        QString error;
+        const ReadResult result = ItemFile::ReadFile(c.path, &entries, &error);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(entries.isEmpty(), result != ReadResult::Ok);
+        const QString message = ItemFile::ReadResultMessage(result, error);
+        if (c.message) {
+            EXPECT_TRUE(message.startsWith(QString::fromUtf16(c.message))) << message.toStdString();
+        } else {
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        }
+    }
+}
+
 TEST_F(ItemFileTest, TheImportCommandAsksWhetherToReplace)
 {
     ASSERT_TRUE(Item_Import(Write("a.txt", Utf16File(u"[지출]\n식비\n\t외식\n"_s))));
@@ -211,10 +245,10 @@ TEST_F(ItemFileTest, ImportingIntoKeptCategoriesMerges)
 {
     ItemDao::SetDefaultItemFilePathForTest(QString());
     ASSERT_TRUE(ItemDao::InsertDefaultItems(false));
-    const QString tree = "select c.it_isincome || '|' || ifnull(p.it_name, '-') || '|' || c.it_name || '|' || c.it_order "
-                         "from t_item c left join t_item p on c.it_highkey = p.it_key "
-                         "order by c.it_isincome, ifnull(p.it_order, c.it_order), ifnull(p.it_key, c.it_key), "
-                         "c.it_highkey <> -1, c.it_order, c.it_key";
+    const QString tree = u"select c.it_isincome || '|' || ifnull(p.it_name, '-') || '|' || c.it_name || '|' || c.it_order "
+                         u"from t_item c left join t_item p on c.it_highkey = p.it_key "
+                         u"order by c.it_isincome, ifnull(p.it_order, c.it_order), ifnull(p.it_key, c.it_key), "
+                         u"c.it_highkey <> -1, c.it_order, c.it_key"_s;
     auto cli = [&](const QString& sql) { return sorami::test::SqliteAnswer(m_path, sql); };
     const QString before = cli(tree);
     const int rows = cli("select count(*) from t_item").toInt();
@@ -279,6 +313,15 @@ TEST_F(ItemFileTest, DefaultCategories)
     ItemDao::SetDefaultItemFilePathForTest(Write("d.txt", Utf16File(u"[지출]\n식비\n\t외식\n"_s)));
     EXPECT_FALSE(ItemDao::InsertDefaultItems(false));
     EXPECT_EQ(Q(u"select count(*) from t_item"_s), u"2"_s);
+
+    // A refused default file: false, the user told why, nothing added.
+    Exec(u"delete from t_item"_s);
+    ItemDao::SetDefaultItemFilePathForTest(Write("e.txt", QByteArray("[지출]\n")));
+    m_boxes->clear();
+    EXPECT_FALSE(ItemDao::InsertDefaultItems(false));
+    ASSERT_EQ(m_boxes->count(), 1);
+    EXPECT_TRUE(m_boxes->lastText().startsWith(u"import할 항목파일을 유니코드"_s)) << m_boxes->lastText().toStdString();
+    EXPECT_EQ(Q(u"select count(*) from t_item"_s), u"0"_s);
 
     // No default file: false, nothing asked.
     ItemDao::SetDefaultItemFilePathForTest(m_folder->file("nothing-here.txt"));

@@ -884,8 +884,8 @@ TEST_F(ReportDaoTest, ItemTotalsListWhatSqliteSumsInItsOrder)
     Low(81, 80, KindTransfer, "저축", 1);
     const QString file = m_dir.file("reports.db");
     // The filed categories of a kind, as sqlite3 reads the rule.
-    const QString filed = "(select * from itemview where income=%1 and highkey in "
-                          "(select it_key from t_item where it_highkey=-1))";
+    const QString filed = u"(select * from itemview where income=%1 and highkey in "
+                          u"(select it_key from t_item where it_highkey=-1))"_s;
     for (const bool awkward : {false, true}) {
         SCOPED_TRACE(awkward ? "uncategorised rows" : "filed rows only");
         Exec("delete from t_transfer");
@@ -1068,20 +1068,20 @@ TEST_F(ReportDaoTest, StatementsListWhatTheirSqlSelectsInItsOrder)
         // Income rows in the income half and expense rows in the expense
         // half; those whose category is none of a top-level category of
         // their kind are listed as "(항목 없음)", after every category.
-        const QString named = "coalesce(lowname,'(항목 없음)') || case when coalesce(t_memo,'')='' then '' "
-                              "else '('||t_memo||')' end";
-        const QString detail = "select %1, date(t_date), " + named + ", printf('%.1f', t_money) from t_transfer "
-                               "left outer join (select * from itemview where income=%2 and highkey in (select "
-                               "it_key from t_item where it_highkey=-1)) as iv on t_transfer.t_low = iv.lowkey "
-                               "where t_type=%4 and " +
+        const QString named = u"coalesce(lowname,'(항목 없음)') || case when coalesce(t_memo,'')='' then '' "
+                              u"else '('||t_memo||')' end"_s;
+        const QString detail = u"select %1, date(t_date), "_s + named + u", printf('%.1f', t_money) from t_transfer "
+                               u"left outer join (select * from itemview where income=%2 and highkey in (select "
+                               u"it_key from t_item where it_highkey=-1)) as iv on t_transfer.t_low = iv.lowkey "
+                               u"where t_type=%4 and "_s +
                                range + " order by %3, t_date, t_key";
-        const QString high = "coalesce(highname,'(항목 없음)')";
-        const QString highOrder = "lowkey is null, highorder";
+        const QString high = u"coalesce(highname,'(항목 없음)')"_s;
+        const QString highOrder = u"lowkey is null, highorder"_s;
         // Summed, all of them are one row (per property), first.
-        const QString sums = "select %1, %2, coalesce(lowname,''), printf('%.1f', tt_money) from (select t_ttype, "
-                             "case when exists (select 1 from itemview where lowkey = t_low and income=0 and "
-                             "highkey in (select it_key from t_item where it_highkey=-1)) then t_low end as lk, "
-                             "sum(t_money) as tt_money from t_transfer where t_type=1 and " +
+        const QString sums = u"select %1, %2, coalesce(lowname,''), printf('%.1f', tt_money) from (select t_ttype, "
+                             u"case when exists (select 1 from itemview where lowkey = t_low and income=0 and "
+                             u"highkey in (select it_key from t_item where it_highkey=-1)) then t_low end as lk, "
+                             u"sum(t_money) as tt_money from t_transfer where t_type=1 and "_s +
                              range + " group by %3) as t1 left outer join itemview on t1.lk = itemview.lowkey "
                                      "order by %4";
 

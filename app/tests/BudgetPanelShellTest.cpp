@@ -23,12 +23,12 @@ QString Sqlite(const QString& file, const QString& sql)
 }
 
 // Clicks the budget cell of the first row and types, leaving the editor open.
-CDlgBuget* TypeFirstBudget(app::CMainFrame* f, const QString& text)
+screens::CDlgBuget* TypeFirstBudget(app::CMainFrame* f, const QString& text)
 {
-    CDlgBuget* dlg = qobject_cast<CDlgBuget*>(f->view()->panel(PanelId::Budget)->GetWnd());
+    screens::CDlgBuget* dlg = qobject_cast<screens::CDlgBuget*>(f->view()->panel(PanelId::Budget)->GetWnd());
     if (!dlg || dlg->List()->GetItemCount() == 0)
         return nullptr;
-    CMyListCtrl* list = dlg->List();
+    screens::CMyListCtrl* list = dlg->List();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetSubItemRect(0, 4).center());
     if (!list->EditorVisible())
         return nullptr;
@@ -76,9 +76,9 @@ TEST_F(ShellTest, BudgetPanelSavesOnPanelSwitchLogoutAndClose)
     if (f->view()->currentPanelId() != PanelId::Budget)
         f->action(32795)->trigger();
     ASSERT_EQ(f->view()->currentPanelId(), PanelId::Budget);
-    CDlgBuget* dlg = TypeFirstBudget(f, u"99"_s);
+    screens::CDlgBuget* dlg = TypeFirstBudget(f, u"99"_s);
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->Item<QLineEdit>(BugetId::StartDate)->text(), u"2024-03-01"_s);
+    EXPECT_EQ(dlg->Item<QLineEdit>(screens::BugetId::StartDate)->text(), u"2024-03-01"_s);
     f->close();
     EXPECT_EQ(Sqlite(ledger, u"select yearmonth, item, bmoney from t_buget where item=9001"_s),
               u"202403|9001|99.0"_s);

@@ -397,15 +397,10 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
 // categories to the picked file. A cancelled picker changes nothing.
 TEST_F(ShellTest, CategoryFileCommandsImportAndExportThroughThePicker)
 {
-    IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
     // A page that counts its reloads stands in for the categories.
-    app::ShellRegistry().RemovePanel(PanelId::Items);
-    app::CMainFrame* f = Start();
-    ASSERT_NE(f, nullptr);
-    f->timer(101)->stop();
-    f->timer(102)->stop();
-    ASSERT_TRUE(f->view()->ShowPanel(PanelId::Items));
-    auto* page = static_cast<app::CEmptyPanelPage*>(f->view()->panel(PanelId::Items)->GetWnd());
+    app::CMainFrame* f = nullptr;
+    app::CEmptyPanelPage* page = StartWithCountingPage(f, PanelId::Items);
+    ASSERT_NE(page, nullptr);
     const int refreshes = page->refreshCount();
 
     QTemporaryDir dir;

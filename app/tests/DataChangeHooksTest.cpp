@@ -148,16 +148,16 @@ TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        auto* dlg = qobject_cast<app::CDlgUsers*>(QApplication::activeModalWidget());
+        auto* dlg = qobject_cast<screens::CDlgUsers*>(QApplication::activeModalWidget());
         if (!dlg)
             return;
         driver.stop();
-        auto* users = dlg->Item<QListWidget>(app::UsersId::List);
+        auto* users = dlg->Item<QListWidget>(screens::UsersId::List);
         for (int r = 0; r < users->count(); ++r)
             if (users->item(r)->data(Qt::UserRole).toInt() == spouse)
                 users->setCurrentRow(r);
         boxes.answer(IDYES);
-        QTest::mouseClick(dlg->Item<QPushButton>(app::UsersId::Delete), Qt::LeftButton);
+        QTest::mouseClick(dlg->Item<QPushButton>(screens::UsersId::Delete), Qt::LeftButton);
         (void)QTest::qWaitFor([&] { return userOfRow() == u"본인"_s; }, 5000);
         seenWhileOpen = userOfRow();
         dlg->reject();

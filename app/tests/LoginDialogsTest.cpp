@@ -31,6 +31,7 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
 using namespace sorami::app;
+using namespace sorami::screens;
 using sorami::test::LoginDialogTest;
 
 class LoginDialogsTest : public LoginDialogTest {
@@ -115,9 +116,9 @@ TEST_F(LoginDialogsTest, StartUpLogsInThroughTheDialogAndCommandsOpenTheOthers)
     const struct {
         int command;
         const char* className;
-    } commands[] = {{screens::cmd::ChangePassword, "sorami::app::CDlgChangePass"},
-                    {screens::cmd::CoUsers, "sorami::app::CDlgUsers"},
-                    {screens::cmd::Options, "sorami::app::CDlgOption"}};
+    } commands[] = {{screens::cmd::ChangePassword, "sorami::screens::CDlgChangePass"},
+                    {screens::cmd::CoUsers, "sorami::screens::CDlgUsers"},
+                    {screens::cmd::Options, "sorami::screens::CDlgOption"}};
     for (const auto& c : commands) {
         SCOPED_TRACE(c.className);
         QString seen;

@@ -8,6 +8,7 @@
 #include "screens/calendar/IncomeWnd.h"
 #include "screens/calendar/PanelCal.h"
 #include "core/IniFile.h"
+#include "print/tests/PrintTestUtil.h"
 #include "core/DataFolder.h"
 #include "testsupport/WindowFrame.h"
 
@@ -131,6 +132,36 @@ TEST_F(ShellTest, PanelCommandsSwitchTheEightPanelsAndCheckTheirButton)
     EXPECT_EQ(f->view()->currentPanelId(), PanelId::Accounts);
 }
 
+// File/Print reaches the print of the panel shown, and only that: the
+// accounts panel goes straight to the printer choice (no setup dialog);
+// the calendar and the empty page of a panel whose screen the shell lacks
+// do not print, nor does the command with no panel shown.
+TEST_F(ShellTest, FilePrintReachesTheCurrentPanelsPrint)
+{
+    app::CMainFrame* f = StartWithoutPanel(PanelId::Report);
+    ASSERT_NE(f, nullptr);
+    QAction* print = f->action(screens::cmd::FilePrint);
+    ASSERT_NE(print, nullptr);
+    printtest::TestPrintService service(u"shell-file-print"_s);
+    service.CancelEveryDialog();
+    print->trigger();
+    EXPECT_EQ(service.choices, 0);
+
+    const struct {
+        PanelId panel;
+        int choices;
+    } cases[] = {{PanelId::Accounts, 1}, {PanelId::Calendar, 0}, {PanelId::Report, 0}, {PanelId::Accounts, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.panel));
+        f->view()->ShowPanel(c.panel);
+        ASSERT_EQ(f->view()->currentPanelId(), c.panel);
+        service.choices = 0;
+        print->trigger();
+        EXPECT_EQ(service.choices, c.choices);
+        EXPECT_EQ(service.setups, 0);
+    }
+}
+
 TEST_F(ShellTest, HidingTheBudgetPanelSavesPendingEdits)
 {
     g_counts = {};
@@ -176,33 +207,6 @@ TEST_F(ShellTest, CalendarPanelLaysOutTheSidePanes)
     EXPECT_EQ(cal.scrollArea()->geometry(), view.rect());
     cal.Resize(310, 600);
     EXPECT_EQ(cal.sideWidth, 280); // now wide enough
-}
-
-TEST_F(ShellTest, CalendarSplitterDragStoresTheWidthWithinTheView)
-{
-    app::CMainFrame* f = Start();
-    ASSERT_NE(f, nullptr);
-    app::CChildView* v = f->view();
-    v->ShowPanel(PanelId::Calendar);
-    auto* cal = dynamic_cast<screens::calendar::CPanelCal*>(v->calendarPanel());
-    ASSERT_NE(cal, nullptr);
-    const int w = v->width();
-    v->OnCalendarSplitterDragAt(w - 250);
-    EXPECT_EQ(cal->sideWidth, 250);
-    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, 0), 250);
-    // Beyond the right edge the panes vanish (0); beyond the left edge the
-    // calendar keeps 20 pixels, so the edge can be grabbed again.
-    v->OnCalendarSplitterDragAt(w + 40);
-    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, 0), 0);
-    EXPECT_EQ(cal->sideWidth, 0);
-    v->OnCalendarSplitterDragAt(-30);
-    EXPECT_EQ(IniReadInt(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, 0), w - 20);
-    EXPECT_EQ(cal->sideWidth, w - 20);
-    // A stored negative width reads back as 0.
-    IniWriteString(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, u"-40"_s);
-    screens::calendar::CPanelCal fresh;
-    EXPECT_EQ(fresh.sideWidth, 0);
-    IniWriteString(GetSettingsFilePath(), u"main"_s, u"LastPos"_s, u"300"_s);
 }
 
 // The panel numbers are stored (iLastPanel): settings written by every

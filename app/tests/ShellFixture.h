@@ -72,21 +72,29 @@ protected:
         return f;
     }
 
-    // Starts the program with the list panel shown as a page that counts its
-    // reloads (no panel at start-up, no timers running); null when it did not
-    // start.
-    app::CEmptyPanelPage* StartWithCountingPage(app::CMainFrame*& f)
+    // Starts the program with no panel shown and no timers running; the
+    // screen of the panel given is left out, so that its page is the shell's
+    // own page that counts its reloads. Null when it did not start.
+    app::CMainFrame* StartWithoutPanel(PanelId leftOut)
     {
         IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
-        app::ShellRegistry().RemovePanel(screens::PanelId::TransList);
-        f = Start();
+        app::ShellRegistry().RemovePanel(leftOut);
+        app::CMainFrame* f = Start();
         if (!f)
             return nullptr;
         f->timer(101)->stop();
         f->timer(102)->stop();
-        if (!f->view()->ShowPanel(screens::PanelId::TransList))
+        return f;
+    }
+
+    // Starts the program with the panel shown as a page that counts its
+    // reloads (see StartWithoutPanel); null when it did not start.
+    app::CEmptyPanelPage* StartWithCountingPage(app::CMainFrame*& f, PanelId panel = PanelId::TransList)
+    {
+        f = StartWithoutPanel(panel);
+        if (!f || !f->view()->ShowPanel(panel))
             return nullptr;
-        return static_cast<app::CEmptyPanelPage*>(f->view()->panel(screens::PanelId::TransList)->GetWnd());
+        return static_cast<app::CEmptyPanelPage*>(f->view()->panel(panel)->GetWnd());
     }
 
     // Logs in as the user, creating the user's ledger file the first time;

@@ -86,25 +86,25 @@ TEST_F(ShellTest, TourAsAUser)
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
-        if (qobject_cast<app::CDlgNewUser*>(modal) && !seen.contains(u"newuser"_s)) {
+        if (qobject_cast<screens::CDlgNewUser*>(modal) && !seen.contains(u"newuser"_s)) {
             seen << u"newuser"_s;
-            Type(modal, app::NewUserId::Name, u"홍길동"_s);
-            Type(modal, app::NewUserId::Password, u"secret1"_s);
-            Type(modal, app::NewUserId::Confirm, u"secret1"_s);
+            Type(modal, screens::NewUserId::Name, u"홍길동"_s);
+            Type(modal, screens::NewUserId::Password, u"secret1"_s);
+            Type(modal, screens::NewUserId::Confirm, u"secret1"_s);
             Shot(modal, u"1-new-user"_s);
-            Click(modal, app::NewUserId::Create);
-        } else if (auto* login = qobject_cast<app::CDlgLogin*>(modal)) {
+            Click(modal, screens::NewUserId::Create);
+        } else if (auto* login = qobject_cast<screens::CDlgLogin*>(modal)) {
             if (seen.contains(u"newuser"_s) && !seen.contains(u"relogin"_s) && seen.contains(u"options"_s)) {
                 seen << u"relogin"_s;
-                Type(modal, app::LoginId::Password, u"secret1"_s);
+                Type(modal, screens::LoginId::Password, u"secret1"_s);
                 Shot(modal, u"5-login-again"_s);
-                Click(modal, app::LoginId::Login);
+                Click(modal, screens::LoginId::Login);
             } else if (!seen.contains(u"newuser"_s) && !seen.contains(u"asked"_s)) {
                 seen << u"asked"_s;
                 Shot(login, u"0-login"_s);
-                Click(modal, app::LoginId::NewUser); // 새 사용자
+                Click(modal, screens::LoginId::NewUser); // 새 사용자
             }
-        } else if (qobject_cast<app::CDlgOption*>(modal) && !seen.contains(u"options"_s)) {
+        } else if (qobject_cast<screens::CDlgOption*>(modal) && !seen.contains(u"options"_s)) {
             seen << u"options"_s;
             Shot(modal, u"4-options"_s);
             static_cast<QDialog*>(modal)->reject();

@@ -178,7 +178,7 @@ TEST_F(TabChainTest, EveryListAndGridIsOneStopOfItsWindowsTabChain)
         Expect(&entry, u"지출 쓰기"_s);
     }
     {
-        app::CDlgUsers users;
+        CDlgUsers users;
         Expect(&users, u"사용자"_s);
     }
     {

@@ -234,4 +234,68 @@ TEST_F(ListPaint, TheCurrentCellsFocusFrameAsQtPaintsIt)
     }
 }
 
+// A cell's text is laid out once while it stays among the last pages shown:
+// painted again, scrolled away and back, or reloaded, the list draws the
+// texts it laid out before; only a text it has not shown is laid out.
+TEST(ListTextLayouts, EachTextIsLaidOutOnceWhileItStaysInView)
+{
+    CDbListCtrl list;
+    list.SetCheckBoxes(true);
+    list.SetGridLines(true);
+    const int formats[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_LEFT};
+    for (int c = 0; c < 4; ++c)
+        list.InsertColumn(c, u"열%1"_s.arg(c), formats[c], 110);
+    const auto fill = [&list] {
+        list.DeleteAllItems();
+        for (int i = 0; i < 300; ++i) {
+            const int r = list.InsertItem(i, i % 2 ? u"지출"_s : u"수입"_s, i);
+            list.SetItemText(r, 1, u"2024-05-%1"_s.arg(i % 28 + 1, 2, 10, QChar(u'0')));
+            list.SetItemText(r, 2, u"%L1"_s.arg(1000 * (i + 1)));
+            list.SetItemText(r, 3, u"점심 김치찌개 %1"_s.arg(i));
+        }
+        QApplication::processEvents();
+    };
+    fill();
+    list.resize(480, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QApplication::processEvents();
+    list.viewport()->repaint();
+
+    // The first page: at most one layout for each cell in view.
+    const int rowsInView = list.viewport()->height() / list.rowHeight(0) + 1;
+    const int cellsInView = rowsInView * 4;
+    const int firstPage = list.CellTextsLaidOut();
+    EXPECT_GT(firstPage, rowsInView);
+    EXPECT_LE(firstPage, cellsInView);
+
+    const auto painted = [&list] {
+        for (int i = 0; i < 3; ++i)
+            list.viewport()->repaint();
+        return list.CellTextsLaidOut();
+    };
+    EXPECT_EQ(painted(), firstPage) << "painted again";
+
+    QScrollBar* bar = list.verticalScrollBar();
+    bar->setValue(bar->pageStep());
+    const int twoPages = painted();
+    EXPECT_GT(twoPages, firstPage) << "the next page";
+    EXPECT_LE(twoPages - firstPage, cellsInView) << "the next page";
+    bar->setValue(0);
+    EXPECT_EQ(painted(), twoPages) << "scrolled back";
+
+    fill();
+    EXPECT_EQ(painted(), twoPages) << "the same rows loaded again";
+
+    list.SetItemText(1, 3, u"저녁 된장찌개"_s);
+    EXPECT_EQ(painted(), twoPages + 1) << "one text changed";
+
+    // A column made wider: its texts in view are laid out for their new
+    // place, the other columns' are not.
+    list.SetColumnWidth(3, 150);
+    const int widened = painted() - (twoPages + 1);
+    EXPECT_GT(widened, 0) << "a column made wider";
+    EXPECT_LE(widened, rowsInView) << "a column made wider";
+}
+
 } // namespace

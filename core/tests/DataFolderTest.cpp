@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace sorami;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 struct ProgramFolder {
@@ -76,7 +77,7 @@ TEST(DataFolder, UsbModeOnlyForOne)
     EXPECT_EQ(GetProgramFilePath(), program.path());
     EXPECT_EQ(GetProgramFilePath("UpdateHistory.txt"), program.path() + "/UpdateHistory.txt");
 
-    QString folder = "untouched";
+    QString folder = u"untouched"_s;
     EXPECT_FALSE(GetUsbModeFolder(folder));
     EXPECT_EQ(folder, "untouched");
 

@@ -145,13 +145,13 @@ TEST(DateTexts, FormatsAndEscapes)
     EXPECT_EQ(FormatSqlDate(QDate(812, 1, 2)), "'0812-01-02'");
     EXPECT_EQ(IntToString(-7), "-7");
     EXPECT_EQ(DoubleToString(0.5), "0.500000");
-    QString s = "it's";
+    QString s = u"it's"_s;
     EXPECT_EQ(EscapeSqlQuotes(s), 1);
     EXPECT_EQ(s, "it''s");
-    QString t = "''x'";
+    QString t = u"''x'"_s;
     EXPECT_EQ(EscapeSqlQuotes(t), 3);
     EXPECT_EQ(t, "''''x''");
-    QString none = "plain";
+    QString none = u"plain"_s;
     EXPECT_EQ(EscapeSqlQuotes(none), 0);
 }
 

@@ -679,9 +679,9 @@ TEST(ListImport, XlsStreamsOfManyRecordsAreReadOrRefusedInLittleMoreMemoryThanTh
         EXPECT_EQ(r.rows, c.rows);
         EXPECT_TRUE(r.error.contains(QString::fromUtf16(c.reason))) << r.error.toStdString();
         EXPECT_GE(r.grewKb, 0);
-#ifndef __SANITIZE_ADDRESS__ // the sanitizer's shadow and quarantine are not the read's
-        EXPECT_LE(r.grewKb, c.timesTheFile * fileKb + 16 * 1024) << "file " << fileKb << " KB";
-#endif
+        if (!test::kUnderAddressSanitizer) {
+            EXPECT_LE(r.grewKb, c.timesTheFile * fileKb + 16 * 1024) << "file " << fileKb << " KB";
+        }
         if (kind == u"xls-sst-many"_s) {
             CListImport li;
             ASSERT_TRUE(li.Read(path)) << li.LastError().toStdString();

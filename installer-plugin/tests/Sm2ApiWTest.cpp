@@ -299,11 +299,7 @@ TEST_F(SendClickStatTest, ReadsTheAddressAsTheProgramDoes)
 
 // Without an address or a server the host ends at once, not after a timeout.
 // Under the sanitizers every process start is several times slower.
-#ifdef __SANITIZE_ADDRESS__
-constexpr qint64 kPromptMs = 20000;
-#else
-constexpr qint64 kPromptMs = 5000;
-#endif
+constexpr qint64 kPromptMs = sorami::test::kUnderAddressSanitizer ? 20000 : 5000;
 
 TEST_F(SendClickStatTest, NothingIsSentWithoutAnAddressOrServer)
 {

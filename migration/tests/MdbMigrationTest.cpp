@@ -24,6 +24,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <limits>
 #include <memory>
@@ -572,7 +573,7 @@ TEST_F(MdbMigrationTest, ReadErrorMidCopyLeavesNothing)
     const QString path = Write(u"broken.mdb"_s, migtest::SampleLedger());
     BreakAt(u"t_transfer"_s, 1, false);
     EXPECT_FALSE(MigrateMdb(path, u"pw"_s));
-    EXPECT_EQ(m_boxes->lastText(), u"read error"_s);
+    EXPECT_EQ(m_boxes->lastText(), u"옛날 db의 t_transfer 테이블이 손상되어 읽을 수 없습니다.\n\nread error"_s);
     ExpectNothingMade();
     migration::SetOldLedgerOpenerForTesting({});
     EXPECT_TRUE(MigrateMdb(path, u"pw"_s));
@@ -744,7 +745,9 @@ TEST_F(MdbMigrationTest, MutatedFilesAreRefusedInPlainWords)
     ASSERT_FALSE(good.isEmpty());
     QRandomGenerator rng(42);
     int failed = 0;
-    for (int i = 0; i < 100; ++i) {
+    // Under AddressSanitizer each copy takes some twenty times as long.
+    const int files = sorami::test::kUnderAddressSanitizer ? 30 : 100;
+    for (int i = 0; i < files; ++i) {
         SCOPED_TRACE(i);
         QByteArray bytes = good;
         const int changes = 1 + int(rng.bounded(20));
@@ -761,12 +764,17 @@ TEST_F(MdbMigrationTest, MutatedFilesAreRefusedInPlainWords)
         ++failed;
         ASSERT_EQ(m_boxes->count(), 1);
         EXPECT_EQ(m_boxes->shown().last().caption, u"소라미2"_s) << m_boxes->lastText().toStdString();
+        // In the user's words, naming the table.
+        const QString text = m_boxes->lastText();
+        EXPECT_TRUE(text.contains(u"t_"_s)
+                    && std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'가' && c <= u'힣'; }))
+            << text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(LedgerFolder() + u'/' + id + u".db"_s));
         EXPECT_FALSE(QFileInfo::exists(MigrationBuildPath(id)));
         GetDB()->Close();
     }
     // The mutations did break files (and keys among them).
-    EXPECT_GT(failed, 20);
+    EXPECT_GT(failed, files / 5);
 }
 
 } // namespace

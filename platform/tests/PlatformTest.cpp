@@ -141,10 +141,10 @@ TEST(EnvironmentProbes, FileVersion)
 
 TEST(EnvironmentProbes, SanitizeFileName)
 {
-    QString a = "a:b*c?.txt";
+    QString a = u"a:b*c?.txt"_s;
     qpx::SanitizeFileName(a);
     EXPECT_EQ(a, "a_b_c_.txt");
-    QString b = "[2024-01-01] x/y\\z|<>\"q\".txt";
+    QString b = u"[2024-01-01] x/y\\z|<>\"q\".txt"_s;
     qpx::SanitizeFileName(b);
     EXPECT_EQ(b, "[2024-01-01] x_y_z____q_.txt");
 }

@@ -789,22 +789,20 @@ TEST(ListPrint, EmptyListOrNoColumnsPrintsNothingAndShowsNothing)
 namespace {
 
 // A list screen as the screens wire themselves: the print button calls
-// PrintListCtrl with the screen's title, File/Print reaches the slot
+// PrintListCtrl with the screen's title, File/Print reaches the screen's
 // OnFilePrint(), which calls PrintListCtrlNow.
 class ListPanel : public QWidget {
-    Q_OBJECT
 public:
     explicit ListPanel(int rows) : list(MakeList(rows, u"패널"_s)) {}
     std::unique_ptr<CDbListCtrl> list;
 
     void OnPrintButton() { PrintListCtrl(this, list.get(), u"_DATE_  계좌현황"_s); }
-public Q_SLOTS:
     void OnFilePrint() { PrintListCtrlNow(this, list.get()); }
 };
 
 } // namespace
 
-TEST(ListPrint, APanelsFilePrintSlotPrintsItsList)
+TEST(ListPrint, APanelsFilePrintPrintsItsList)
 {
     sorami::test::PinnedClock clock(QDateTime(QDate(2025, 11, 2), QTime(21, 5)));
     TestPrintService service(u"panel-button"_s);
@@ -814,12 +812,9 @@ TEST(ListPrint, APanelsFilePrintSlotPrintsItsList)
 
     // What the main frame does for File/Print (57607).
     service.SetOutput(OutFile(u"panel-file-print"_s));
-    ASSERT_GE(panel.metaObject()->indexOfMethod("OnFilePrint()"), 0);
-    QMetaObject::invokeMethod(&panel, "OnFilePrint");
+    panel.OnFilePrint();
     EXPECT_EQ(service.setups, 1);
     const QString text = PdfText(service.output);
     EXPECT_TRUE(HasText(text, u"패널4"_s));
     EXPECT_TRUE(HasText(text, u"2025/11/02 계좌현황"_s)); // the stored title
 }
-
-#include "ListPrintTest.moc"

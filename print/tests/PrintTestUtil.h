@@ -1,8 +1,9 @@
 #pragma once
-// Shared by the print tests: a print service that prints to a PDF file
-// (A4, 600 dpi, no printer margins) and answers every dialog from the test,
-// the lists the tests print, and readers of the PDFs made with poppler's
-// tools (pdfinfo, pdftotext -layout and -bbox).
+// Shared by the print tests and the screens' print tests: a print service
+// that prints to a PDF file (A4, 600 dpi, no printer margins), answers every
+// dialog from the test and counts them, the lists the tests print, and
+// readers of the PDFs made with poppler's tools (pdfinfo, pdftotext -layout
+// and -bbox).
 
 #include "controls/DbListCtrl.h"
 #include "controls/Dialog.h"
@@ -76,6 +77,19 @@ public:
         output = file;
         QFile::remove(file);
         printer.setOutputFileName(file);
+    }
+
+    // Every dialog is answered no: the setup dialog is cancelled (after
+    // onSetup, when given, has looked at it) and the print dialog refused;
+    // nothing is printed, and the counts say which dialogs were asked.
+    void CancelEveryDialog(std::function<void(CListPrintSetup&)> onSetup = nullptr)
+    {
+        setupHandler = [onSetup = std::move(onSetup)](CListPrintSetup& dialog) {
+            if (onSetup)
+                onSetup(dialog);
+            QTest::mouseClick(dialog.GetDlgItem(ListPrintSetupId::Cancel), Qt::LeftButton);
+        };
+        chooseAnswer = false;
     }
 
     QPrinter& Printer() override { return printer; }

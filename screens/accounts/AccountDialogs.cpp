@@ -19,6 +19,8 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
 
+namespace sorami::screens {
+
 CAccountShowDlg::CAccountShowDlg(QWidget* parent) : CDialog(parent)
 {
     setWindowTitle(u"계좌 다시 보이기"_s);
@@ -121,3 +123,5 @@ void CDlgCheck::OnOK()
         return;
     EndDialog(IDOK);
 }
+
+} // namespace sorami::screens

@@ -8,6 +8,8 @@
 class QComboBox;
 class QListWidget;
 
+namespace sorami::screens {
+
 // The controls of the hidden accounts dialog.
 enum class AccountShowId : int {
     List = 1027,
@@ -52,3 +54,5 @@ private:
     int m_card;
     QComboBox* m_combo;
 };
+
+} // namespace sorami::screens

@@ -32,6 +32,8 @@
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
 
+namespace sorami::screens {
+
 namespace {
 
 // The memo as the list shows it (the same form as the list filler's).
@@ -544,3 +546,5 @@ void CDlgAccount::OnCheckLink()
     CDlgCheck dlg(int(m_list->GetItemData(row)), this);
     dlg.DoModal();
 }
+
+} // namespace sorami::screens

@@ -18,6 +18,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace sorami::screens {
+
 // The controls of the account list.
 enum class AccountId : int {
     Capital = 1085,
@@ -84,7 +86,7 @@ public:
     void OnKinds();
     void OnCheckLink();
     // The main window's File/Print: the list at once, with the stored title.
-    Q_INVOKABLE void OnFilePrint();
+    void OnFilePrint();
 
     // The account as the editor holds it; amounts the user did not touch
     // keep the exact stored value of the account last shown.
@@ -136,3 +138,5 @@ private:
     bool m_hasShown = false;
     QString m_shownTexts[4];
 };
+
+} // namespace sorami::screens

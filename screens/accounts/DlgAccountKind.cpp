@@ -24,6 +24,8 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
 
+namespace sorami::screens {
+
 namespace {
 const QString kEmptyName = u"이름이 비었습니다.."_s;
 }
@@ -217,3 +219,5 @@ bool CDlgAcctypeModal::OnInitDialog()
     m_page->show();
     return true;
 }
+
+} // namespace sorami::screens

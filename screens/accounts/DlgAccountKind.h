@@ -11,6 +11,8 @@ class CDbListCtrl;
 class QComboBox;
 class QLineEdit;
 
+namespace sorami::screens {
+
 // The controls of the account kinds page.
 enum class AccountKindId : int {
     List = 1027,
@@ -74,3 +76,5 @@ protected:
 private:
     CDlgAccountKind* m_page;
 };
+
+} // namespace sorami::screens

@@ -15,10 +15,11 @@
 #include <QHash>
 #include <QString>
 
-class CMyListCtrl;
 class QPlainTextEdit;
 
 namespace sorami::screens {
+
+class CMyListCtrl;
 
 enum BudgetColumn {
     kBudgetLabelCol = 0,

@@ -36,10 +36,6 @@ std::optional<QColor> CBudgetListCtrl::CellBackground(int row, int col) const
     return QColor(Qt::white);
 }
 
-} // namespace sorami::screens
-
-using sorami::screens::CBudgetListCtrl;
-
 CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
 {
     if (parent)
@@ -336,3 +332,5 @@ void CDlgBuget::OnCellEdited()
     if (!m_loading && BudgetTexts() != m_baseline)
         m_modified = true;
 }
+
+} // namespace sorami::screens

@@ -30,8 +30,6 @@ public:
     std::optional<QColor> CellBackground(int row, int col) const override;
 };
 
-} // namespace sorami::screens
-
 // The controls of the budget window.
 enum class BugetId : int {
     StartDate = 1082,
@@ -70,7 +68,7 @@ public:
     void OnThisMonth();
     void OnPrint();
     // The main window's File/Print: the list at once.
-    Q_INVOKABLE void OnFilePrint();
+    void OnFilePrint();
     void OnExport();
     void OnCopyLastMonth();
 
@@ -109,3 +107,5 @@ private:
     bool m_modified = false;
     bool m_loading = false;
 };
+
+} // namespace sorami::screens

@@ -15,6 +15,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace sorami::screens {
+
 // ----------------------------------------------------------------- editor
 
 CMyEdit::CMyEdit(CMyListCtrl* list) : CDbEdit(list->viewport()), m_pList(list)
@@ -351,3 +353,5 @@ bool CMyListCtrl::eventFilter(QObject* watched, QEvent* event)
     }
     return CListCtrl::eventFilter(watched, event);
 }
+
+} // namespace sorami::screens

@@ -21,6 +21,8 @@
 
 #include <functional>
 
+namespace sorami::screens {
+
 class CMyListCtrl;
 
 class CMyEdit : public CDbEdit {
@@ -111,3 +113,5 @@ private:
     bool m_userResized = false;
     bool m_loading = false;
 };
+
+} // namespace sorami::screens

@@ -1081,6 +1081,13 @@ void CCalendarCtrl::mouseMoveEvent(QMouseEvent* event)
             update(*rects[i]);
         }
     }
+    // A drag of the right edge follows the pointer wherever it goes: to the
+    // right the pointer leaves the calendar for the panes beside it.
+    if (m_resizeDrag) {
+        setCursor(Qt::SizeHorCursor);
+        Q_EMIT splitterDrag();
+        return;
+    }
     if (pos.x() >= width() - 3) {
         setCursor(Qt::SizeHorCursor);
         return;
@@ -1089,10 +1096,6 @@ void CCalendarCtrl::mouseMoveEvent(QMouseEvent* event)
         setCursor(Qt::PointingHandCursor);
     else
         setCursor(Qt::ArrowCursor);
-    if (m_resizeDrag) {
-        Q_EMIT splitterDrag();
-        return;
-    }
     // The tooltip over the selected day.
     const QPoint hit = HitTest(pos.x(), pos.y());
     QString tip;

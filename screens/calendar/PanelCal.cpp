@@ -6,7 +6,7 @@
 
 #include "core/Settings.h"
 
-#include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -71,10 +71,11 @@ void CPanelCal::Create(QWidget* parent)
     m_calendar->SetNotifyWindow(m_spending);
     m_income->SetCalendar(m_calendar);
     m_spending->SetCalendar(m_calendar);
-    // The right edge of the calendar is the view's splitter.
-    QObject::connect(m_calendar, &CCalendarCtrl::splitterDrag, m_calendar, [parent] {
-        QCoreApplication::postEvent(parent, new QEvent(kSplitterDragEvent));
-    });
+    // The right edge of the calendar is the splitter; the panes follow the
+    // pointer once the calendar's mouse event is done.
+    QObject::connect(
+        m_calendar, &CCalendarCtrl::splitterDrag, m_calendar,
+        [this] { OnSplitterDragAt(this->parent->mapFromGlobal(QCursor::pos()).x()); }, Qt::QueuedConnection);
     m_calendar->setGeometry(parent->rect());
     m_income->show();
     m_spending->show();
@@ -176,11 +177,20 @@ void CPanelCal::Destroy()
     CPanel::Destroy();
 }
 
-bool CPanelCal::SetSplitterWidth(int width)
+void CPanelCal::SetSplitterWidth(int width)
 {
     sideWidth = width;
     Resize(cx, cy);
-    return true;
+}
+
+void CPanelCal::OnSplitterDragAt(int cursorX)
+{
+    if (!parent)
+        return;
+    const int viewWidth = parent->width();
+    const int side = std::clamp(viewWidth - cursorX, 0, std::max(0, viewWidth - 20));
+    WriteIniInt(u"main"_s, u"LastPos"_s, side);
+    SetSplitterWidth(side);
 }
 
 } // namespace sorami::screens::calendar

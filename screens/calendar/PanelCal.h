@@ -1,8 +1,9 @@
 #pragma once
 // The calendar panel: the month calendar at the left and the selected day's
 // income pane (top third) and spending pane at the right, sideWidth pixels
-// wide. The panel owns the calendar's data source, so a logout (which
-// destroys the panels) leaves nothing of the last user's month behind.
+// wide; the calendar's right edge is the splitter between them. The panel
+// owns the calendar's data source, so a logout (which destroys the panels)
+// leaves nothing of the last user's month behind.
 // The three lie on a page in a scroll area that fills the view: a view
 // smaller than the calendar's least size scrolls instead of cutting it.
 
@@ -31,7 +32,13 @@ public:
     void Refresh() override;
     QWidget* GetWnd() override;
     void Destroy() override;
-    bool SetSplitterWidth(int width) override;
+    // The width of the side panes; the panel is laid out again.
+    void SetSplitterWidth(int width);
+    // The user drags the calendar's right edge to cursorX (in the view's
+    // coordinates): the side panes get the width from there to the view's
+    // right edge, kept within 0 .. view width - 20 so that the edge can
+    // always be grabbed again, and the width is stored for the next start.
+    void OnSplitterDragAt(int cursorX);
 
     int sideWidth = 300;
     CIncomeWnd* incomePane() const;

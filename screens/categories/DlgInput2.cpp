@@ -15,6 +15,8 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
 
+namespace sorami::screens {
+
 CDlgInput2::CDlgInput2(int kind, const QString& name_, int property_, const QString& words_, QWidget* parent)
     : CDialog(parent), name(name_), property(property_), words(words_), m_kind(kind), m_parent(parent)
 {
@@ -106,3 +108,5 @@ void CDlgInput2::OnOK()
     property = m_property->currentData().toInt();
     EndDialog(IDOK);
 }
+
+} // namespace sorami::screens

@@ -9,6 +9,8 @@
 class QComboBox;
 class QLineEdit;
 
+namespace sorami::screens {
+
 // The controls of the category name dialog.
 enum class Input2Id : int {
     Name = 1026,
@@ -44,3 +46,5 @@ private:
     QComboBox* m_property;
     QLineEdit* m_words;
 };
+
+} // namespace sorami::screens

@@ -9,6 +9,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace sorami::screens {
+
 CDlgItem::CDlgItem(QWidget* parent, bool flag) : CResizingDialog(IDD, parent), m_flag(flag)
 {
     if (parent)
@@ -56,3 +58,5 @@ void CDlgItem::PlacePages()
         if (page && page->parentWidget() == this)
             page->setGeometry(0, top, width(), std::max(0, height() - top));
 }
+
+} // namespace sorami::screens

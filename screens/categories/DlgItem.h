@@ -5,6 +5,9 @@
 #include "controls/ResizingDialog.h"
 
 class CTabCtrlBar;
+
+namespace sorami::screens {
+
 class CDlgItemEmb;
 
 // The controls of the category window.
@@ -36,3 +39,5 @@ private:
     CTabCtrlBar* m_tabs;
     CDlgItemEmb* m_pages[3];
 };
+
+} // namespace sorami::screens

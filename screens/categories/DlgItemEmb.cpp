@@ -29,6 +29,8 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
 
+namespace sorami::screens {
+
 int ItemKindToTransferType(int kind)
 {
     switch (kind) {
@@ -457,3 +459,5 @@ void CDlgItemEmb::SortLowByName()
     }
     StoreOrder(m_low);
 }
+
+} // namespace sorami::screens

@@ -11,6 +11,8 @@
 
 class QListWidget;
 
+namespace sorami::screens {
+
 // The TransferType under which the auto-completion index keeps the
 // categories of an ItemKind: 0 expense -> 1, 1 income -> 0, 2 -> 2, else -1.
 int ItemKindToTransferType(int kind);
@@ -94,3 +96,5 @@ private:
     QListWidget* m_high;
     QListWidget* m_low;
 };
+
+} // namespace sorami::screens

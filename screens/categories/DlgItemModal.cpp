@@ -15,6 +15,8 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
 
+namespace sorami::screens {
+
 QString LastItemKey(int kind)
 {
     return u"lastitem%1"_s.arg(kind);
@@ -64,3 +66,5 @@ void CDlgItemModal::OnOK()
     WriteIniIntToFile(g_CurrentUserId, LastItemKey(m_kind), highKey, GetSettingsFilePath());
     EndDialog(IDOK);
 }
+
+} // namespace sorami::screens

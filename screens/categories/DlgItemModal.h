@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace sorami::screens {
+
 class CDlgItemEmb;
 
 // The controls of the category picker.
@@ -43,3 +45,5 @@ private:
 // The ini key under which the last picked high category of a kind is kept
 // in the user's section of Sorami.ini.
 QString LastItemKey(int kind);
+
+} // namespace sorami::screens

@@ -15,6 +15,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace sorami::screens {
+
 namespace {
 // Deleted with the window it lives in; made again on the next need.
 QPointer<CNacWnd> g_popup;
@@ -325,3 +327,5 @@ void CEdit_Auto::focusOutEvent(QFocusEvent* event)
         p->HidePopup();
     QLineEdit::focusOutEvent(event);
 }
+
+} // namespace sorami::screens

@@ -23,6 +23,8 @@
 
 class QListWidget;
 
+namespace sorami::screens {
+
 // The controls of the auto-complete popup.
 enum class NacId : int {
     List = 101,
@@ -104,3 +106,5 @@ protected:
 private:
     void Report(int key);
 };
+
+} // namespace sorami::screens

@@ -10,6 +10,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace sorami::screens {
+
 bool FillListFromQuery(const QString& sql, CListCtrl* list)
 {
     if (!list)
@@ -89,3 +91,5 @@ void CDlgTest::OnSelect()
     m_list->show();
     FillListFromQuery(sql, m_list);
 }
+
+} // namespace sorami::screens

@@ -9,6 +9,8 @@
 class CListCtrl;
 class QPlainTextEdit;
 
+namespace sorami::screens {
+
 // The controls of the SQL console.
 enum class ConsoleId : int {
     Sql = 1026,
@@ -40,3 +42,5 @@ private:
 // Shows any query's columns and rows in a list (columns of equal width,
 // named after the result's columns). False when the query has no row.
 bool FillListFromQuery(const QString& sql, CListCtrl* list);
+
+} // namespace sorami::screens

@@ -30,6 +30,8 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
 
+namespace sorami::screens {
+
 namespace {
 
 int ItemKindOf(int type)
@@ -288,3 +290,5 @@ void CDlgAddInput::OnSave()
     m_strResult = text;
     EndDialog(IDOK);
 }
+
+} // namespace sorami::screens

@@ -17,6 +17,8 @@ class QComboBox;
 class QLineEdit;
 class QTimer;
 
+namespace sorami::screens {
+
 // The controls of the template dialog.
 enum class AddInputId : int {
     Title = 1077,
@@ -86,3 +88,5 @@ private:
     QComboBox* m_property;
     QTimer* m_timer;
 };
+
+} // namespace sorami::screens

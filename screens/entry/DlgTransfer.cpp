@@ -42,6 +42,8 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
 
+namespace sorami::screens {
+
 namespace {
 
 QPoint g_lastPosition(-1, -1);
@@ -59,9 +61,9 @@ const QString kInstalmentNote = u"할부거래의 개월수와 수수료의 수�
 int ItemKindOf(int type)
 {
     switch (type) {
-    case 0:
+    case Code(TransferType::Income):
         return Code(ItemKind::Income);
-    case 2:
+    case Code(TransferType::Transfer):
         return Code(ItemKind::Transfer);
     default:
         return Code(ItemKind::Expense);
@@ -105,13 +107,13 @@ int FillPropertyCombo(QComboBox* combo, int type)
         }
     };
     switch (type) {
-    case 0:
+    case Code(TransferType::Income):
         add(income);
         break;
-    case 1:
+    case Code(TransferType::Expense):
         add(expense);
         break;
-    case 2:
+    case Code(TransferType::Transfer):
         add(transfer);
         break;
     default:
@@ -370,13 +372,13 @@ bool CDlgTransfer::OnInitDialog()
     m_bWriteAgain = true;
 
     switch (m_nType) {
-    case 0:
+    case Code(TransferType::Income):
         setWindowTitle(u"수입 입력"_s);
         m_from->setEnabled(false);
         m_fromLabel->setEnabled(false);
         m_toLabel->setText(u"수입계좌"_s);
         break;
-    case 1:
+    case Code(TransferType::Expense):
         setWindowTitle(u"지출 입력"_s);
         m_to->setEnabled(false);
         m_fromLabel->setText(u"지출계좌"_s);
@@ -1114,3 +1116,5 @@ void CTRMemoDlg::OnOK()
     }
     EndDialog(IDOK);
 }
+
+} // namespace sorami::screens

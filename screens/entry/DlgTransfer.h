@@ -22,7 +22,6 @@
 #include <QString>
 
 class CDbEdit;
-class CEdit_Auto;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +29,10 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+
+namespace sorami::screens {
+
+class CEdit_Auto;
 
 // Appends the property entries of a type (0 income, 1 expense, 2 transfer)
 // with item height 18; returns the combo's entry count. Other types append
@@ -214,3 +217,5 @@ private:
     QString* m_pMemo;
     QPlainTextEdit* m_edit;
 };
+
+} // namespace sorami::screens

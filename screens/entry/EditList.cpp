@@ -13,6 +13,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace sorami::screens {
+
 namespace {
 
 Qt::Alignment AlignmentOf(int format)
@@ -525,3 +527,5 @@ void CEditList::OnClick(const QModelIndex& index, const QPoint& pos)
     }
     EditCell(index.row(), index.column());
 }
+
+} // namespace sorami::screens

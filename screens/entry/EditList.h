@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace sorami::screens {
+
 // What the grid asks of the dialog that holds it.
 class IEditListOwner {
 public:
@@ -186,3 +188,5 @@ private:
     QPointer<QWidget> m_editor;
     QTimer m_timer; // timer 50
 };
+
+} // namespace sorami::screens

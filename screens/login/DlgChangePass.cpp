@@ -15,7 +15,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace sorami::app {
+namespace sorami::screens {
 
 CDlgChangePass::CDlgChangePass(QWidget* parent) : CDialog(parent)
 {
@@ -94,4 +94,4 @@ void CDlgChangePass::OnOK()
     EndDialog(IDOK);
 }
 
-} // namespace sorami::app
+} // namespace sorami::screens

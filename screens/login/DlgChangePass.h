@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-namespace sorami::app {
+namespace sorami::screens {
 
 // The controls of the password dialog.
 enum class ChangePassId : int {
@@ -32,4 +32,4 @@ private:
     QLineEdit* m_again = nullptr;
 };
 
-} // namespace sorami::app
+} // namespace sorami::screens

@@ -33,7 +33,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace sorami::app {
+namespace sorami::screens {
 
 CDlgLogin::CDlgLogin(int fillIn, QWidget* parent) : CDialog(parent), m_fillIn(fillIn)
 {
@@ -341,4 +341,4 @@ void CDlgLogin::OnUsbGuide()
 
 void CDlgLogin::OnOpenFolder() { screens::OpenDataFolderOrTell(SMDao::GetUserDbFolder(true)); }
 
-} // namespace sorami::app
+} // namespace sorami::screens

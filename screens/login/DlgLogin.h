@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 
-namespace sorami::app {
+namespace sorami::screens {
 
 // The controls of the login dialog.
 enum class LoginId : int {
@@ -73,4 +73,4 @@ private:
     QTimer* m_timer = nullptr;
 };
 
-} // namespace sorami::app
+} // namespace sorami::screens

@@ -15,7 +15,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace sorami::app {
+namespace sorami::screens {
 
 CDlgNewUser::CDlgNewUser(QWidget* parent) : CDialog(parent)
 {
@@ -127,4 +127,4 @@ void CDlgNewUser::OnOK()
     EndDialog(IDOK);
 }
 
-} // namespace sorami::app
+} // namespace sorami::screens

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-namespace sorami::app {
+namespace sorami::screens {
 
 // The controls of the new-user dialog.
 enum class NewUserId : int {
@@ -32,4 +32,4 @@ private:
     QLineEdit* m_confirm = nullptr;
 };
 
-} // namespace sorami::app
+} // namespace sorami::screens

@@ -20,7 +20,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace sorami::app {
+namespace sorami::screens {
 
 namespace {
 
@@ -338,4 +338,4 @@ void CDlgUsers::OnCheckKey()
         AppMessageBox(u"사용가능하지 않습니다.\n\n"_s + error);
 }
 
-} // namespace sorami::app
+} // namespace sorami::screens

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 
-namespace sorami::app {
+namespace sorami::screens {
 
 // The controls of the co-user dialog.
 enum class UsersId : int {
@@ -54,4 +54,4 @@ private:
     QLineEdit* m_keyEdit = nullptr;
 };
 
-} // namespace sorami::app
+} // namespace sorami::screens

@@ -48,14 +48,14 @@ void SelectCoUser(ShellContext& shell)
 void RegisterLoginScreens(ScreenRegistry& registry)
 {
     registry.login = [](int fillIn) {
-        app::CDlgLogin dlg(fillIn, nullptr);
+        CDlgLogin dlg(fillIn, nullptr);
         return dlg.DoModal() == ::CDialog::IDOK;
     };
     registry.AddCommand({.id = cmd::CoUsers,
                          .text = u"함께 쓰기 관리"_s,
                          .counterKey = u"mnu.users"_s,
                          .handler = [](ShellContext&) {
-                             app::CDlgUsers dlg(nullptr);
+                             CDlgUsers dlg(nullptr);
                              dlg.DoModal();
                          },
                          .menu = MenuId::User,
@@ -70,7 +70,7 @@ void RegisterLoginScreens(ScreenRegistry& registry)
                          .text = u"비밀번호 변경"_s,
                          .counterKey = u"mnu.changepass"_s,
                          .handler = [](ShellContext&) {
-                             app::CDlgChangePass dlg(nullptr);
+                             CDlgChangePass dlg(nullptr);
                              dlg.DoModal();
                          },
                          .menu = MenuId::User,

@@ -10,6 +10,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace sorami::screens {
+
 CChangeColorDlg::CChangeColorDlg(QWidget* parent) : CDialog(parent)
 {
     setWindowTitle(u"색/설명 변경"_s);
@@ -91,3 +93,5 @@ void CChangeColorDlg::OnOK()
     SaveHighlightColors();
     EndDialog(IDOK);
 }
+
+} // namespace sorami::screens

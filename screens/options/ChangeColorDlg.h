@@ -7,6 +7,8 @@
 
 class CColorListBox;
 
+namespace sorami::screens {
+
 // The controls of the grid colour dialog.
 enum class ChangeColorId : int {
     List = 1027,
@@ -32,3 +34,5 @@ private:
 
     CColorListBox* m_list = nullptr;
 };
+
+} // namespace sorami::screens

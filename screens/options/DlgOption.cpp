@@ -31,7 +31,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace sorami::app {
+namespace sorami::screens {
 
 namespace {
 
@@ -409,4 +409,4 @@ void CDlgOption::OnChangeFont()
 
 void CDlgOption::OnCustomFont() { GetDlgItem(OptionId::ChooseFont)->setEnabled(m_customFont->isChecked()); }
 
-} // namespace sorami::app
+} // namespace sorami::screens

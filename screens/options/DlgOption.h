@@ -18,7 +18,7 @@ class CIntVariable;
 class CStringVariable;
 } // namespace sorami
 
-namespace sorami::app {
+namespace sorami::screens {
 
 // Binds controls of a dialog (found by control id) to settings variables.
 class CDlgVariableWrapper {
@@ -112,4 +112,4 @@ private:
     int m_fontSize = 0;
 };
 
-} // namespace sorami::app
+} // namespace sorami::screens

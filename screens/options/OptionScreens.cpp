@@ -65,7 +65,7 @@ void RegisterOptionScreens(ScreenRegistry& registry)
                          .counterKey = u"mnu.option"_s,
                          .icon = u"preferences-system"_s,
                          .handler = [](ShellContext&) {
-                             app::CDlgOption dlg(nullptr);
+                             CDlgOption dlg(nullptr);
                              dlg.DoModal();
                          },
                          .toolbar = 110});

@@ -378,7 +378,7 @@ public:
     QWidget* Widget() override { return m_view; }
     bool IsPie() const override { return m_pie; }
 
-    int Layouts() const override { return m_layouts; }
+    QList<QSizeF> LayoutSizes() const override { return m_layoutSizes; }
 
     void Build(const CChartData& data, bool pie) override
     {
@@ -432,7 +432,7 @@ private:
         m_bars = nullptr;
         m_view->setChart(m_chart);
         delete old;
-        m_layouts = 0;
+        m_layoutSizes.clear();
         m_widths.clear();
         // The legend and the labels follow the chart's size: a new size
         // lays the chart out, which moves its plot area.
@@ -580,7 +580,7 @@ private:
         if (m_laying || !m_overlay)
             return;
         m_laying = true;
-        ++m_layouts;
+        m_layoutSizes.append(m_chart->size());
         ChartOverlay::Content content;
         const QRectF area(QPointF(0, 0), m_chart->size());
         const qreal width = std::max<qreal>(0, area.width() - m_baseMargins.left() - m_baseMargins.right());
@@ -729,8 +729,8 @@ private:
     QList<ChartOverlay::Entry> m_legend; // names and colours; places by Layout
     QMargins m_baseMargins;
     bool m_laying = false;
-    int m_layouts = 0;                                 // since the chart was built
-    QHash<QString, QHash<QString, qreal>> m_widths;    // font key -> text -> width
+    QList<QSizeF> m_layoutSizes;                    // since the chart was built
+    QHash<QString, QHash<QString, qreal>> m_widths; // font key -> text -> width
     const CChartData* m_data = nullptr;
     bool m_pie = false;
 };

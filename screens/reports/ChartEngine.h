@@ -50,9 +50,10 @@ public:
     virtual bool IsPie() const = 0;
     // Renders the chart as it is now into the target rectangle.
     virtual void Render(QPainter* painter, const QRectF& target) = 0;
-    // How often the texts over the chart were laid out since it was built:
-    // once for each size it took, and once more when their room changed.
-    virtual int Layouts() const = 0;
+    // The chart's size at each laying out of the texts over it since it was
+    // built: one for each size it took, and one more when their room
+    // changed.
+    virtual QList<QSizeF> LayoutSizes() const = 0;
 
     // The texts the engine draws over the chart, with their places in the
     // chart window: the legend's names, the names of the bars' places and

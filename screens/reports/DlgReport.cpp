@@ -38,47 +38,19 @@ using namespace sorami;
 
 namespace {
 
-struct KindRow {
-    const char16_t* text;
-    int code;
-};
-
-// The list box order; positions 7 and 8 carry the codes 8 and 7.
-const KindRow kKinds[10] = {
-    {u"기간별 대분류 합계", 0},        {u"기간별 소분류 합계", 1},        {u"1년단위 월별 대분류 합계", 2},
-    {u"1년단위 월별 소분류 합계", 3},  {u"1년단위 거래 속성별 합계", 4},  {u"대차 대조표", 5},
-    {u"손익계산서(대분류/거래)", 6},   {u"손익계산서(대분류/요약)", 8},   {u"손익계산서(지출속성/거래)", 7},
-    {u"손익계산서(지출속성/요약)", 9},
-};
+using reports::ReportChart;
+using reports::ReportDetail;
+using reports::ReportKind;
+using reports::ReportLayout;
+using reports::ReportSpan;
 
 constexpr ReportId kStartEdit = ReportId::StartDate;
 constexpr ReportId kEndEdit = ReportId::EndDate;
 
-QSet<int> ExportColumns(int position)
-{
-    switch (position) {
-    case 0:
-        return {1};
-    case 1:
-        return {2};
-    case 2:
-    case 3:
-    case 4: {
-        QSet<int> set;
-        for (int c = position == 3 ? 2 : 1; c <= 99; ++c)
-            set.insert(c);
-        return set;
-    }
-    case 5:
-        return {2, 6};
-    default:
-        return {3, 7};
-    }
-}
-
 } // namespace
 
-CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
+CDlgReport::CDlgReport(QWidget* parent, std::span<const ReportKind> kinds)
+    : CResizingDialog(IDD, parent), m_reportKinds(kinds)
 {
     if (parent)
         setWindowFlags(Qt::Widget);
@@ -150,7 +122,10 @@ CDlgReport::CDlgReport(QWidget* parent) : CResizingDialog(IDD, parent)
     auto* left = new QVBoxLayout;
     m_kinds = new QListWidget(this);
     SetId(m_kinds, ReportId::Kinds);
-    m_kinds->setFixedWidth(m_kinds->fontMetrics().horizontalAdvance(u"손익계산서(지출속성/요약)"_s) + 28);
+    int widest = 0; // the widest line
+    for (const ReportKind& k : m_reportKinds)
+        widest = std::max(widest, m_kinds->fontMetrics().horizontalAdvance(QString::fromUtf16(k.text)));
+    m_kinds->setFixedWidth(widest + 28);
     left->addWidget(m_kinds, 1);
     m_years = new QListWidget(this);
     SetId(m_years, ReportId::Years);
@@ -212,7 +187,7 @@ bool CDlgReport::OnInitDialog()
     CResizingDialog::OnInitDialog();
     {
         const QSignalBlocker block(m_kinds);
-        for (const KindRow& k : kKinds) {
+        for (const ReportKind& k : m_reportKinds) {
             auto* item = new QListWidgetItem(QString::fromUtf16(k.text), m_kinds);
             item->setData(Qt::UserRole, k.code);
         }
@@ -254,6 +229,12 @@ int CDlgReport::KindCode() const
     return item ? item->data(Qt::UserRole).toInt() : -1;
 }
 
+const ReportKind* CDlgReport::Kind() const
+{
+    const int pos = Position();
+    return pos >= 0 && size_t(pos) < m_reportKinds.size() ? &m_reportKinds[size_t(pos)] : nullptr;
+}
+
 int CDlgReport::GetEntryType() const
 {
     for (int i = 0; i < 3; ++i)
@@ -282,6 +263,16 @@ bool CDlgReport::ReadPeriod(int& sy, int& sm, int& sd, int& ey, int& em, int& ed
     return true;
 }
 
+bool CDlgReport::ReadRequest(reports::ReportRequest& request) const
+{
+    if (!ReadPeriod(request.startYear, request.startMonth, request.startDay, request.endYear, request.endMonth,
+                    request.endDay, true))
+        return false;
+    request.type = GetEntryType();
+    request.year = GetSelectedYear();
+    return true;
+}
+
 void CDlgReport::Refresh()
 {
     if (!IsInitialised())
@@ -292,54 +283,23 @@ void CDlgReport::Refresh()
     m_list->verticalHeader()->hide();
     // The list's content is new: its empty group names are not filled.
     m_highNamesFilled = false;
-    const int type = GetEntryType();
-    if (Position() < 0)
+    const ReportKind* kind = Kind();
+    if (!kind)
         return;
-    const int code = KindCode();
-    int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
-    if (!ReadPeriod(sy, sm, sd, ey, em, ed, true))
+    reports::ReportRequest request;
+    if (!ReadRequest(request))
         return;
 
     ReportGrid grid;
-    switch (code) {
-    case 0:
-    case 1:
-        ReportDao::FillItemTotals(sy, sm, sd, ey, em, ed, type, code == 1, &grid);
-        break;
-    case 2:
-    case 3:
-        ReportDao::FillYearItemReport(GetSelectedYear(), type, code == 2, &grid);
-        break;
-    case 4:
-        ReportDao::FillPropertyReport(GetSelectedYear(), &grid);
-        break;
-    case 5:
-        ReportDao::FillBalanceSheet(&grid);
-        break;
-    case 6:
-        ReportDao::FillIncomeExpenseDetail(sy, sm, sd, ey, em, ed, &grid);
-        break;
-    case 7:
-        ReportDao::FillPropertyDetail(sy, sm, sd, ey, em, ed, &grid);
-        break;
-    case 8:
-        ReportDao::FillItemSums(sy, sm, sd, ey, em, ed, &grid);
-        break;
-    case 9:
-        ReportDao::FillPropertyItemSums(sy, sm, sd, ey, em, ed, &grid);
-        break;
-    default:
-        return;
-    }
+    kind->fill(request, &grid);
     // A failed fill has reported its error; what it filled is shown.
     reports::ShowReportGrid(grid, m_list);
-    // A year report is named by its first column, or by its first two (the
-    // low categories).
-    m_list->SetRowNameColumns(0, code == 3 ? 2 : code == 2 || code == 4 ? 1 : 0);
-    if (code >= 5) {
+    // A year report's rows are named by the columns before its months.
+    m_list->SetRowNameColumns(0, kind->layout == ReportLayout::Months ? kind->firstAmountColumn : 0);
+    if (kind->layout == ReportLayout::Halves) {
         m_room = std::make_unique<reports::ColumnRoom>(reports::MeasureColumnRoom(m_list));
         FitHalves();
-    } else if (code >= 2) {
+    } else if (kind->layout == ReportLayout::Months) {
         ShowThisMonth();
     }
     ShowRowNames();
@@ -369,7 +329,10 @@ void CDlgReport::ShowThisMonth()
     // The months are the columns after the names (one name column, two for
     // the low categories). Twice: once scrolled, the rows' names take room
     // at the left.
-    const int column = (KindCode() == 3 ? 2 : 1) + sm - 1;
+    const ReportKind* kind = Kind();
+    if (!kind)
+        return;
+    const int column = kind->firstAmountColumn + sm - 1;
     const QHeaderView* header = m_list->horizontalHeader();
     for (int pass = 0; pass < 2; ++pass) {
         m_list->doItemsLayout(); // the scroll range and the room of the moment
@@ -380,8 +343,8 @@ void CDlgReport::ShowThisMonth()
 
 void CDlgReport::ShowRowNames()
 {
-    const int code = KindCode();
-    const bool yearReport = code >= 2 && code <= 4 && m_list->GetColumnCount() > 0;
+    const ReportKind* kind = Kind();
+    const bool yearReport = kind && kind->layout == ReportLayout::Months && m_list->GetColumnCount() > 0;
     m_list->verticalHeader()->setVisible(yearReport && m_list->horizontalScrollBar()->value() > 0);
 }
 
@@ -396,47 +359,30 @@ bool CDlgReport::eventFilter(QObject* watched, QEvent* event)
 
 void CDlgReport::OnKindChanged()
 {
-    const int pos = Position();
-    if (pos == 0 || pos == 2 || pos == 4)
+    const ReportKind* kind = Kind();
+    if (kind && kind->firstAmountColumn == 1)
         m_list->SetMoneyColumn(1);
     else
         m_list->SetSortType(1, CDbListCtrl::SORT_TEXT);
-    m_years->setVisible(pos >= 2 && pos <= 4);
+    m_years->setVisible(kind && kind->span == ReportSpan::Year);
     Refresh();
     m_highNamesFilled = false;
-    m_chart->setEnabled(pos >= 0 && pos <= 4);
+    m_chart->setEnabled(kind && kind->chart != ReportChart::NoChart);
 }
 
 QString CDlgReport::GetReportTitle() const
 {
-    const int pos = Position();
-    if (pos < 0)
+    const ReportKind* kind = Kind();
+    if (!kind)
         return QString();
-    int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
-    switch (pos) {
-    case 0:
-    case 1:
-        if (!ReadPeriod(sy, sm, sd, ey, em, ed, true))
-            return QString();
-        return FormatString(u"%s분류 합계(%d/%d/%d ~ %d/%d/%d)"_s,
-                            pos == 0 ? u"대"_s : u"소"_s, sy, sm, sd, ey, em, ed);
-    case 2:
-    case 3:
-        return FormatString(u"%d년 월별 %s분류 합계"_s, GetSelectedYear(),
-                            pos == 2 ? u"대"_s : u"소"_s);
-    case 4:
-        return FormatString(u"%d년 거래 속성별 합계"_s, GetSelectedYear());
-    case 5: {
-        const QDate today = Today();
-        return FormatString(u"대차대조표 (%d년%d월%d일)"_s, today.year(), today.month(), today.day());
-    }
-    default:
-        // Positions 6 to 9: the statement's name and the period.
-        if (!ReadPeriod(sy, sm, sd, ey, em, ed, true))
-            return QString();
-        return FormatString(u"%s (%d/%d/%d ~ %d/%d/%d)"_s, m_kinds->item(pos)->text(), sy, sm, sd, ey,
-                            em, ed);
-    }
+    // The period is read (and a reversed one said) only for a title that
+    // names it.
+    reports::ReportRequest request;
+    if (kind->span == ReportSpan::Period && !ReadPeriod(request.startYear, request.startMonth, request.startDay,
+                                                        request.endYear, request.endMonth, request.endDay, true))
+        return QString();
+    request.year = GetSelectedYear();
+    return reports::ReportTitle(*kind, request);
 }
 
 void CDlgReport::OnPrint()
@@ -464,18 +410,18 @@ ListSnapshot CDlgReport::PrintedList()
 
 void CDlgReport::OnExport()
 {
-    const int pos = Position();
-    if (pos < 0)
+    const ReportKind* kind = Kind();
+    if (!kind)
         return;
-    screens::ExportListCtrl(this, m_list, GetReportTitle(), ExportColumns(pos));
+    screens::ExportListCtrl(this, m_list, GetReportTitle(), kind->exported.Columns());
 }
 
 void CDlgReport::OnHelp() { ShowHelp(4); }
 
 int CDlgReport::FirstAmountColumn() const
 {
-    const int pos = Position();
-    return (pos == 0 || pos == 2 || pos == 4) ? 1 : 2;
+    const ReportKind* kind = Kind();
+    return kind ? kind->firstAmountColumn : 2;
 }
 
 void CDlgReport::FillEmptyHighNames()
@@ -496,9 +442,9 @@ void CDlgReport::FillEmptyHighNames()
 
 void CDlgReport::OnExtras()
 {
-    const int pos = Position();
+    const ReportKind* kind = Kind();
     QList<screens::PopupMenuEntry> entries;
-    if (pos >= 0 && pos <= 3)
+    if (kind && kind->fillHighNamesEntry)
         entries.append({.text = u"비어있는 대분류 채우기"_s, .id = 1});
     entries.append({.text = u"선택된 라인 지우기(화면에서만 지우는것임)"_s, .id = 3});
     entries.append({.text = u"금액이 없는 라인 지우기(화면에서만 지우는것임)"_s, .id = 4});
@@ -548,9 +494,10 @@ bool HasDetail(qintptr itemData) { return itemData >= 0 || itemData == ReportDao
 
 void CDlgReport::OnListRightClick()
 {
-    const int pos = Position();
-    if (pos < 0 || pos > 3)
+    const ReportKind* kind = Kind();
+    if (!kind || kind->detail == ReportDetail::NoDetail)
         return;
+    const int pos = Position();
     const QList<int> selected = m_list->GetSelectedRows();
     if (selected.isEmpty() || !HasDetail(m_list->GetItemData(selected.first())))
         return;
@@ -561,9 +508,10 @@ void CDlgReport::OnListRightClick()
 
 void CDlgReport::OnListDoubleClick()
 {
-    const int pos = Position();
-    if (pos < 0 || pos > 3)
+    const ReportKind* kind = Kind();
+    if (!kind || kind->detail == ReportDetail::NoDetail)
         return;
+    const int pos = Position();
     const QList<int> selected = m_list->GetSelectedRows();
     if (selected.isEmpty() || !HasDetail(m_list->GetItemData(selected.first())))
         return;
@@ -572,11 +520,16 @@ void CDlgReport::OnListDoubleClick()
 
 void CDlgReport::ShowDetail(int categoryKey, int position)
 {
+    if (position < 0 || size_t(position) >= m_reportKinds.size())
+        return;
+    const ReportKind& kind = m_reportKinds[size_t(position)];
+    if (kind.detail == ReportDetail::NoDetail)
+        return;
     screens::TransDetailRequest request;
     if (!ReadPeriod(request.startYear, request.startMonth, request.startDay, request.endYear, request.endMonth,
                     request.endDay, true))
         return;
-    if (position == 2 || position == 3) {
+    if (kind.span == ReportSpan::Year) {
         const int year = GetSelectedYear();
         request.startYear = request.endYear = year;
         request.startMonth = request.startDay = 1;
@@ -588,7 +541,7 @@ void CDlgReport::ShowDetail(int categoryKey, int position)
         request.uncategorised = true;
         request.type = GetEntryType();
     }
-    request.high = position == 0 || position == 2;
+    request.high = kind.detail == ReportDetail::HighItem;
     request.key = categoryKey;
     if (screens::RunTransDetail(nullptr, request))
         Refresh();
@@ -596,8 +549,8 @@ void CDlgReport::ShowDetail(int categoryKey, int position)
 
 std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
 {
-    const int pos = Position();
-    if (pos < 0 || pos > 4)
+    const ReportKind* kind = Kind();
+    if (!kind || kind->chart == ReportChart::NoChart)
         return nullptr;
     QList<int> rows;
     const bool onlySelected = HasMultipleSelection(m_list);
@@ -619,12 +572,13 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
 
     auto data = std::make_unique<CChartData>();
     data->title = GetReportTitle();
-    if (pos >= 2) {
+    // A row is labelled by the last of its name columns.
+    const int labelColumn = kind->firstAmountColumn - 1;
+    if (kind->chart == ReportChart::TwelveMonths) {
         // Twelve months, in ten thousands.
         for (int m = 1; m <= 12; ++m)
             data->AddLabel(FormatString(u"%d월"_s, m));
-        const int labelColumn = pos == 3 ? 1 : 0;
-        const int firstMonth = pos == 3 ? 2 : 1;
+        const int firstMonth = kind->firstAmountColumn;
         for (int r : rows) {
             QList<double>* values = data->AddSeries(rowName(r, labelColumn));
             for (int m = 0; m < 12; ++m)
@@ -635,8 +589,7 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
         data->valueCaption = u"만원"_s;
         return data;
     }
-    const int labelColumn = pos;
-    const int amountColumn = pos + 1;
+    const int amountColumn = kind->firstAmountColumn;
     // "파이차트로": one series, a slice per row; "막대차트로": a series per
     // row; the menu dismissed: one series as bars.
     const bool layoutA = choice == ChartBar;
@@ -658,15 +611,15 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
 
 void CDlgReport::OnChart()
 {
-    const int pos = Position();
-    if (pos < 0)
+    const ReportKind* kind = Kind();
+    if (!kind)
         return;
-    if (pos >= 5) {
-        AppMessageBox(m_kinds->item(pos)->text() + u"\n\n차트를 그릴 수 없는 리포트 입니다."_s, MB_OK);
+    if (kind->chart == ReportChart::NoChart) {
+        AppMessageBox(QString::fromUtf16(kind->text) + u"\n\n차트를 그릴 수 없는 리포트 입니다."_s, MB_OK);
         return;
     }
     ChartChoice choice = ChartMenuDismissed;
-    if (pos <= 1) {
+    if (kind->chart == ReportChart::PieOrBar) {
         const int pick = screens::Shell().PopupMenu(this, {u"파이차트로"_s, u"막대차트로"_s});
         choice = pick == 0 ? ChartPie : pick == 1 ? ChartBar : ChartMenuDismissed;
     }

@@ -1,15 +1,19 @@
 #pragma once
-// The report panel: one of ten reports over a period, a transaction type
-// and, for the year reports, a year, shown in one list that the user can
-// sort, trim on screen, open the transactions behind a category from, draw
-// as a chart, print and export. The reports are filled by ReportDao; the
-// panel only shows them.
+// The report panel: one of its report kinds over a period, a transaction
+// type and, for the year reports, a year, shown in one list that the user
+// can sort, trim on screen, open the transactions behind a category from,
+// draw as a chart, print and export. The reports are filled by ReportDao;
+// the panel only shows them. What differs from kind to kind is the kind's
+// row (screens/reports/ReportKinds.h).
+
+#include "screens/reports/ReportKinds.h"
 
 #include "controls/ListSnapshot.h"
 #include "controls/ResizingDialog.h"
 
 #include <QString>
 #include <memory>
+#include <span>
 
 class CChartData;
 class CDbListCtrl;
@@ -51,7 +55,10 @@ public:
     // The choices of the pie/bar menu of the period sums.
     enum ChartChoice { ChartMenuDismissed = -1, ChartPie = 0, ChartBar = 1 };
 
-    explicit CDlgReport(QWidget* parent = nullptr);
+    // The kinds list offers the given kinds, in their order; they must
+    // outlive the panel.
+    explicit CDlgReport(QWidget* parent = nullptr,
+                        std::span<const sorami::reports::ReportKind> kinds = sorami::reports::ReportKinds());
     ~CDlgReport() override;
 
     Q_INVOKABLE void Refresh();
@@ -62,9 +69,11 @@ public:
     // (ReportDao::kNoItemData): the uncategorised transactions of the type.
     void ShowDetail(int categoryKey, int position);
 
-    // The selected position of the kinds list (-1: none) and its kind code.
+    // The selected position of the kinds list (-1: none), its kind code and
+    // its kind (null: none).
     int Position() const;
     int KindCode() const;
+    const sorami::reports::ReportKind* Kind() const;
     CDbListCtrl* List() const { return m_list; }
     bool HighNamesFilled() const { return m_highNamesFilled; }
 
@@ -72,7 +81,7 @@ public:
     void OnKindChanged();
     void OnPrint();
     // The main window's File/Print: the list printed at once.
-    Q_INVOKABLE void OnFilePrint();
+    void OnFilePrint();
     void OnChart();
     void OnExtras();
     void OnHelp();
@@ -82,8 +91,8 @@ public:
     void FillEmptyHighNames();
 
     // The chart input of the current list, as the chart button builds it
-    // (the pie/bar choice matters for positions 0 and 1 only). Null for a
-    // report that cannot be charted.
+    // (the pie/bar choice matters for the kinds charted as pie or bars
+    // only). Null for a report that cannot be charted.
     std::unique_ptr<CChartData> MakeChartData(ChartChoice choice) const;
 
 protected:
@@ -94,7 +103,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A report of two halves side by side (positions 5 to 9) fits its
+    // A report of two halves side by side (ReportLayout::Halves) fits its
     // columns to the list's width, so that both halves show, until the user
     // sizes a column himself.
     void FitHalves();
@@ -111,7 +120,11 @@ private:
     // The first amount column of the extras menu's deletions.
     int FirstAmountColumn() const;
     bool ReadPeriod(int& sy, int& sm, int& sd, int& ey, int& em, int& ed, bool tell) const;
+    // The filters as a report asks for them; false when the period cannot
+    // be read (said).
+    bool ReadRequest(sorami::reports::ReportRequest& request) const;
 
+    std::span<const sorami::reports::ReportKind> m_reportKinds;
     QLineEdit* m_start;
     QLineEdit* m_end;
     QListWidget* m_kinds;

@@ -80,7 +80,7 @@ public:
     QString GetPrintTitle();
 
     // The main window's File/Print: the list at once.
-    Q_INVOKABLE void OnFilePrint();
+    void OnFilePrint();
 
     // Actions (also run by the buttons and menus).
     void AddTransactions(int type);

@@ -115,10 +115,12 @@ int NoteColumnWidth(const QWidget* list, int least)
     // "(카드)" after it.
     const QFontMetrics fm = list->fontMetrics();
     int widest = 0;
-    for (int property = 0; property < kPropertyCount; ++property) {
+    for (int property = Code(TransferProperty::Income); property <= Code(TransferProperty::DebtTransfer); ++property) {
         const QString name = GetTransferPropertyName(property);
         widest = std::max(widest, fm.horizontalAdvance(name));
-        if (property == 2 || property == 3 || property == 4 || property == 7 || property == 8 || property == 9)
+        if (property == TransferProperty::Expense || property == TransferProperty::Mistake
+            || property == TransferProperty::OneOff || property == TransferProperty::Fixed
+            || property == TransferProperty::Saving || property == TransferProperty::ExcludedExpense)
             widest = std::max(widest, fm.horizontalAdvance(name + u"(카드)"_s));
     }
     return std::max(least, widest + 12); // and the cell's margins

@@ -16,8 +16,7 @@
 #include "controls/DbListCtrl.h"
 #include "core/Amount.h"
 #include "core/Settings.h"
-#include "print/ListPrintSetup.h"
-#include "print/PrintService.h"
+#include "print/tests/PrintTestUtil.h"
 #include "testsupport/ScreenCheck.h"
 #include "testsupport/WindowFrame.h"
 
@@ -30,6 +29,7 @@
 #include <QPushButton>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::AccountScreenTest;
 
@@ -621,25 +621,12 @@ TEST_F(DlgAccountTest, ADeletedKindShowsBlankAndTheKindsDialogRefreshesTheCombo)
 
     // Print: the list print's setup dialog; File/Print
     // goes straight to the print dialog.
-    struct Service : print::DefaultPrintService {
-        int setups = 0, choices = 0;
-        int RunSetupDialog(CListPrintSetup&) override
-        {
-            ++setups;
-            return CDialog::IDCANCEL;
-        }
-        bool ChoosePrinter(QPrinter&, int, int, QWidget*) override
-        {
-            ++choices;
-            return false;
-        }
-    } service;
-    print::SetPrintService(&service);
+    printtest::TestPrintService service(u"account-refused"_s);
+    service.CancelEveryDialog();
     Click(dlg, AccountId::Print);
     EXPECT_EQ(service.setups, 1);
-    QMetaObject::invokeMethod(&dlg, "OnFilePrint");
+    dlg.OnFilePrint();
     EXPECT_EQ(service.choices, 1);
-    print::SetPrintService(nullptr);
 }
 
 // "내보내기" writes the list as a workbook under the name the user picks,

@@ -61,23 +61,26 @@ protected:
     }
 
     // The grid's cell of a row key.
-    static QString Cell(const CDlgBuget& dlg, int key, int col)
+    static QString Cell(const screens::CDlgBuget& dlg, int key, int col)
     {
         const int row = dlg.RowMap().value(key, -1);
         return row < 0 ? u"<no row>"_s : dlg.List()->GetItemText(row, col);
     }
-    static QStringList Row(const CDlgBuget& dlg, int key)
+    static QStringList Row(const screens::CDlgBuget& dlg, int key)
     {
         QStringList out;
         for (int c = 0; c < 8; ++c)
             out << Cell(dlg, key, c);
         return out;
     }
-    static void Click(CDlgBuget& dlg, BugetId id) { QTest::mouseClick(dlg.Item<QPushButton>(id), Qt::LeftButton); }
-    // Clicks the budget cell of a row and types, without pressing Enter.
-    static void TypeBudget(CDlgBuget& dlg, int key, const QString& text)
+    static void Click(screens::CDlgBuget& dlg, screens::BugetId id)
     {
-        CMyListCtrl* list = dlg.List();
+        QTest::mouseClick(dlg.Item<QPushButton>(id), Qt::LeftButton);
+    }
+    // Clicks the budget cell of a row and types, without pressing Enter.
+    static void TypeBudget(screens::CDlgBuget& dlg, int key, const QString& text)
+    {
+        screens::CMyListCtrl* list = dlg.List();
         const int row = dlg.RowMap().value(key, -1);
         ASSERT_GE(row, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetSubItemRect(row, 4).center());
@@ -91,15 +94,21 @@ protected:
         }
     }
     // Types a budget and presses Enter.
-    static void EnterBudget(CDlgBuget& dlg, int key, const QString& text)
+    static void EnterBudget(screens::CDlgBuget& dlg, int key, const QString& text)
     {
         TypeBudget(dlg, key, text);
         QTest::keyClick(dlg.List()->Editor(), Qt::Key_Return);
         QApplication::processEvents();
     }
-    static QString Start(const CDlgBuget& dlg) { return dlg.Item<QLineEdit>(BugetId::StartDate)->text(); }
-    static QString Header(const CDlgBuget& dlg, int col) { return dlg.List()->GetColumnTitle(col); }
-    static QPlainTextEdit* Memo(const CDlgBuget& dlg) { return dlg.Item<QPlainTextEdit>(BugetId::Memo); }
+    static QString Start(const screens::CDlgBuget& dlg)
+    {
+        return dlg.Item<QLineEdit>(screens::BugetId::StartDate)->text();
+    }
+    static QString Header(const screens::CDlgBuget& dlg, int col) { return dlg.List()->GetColumnTitle(col); }
+    static QPlainTextEdit* Memo(const screens::CDlgBuget& dlg)
+    {
+        return dlg.Item<QPlainTextEdit>(screens::BugetId::Memo);
+    }
 
     PinnedClock clock{QDate(2024, 3, 15)};
 };

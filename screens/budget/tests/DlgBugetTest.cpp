@@ -9,8 +9,7 @@
 
 #include "screens/Panel.h"
 #include "controls/UiServices.h"
-#include "print/ListPrintSetup.h"
-#include "print/PrintService.h"
+#include "print/tests/PrintTestUtil.h"
 #include "core/Amount.h"
 #include "core/Utility.h"
 
@@ -19,6 +18,7 @@
 #include <QProcess>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::BudgetScreenTest;
 
@@ -572,26 +572,15 @@ TEST_F(DlgBugetTest, PrintAndExport)
     double share = 0;
     EXPECT_FALSE(dlg.List()->GetItemValue(food, 7, share));
 
-    struct Service : print::DefaultPrintService {
+    {
+        printtest::TestPrintService service(u"budget-refused"_s);
         QStringList titles;
-        int choices = 0;
-        int RunSetupDialog(CListPrintSetup& setup) override
-        {
-            titles << setup.page1.csPageHead;
-            return CDialog::IDCANCEL;
-        }
-        bool ChoosePrinter(QPrinter&, int, int, QWidget*) override
-        {
-            ++choices;
-            return false;
-        }
-    } service;
-    print::SetPrintService(&service);
-    Click(dlg, BugetId::Print);
-    EXPECT_EQ(service.titles, (QStringList{u"2024년 3월 예산/결산"_s}));
-    QMetaObject::invokeMethod(&dlg, "OnFilePrint");
-    EXPECT_EQ(service.choices, 1);
-    print::SetPrintService(nullptr);
+        service.CancelEveryDialog([&](CListPrintSetup& setup) { titles << setup.page1.csPageHead; });
+        Click(dlg, BugetId::Print);
+        EXPECT_EQ(titles, (QStringList{u"2024년 3월 예산/결산"_s}));
+        dlg.OnFilePrint();
+        EXPECT_EQ(service.choices, 1);
+    }
 
     test::TempFolder out;
     const QString path = out.file(u"예산"_s);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace sorami::screens;
 
 namespace {
 

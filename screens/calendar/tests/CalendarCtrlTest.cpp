@@ -16,6 +16,7 @@
 #include "testsupport/ScreenCheck.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -921,6 +922,57 @@ TEST_F(CalendarPanel, DayNumberAndLunarDateStayApartAtEverySize)
             Shot(view.get(), u"day-header-%1x%2-%3"_s.arg(size.view.width()).arg(size.view.height()).arg(month.month()));
         }
     }
+}
+
+// The calendar's right edge is the splitter between it and the day panes:
+// dragged with the mouse, the panes take the width from the pointer to the
+// view's right edge, kept within 0 .. width - 20 (so that the edge can
+// always be grabbed again), and the width is stored for the next start.
+TEST_F(CalendarPanel, DraggingTheRightEdgeSizesAndStoresTheSidePanes)
+{
+    Open(QDate(2026, 12, 18), QSize(1000, 600));
+    const int w = view->width();
+    ASSERT_EQ(panel->sideWidth, 300);
+    // The edge dragged to the left (wider panes), then to the right, past
+    // where the edge was (narrower panes).
+    const int y = cal()->height() / 2;
+    QTest::mousePress(cal(), Qt::LeftButton, Qt::NoModifier, QPoint(cal()->width() - 2, y));
+    for (const int side : {400, 250}) {
+        SCOPED_TRACE(side);
+        QCursor::setPos(view->mapToGlobal(QPoint(w - side, y)));
+        QTest::mouseMove(cal(), cal()->mapFromGlobal(QCursor::pos()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->sideWidth == side; }));
+        EXPECT_EQ(GetIniInt(u"main"_s, u"LastPos"_s, -1), side);
+        EXPECT_EQ(panel->incomePane()->geometry(), QRect(w - side, 0, side, 200));
+        EXPECT_EQ(cal()->width(), w - side);
+        // The panes' toolbars fit their buttons to the new width.
+        for (CIncomeWnd* pane : {panel->incomePane(), panel->spendingPane()}) {
+            auto* more = pane->toolBar()->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !more || !more->isVisible(); })) << pane->objectName().toStdString();
+        }
+        Shot(view.get(), u"splitter-dragged-%1"_s.arg(side));
+    }
+    QTest::mouseRelease(cal(), Qt::LeftButton, Qt::NoModifier, cal()->mapFromGlobal(QCursor::pos()));
+
+    // Beyond the right edge the panes vanish; beyond the left edge the
+    // calendar keeps 20 pixels.
+    const struct {
+        int x;
+        int side;
+    } drags[] = {{w - 400, 400}, {w + 40, 0}, {-30, w - 20}, {w, 0}, {20, w - 20}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.x);
+        panel->OnSplitterDragAt(d.x);
+        EXPECT_EQ(panel->sideWidth, d.side);
+        EXPECT_EQ(GetIniInt(u"main"_s, u"LastPos"_s, -1), d.side);
+    }
+
+    // The stored width is the next panel's; a stored negative width reads
+    // back as 0.
+    panel->OnSplitterDragAt(w - 350);
+    EXPECT_EQ(CPanelCal().sideWidth, 350);
+    WriteIniInt(u"main"_s, u"LastPos"_s, -40);
+    EXPECT_EQ(CPanelCal().sideWidth, 0);
 }
 
 // The day panes are narrow (300 pixels by default, less when the user

@@ -30,6 +30,7 @@
 #include <QPushButton>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::ClickListRow;
 using sorami::test::DoubleClickListRow;
@@ -554,11 +555,11 @@ TEST_F(CategoryScreenTest, AClickOnAHighCategoryListsItsLowCategoriesInEveryList
         EXPECT_EQ(tpl.Item<QLineEdit>(AddInputId::ItemText)->text(), u"교통>택시"_s);
     }
     {
-        app::CDlgOption options;
+        screens::CDlgOption options;
         options.show();
         pickByMouse(u"수수료 항목"_s);
-        Click(options, app::OptionId::FeeCategory);
-        EXPECT_EQ(options.Item<QLabel>(app::OptionId::FeeLabel)->text(), u"교통-택시"_s);
+        Click(options, screens::OptionId::FeeCategory);
+        EXPECT_EQ(options.Item<QLabel>(screens::OptionId::FeeLabel)->text(), u"교통-택시"_s);
     }
 }
 

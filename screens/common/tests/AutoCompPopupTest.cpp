@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace sorami::screens;
 
 namespace {
 

@@ -17,6 +17,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
+using namespace sorami::screens;
 
 TEST(CategoryLookup, FindsALowCategoryWithItsRememberedAccount)
 {

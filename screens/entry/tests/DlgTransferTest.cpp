@@ -25,6 +25,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace sorami;
+using namespace sorami::screens;
 using namespace sorami::test;
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace sorami::screens;
 
 namespace {
 

@@ -62,7 +62,7 @@ protected:
         ClearItemAutoComp();
         // The dialogs offer the category picker.
         services.Register(screens::RegisterCategoryScreens);
-        CDlgTransfer::SetLastPosition(QPoint(-1, -1));
+        screens::CDlgTransfer::SetLastPosition(QPoint(-1, -1));
         ASSERT_TRUE(AccountTypeDao::InsertType(u"은행"_s, 4, 0, bankKind));
         ASSERT_TRUE(AccountTypeDao::InsertType(u"신용"_s, 2, 1, creditKind));
         ASSERT_TRUE(AccountTypeDao::InsertType(u"현금"_s, 1, 2, cashKind));
@@ -70,7 +70,7 @@ protected:
 
     void TearDown() override
     {
-        if (CNacWnd* p = CNacWnd::Existing())
+        if (screens::CNacWnd* p = screens::CNacWnd::Existing())
             p->HidePopup();
         ClearItemAutoComp();
         GetDB()->Close();
@@ -138,26 +138,27 @@ protected:
         ASSERT_TRUE(ExecDML(u"delete from t_auto"_s));
         ASSERT_TRUE(ExecDML(u"update t_account set a_money=?1 where a_key=?2"_s, {opening[card], card}));
         boxes.clear();
-        auto dlg = Open(1, -1, [&](CDlgTransfer& d) {
+        auto dlg = Open(1, -1, [&](screens::CDlgTransfer& d) {
             d.m_nYear = 2026;
             d.m_nMonth = 1;
             d.m_nDay = day;
             d.m_nLowKey = lunch;
         });
-        SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::From), card);
-        SelectCombo(Ctl<QComboBox>(dlg.get(), TransferId::Installment), months);
-        Ctl<QLineEdit>(dlg.get(), TransferId::Rate)->setText(rate);
-        Ctl<QLineEdit>(dlg.get(), TransferId::Memo)->setText(memo);
-        Ctl<QLineEdit>(dlg.get(), TransferId::Amount)->setText(amount);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), screens::TransferId::From), card);
+        SelectCombo(Ctl<QComboBox>(dlg.get(), screens::TransferId::Installment), months);
+        Ctl<QLineEdit>(dlg.get(), screens::TransferId::Rate)->setText(rate);
+        Ctl<QLineEdit>(dlg.get(), screens::TransferId::Memo)->setText(memo);
+        Ctl<QLineEdit>(dlg.get(), screens::TransferId::Amount)->setText(amount);
         boxes.answer(IDYES);
-        Click(dlg.get(), TransferId::SaveAgain);
+        Click(dlg.get(), screens::TransferId::SaveAgain);
         ASSERT_EQ(dlg->result(), CDialog::IDOK);
     }
 
     // A dialog shown (not modal) and its first focus timer run.
-    std::unique_ptr<CDlgTransfer> Open(int type, int key = -1, std::function<void(CDlgTransfer&)> preset = {})
+    std::unique_ptr<screens::CDlgTransfer> Open(int type, int key = -1,
+                                                std::function<void(screens::CDlgTransfer&)> preset = {})
     {
-        auto dlg = std::make_unique<CDlgTransfer>(type, key);
+        auto dlg = std::make_unique<screens::CDlgTransfer>(type, key);
         if (preset)
             preset(*dlg);
         dlg->show();
@@ -170,11 +171,11 @@ protected:
     // Waits, however late a loaded machine runs them, until the dialog's
     // delayed focus has landed (no focus timer pending); then whether the
     // field id has the focus.
-    static bool FocusSettlesOn(CDlgTransfer* dlg, ControlId id)
+    static bool FocusSettlesOn(screens::CDlgTransfer* dlg, ControlId id)
     {
         return WaitForFocusTimers(dlg) && Ctl(dlg, id)->hasFocus();
     }
-    static bool WaitForFocusTimers(CDlgTransfer* dlg)
+    static bool WaitForFocusTimers(screens::CDlgTransfer* dlg)
     {
         return QTest::qWaitFor(
             [dlg] { return !dlg->FocusTimer(100)->isActive() && !dlg->FocusTimer(101)->isActive(); }, 10000);

@@ -10,7 +10,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
-using namespace sorami::app;
+using namespace sorami::screens;
 using sorami::test::LoginDialogTest;
 
 class DlgChangePassTest : public LoginDialogTest {

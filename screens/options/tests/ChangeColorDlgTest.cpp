@@ -15,6 +15,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
+using namespace sorami::screens;
 using sorami::test::LoginDialogTest;
 
 namespace {

@@ -22,7 +22,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
-using namespace sorami::app;
+using namespace sorami::screens;
 using sorami::test::LoginDialogTest;
 
 namespace {

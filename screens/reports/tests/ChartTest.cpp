@@ -4,6 +4,7 @@
 // the build folder) and a chart printed to PDF (judged by poppler).
 
 #include "screens/reports/tests/ReportFixture.h"
+#include "screens/reports/tests/ReportKindCases.h"
 
 #include "screens/reports/ChartData.h"
 #include "screens/reports/ChartEngine.h"
@@ -33,8 +34,12 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
+using sorami::test::KindCase;
+using sorami::test::Kinds;
 using sorami::test::ReportScreenTest;
 
 namespace {
@@ -230,9 +235,9 @@ TEST_F(ChartTest, YearReportsChartTwelveMonthsInTenThousands)
     EXPECT_EQ(data->seriesNames.size(), 12); // every property line
     EXPECT_EQ(data->seriesNames.first(), u"수입"_s);
     EXPECT_DOUBLE_EQ(data->Values(0)[5], 300.0);
-    for (int position = 5; position < 10; ++position) {
-        PickKind(*dlg, position);
-        EXPECT_FALSE(dlg->MakeChartData(CDlgReport::ChartPie)) << position;
+    for (const KindCase& k : Kinds()) {
+        PickKind(*dlg, k.position);
+        EXPECT_EQ(bool(dlg->MakeChartData(CDlgReport::ChartPie)), k.chart) << k.position;
     }
 }
 
@@ -485,21 +490,25 @@ TEST(ChartRules, PieSlicesPerLabelPerSeriesOrPerYear)
 // up to the report's sums; for the properties each set is its row.
 TEST_F(ChartTest, TheChartSaysWhatTheReportSays)
 {
-    for (int position = 0; position <= 4; ++position) {
-        PickKind(*dlg, position);
+    for (const KindCase& k : Kinds()) {
+        if (!k.chart)
+            continue;
+        PickKind(*dlg, k.position);
         CDbListCtrl* list = dlg->List();
         const int last = list->GetItemCount() - 1;
+        // The amounts (the months) start at the first numeric column.
+        const int firstAmount = *std::min_element(k.numeric.begin(), k.numeric.end());
         for (auto choice : {CDlgReport::ChartPie, CDlgReport::ChartBar, CDlgReport::ChartMenuDismissed}) {
-            SCOPED_TRACE(u"%1/%2"_s.arg(position).arg(int(choice)).toStdString());
+            SCOPED_TRACE(u"%1/%2"_s.arg(k.position).arg(int(choice)).toStdString());
             auto data = dlg->MakeChartData(choice);
             auto chart = ShowChart(*data);
             const double scale = data->monthly ? 10000 : 1;
-            if (position <= 1) {
-                EXPECT_DOUBLE_EQ(ChartSum(*chart), ParseDouble(list->GetItemText(last, position + 1)));
-            } else if (position <= 3) {
+            if (!data->monthly) {
+                EXPECT_DOUBLE_EQ(ChartSum(*chart), ParseDouble(list->GetItemText(last, firstAmount)));
+            } else if (list->GetItemData(last) == -1) { // a sums row
                 double sums = 0;
                 for (int m = 0; m < 12; ++m)
-                    sums += ParseDouble(list->GetItemText(last, (position == 3 ? 2 : 1) + m));
+                    sums += ParseDouble(list->GetItemText(last, firstAmount + m));
                 EXPECT_NEAR(ChartSum(*chart) * scale, sums, 1e-6);
             } else {
                 QBarSeries* bars = Bars(*chart);
@@ -509,7 +518,8 @@ TEST_F(ChartTest, TheChartSaysWhatTheReportSays)
                     QBarSet* set = bars->barSets()[r];
                     EXPECT_EQ(set->label(), list->GetItemText(r, 0));
                     for (int m = 0; m < 12; ++m)
-                        EXPECT_NEAR(set->at(m) * scale, ParseDouble(list->GetItemText(r, 1 + m)), 1e-6) << r << "," << m;
+                        EXPECT_NEAR(set->at(m) * scale, ParseDouble(list->GetItemText(r, firstAmount + m)), 1e-6)
+                            << r << "," << m;
                 }
             }
             if (data->monthly)
@@ -765,40 +775,41 @@ TEST_F(ChartTest, WindowKeepsItsPlaceAndTheChartBelowTheButtons)
     moved->reject();
 }
 
-// A chart is built at the size its window opens with: opening where the
-// window was last closed, at another size than the first opening's, lays
-// the chart out no more often than the first opening; and a new size lays
-// its texts out once.
+// A chart is built at the size its window opens with, at its first opening
+// and where the window was last closed (at another size than the first
+// opening's): its texts are laid out at that size alone, never first at the
+// window's size before it took its place; and a new size lays them out once.
 TEST_F(ChartTest, TheChartIsLaidOutAtTheSizeItsWindowOpensWith)
 {
     for (const int kind : {1, 3}) {
         PickKind(*dlg, kind);
         auto data = dlg->MakeChartData(kind == 1 ? CDlgReport::ChartPie : CDlgReport::ChartMenuDismissed);
         CIniSection place(u"LastPos"_s, GetDataFilePath(u"Sorami.ini"_s));
-        place.WriteRect(u"rcChart"_s, IniRect{});
-        const auto opened = [&] {
-            auto chart = std::make_unique<CDlgChart>(data.get());
-            chart->show();
+        QSize firstSize;
+        for (const IniRect& last : {IniRect{}, IniRect{20, 30, 20 + 520, 30 + 380}}) {
+            place.WriteRect(u"rcChart"_s, last);
+            CDlgChart chart(data.get());
+            chart.show();
             QApplication::processEvents();
-            return chart;
-        };
-        auto first = opened();
-        const int firstLayouts = first->Engine()->Layouts();
-        EXPECT_GE(firstLayouts, 1);
-        const QSize firstSize = first->ChartWidget()->size();
-        first->reject();
+            const QSizeF size = chart.ChartWidget()->size();
+            const QList<QSizeF> sizes = chart.Engine()->LayoutSizes();
+            // Once as it is drawn, once more when Qt has placed its plot.
+            EXPECT_GE(sizes.size(), 1) << kind;
+            EXPECT_LE(sizes.size(), 2) << kind;
+            EXPECT_EQ(sizes.count(size), sizes.size()) << kind << (last.IsEmpty() ? " first opening" : " again");
+            if (last.IsEmpty())
+                firstSize = chart.ChartWidget()->size();
+            else
+                EXPECT_NE(chart.ChartWidget()->size(), firstSize);
 
-        place.WriteRect(u"rcChart"_s, IniRect{20, 30, 20 + 520, 30 + 380});
-        auto again = opened();
-        ASSERT_NE(again->ChartWidget()->size(), firstSize);
-        EXPECT_LE(again->Engine()->Layouts(), firstLayouts) << kind;
-
-        // Taller, the legend and the names keep their room: one layout.
-        const int before = again->Engine()->Layouts();
-        again->resize(again->width(), again->height() + 40);
-        QApplication::processEvents();
-        EXPECT_EQ(again->Engine()->Layouts() - before, 1) << kind;
-        again->reject();
+            // Taller, the legend and the names keep their room: one layout.
+            chart.resize(chart.width(), chart.height() + 40);
+            QApplication::processEvents();
+            const QList<QSizeF> resized = chart.Engine()->LayoutSizes();
+            ASSERT_EQ(resized.size(), sizes.size() + 1) << kind;
+            EXPECT_EQ(resized.last(), QSizeF(chart.ChartWidget()->size())) << kind;
+            chart.reject();
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <QHeaderView>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -86,10 +87,12 @@ protected:
                             {date, low, memo, 1, 1, money, type, property, card}));
     }
 
-    // The panel, shown, as the panel host makes it.
-    std::unique_ptr<CDlgReport> Open(QSize size = QSize(1100, 650))
+    // The panel, shown, as the panel host makes it (with the program's
+    // report kinds unless given others).
+    std::unique_ptr<CDlgReport> Open(QSize size = QSize(1100, 650),
+                                     std::span<const reports::ReportKind> kinds = reports::ReportKinds())
     {
-        auto dlg = std::make_unique<CDlgReport>();
+        auto dlg = std::make_unique<CDlgReport>(nullptr, kinds);
         dlg->resize(size);
         dlg->show();
         QApplication::processEvents();
@@ -132,6 +135,17 @@ protected:
         return -1;
     }
     static void ShotDir(QWidget* w, const QString& name) { Shot(w, name); }
+    // The lines a Python script prints, run by Debian's python3 (with
+    // python3-openpyxl) on the files; empty when it failed (said).
+    static QStringList PythonLines(const QString& script, const QStringList& files)
+    {
+        QProcess p;
+        p.start(u"/usr/bin/python3"_s, QStringList{u"-c"_s, script} + files);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        const QString error = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(p.exitCode() == 0) << error.toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
 
     std::unique_ptr<PinnedClock> clock;
     QList<screens::TransDetailRequest> details;

@@ -4,6 +4,7 @@
 // against the report functions, in PDFs (poppler) and workbooks (openpyxl).
 
 #include "screens/reports/tests/ReportFixture.h"
+#include "screens/reports/tests/ReportKindCases.h"
 
 #include "screens/Panel.h"
 #include "screens/ScreenRegistry.h"
@@ -27,56 +28,11 @@
 
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
+using sorami::test::KindCase;
+using sorami::test::Kinds;
 using sorami::test::ReportScreenTest;
 
 namespace {
-
-struct KindCase {
-    int position;
-    int code;
-    QString text;
-    QString title;
-    QSet<int> numeric; // exported as numbers
-    bool chart;
-    bool years;
-    std::function<void(ReportGrid&)> fill; // what the list must show (expenses, this month, 2026)
-};
-
-QSet<int> Range(int from, int to)
-{
-    QSet<int> s;
-    for (int c = from; c <= to; ++c)
-        s.insert(c);
-    return s;
-}
-
-QList<KindCase> Kinds()
-{
-    const int E = 1;
-    return {
-        {0, 0, u"기간별 대분류 합계"_s, u"대분류 합계(2026/6/1 ~ 2026/6/30)"_s, {1}, true, false,
-         [=](ReportGrid& g) { ReportDao::FillItemTotals(2026, 6, 1, 2026, 6, 30, E, false, &g); }},
-        {1, 1, u"기간별 소분류 합계"_s, u"소분류 합계(2026/6/1 ~ 2026/6/30)"_s, {2}, true, false,
-         [=](ReportGrid& g) { ReportDao::FillItemTotals(2026, 6, 1, 2026, 6, 30, E, true, &g); }},
-        {2, 2, u"1년단위 월별 대분류 합계"_s, u"2026년 월별 대분류 합계"_s, Range(1, 13), true, true,
-         [=](ReportGrid& g) { ReportDao::FillYearItemReport(2026, E, true, &g); }},
-        {3, 3, u"1년단위 월별 소분류 합계"_s, u"2026년 월별 소분류 합계"_s, Range(2, 14), true, true,
-         [=](ReportGrid& g) { ReportDao::FillYearItemReport(2026, E, false, &g); }},
-        {4, 4, u"1년단위 거래 속성별 합계"_s, u"2026년 거래 속성별 합계"_s, Range(1, 13), true, true,
-         [=](ReportGrid& g) { ReportDao::FillPropertyReport(2026, &g); }},
-        {5, 5, u"대차 대조표"_s, u"대차대조표 (2026년6월15일)"_s, {2, 6}, false, false,
-         [=](ReportGrid& g) { ReportDao::FillBalanceSheet(&g); }},
-        {6, 6, u"손익계산서(대분류/거래)"_s, u"손익계산서(대분류/거래) (2026/6/1 ~ 2026/6/30)"_s, {3, 7}, false, false,
-         [=](ReportGrid& g) { ReportDao::FillIncomeExpenseDetail(2026, 6, 1, 2026, 6, 30, &g); }},
-        {7, 8, u"손익계산서(대분류/요약)"_s, u"손익계산서(대분류/요약) (2026/6/1 ~ 2026/6/30)"_s, {3, 7}, false, false,
-         [=](ReportGrid& g) { ReportDao::FillItemSums(2026, 6, 1, 2026, 6, 30, &g); }},
-        // Positions 8 and 9 are titled as 6 and 7 are.
-        {8, 7, u"손익계산서(지출속성/거래)"_s, u"손익계산서(지출속성/거래) (2026/6/1 ~ 2026/6/30)"_s, {3, 7}, false, false,
-         [=](ReportGrid& g) { ReportDao::FillPropertyDetail(2026, 6, 1, 2026, 6, 30, &g); }},
-        {9, 9, u"손익계산서(지출속성/요약)"_s, u"손익계산서(지출속성/요약) (2026/6/1 ~ 2026/6/30)"_s, {3, 7}, false, false,
-         [=](ReportGrid& g) { ReportDao::FillPropertyItemSums(2026, 6, 1, 2026, 6, 30, &g); }},
-    };
-}
 
 // The list shows exactly the grid: headers, alignment, cells, item data.
 void ExpectListShowsGrid(CDbListCtrl* list, const ReportGrid& grid)
@@ -188,12 +144,8 @@ for f in sys.argv[1:]:
     cols = sorted({c.column - 1 for row in ws.iter_rows(min_row=4) for c in row if c.data_type == 'n' and c.value is not None})
     print(ws['A1'].value + '|' + ','.join(map(str, cols)))
 )"_s;
-    QProcess p;
-    p.start(u"/usr/bin/python3"_s, // Debian's, with python3-openpyxl
-            QStringList{u"-c"_s, script} + files);
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 10) << p.readAllStandardError().toStdString();
+    const QStringList lines = PythonLines(script, files);
+    ASSERT_EQ(lines.size(), 10);
     for (const KindCase& k : Kinds()) {
         SCOPED_TRACE(k.position);
         const QStringList parts = lines[k.position].split(u'|');
@@ -295,9 +247,9 @@ print(json.dumps(rows))
 TEST_F(ReportPanelTest, ReversedPeriodStopsEveryKindWithItsMessageAndAnEmptyList)
 {
     auto dlg = Open();
-    for (int position = 0; position < 10; ++position) {
-        SCOPED_TRACE(position);
-        PickKind(*dlg, position);
+    for (const KindCase& k : Kinds()) {
+        SCOPED_TRACE(k.position);
+        PickKind(*dlg, k.position);
         ASSERT_GT(dlg->List()->GetItemCount(), 0);
         dlg->Item<QLineEdit>(ReportId::StartDate)->setText(u"2026-07-01"_s);
         boxes.clear();
@@ -384,13 +336,13 @@ TEST_F(ReportPanelTest, ExtrasMenuOffersItsEntriesPerPosition)
         at = p;
         return 0;
     };
-    for (int position = 0; position < 10; ++position) {
-        PickKind(*dlg, position);
+    for (const KindCase& k : Kinds()) {
+        PickKind(*dlg, k.position);
         Click(*dlg, ReportId::Extras);
     }
     ASSERT_EQ(offered.size(), 10);
-    for (int position = 0; position < 10; ++position)
-        EXPECT_EQ(offered[position], position <= 3 ? (QList<int>{1, 3, 4}) : (QList<int>{3, 4})) << position;
+    for (const KindCase& k : Kinds())
+        EXPECT_EQ(offered[k.position], k.extras) << k.position;
     // At the button's lower left corner.
     QWidget* b = dlg->GetDlgItem(ReportId::Extras);
     EXPECT_EQ(at, b->mapToGlobal(b->rect().bottomLeft()));
@@ -717,7 +669,7 @@ TEST_F(ReportPanelTest, EveryKindPrintsItsFiguresWhole)
             ASSERT_GT(dlg->List()->GetItemCount(), 0);
             const QString name = u"report-figures-%1-%2"_s.arg(k.position).arg(size.width());
             printtest::TestPrintService service(name);
-            QMetaObject::invokeMethod(dlg.get(), "OnFilePrint");
+            dlg->OnFilePrint();
             ASSERT_GE(printtest::PdfPages(service.output), 1);
             const QStringList missing = printtest::MissingFigures(service.output, dlg->List());
             EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
@@ -754,8 +706,7 @@ TEST_F(ReportPanelTest, PanelFiveIsTheReportPanelAndFilePrintReachesIt)
     EXPECT_EQ(host->dialog()->List()->GetItemCount(), 3);
 
     printtest::TestPrintService service(u"report-fileprint"_s);
-    ASSERT_GE(w->metaObject()->indexOfMethod("OnFilePrint()"), 0);
-    QMetaObject::invokeMethod(w, "OnFilePrint");
+    panel->OnFilePrint();
     EXPECT_EQ(service.setups, 0);
     EXPECT_EQ(service.choices, 1);
     EXPECT_EQ(printtest::PdfPages(service.output), 1);
@@ -851,11 +802,13 @@ TEST_F(ReportPanelTest, AYearReportOpensOnThisMonth)
     auto dlg = Open(QSize(800, 480));
     CDbListCtrl* list = dlg->List();
     auto* years = dlg->Item<QListWidget>(ReportId::Years);
-    for (int position : {2, 3, 4}) {
-        SCOPED_TRACE(position);
-        PickKind(*dlg, position);
+    for (const KindCase& k : Kinds()) {
+        if (k.firstNameColumn < 0)
+            continue; // not a year report
+        SCOPED_TRACE(k.position);
+        PickKind(*dlg, k.position);
         QCoreApplication::processEvents();
-        const int december = position == 3 ? 13 : 12;
+        const int december = k.firstNameColumn + 12;
         ASSERT_EQ(list->GetColumnTitle(december), u"12월"_s);
         const int x = list->columnViewportPosition(december);
         EXPECT_GE(x, 0);
@@ -866,15 +819,15 @@ TEST_F(ReportPanelTest, AYearReportOpensOnThisMonth)
         QHeaderView* rowNames = list->verticalHeader();
         EXPECT_TRUE(rowNames->isVisible());
         for (int r = 0; r < list->GetItemCount(); ++r) {
-            QString name = list->GetItemText(r, position == 3 ? 1 : 0);
+            QString name = list->GetItemText(r, k.firstNameColumn);
             if (name.isEmpty())
                 name = list->GetItemText(r, 0);
             EXPECT_EQ(list->model()->headerData(r, Qt::Vertical).toString(), name) << r;
         }
-        if (position != 4) { // (the lines of the properties have no sums row)
+        if (list->GetItemData(list->GetItemCount() - 1) == -1) { // (the lines of the properties have no sums row)
             EXPECT_EQ(list->model()->headerData(list->GetItemCount() - 1, Qt::Vertical).toString(), u"합계"_s);
         }
-        Shot(dlg.get(), u"report-%1-year-december-800"_s.arg(position));
+        Shot(dlg.get(), u"report-%1-year-december-800"_s.arg(k.position));
 
         years->setCurrentRow(1); // 2025
         QCoreApplication::processEvents();
@@ -899,7 +852,7 @@ TEST_F(ReportPanelTest, APrintoutIsTheSameFromANarrowAndAWidePanel)
         PickKind(*dlg, 6);
         QCoreApplication::processEvents();
         printtest::TestPrintService service(u"report-6-from-%1"_s.arg(size.width()));
-        QMetaObject::invokeMethod(dlg.get(), "OnFilePrint");
+        dlg->OnFilePrint();
         ASSERT_EQ(printtest::PdfPages(service.output), 1);
         layouts.append(printtest::PdfWords(service.output));
     }

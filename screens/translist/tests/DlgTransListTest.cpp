@@ -15,8 +15,7 @@
 #include "screens/common/Fillers.h"
 #include "controls/UiServices.h"
 #include "core/Settings.h"
-#include "print/ListPrintSetup.h"
-#include "print/PrintService.h"
+#include "print/tests/PrintTestUtil.h"
 #include "testsupport/ScreenCheck.h"
 
 #include <QCheckBox>
@@ -494,10 +493,15 @@ TEST_F(DlgTransListTest, PanelFourHostsTheListAndFilePrintReachesIt)
     panel->Create(&view);
     auto* page = qobject_cast<CDlgTransList*>(panel->GetWnd());
     ASSERT_NE(page, nullptr);
-    EXPECT_GE(page->metaObject()->indexOfMethod("OnFilePrint()"), 0);
     Tx(1, QDate(2025, 5, 3), food, cashAcc, -1, 300, 2);
     panel->Refresh();
     EXPECT_EQ(Keys(page->List()).size(), 1);
+    // File/Print goes straight to the printer choice, no setup.
+    printtest::TestPrintService service(u"translist-panel-refused"_s);
+    service.CancelEveryDialog();
+    panel->OnFilePrint();
+    EXPECT_EQ(service.setups, 0);
+    EXPECT_EQ(service.choices, 1);
 }
 
 
@@ -533,25 +537,14 @@ TEST_F(DlgTransListTest, ExportAndPrintHandTheListOn)
     EXPECT_TRUE(table.contains(u"12345"_s)) << table.toStdString();
     EXPECT_TRUE(table.contains(u"it's 점심"_s) || table.contains(u"it\\'s 점심"_s)) << table.toStdString();
 
-    struct Service : print::DefaultPrintService {
-        int setups = 0, choices = 0;
-        int RunSetupDialog(CListPrintSetup&) override
-        {
-            ++setups;
-            return CDialog::IDCANCEL;
-        }
-        bool ChoosePrinter(QPrinter&, int, int, QWidget*) override
-        {
-            ++choices;
-            return false;
-        }
-    } service;
-    print::SetPrintService(&service);
-    Click(dlg, TransListId::Print);
-    EXPECT_EQ(service.setups, 1);
-    QMetaObject::invokeMethod(&dlg, "OnFilePrint");
-    EXPECT_EQ(service.choices, 1);
-    print::SetPrintService(nullptr);
+    {
+        printtest::TestPrintService service(u"translist-refused"_s);
+        service.CancelEveryDialog();
+        Click(dlg, TransListId::Print);
+        EXPECT_EQ(service.setups, 1);
+        dlg.OnFilePrint();
+        EXPECT_EQ(service.choices, 1);
+    }
     EXPECT_EQ(dlg.GetPrintTitle(), u"수입,지출,이체 모두 보기 (2025/5/1 ~ 2025/5/31)"_s);
 }
 

@@ -310,7 +310,7 @@ TEST_F(TransListActionsTest, ChangeTickedCategoryPickerFollowsMouseClicks)
     boxes.answer(IDYES);
     QStringList lows;
     sorami::test::OnNextModal([&](QWidget* w) {
-        auto* picker = qobject_cast<CDlgItemModal*>(w);
+        auto* picker = qobject_cast<screens::CDlgItemModal*>(w);
         ASSERT_NE(picker, nullptr);
         QListWidget* highs = picker->Page()->HighList();
         QListWidget* lowList = picker->Page()->LowList();

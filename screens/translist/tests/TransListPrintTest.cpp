@@ -60,7 +60,7 @@ TEST_F(TransListPrintTest, AYearPrintsEveryDateAmountAndTotalWhole)
         ASSERT_GT(Keys(dlg.List()).size(), 100);
         const QString name = u"translist-year-%1"_s.arg(size.width());
         printtest::TestPrintService service(name);
-        QMetaObject::invokeMethod(&dlg, "OnFilePrint");
+        dlg.OnFilePrint();
         ASSERT_GT(printtest::PdfPages(service.output), 1);
         const QStringList missing = printtest::MissingFigures(service.output, dlg.List());
         EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
@@ -91,7 +91,7 @@ TEST_F(TransListPrintTest, CardMarksAndSumRowNamesPrintWhole)
         ASSERT_GT(marks, 200);
         const QString name = u"translist-marks-%1"_s.arg(size.width());
         printtest::TestPrintService service(name);
-        QMetaObject::invokeMethod(&dlg, "OnFilePrint");
+        dlg.OnFilePrint();
         const int pages = printtest::PdfPages(service.output);
         ASSERT_GT(pages, 1);
         const QString text = printtest::Squeeze(printtest::PdfText(service.output));
