@@ -213,6 +213,13 @@ bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, 
 bool LoadTransferListRow(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
     int filter, const QString& text, int key, int rowKey, TransListRow& out, bool& found);
 
+// The totals of the list LoadTransferList loads for the same period and
+// filter, without its rows: the same rows added up in the same order, so
+// that they equal the totals of that load exactly. totals is set (not added
+// to); false as LoadTransferList is false (totals then zero).
+bool LoadTransferListTotals(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+    int filter, const QString& text, int key, TransListTotals& totals);
+
 // The calendar data of one month; always true (each query fails alone).
 bool LoadMonth(int year, int month, TransferCalMonth& data);
 
@@ -244,6 +251,8 @@ bool AccountBalanceAt(int account, const QString& endDate, double& balance);
 // account of the ledger; the month statements take the first day of the
 // month and of the next one.
 QString TransListSql(int filter);
+// The same rows as TransListSql, only the fields the totals add up.
+QString TransListTotalsSql(int filter);
 QString AccountLedgerSql();
 QString DayListSql(bool incomePane);
 QStringList MonthSql(); // card sum, property sums, day sums, memo titles

@@ -42,6 +42,9 @@ const char* const kListColumns =
     "select t_type, t_low, t_money, t_ttype, t_memo, t_key, t_card, t_date, t_from, t_to, t_col, t_user, "
     "highname, lowname, highkey, name, fa.a_name as fromname, ta.a_name as toname";
 
+// What the totals read of each row (AddToTotals' fields).
+const char* const kTotalsColumns = "select t_type, t_money, t_ttype, t_card";
+
 const char* const kListJoins =
     " from t_transfer left outer join itemview on t_low = lowkey"
     " left outer join t_users on pkey = t_user"
@@ -52,16 +55,26 @@ const char* const kListJoins =
 
 namespace TransferDao {
 
-QString TransListSql(int filter)
+namespace {
+
+// The list's rows of a period and filter with the given columns, in the
+// list's order.
+QString TransListSqlWith(const char* columns, int filter)
 {
     if (filter < 0 || filter >= kTransListFilterCount)
         return QString();
     const QString condition = filter == TransListFilter::Uncategorised
         ? u" and (?3 < 0 or t_type = ?3) and "_s + ItemFiling::UncategorisedSql()
         : QLatin1String(kFilterConditions[filter]);
-    return QLatin1String(kListColumns) + QLatin1String(kListJoins)
+    return QLatin1String(columns) + QLatin1String(kListJoins)
         + u" where t_date >= ?1 and t_date <= ?2"_s + condition + u" order by t_date, t_key"_s;
 }
+
+} // namespace
+
+QString TransListSql(int filter) { return TransListSqlWith(kListColumns, filter); }
+
+QString TransListTotalsSql(int filter) { return TransListSqlWith(kTotalsColumns, filter); }
 
 QString AccountLedgerSql()
 {

@@ -173,14 +173,14 @@ namespace {
 // The statement and parameters of the transaction list of a period and a
 // filter; false for a filter or a date it refuses.
 bool TransListQuery(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay, int filter,
-    const QString& text, int key, QString& sql, SqlParams& params)
+    const QString& text, int key, QString& sql, SqlParams& params, bool totalsOnly = false)
 {
     if (filter < 0 || filter >= kTransListFilterCount)
         return false;
     // A bound that is no real date selects nothing sensible: load nothing.
     if (!QDate(startYear, startMonth, startDay).isValid() || !QDate(endYear, endMonth, endDay).isValid())
         return false;
-    sql = TransListSql(filter);
+    sql = totalsOnly ? TransListTotalsSql(filter) : TransListSql(filter);
     params = { sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay) };
     if (filter == TransListFilter::Account || filter == TransListFilter::HighItem || filter == TransListFilter::LowItem
         || filter == TransListFilter::Uncategorised)
@@ -207,6 +207,28 @@ bool LoadTransferList(int startYear, int startMonth, int startDay, int endYear, 
             AddToTotals(r, *totals);
         out.push_back(std::move(r));
     });
+}
+
+bool LoadTransferListTotals(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
+    int filter, const QString& text, int key, TransListTotals& totals)
+{
+    totals = TransListTotals();
+    QString sql;
+    SqlParams params;
+    if (!TransListQuery(startYear, startMonth, startDay, endYear, endMonth, endDay, filter, text, key, sql, params, true))
+        return false;
+    TransListTotals sum;
+    TransListRow r;
+    const bool ok = ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
+        r.type = q.getIntField(0, 0);
+        r.money = q.getFloatField(1, 0);
+        r.property = q.getIntField(2, 0);
+        r.card = q.getIntField(3, 0);
+        AddToTotals(r, sum);
+    });
+    if (ok)
+        totals = sum;
+    return ok;
 }
 
 bool LoadTransferListRow(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,

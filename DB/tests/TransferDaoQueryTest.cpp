@@ -131,10 +131,20 @@ TEST_F(TransferDaoQuery, EveryFilterKeepsItsRowsAndTotalsAddUp)
         { 21, 0, {}, { exInc } },
         { 22, 0, {}, { debtTr } },
     };
+    const auto sums = [](const TransListTotals& t) {
+        return std::vector<double> { t.income, t.expense, t.investTransfer, t.card, t.fixed, t.oneOff, t.mistake,
+            t.saving, t.excludedExpense, t.excludedIncome };
+    };
     for (const Case& c : cases) {
         std::vector<TransListRow> rows;
-        ASSERT_TRUE(TransferDao::LoadTransferList(2024, 5, 1, 2024, 5, 31, c.filter, c.text, c.key, rows, nullptr));
+        TransListTotals loaded;
+        ASSERT_TRUE(TransferDao::LoadTransferList(2024, 5, 1, 2024, 5, 31, c.filter, c.text, c.key, rows, &loaded));
         EXPECT_EQ(Keys(rows), c.expected) << "filter " << c.filter << " " << c.text.toStdString();
+        // The totals alone, through the same filter, are the load's.
+        TransListTotals alone;
+        alone.expense = 1; // set, not added to
+        ASSERT_TRUE(TransferDao::LoadTransferListTotals(2024, 5, 1, 2024, 5, 31, c.filter, c.text, c.key, alone));
+        EXPECT_EQ(sums(alone), sums(loaded)) << "filter " << c.filter << " " << c.text.toStdString();
         for (size_t i = 1; i < rows.size(); ++i)
             EXPECT_TRUE(rows[i - 1].date < rows[i].date || (rows[i - 1].date == rows[i].date && rows[i - 1].key < rows[i].key));
     }
@@ -157,6 +167,11 @@ TEST_F(TransferDaoQuery, EveryFilterKeepsItsRowsAndTotalsAddUp)
 
     std::vector<TransListRow> bad;
     EXPECT_FALSE(TransferDao::LoadTransferList(2024, 5, 1, 2024, 5, 31, 23, {}, 0, bad, nullptr));
+    TransListTotals refused;
+    refused.income = 1;
+    EXPECT_FALSE(TransferDao::LoadTransferListTotals(2024, 5, 1, 2024, 5, 31, 23, {}, 0, refused));
+    EXPECT_FALSE(TransferDao::LoadTransferListTotals(2024, 2, 30, 2024, 5, 31, 0, {}, 0, refused));
+    EXPECT_EQ(sums(refused), sums(TransListTotals()));
 }
 
 TEST_F(TransferDaoQuery, ListRowsCarryNamesAndDays)

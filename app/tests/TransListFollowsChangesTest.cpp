@@ -1,7 +1,8 @@
 // The transaction list in the real shell follows what the dialogs above it
 // write row by row: saving from the several-expenses dialog, an edit, a
 // delete and a run of writes reset no model and touch exactly the rows that
-// changed (the shell does not reload the panel behind the dialog).
+// changed (the shell does not reload the panel behind the dialog), and its
+// totals and sum rows show after each what a list loaded afresh shows.
 
 #include "ShellFixture.h"
 
@@ -10,6 +11,7 @@
 #include "DB/TransferDao.h"
 #include "controls/DbListCtrl.h"
 #include "screens/translist/DlgTransList.h"
+#include "screens/translist/tests/TransListTotalsShown.h"
 #include "testsupport/ModalWatch.h"
 
 #include <QAbstractItemModelTester>
@@ -94,8 +96,8 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(f->view()->currentPanel()->FollowsDataChanges());
     CDbListCtrl* list = panel->List();
-    // No sums rows: each change then touches transaction rows only.
-    if (auto* sums = panel->Item<QCheckBox>(TransListId::AppendSum); sums->isChecked())
+    // With the sum rows: they are written in their places as the totals change.
+    if (auto* sums = panel->Item<QCheckBox>(TransListId::AppendSum); !sums->isChecked())
         sums->click();
     const auto rowOf = [&](int key) {
         for (int r = 0; r < list->GetItemCount(); ++r)
@@ -103,6 +105,16 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
                 return r;
         return -1;
     };
+    // The rows a change touched apart from the sum rows.
+    const auto changedTransactions = [&](const ModelCounts& c) {
+        QSet<int> rows = c.changedRows;
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            if (list->GetItemData(r) == -1)
+                rows.remove(r);
+        return rows;
+    };
+    ASSERT_GE(rowOf(-1), 0);
+    EXPECT_EQ(TotalsShown(*panel), TotalsOfAFreshList());
     for (int key : seeded)
         ASSERT_GE(rowOf(key), 0);
     QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -124,9 +136,10 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
     EXPECT_EQ(counts.removed, 0);
     // Only the new rows were written (a row added at the end reaches the
     // view with its cells).
-    EXPECT_TRUE(counts.changedRows.subtract({rowOf(several[0].key), rowOf(several[1].key)}).isEmpty());
+    EXPECT_TRUE(changedTransactions(counts).subtract({rowOf(several[0].key), rowOf(several[1].key)}).isEmpty());
     EXPECT_EQ(list->GetItemCount(), rowsBefore + 2);
     EXPECT_EQ(list->GetItemText(rowOf(several[1].key), 9), u"멀티 둘"_s);
+    EXPECT_EQ(TotalsShown(*panel), TotalsOfAFreshList());
 
     // 수정: the entry dialog saves a new amount of the selected row.
     counts.clear();
@@ -144,8 +157,9 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
     EXPECT_EQ(counts.resets, 0);
     EXPECT_EQ(counts.inserted, 0);
     EXPECT_EQ(counts.removed, 0);
-    EXPECT_EQ(counts.changedRows, QSet<int>{rowOf(edited)});
+    EXPECT_EQ(changedTransactions(counts), QSet<int>{rowOf(edited)});
     EXPECT_EQ(list->GetItemText(rowOf(edited), 4), u"2,500"_s);
+    EXPECT_EQ(TotalsShown(*panel), TotalsOfAFreshList());
 
     // 삭제: the selected row, after the box's yes.
     counts.clear();
@@ -156,8 +170,35 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
     EXPECT_EQ(counts.resets, 0);
     EXPECT_EQ(counts.inserted, 0);
     EXPECT_EQ(counts.removed, 1);
-    EXPECT_TRUE(counts.changedRows.isEmpty());
+    EXPECT_TRUE(changedTransactions(counts).isEmpty());
     EXPECT_EQ(rowOf(deleted), -1);
+    EXPECT_EQ(TotalsShown(*panel), TotalsOfAFreshList());
+
+    // An expense of the excluded property adds its sum row "지출제외속성 지출"
+    // (and the grid's figure without it); deleting it takes them away again.
+    counts.clear();
+    _tagTransfer excluded = Expense(account, 7000, u"제외"_s);
+    excluded.property = Code(TransferProperty::ExcludedExpense);
+    OnNextModal([&](QWidget* dlg) {
+        EXPECT_TRUE(TransferDao::InsertTransfer(excluded));
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    panel->Item<QPushButton>(TransListId::SeveralExpenses)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counts.resets, 0);
+    EXPECT_EQ(counts.inserted, 2);
+    EXPECT_EQ(counts.removed, 0);
+    EXPECT_EQ(panel->Grid()->GetItemText(1, 4), u"지출제외속성뺀 전체지출"_s);
+    EXPECT_EQ(TotalsShown(*panel), TotalsOfAFreshList());
+    counts.clear();
+    list->SelectRow(rowOf(excluded.key), true);
+    panel->Item<QPushButton>(TransListId::Delete)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counts.resets, 0);
+    EXPECT_EQ(counts.inserted, 0);
+    EXPECT_EQ(counts.removed, 2);
+    EXPECT_EQ(panel->Grid()->GetItemText(1, 4), QString());
+    EXPECT_EQ(TotalsShown(*panel), TotalsOfAFreshList());
 
     // A run of writes while a dialog is up: each adds its own row.
     counts.clear();
@@ -180,11 +221,15 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
         EXPECT_GE(rowOf(key), 0) << key;
         newRows.insert(rowOf(key));
     }
-    EXPECT_TRUE(counts.changedRows.subtract(newRows).isEmpty());
-    // The list is in date and key order, as a reload would show it.
+    EXPECT_TRUE(changedTransactions(counts).subtract(newRows).isEmpty());
+    EXPECT_EQ(TotalsShown(*panel), TotalsOfAFreshList());
+    // The list is in date and key order, as a reload would show it, and the
+    // sum rows stay at its end.
     QList<int> keys;
     for (int r = 0; r < list->GetItemCount(); ++r)
-        keys << int(list->GetItemData(r));
+        if (list->GetItemData(r) > 0)
+            keys << int(list->GetItemData(r));
+    EXPECT_EQ(rowOf(-1), keys.size());
     QList<int> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(keys, sorted);
@@ -194,7 +239,7 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
     QList<double> amounts;
     for (int r = 0; r < list->GetItemCount(); ++r) {
         double amount = 0;
-        if (list->GetItemValue(r, 4, amount))
+        if (list->GetItemData(r) > 0 && list->GetItemValue(r, 4, amount))
             amounts << amount;
     }
     ASSERT_EQ(amounts.size(), 24);

@@ -474,15 +474,16 @@ void CDlgTransList::Refresh(bool userAsked)
 
 void CDlgTransList::SetGrid(int row, int col, const QString& text) { m_grid->SetItemText(row, col, text); }
 
-void CDlgTransList::AppendSumRow(const QString& label, std::optional<double> amount, const QString& extra)
+ListCells CDlgTransList::SumRowCells(const QString& label, std::optional<double> amount, const QString& extra)
 {
-    const int row = m_list->InsertItem(m_list->GetItemCount(), QString(), -1);
+    ListCells cells;
     if (!label.isEmpty())
-        m_list->SetItemText(row, Col(TransCol::High), label);
+        cells.set(Col(TransCol::High), label);
     if (amount)
-        m_list->SetItemValue(row, Col(TransCol::Out), *amount);
+        cells.setValue(Col(TransCol::Out), CellKind::Money, *amount);
     if (!extra.isEmpty())
-        m_list->SetItemText(row, Col(TransCol::In), extra);
+        cells.set(Col(TransCol::In), extra);
+    return cells;
 }
 
 bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& text, int key)
@@ -512,6 +513,12 @@ bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& 
         }
     }
 
+    ShowTotals(s);
+    return true;
+}
+
+void CDlgTransList::ShowTotals(const TransListTotals& s)
+{
     // The grid.
     const double fixedLess = s.expense - s.fixed;
     SetGrid(0, 1, FormatMoney(s.income));
@@ -539,8 +546,13 @@ bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& 
         SetGrid(1, 5, FormatMoney(s.expense - s.excludedExpense));
     }
 
-    // The sum rows.
+    // The sum rows (when asked for), written over the ones shown.
+    std::vector<ListCells> sums;
     if (m_appendSum->isChecked()) {
+        const auto AppendSumRow = [&sums](const QString& label, std::optional<double> amount,
+                                          const QString& extra = QString()) {
+            sums.push_back(SumRowCells(label, amount, extra));
+        };
         AppendSumRow(QString(), std::nullopt);
         AppendSumRow(u"수입"_s, s.income,
                      s.excludedIncome != 0 ? u"("_s + FormatMoney(s.income - s.excludedIncome) + u")"_s : QString());
@@ -561,9 +573,45 @@ bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& 
         AppendSumRow(u"전체지출-고정지출"_s, fixedLess);
         AppendSumRow(u"전체지출-고정-저축/투자"_s, fixedLess - s.saving);
     }
+    ShowSumRows(sums);
     SpanSumNames();
     m_totalsStale = false;
-    return true;
+}
+
+void CDlgTransList::ShowSumRows(const std::vector<ListCells>& sums)
+{
+    // The sum rows are the rows of no transaction at the list's end. Each is
+    // known by its name: a row the new set keeps is written in its place
+    // (only when its cells change), one it no longer has goes, a new one is
+    // inserted where the set has it (the "제외속성" rows come and go).
+    const int high = Col(TransCol::High);
+    int row = m_list->GetItemCount();
+    while (row > 0 && m_list->GetItemData(row - 1) == -1)
+        --row;
+    for (size_t i = 0; i < sums.size();) {
+        if (row < m_list->GetItemCount()) {
+            const QString shown = m_list->GetItemText(row, high);
+            if (shown == sums[i].value(high)) {
+                if (!(m_list->listModel()->rows()[size_t(row)].cells == sums[i]))
+                    m_list->SetItemCells(row, sums[i]);
+                ++row;
+                ++i;
+                continue;
+            }
+            const bool later = std::any_of(sums.begin() + qsizetype(i) + 1, sums.end(),
+                                           [&](const ListCells& c) { return c.value(high) == shown; });
+            if (!later) {
+                m_list->DeleteItem(row);
+                continue;
+            }
+        }
+        m_list->InsertItem(row, QString(), -1);
+        m_list->SetItemCells(row, sums[i]);
+        ++row;
+        ++i;
+    }
+    while (m_list->GetItemCount() > row)
+        m_list->DeleteItem(m_list->GetItemCount() - 1);
 }
 
 void CDlgTransList::SpanSumNames()
@@ -1028,13 +1076,21 @@ void CDlgTransList::OnDataChanges(const DataChanges& changes)
     }
     if (sorted.keys.empty())
         return;
-    ClearTotals();
     for (int key : sorted.keys) {
         if (!ApplyRowChange(key)) {
             Reload();
             return;
         }
     }
+    // The totals of the loaded period and filter, written over the shown ones.
+    const _tagDateRange& p = m_loaded.period;
+    TransListTotals totals;
+    if (!TransferDao::LoadTransferListTotals(p.startYear, p.startMonth, p.startDay, p.endYear, p.endMonth, p.endDay,
+                                             m_loaded.filter, m_loaded.text, m_loaded.key, totals)) {
+        Reload();
+        return;
+    }
+    ShowTotals(totals);
     UpdateTickedSums(false);
 }
 

@@ -9,11 +9,13 @@
 #include "DB/TransferDao.h"
 #include "controls/ResizingDialog.h"
 #include "controls/WinColor.h"
+#include "core/ListCells.h"
 #include "core/Utility.h"
 
 #include <QMap>
 
 #include <optional>
+#include <vector>
 
 class CDbListCtrl;
 class CListCtrl;
@@ -120,7 +122,12 @@ private:
     void AfterSort();
     void RefillAccounts();
     void SetGrid(int row, int col, const QString& text);
-    void AppendSumRow(const QString& label, std::optional<double> amount, const QString& extra = QString());
+    // A sum row's cells: its name, amount and the amount's note.
+    static ListCells SumRowCells(const QString& label, std::optional<double> amount, const QString& extra = QString());
+    // Writes the totals into the grid and the sum rows (as many as the
+    // setting and the totals ask for) over the ones shown.
+    void ShowTotals(const TransListTotals& totals);
+    void ShowSumRows(const std::vector<ListCells>& sums);
     // Each sums row's name runs on over the empty sub-category cell beside
     // it (while the two columns stand side by side), so that names longer
     // than their column ("전체지출-고정-저축/투자") show whole.

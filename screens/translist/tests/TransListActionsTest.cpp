@@ -4,6 +4,7 @@
 // batches judged with a sqlite3 trigger that refuses one row.
 
 #include "screens/translist/tests/TransListFixture.h"
+#include "screens/translist/tests/TransListTotalsShown.h"
 
 #include "screens/Services.h"
 #include "screens/categories/DlgItemEmb.h"
@@ -22,6 +23,8 @@
 
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
+using sorami::test::TotalsOfAFreshList;
+using sorami::test::TotalsShown;
 using sorami::test::TransListTest;
 
 namespace {
@@ -105,10 +108,10 @@ TEST_F(TransListActionsTest, AddPresetsTheSelectedDateInsertsByDateAndWritesAgai
     ASSERT_EQ(keys.size(), 4);
     EXPECT_EQ(keys[0], early);
     EXPECT_EQ(keys[2], late);
-    // Above the sum rows, which went with the totals.
-    EXPECT_EQ(list->GetItemCount(), 4);
-    EXPECT_TRUE(dlg.TotalsStale());
-    EXPECT_EQ(dlg.Grid()->GetItemText(1, 1), QString());
+    // Above the sum rows, which show the new totals as a load does.
+    EXPECT_EQ(RowOf(list, -1), 4);
+    EXPECT_EQ(dlg.Grid()->GetItemText(1, 1), u"4,001"_s);
+    EXPECT_EQ(TotalsShown(dlg), TotalsOfAFreshList());
     EXPECT_EQ(list->GetItemText(1, 1), u"2025-05-15"_s);
     EXPECT_EQ(list->GetItemText(1, 3), u"장보기"_s);
     EXPECT_EQ(list->GetItemText(3, 4), u"501"_s);
@@ -144,13 +147,15 @@ TEST_F(TransListActionsTest, AFeeShowsByItsNoticeAndCancelChangesNothing)
     };
     Click(dlg, TransListId::AddTransfer);
     // The fee's expense shows by its own notice, right after the transfer,
-    // as any row saved does: the totals wait for the next load.
+    // as any row saved does, and the totals and sum rows count it.
     ASSERT_EQ(Keys(list).size(), 2);
     EXPECT_EQ(RowTexts(list, 1)[4], u"500"_s);
-    EXPECT_TRUE(dlg.TotalsStale());
-    EXPECT_EQ(RowOf(list, -1), -1);
-    Click(dlg, TransListId::ThisMonth);
+    EXPECT_EQ(RowOf(list, -1), 2);
     EXPECT_EQ(dlg.Grid()->GetItemText(1, 1), u"500"_s);
+    const QStringList afterFee = TotalsShown(dlg);
+    EXPECT_EQ(afterFee, TotalsOfAFreshList());
+    Click(dlg, TransListId::ThisMonth);
+    EXPECT_EQ(TotalsShown(dlg), afterFee);
 }
 
 TEST_F(TransListActionsTest, ModifyRewritesTheRowAndKeepsTheCardRule)
@@ -190,7 +195,7 @@ TEST_F(TransListActionsTest, ModifyRewritesTheRowAndKeepsTheCardRule)
     EXPECT_EQ(list->GetItemText(RowOf(list, card), 9), u"카드 고침"_s);
     EXPECT_EQ(list->GetItemText(RowOf(list, card), 3), u"장보기"_s);
     EXPECT_EQ(list->GetItemText(RowOf(list, income), 6), u"수입"_s);
-    EXPECT_TRUE(dlg.TotalsStale());
+    EXPECT_EQ(TotalsShown(dlg), TotalsOfAFreshList());
     // A double click on a sum row does not open the dialog.
     seen = {};
     dlg.Refresh();
