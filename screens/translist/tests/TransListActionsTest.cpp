@@ -153,6 +153,8 @@ TEST_F(TransListActionsTest, AFeeShowsByItsNoticeAndCancelChangesNothing)
     EXPECT_EQ(RowOf(list, -1), 2);
     EXPECT_EQ(dlg.Grid()->GetItemText(1, 1), u"500"_s);
     const QStringList afterFee = TotalsShown(dlg);
+    // A sum row's name runs on over the sub-category column, as after a load.
+    EXPECT_EQ(list->columnSpan(RowOf(list, -1) + 1, 2), 2);
     EXPECT_EQ(afterFee, TotalsOfAFreshList());
     Click(dlg, TransListId::ThisMonth);
     EXPECT_EQ(TotalsShown(dlg), afterFee);
