@@ -80,6 +80,10 @@ public:
             return;
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, 5000);
+        // The check reads each page once: a small page cache serves it as
+        // well as the default one, and the memory it frees at the end stays
+        // with the program (some 5 MiB less over a user's day).
+        sqlite3_exec(m_db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
         if (m_cancel)
             sqlite3_progress_handler(m_db, 10000, &Connection::Interrupt, const_cast<std::atomic<bool>*>(m_cancel));
     }

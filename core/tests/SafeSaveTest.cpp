@@ -6,6 +6,7 @@
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TestEnv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -201,6 +202,22 @@ QString NextCreated(int fd, const char* prefix, int timeoutMs)
     return {};
 }
 
+// Returns once another process holds a lock on the file at path (or the
+// file is gone, or timeoutMs has passed).
+void WaitUntilLocked(const QString& path, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const int probe = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (probe < 0)
+            return;
+        const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(probe);
+        if (held)
+            return;
+    }
+}
+
 } // namespace
 
 // A save cut off by kill -9 leaves its file beside the target; the next
@@ -229,7 +246,12 @@ TEST(SaveWholeFile, WhatACutOffSaveLeftGoesARunningSaveStays)
             ::_exit(0);
         }
         const QString name = NextCreated(watch, ".sorami-save-", 60000);
+        // The save locks its file just after making it: it is stopped
+        // once it holds the lock, as a save at work does.
+        if (!name.isEmpty())
+            WaitUntilLocked(dir.file(name), 60000);
         ::kill(saver, SIGSTOP);
+        ::waitpid(saver, nullptr, WUNTRACED);
         if (!name.isEmpty() && QFileInfo::exists(dir.file(name))) {
             running = name;
         } else {
