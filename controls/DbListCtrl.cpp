@@ -404,6 +404,12 @@ void CDbListCtrl::SortByColumn(int column)
     sorter.Sort(m_bAscending[column], GetSortType(column));
 }
 
+void CDbListCtrl::KeepSorted()
+{
+    if (m_bSortEnabled && m_nSortColumn >= 0 && GetSortType(m_nSortColumn) != SORT_NONE)
+        SortByColumn(m_nSortColumn);
+}
+
 void CDbListCtrl::SetCheckTint(bool on)
 {
     m_bTintChecked = on;

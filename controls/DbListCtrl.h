@@ -45,6 +45,10 @@ public:
     // What a header click does (also callable directly).
     void OnColumnClick(int column);
     void SortByColumn(int column);
+    // Sorts again by the column the user last sorted by (if any), so that
+    // rows added or changed since take their places in that order; rows
+    // already in place do not move.
+    void KeepSorted();
 
     void SetCheckTint(bool on);
 

@@ -108,14 +108,19 @@ void CDlgTransDetail::Load()
     for (int i = 0; i < int(rows.size()); ++i) {
         const TransListRow& r = rows[size_t(i)];
         m_list->InsertItem(i, QString(), r.key);
-        m_list->SetItemCells(i, sorami::translist::TransListCells(r));
-        if (r.col >= 0) {
-            QString description;
-            const COLORREF colour = GetHighlightColor(r.col, description);
-            if (colour != COLORREF(-1))
-                m_list->SetRowColor(i, colour);
-        }
+        ShowRecord(i, r);
     }
+}
+
+void CDlgTransDetail::ShowRecord(int row, const TransListRow& record)
+{
+    m_list->SetItemCells(row, sorami::translist::TransListCells(record));
+    QString description;
+    const COLORREF colour = record.col >= 0 ? GetHighlightColor(record.col, description) : COLORREF(-1);
+    if (colour == COLORREF(-1))
+        m_list->RemoveRowColor(row);
+    else
+        m_list->SetRowColor(row, colour);
 }
 
 void CDlgTransDetail::UpdateSums()
@@ -212,11 +217,13 @@ void CDlgTransDetail::OnDataChanges(const DataChanges& changes)
         return;
     }
     for (const int key : sorted.keys) {
+        // A row shown is rewritten as saved, even when it left the category
+        // or the period; one that came into them is added by its date.
         int row = RowOfKey(m_list, key);
         TransListRow record;
         if (row >= 0) {
             if (TransferDao::LoadTransListRow(key, record))
-                m_list->SetItemCells(row, TransListCells(record));
+                ShowRecord(row, record);
             else
                 m_list->DeleteItem(row);
             continue;
@@ -227,8 +234,9 @@ void CDlgTransDetail::OnDataChanges(const DataChanges& changes)
             || !shown)
             continue;
         row = m_list->InsertItem(InsertRowFor(m_list, record.day, key), QString(), key);
-        m_list->SetItemCells(row, TransListCells(record));
+        ShowRecord(row, record);
     }
+    m_list->KeepSorted();
     if (!sorted.keys.empty())
         UpdateSums();
 }

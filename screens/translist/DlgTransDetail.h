@@ -7,6 +7,7 @@
 
 #include "DB/DataChange.h"
 #include "DB/LedgerCodes.h"
+#include "DB/TransferDao.h"
 #include "controls/ResizingDialog.h"
 
 class CDbListCtrl;
@@ -54,6 +55,7 @@ private:
     CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                     TransListFilter filter, int key, QWidget* parent);
     void Load();
+    void ShowRecord(int row, const TransListRow& record);
     // The notices of the ledger's changes: a row edited shows as saved (even
     // when it left the category or the period), a row deleted goes, a new
     // one of the category and period comes in its place by date; a change

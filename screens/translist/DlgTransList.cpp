@@ -1082,6 +1082,8 @@ void CDlgTransList::OnDataChanges(const DataChanges& changes)
             return;
         }
     }
+    // A list the user sorted by a column keeps that order.
+    m_list->KeepSorted();
     // The totals of the loaded period and filter, written over the shown ones.
     const _tagDateRange& p = m_loaded.period;
     TransListTotals totals;

@@ -118,6 +118,45 @@ TEST_F(TransListActionsTest, AddPresetsTheSelectedDateInsertsByDateAndWritesAgai
     EXPECT_EQ(list->GetSelectedRows(), QList<int>{3});
 }
 
+// In a list the user sorted by a header click, a saved or edited row takes
+// its place in that order, above the sum rows.
+TEST_F(TransListActionsTest, ASavedRowTakesItsPlaceInAListSortedByAHeader)
+{
+    const int small = Tx(1, QDate(2025, 5, 10), food, cashAcc, -1, 1000, 2);
+    const int large = Tx(1, QDate(2025, 5, 20), food, cashAcc, -1, 9000, 2);
+    CDlgTransList dlg;
+    dlg.show();
+    CDbListCtrl* list = dlg.List();
+    list->OnColumnClick(4);
+    list->OnColumnClick(4); // amounts falling
+    ASSERT_EQ(Keys(list).mid(0, 2), (QList<int>{large, small}));
+    SelectListRow(list, RowOf(list, small), true);
+
+    services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
+        const QDate d(2025, 5, 1);
+        r.key = Tx(1, d, grocery, cashAcc, -1, 5000, 2, u"새 거래"_s);
+        r.year = d.year();
+        r.month = d.month();
+        r.day = d.day();
+        r.goOn = false;
+        return true;
+    };
+    Click(dlg, TransListId::AddExpense);
+    const int added = Keys(list).value(1);
+    EXPECT_EQ(Keys(list).mid(0, 3), (QList<int>{large, added, small}));
+    EXPECT_EQ(list->GetItemText(1, 4), u"5,000"_s);
+    EXPECT_EQ(RowOf(list, -1), 3);
+
+    // An edit that makes the smallest the largest moves it to the top.
+    _tagTransfer t;
+    ASSERT_TRUE(TransferDao::GetTransfer(small, t));
+    t.money = 20000;
+    ASSERT_TRUE(TransferDao::UpdateTransfer(t));
+    EXPECT_EQ(Keys(list).mid(0, 3), (QList<int>{small, large, added}));
+    EXPECT_EQ(RowOf(list, -1), 3);
+    EXPECT_EQ(TotalsShown(dlg), TotalsOfAFreshList());
+}
+
 TEST_F(TransListActionsTest, AFeeShowsByItsNoticeAndCancelChangesNothing)
 {
     ASSERT_TRUE(ItemDao::SetFeeItem(grocery));
