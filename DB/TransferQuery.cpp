@@ -241,9 +241,9 @@ bool LoadTransferListRow(int startYear, int startMonth, int startDay, int endYea
         return false;
     // The list's statement narrowed to the one key (?4, after the filter's ?3).
     const qsizetype order = sql.lastIndexOf(u" order by "_s);
-    sql.insert(order, u" and t_key = ?4"_s);
-    while (params.size() < 3)
-        params.emplace_back(SqlValue());
+    sql.insert(order < 0 ? sql.size() : order, u" and t_key = ?4"_s);
+    if (params.size() < 3)
+        params.resize(3);
     params.emplace_back(rowKey);
     NameCache names;
     TransListRow r;
