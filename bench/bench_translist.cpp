@@ -37,6 +37,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
+using namespace sorami::screens;
 
 namespace {
 

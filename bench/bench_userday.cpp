@@ -68,6 +68,7 @@
 #include <vector>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

@@ -25,6 +25,7 @@
 #include <QPushButton>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace sorami::test;
 using namespace Qt::Literals::StringLiterals;
 

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace sorami::test;
 using namespace Qt::Literals::StringLiterals;
 

@@ -32,6 +32,8 @@
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
 
+namespace sorami::screens {
+
 namespace {
 
 constexpr TrackerId kStartEdit = TrackerId::StartDate;
@@ -383,8 +385,6 @@ void CDlgTracker::OnListRightClick()
     }
     }
 }
-
-namespace sorami::screens {
 
 bool RunTracker(QWidget* owner, int account)
 {

@@ -14,6 +14,8 @@ class CDbListCtrl;
 class QComboBox;
 class QLineEdit;
 
+namespace sorami::screens {
+
 // The controls of the balance tracker.
 enum class TrackerId : int {
     StartDate = 1082,
@@ -80,8 +82,8 @@ private:
     DataChangeSubscription m_changes;
 };
 
-namespace sorami::screens {
 // Runs the tracker modally for the account; true when a transaction was
 // written there (the caller reloads its data in any case).
 bool RunTracker(QWidget* owner, int account);
+
 } // namespace sorami::screens

@@ -22,6 +22,8 @@
 using namespace sorami;
 using namespace Qt::Literals::StringLiterals;
 
+namespace sorami::screens {
+
 CDlgTransDetail::CDlgTransDetail(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay,
                                  bool high, int key, QWidget* parent)
     : CDlgTransDetail(startYear, startMonth, startDay, endYear, endMonth, endDay,
@@ -240,3 +242,5 @@ void CDlgTransDetail::OnDataChanges(const DataChanges& changes)
     if (!sorted.keys.empty())
         UpdateSums();
 }
+
+} // namespace sorami::screens

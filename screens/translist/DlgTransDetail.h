@@ -14,6 +14,8 @@ class CDbListCtrl;
 class QCheckBox;
 class QLabel;
 
+namespace sorami::screens {
+
 // The controls of the transaction detail dialog.
 enum class TransDetailId : int {
     List = 1027,
@@ -74,3 +76,5 @@ private:
     QLabel* m_sums = nullptr;
     DataChangeSubscription m_changes;
 };
+
+} // namespace sorami::screens

@@ -38,6 +38,8 @@ using namespace Qt::Literals::StringLiterals;
 using sorami::translist::Col;
 using sorami::translist::TransCol;
 
+namespace sorami::screens {
+
 namespace {
 
 constexpr TransListId kStartEdit = TransListId::StartDate;
@@ -1158,3 +1160,5 @@ void CDlgTransList::Reload()
     m_list->setUpdatesEnabled(true);
     UpdateTickedSums(true);
 }
+
+} // namespace sorami::screens

@@ -24,6 +24,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+namespace sorami::screens {
+
 // The controls of the transaction list window.
 enum class TransListId : int {
     StartDate = 1082,
@@ -177,3 +179,5 @@ private:
     QCheckBox* m_tickAll;
     QPushButton* m_changeTicked;
 };
+
+} // namespace sorami::screens

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

@@ -20,6 +20,7 @@
 #include <QSet>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::BoxWatch;
 

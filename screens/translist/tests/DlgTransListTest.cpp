@@ -25,6 +25,7 @@
 #include <QPushButton>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::TransListTest;
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::TotalsOfAFreshList;
 using sorami::test::TotalsShown;

@@ -71,10 +71,10 @@ protected:
         return t.key;
     }
 
-    static void SetPeriod(CDlgTransList& dlg, const QString& start, const QString& end)
+    static void SetPeriod(screens::CDlgTransList& dlg, const QString& start, const QString& end)
     {
-        dlg.Item<QLineEdit>(TransListId::StartDate)->setText(start);
-        dlg.Item<QLineEdit>(TransListId::EndDate)->setText(end);
+        dlg.Item<QLineEdit>(screens::TransListId::StartDate)->setText(start);
+        dlg.Item<QLineEdit>(screens::TransListId::EndDate)->setText(end);
     }
 
     // Rows of the list whose item data is a transaction key.

@@ -7,6 +7,7 @@
 #include "print/tests/PrintTestUtil.h"
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::TransListTest;
 

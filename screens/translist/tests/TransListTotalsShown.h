@@ -12,7 +12,7 @@
 namespace sorami::test {
 
 // Every cell of the totals grid, then each sum row's cells, joined.
-inline QStringList TotalsShown(const CDlgTransList& dlg)
+inline QStringList TotalsShown(const screens::CDlgTransList& dlg)
 {
     QStringList out;
     const CDbListCtrl* grid = dlg.Grid();
@@ -30,7 +30,7 @@ inline QStringList TotalsShown(const CDlgTransList& dlg)
 // a new list starts with.
 inline QStringList TotalsOfAFreshList()
 {
-    CDlgTransList fresh;
+    screens::CDlgTransList fresh;
     fresh.show();
     return TotalsShown(fresh);
 }
