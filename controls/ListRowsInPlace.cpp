@@ -21,11 +21,68 @@ bool SameRow(const ListRow& a, const ListRow& b)
            && a.cells == b.cells && SameColors(a.cellColors, b.cellColors);
 }
 
-RowsReplaced ReplaceRowsInPlace(CListCtrl* list, std::vector<ListRow> rows, const RowIdentity& identity)
+namespace {
+
+// Rewrites what the list shows to row in place (the check mark stays).
+void WriteRow(CListModel* model, int at, ListRow&& row)
+{
+    const bool checked = model->rows()[size_t(at)].checked;
+    model->rows()[size_t(at)] = std::move(row);
+    model->rows()[size_t(at)].checked = checked;
+    model->rowChanged(at);
+}
+
+RowsReplaced ReplaceKeepingOrder(CListCtrl* list, std::vector<ListRow> rows, const RowIdentity& identity)
 {
     RowsReplaced done;
     CListModel* model = list->listModel();
+    // The new rows of each identity, in their order.
+    QHash<QString, std::vector<size_t>> fresh;
+    for (size_t i = 0; i < rows.size(); ++i)
+        fresh[identity(rows[i])].push_back(i);
+    QHash<QString, size_t> taken;
+    std::vector<bool> used(rows.size(), false);
+    std::vector<int> gone;
+    for (int at = 0; at < model->count(); ++at) {
+        const QString id = identity(model->rows()[size_t(at)]);
+        const auto it = fresh.constFind(id);
+        size_t& next = taken[id];
+        if (it == fresh.constEnd() || next >= it->size()) {
+            gone.push_back(at);
+            continue;
+        }
+        const size_t i = (*it)[next++];
+        used[i] = true;
+        if (!SameRow(model->rows()[size_t(at)], rows[i])) {
+            WriteRow(model, at, std::move(rows[i]));
+            ++done.rewritten;
+        }
+    }
+    for (auto at = gone.rbegin(); at != gone.rend(); ++at) {
+        list->DeleteItem(*at);
+        ++done.removed;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (used[i])
+            continue;
+        const int at = list->InsertItem(model->count(), QString(), rows[i].data);
+        model->flush();
+        WriteRow(model, at, std::move(rows[i]));
+        ++done.inserted;
+    }
+    return done;
+}
+
+} // namespace
+
+RowsReplaced ReplaceRowsInPlace(CListCtrl* list, std::vector<ListRow> rows, const RowIdentity& identity,
+                                bool keepShownOrder)
+{
+    CListModel* model = list->listModel();
     model->flush();
+    if (keepShownOrder)
+        return ReplaceKeepingOrder(list, std::move(rows), identity);
+    RowsReplaced done;
     // How many rows of each identity are still ahead, on either side.
     QHash<QString, int> oldAhead, newAhead;
     std::vector<QString> oldIds, newIds;
@@ -39,12 +96,7 @@ RowsReplaced ReplaceRowsInPlace(CListCtrl* list, std::vector<ListRow> rows, cons
         newIds.push_back(identity(r));
         ++newAhead[newIds.back()];
     }
-    const auto write = [&](int at, ListRow&& row) {
-        const bool checked = model->rows()[size_t(at)].checked;
-        model->rows()[size_t(at)] = std::move(row);
-        model->rows()[size_t(at)].checked = checked;
-        model->rowChanged(at);
-    };
+    const auto write = [&](int at, ListRow&& row) { WriteRow(model, at, std::move(row)); };
     const auto insert = [&](int at, ListRow&& row) {
         list->InsertItem(at, QString(), row.data);
         model->flush();

@@ -8,7 +8,10 @@
 //     std::vector<ListRow> fresh = ...;   // the list as it would load now
 //     ReplaceRowsInPlace(list, std::move(fresh), [](const ListRow& r) { return QString::number(r.data); });
 //
-// Rows of the same identity are matched in their order.
+// Rows of the same identity are matched in their order. A list the user
+// has put in an order of his own (a header click) keeps it: with
+// keepShownOrder its rows are matched wherever they stand, and new rows are
+// added at the end (for the list to sort them into their places).
 
 #include "core/ListCells.h"
 
@@ -30,7 +33,8 @@ struct RowsReplaced {
     int rewritten = 0;
 };
 
-RowsReplaced ReplaceRowsInPlace(CListCtrl* list, std::vector<ListRow> rows, const RowIdentity& identity);
+RowsReplaced ReplaceRowsInPlace(CListCtrl* list, std::vector<ListRow> rows, const RowIdentity& identity,
+                                bool keepShownOrder = false);
 
 // Whether two rows show the same (cells, item data, colours; the check mark
 // aside).

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -99,6 +101,32 @@ TEST(ListRowsInPlace, TheListBecomesTheNewRowsTouchingOnlyWhatChanged)
         // Only inserted and rewritten rows are told of.
         EXPECT_LE(counts.changedRows.size(), c.inserted + c.rewritten);
     }
+}
+
+// A list in an order of the user's keeps it: rows are matched wherever they
+// stand, new ones come at the end.
+TEST(ListRowsInPlace, AListInTheUsersOrderKeepsIt)
+{
+    CDbListCtrl list;
+    list.SetColumns({{u"이름"_s, 80, LVCFMT_LEFT, CellKind::Text}, {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money}});
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const ListRow& r : Rows(u"dcab"_s)) {
+        const int at = list.InsertItem(list.GetItemCount(), QString(), r.data);
+        list.SetItemCells(at, r.cells);
+    }
+    QApplication::processEvents();
+    sorami::test::ModelCounts counts(list.model());
+    std::vector<ListRow> fresh = Rows(u"abce"_s);
+    fresh[1].cells.setValue(1, CellKind::Money, 5);
+    const RowsReplaced done =
+        ReplaceRowsInPlace(&list, fresh, [](const ListRow& r) { return r.cells[0]; }, true);
+    QApplication::processEvents();
+    EXPECT_EQ(Names(list), u"cabe"_s);
+    EXPECT_EQ(std::tuple(done.inserted, done.removed, done.rewritten), std::tuple(1, 1, 1));
+    EXPECT_EQ(counts.resets, 0);
+    double b = 0;
+    ASSERT_TRUE(list.GetItemValue(2, 1, b));
+    EXPECT_EQ(b, 5);
 }
 
 // A row's colour is part of what it shows: a colour that came or went
