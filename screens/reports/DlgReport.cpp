@@ -311,6 +311,28 @@ void CDlgReport::Refresh()
     ReleaseFreedMemory(m_list->GetItemCount());
 }
 
+namespace {
+
+// Writes each row's group name into the rows below it that leave it empty;
+// the rows written.
+std::vector<int> FillGroupNames(std::vector<ListRow>& rows)
+{
+    std::vector<int> written;
+    QString last;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QString text = rows[r].cells.value(0);
+        if (!text.isEmpty()) {
+            last = text;
+        } else if (!last.isEmpty()) {
+            rows[r].cells.set(0, last);
+            written.push_back(int(r));
+        }
+    }
+    return written;
+}
+
+} // namespace
+
 void CDlgReport::OnDataChanges(const DataChanges& changes)
 {
     // A hidden panel is filled again when it is shown.
@@ -358,16 +380,8 @@ void CDlgReport::UpdateRows()
         if (r.cells.size() > columns)
             r.cells.resize(columns);
     // Group names the user had filled in stay filled.
-    if (m_highNamesFilled) {
-        QString last;
-        for (ListRow& r : rows) {
-            const QString text = r.cells.value(0);
-            if (text.isEmpty())
-                r.cells.set(0, last);
-            else
-                last = text;
-        }
-    }
+    if (m_highNamesFilled)
+        FillGroupNames(rows);
     // A row is known by its key and its names (a category's group name,
     // filled in or not, aside).
     const int names = std::min(kind->firstAmountColumn, columns);
@@ -506,15 +520,9 @@ void CDlgReport::FillEmptyHighNames()
 {
     if (m_highNamesFilled)
         return;
-    QString last;
-    const int n = m_list->GetItemCount();
-    for (int r = 0; r < n; ++r) {
-        const QString text = m_list->GetItemText(r, 0);
-        if (text.isEmpty())
-            m_list->SetItemText(r, 0, last);
-        else
-            last = text;
-    }
+    m_list->listModel()->flush();
+    for (int row : FillGroupNames(m_list->listModel()->rows()))
+        m_list->listModel()->cellChanged(row, 0);
     m_highNamesFilled = true;
 }
 

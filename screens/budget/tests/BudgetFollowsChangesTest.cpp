@@ -10,6 +10,7 @@
 #include "screens/Panel.h"
 #include "DB/ItemDao.h"
 #include "DB/TransferDao.h"
+#include "controls/tests/ListShown.h"
 #include "testsupport/ModelCounts.h"
 
 #include <QAbstractItemModelTester>
@@ -21,26 +22,13 @@ using sorami::test::BudgetScreenTest;
 
 namespace {
 
-// Every row of the grid: its key, its texts, and the values of its value cells.
-QStringList Shown(const CMyListCtrl* list)
-{
-    QStringList rows;
-    for (int r = 0; r < list->GetItemCount(); ++r) {
-        QStringList row{QString::number(list->GetItemData(r))};
-        for (int c = 0; c < list->GetColumnCount(); ++c) {
-            double value = 0;
-            row << list->GetItemText(r, c) + (list->GetItemValue(r, c, value) ? u"=%1"_s.arg(value, 0, 'f', 2) : QString());
-        }
-        rows << row.join(u'|');
-    }
-    return rows;
-}
+
 
 QStringList FreshGrid()
 {
     CDlgBuget fresh;
     fresh.show();
-    return Shown(fresh.List());
+    return ctltest::ListShown(fresh.List());
 }
 
 _tagTransfer Expense(int low, double money, int day)
@@ -113,7 +101,7 @@ TEST_F(BudgetFollows, TheGridRewritesOnlyTheRowsAWriteChanges)
     EXPECT_EQ(counts.changedRows, foodRows);
     EXPECT_EQ(Cell(dlg, kFood, kBudgetActualCol), u"15,000"_s);
     EXPECT_EQ(Cell(dlg, kFood, kBudgetPercentCol), u"38 %"_s);
-    EXPECT_EQ(Shown(list), FreshGrid());
+    EXPECT_EQ(ctltest::ListShown(list), FreshGrid());
 
     // Edited, then deleted.
     counts.clear();
@@ -121,13 +109,13 @@ TEST_F(BudgetFollows, TheGridRewritesOnlyTheRowsAWriteChanges)
     ASSERT_TRUE(TransferDao::UpdateTransfer(t));
     EXPECT_EQ(counts.resets + counts.inserted + counts.removed, 0);
     EXPECT_EQ(counts.changedRows, foodRows);
-    EXPECT_EQ(Shown(list), FreshGrid());
+    EXPECT_EQ(ctltest::ListShown(list), FreshGrid());
     counts.clear();
     ASSERT_TRUE(TransferDao::DeleteTransfer(t.key));
     EXPECT_EQ(counts.resets + counts.inserted + counts.removed, 0);
     EXPECT_EQ(counts.changedRows, foodRows);
     EXPECT_EQ(Cell(dlg, kFood, kBudgetActualCol), u"10,000"_s);
-    EXPECT_EQ(Shown(list), FreshGrid());
+    EXPECT_EQ(ctltest::ListShown(list), FreshGrid());
 
     // An expense of another month of the four: its column alone moves.
     counts.clear();
@@ -136,7 +124,7 @@ TEST_F(BudgetFollows, TheGridRewritesOnlyTheRowsAWriteChanges)
     ASSERT_TRUE(TransferDao::InsertTransfer(before));
     EXPECT_EQ(counts.resets + counts.inserted + counts.removed, 0);
     EXPECT_EQ(counts.changedRows, (QSet<int>{rowOf(kBus), rowOf(BudgetRow::ExpenseTotal)}));
-    EXPECT_EQ(Shown(list), FreshGrid());
+    EXPECT_EQ(ctltest::ListShown(list), FreshGrid());
 
     // An expense without a category brings its row "(항목 없음)": inserted alone.
     counts.clear();
@@ -146,12 +134,12 @@ TEST_F(BudgetFollows, TheGridRewritesOnlyTheRowsAWriteChanges)
     EXPECT_EQ(counts.inserted, 1);
     EXPECT_EQ(counts.removed, 0);
     ASSERT_EQ(list->GetItemCount(), 10);
-    EXPECT_EQ(Shown(list), FreshGrid());
+    EXPECT_EQ(ctltest::ListShown(list), FreshGrid());
     counts.clear();
     ASSERT_TRUE(TransferDao::DeleteTransfer(loose.key));
     EXPECT_EQ(counts.resets + counts.inserted, 0);
     EXPECT_EQ(counts.removed, 1);
-    EXPECT_EQ(Shown(list), FreshGrid());
+    EXPECT_EQ(ctltest::ListShown(list), FreshGrid());
 
     // A category renamed: its label alone.
     counts.clear();
@@ -179,5 +167,5 @@ TEST_F(BudgetFollows, TheGridRewritesOnlyTheRowsAWriteChanges)
                                              rowOf(BudgetRow::IncomeLessExpense), rowOf(BudgetRow::Remainder)}));
     EXPECT_EQ(Cell(dlg, kHouse, kBudgetRemainCol), u"50,000"_s);
     EXPECT_EQ(Cell(dlg, kHouse, kBudgetPercentCol), u"83 %"_s);
-    EXPECT_EQ(Shown(list), FreshGrid());
+    EXPECT_EQ(ctltest::ListShown(list), FreshGrid());
 }

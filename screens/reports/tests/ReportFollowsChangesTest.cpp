@@ -8,6 +8,7 @@
 
 #include "screens/Panel.h"
 #include "DB/TransferDao.h"
+#include "controls/tests/ListShown.h"
 #include "testsupport/ModelCounts.h"
 
 #include <QAbstractItemModelTester>
@@ -20,22 +21,7 @@ using sorami::test::ReportScreenTest;
 
 namespace {
 
-// The list's columns (title, kind, alignment) and rows (key, texts, values).
-QStringList Shown(const CDbListCtrl* list)
-{
-    QStringList out;
-    for (int c = 0; c < list->GetColumnCount(); ++c)
-        out << u"col %1|%2|%3"_s.arg(list->GetColumnTitle(c)).arg(int(list->GetColumnKind(c))).arg(list->GetColumnFormat(c));
-    for (int r = 0; r < list->GetItemCount(); ++r) {
-        QStringList row{QString::number(list->GetItemData(r))};
-        for (int c = 0; c < list->GetColumnCount(); ++c) {
-            double value = 0;
-            row << list->GetItemText(r, c) + (list->GetItemValue(r, c, value) ? u"=%1"_s.arg(value, 0, 'f', 2) : QString());
-        }
-        out << row.join(u'|');
-    }
-    return out;
-}
+
 
 _tagTransfer Expense(int low, double money, int day = 12)
 {
@@ -58,7 +44,7 @@ protected:
         auto fresh = Open();
         if (position != 0)
             PickKind(*fresh, position);
-        return Shown(fresh->List());
+        return ctltest::ListShown(fresh->List(), true);
     }
 };
 
@@ -83,7 +69,7 @@ TEST_F(ReportFollows, AWriteRewritesOnlyTheRowsWhoseFiguresChanged)
     EXPECT_EQ(counts.resets + counts.layouts + counts.inserted + counts.removed, 0);
     EXPECT_EQ(counts.changedRows, (QSet<int>{1, 2}));
     EXPECT_EQ(Column(list, 1), (QStringList{u"1,246,500"_s, u"2,000"_s, u"1,248,500"_s}));
-    EXPECT_EQ(Shown(list), Fresh(0));
+    EXPECT_EQ(ctltest::ListShown(list, true), Fresh(0));
 
     // The first expense of 주거 this month: its row comes, alone.
     counts.clear();
@@ -94,7 +80,7 @@ TEST_F(ReportFollows, AWriteRewritesOnlyTheRowsWhoseFiguresChanged)
     EXPECT_EQ(counts.inserted, 1);
     EXPECT_EQ(counts.removed, 0);
     EXPECT_EQ(Column(list, 0), (QStringList{u"식비"_s, u"교통"_s, u"주거"_s, u"합계"_s}));
-    EXPECT_EQ(Shown(list), Fresh(0));
+    EXPECT_EQ(ctltest::ListShown(list, true), Fresh(0));
 
     // Edited and deleted: rewritten, then removed.
     counts.clear();
@@ -108,7 +94,7 @@ TEST_F(ReportFollows, AWriteRewritesOnlyTheRowsWhoseFiguresChanged)
     QApplication::processEvents();
     EXPECT_EQ(counts.resets + counts.inserted, 0);
     EXPECT_EQ(counts.removed, 1);
-    EXPECT_EQ(Shown(list), Fresh(0));
+    EXPECT_EQ(ctltest::ListShown(list, true), Fresh(0));
 
     // A run of writes in one step updates the list once.
     counts.clear();
@@ -119,7 +105,7 @@ TEST_F(ReportFollows, AWriteRewritesOnlyTheRowsWhoseFiguresChanged)
     QApplication::processEvents();
     EXPECT_EQ(counts.resets + counts.inserted + counts.removed, 0);
     EXPECT_EQ(counts.changedRows, (QSet<int>{0, 2}));
-    EXPECT_EQ(Shown(list), Fresh(0));
+    EXPECT_EQ(ctltest::ListShown(list, true), Fresh(0));
 
     // Sorted by the amount, largest first (a header click), the list keeps
     // that order through a write that changes it: 교통 goes past 식비, the
@@ -137,7 +123,7 @@ TEST_F(ReportFollows, AWriteRewritesOnlyTheRowsWhoseFiguresChanged)
     EXPECT_EQ(Column(list, 0), (QStringList{u"교통"_s, u"식비"_s, u"합계"_s}));
     EXPECT_EQ(Column(list, 1), (QStringList{u"2,002,000"_s, u"1,247,000"_s, u"3,249,000"_s}));
     // The same rows as a fresh list.
-    QStringList shown = Shown(list), fresh = Fresh(0);
+    QStringList shown = ctltest::ListShown(list, true), fresh = Fresh(0);
     std::sort(shown.begin(), shown.end());
     std::sort(fresh.begin(), fresh.end());
     EXPECT_EQ(shown, fresh);
@@ -159,7 +145,7 @@ TEST_F(ReportFollows, EveryKindFollowsAWriteInPlace)
         ASSERT_TRUE(TransferDao::InsertTransfer(t));
         QApplication::processEvents();
         EXPECT_EQ(counts.resets, 0);
-        EXPECT_EQ(Shown(list), Fresh(position));
+        EXPECT_EQ(ctltest::ListShown(list, true), Fresh(position));
     }
     EXPECT_EQ(boxes.count(), 0);
 }

@@ -10,6 +10,7 @@
 #include "screens/schedules/DlgAutoTrans.h"
 
 #include "controls/DbListCtrl.h"
+#include "controls/tests/ListShown.h"
 #include "testsupport/ModelCounts.h"
 
 #include <QAbstractItemModelTester>
@@ -23,28 +24,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A list as a user and a printout see it: each row's key, its texts and the
-// values its value cells hold.
-QStringList Shown(const CDbListCtrl* list)
-{
-    QStringList rows;
-    for (int r = 0; r < list->GetItemCount(); ++r) {
-        QStringList row{QString::number(list->GetItemData(r))};
-        for (int c = 0; c < list->GetColumnCount(); ++c) {
-            double value = 0;
-            row << list->GetItemText(r, c) + (list->GetItemValue(r, c, value) ? u"=%1"_s.arg(value, 0, 'f', 2) : QString());
-        }
-        rows << row.join(u'|');
-    }
-    return rows;
-}
+
 
 // The list a scheduled list opened now shows.
 QStringList FreshList(bool instalments)
 {
     CDlgAutoTrans fresh(false, instalments);
     fresh.show();
-    return Shown(fresh.list());
+    return ctltest::ListShown(fresh.list());
 }
 
 class FollowingList : public test::ScheduleTest {};
@@ -132,9 +119,9 @@ TEST_F(FollowingList, TheScheduledListFollowsEachWriteRowByRow)
     test::ModelCounts counts(list->model());
 
     // The list keeps the order the user gave it: a header click sorts nothing.
-    const QStringList before = Shown(list);
+    const QStringList before = ctltest::ListShown(list);
     list->OnColumnClick(Col(AutoCol::Money));
-    EXPECT_EQ(Shown(list), before);
+    EXPECT_EQ(ctltest::ListShown(list), before);
     EXPECT_EQ(counts.layouts, 0);
 
     // Add: one row inserted at its place (the end), nothing else touched.
@@ -152,7 +139,7 @@ TEST_F(FollowingList, TheScheduledListFollowsEachWriteRowByRow)
     EXPECT_EQ(counts.removed, 0);
     EXPECT_TRUE(counts.changedRows.subtract({3}).isEmpty());
     EXPECT_EQ(list->GetItemText(3, Col(AutoCol::Title)), u"라"_s);
-    EXPECT_EQ(Shown(list), FreshList(false));
+    EXPECT_EQ(ctltest::ListShown(list), FreshList(false));
 
     // Edit: the one row rewritten in place; the selection stays on it.
     counts.clear();
@@ -174,7 +161,7 @@ TEST_F(FollowingList, TheScheduledListFollowsEachWriteRowByRow)
     ASSERT_TRUE(list->GetItemValue(1, Col(AutoCol::Next), next));
     EXPECT_EQ(next, QDate(2025, 4, 20).toJulianDay());
     EXPECT_EQ(list->GetSelectedRows(), QList<int>{1});
-    EXPECT_EQ(Shown(list), FreshList(false));
+    EXPECT_EQ(ctltest::ListShown(list), FreshList(false));
 
     // Entering a row today moves it on a cycle: that row alone is rewritten.
     counts.clear();
@@ -187,7 +174,7 @@ TEST_F(FollowingList, TheScheduledListFollowsEachWriteRowByRow)
     EXPECT_EQ(counts.inserted + counts.removed, 0);
     EXPECT_EQ(counts.changedRows, QSet<int>{0});
     EXPECT_EQ(list->GetItemText(0, Col(AutoCol::Next)), u"2025-05-01"_s);
-    EXPECT_EQ(Shown(list), FreshList(false));
+    EXPECT_EQ(ctltest::ListShown(list), FreshList(false));
 
     // Reorder: the row leaves its place and takes the one above.
     counts.clear();
@@ -199,7 +186,7 @@ TEST_F(FollowingList, TheScheduledListFollowsEachWriteRowByRow)
     EXPECT_EQ(counts.inserted, 1);
     EXPECT_TRUE(counts.changedRows.subtract({1, 2}).isEmpty());
     EXPECT_EQ(list->GetItemText(1, Col(AutoCol::Title)), u"다"_s);
-    EXPECT_EQ(Shown(list), FreshList(false));
+    EXPECT_EQ(ctltest::ListShown(list), FreshList(false));
 
     // Delete: the row removed, no other touched.
     counts.clear();
@@ -211,13 +198,13 @@ TEST_F(FollowingList, TheScheduledListFollowsEachWriteRowByRow)
     EXPECT_EQ(counts.removed, 1);
     EXPECT_EQ(counts.inserted, 0);
     EXPECT_EQ(rowOf(b), -1);
-    EXPECT_EQ(Shown(list), FreshList(false));
+    EXPECT_EQ(ctltest::ListShown(list), FreshList(false));
 
     // A write the list cannot place (many rows at once) reloads it once.
     counts.clear();
     ASSERT_TRUE(AutoDao::UpdateOrder({int(list->GetItemData(2)), int(list->GetItemData(1)), int(list->GetItemData(0))}));
     EXPECT_EQ(counts.resets, 1);
-    EXPECT_EQ(Shown(list), FreshList(false));
+    EXPECT_EQ(ctltest::ListShown(list), FreshList(false));
 }
 
 // The installment history follows an entry of its row: rewritten while
@@ -244,7 +231,7 @@ TEST_F(FollowingList, TheInstalmentHistoryFollowsItsRowsPayments)
     EXPECT_EQ(counts.resets + counts.inserted + counts.removed, 0);
     EXPECT_EQ(counts.changedRows, QSet<int>{0});
     EXPECT_EQ(list->GetItemText(0, Col(AutoCol::Cycle)), u"3/3개월 300000 %"_s);
-    EXPECT_EQ(Shown(list), FreshList(true));
+    EXPECT_EQ(ctltest::ListShown(list), FreshList(true));
     ASSERT_TRUE(AutoDao::GetAuto(key, a, t));
     t.type = a.type;
     t.year = 2025;
