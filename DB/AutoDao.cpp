@@ -18,8 +18,6 @@ QString OneLine(QString text)
     return text;
 }
 
-const char16_t* const kWeekdayNames[7] = { u"일", u"월", u"화", u"수", u"목", u"금", u"토" };
-
 } // namespace
 
 namespace AutoDao {
@@ -46,19 +44,6 @@ bool IsValidCycle(int x, int y)
     if (x >= 101 && x <= 199)
         return y >= 0 && y <= 6;
     return false;
-}
-
-QString CycleText(int x, int y)
-{
-    if (x >= 100)
-        return u"%1주마다 %2요일"_s
-            .arg(x - 100)
-            .arg(y >= 0 && y <= 6 ? QString::fromUtf16(kWeekdayNames[y]) : QString());
-    if (x == 0)
-        return u"%1일 마다"_s.arg(y);
-    if (y == 0)
-        return u"%1개월마다 마지막날"_s.arg(x);
-    return u"%1개월마다 %2일"_s.arg(x).arg(y);
 }
 
 QString InstalmentProgress(int months, int count, const QString& total, const QString& rate)
@@ -222,28 +207,41 @@ bool UpdateOrder(const std::vector<int>& keys)
     return true;
 }
 
-bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
+namespace {
+
+// Reads rows of the scheduled, installment or due list; key >= 0: only the
+// row of that key.
+bool ReadAutoListRows(bool instalments, bool due, int key, std::vector<AutoListRow>& out)
 {
-    const QString columns = u"select a_key, a_datas, date(a_next), a_x, a_y, a_type, a_count, a_a1, a_s2, a_s1 from t_auto "_s;
-    QString sql;
+    QString sql = u"select a_key, a_datas, date(a_next), a_x, a_y, a_type, a_count, a_a1, a_s2, a_s1, "
+                  u"a_order, a_mode from t_auto "_s;
     SqlParams params;
     if (due) {
-        sql = columns + u"where a_next<=?1 and a_count<>0 order by a_order, a_mode, a_key"_s;
+        sql += u"where a_next<=?1 and a_count<>0"_s;
         params.emplace_back(sorami::FormatStoredDate(sorami::Today()));
     } else if (instalments) {
-        sql = columns + u"where a_mode=1 and a_count>0 order by a_order, a_key"_s;
+        sql += u"where a_mode=1 and a_count>0"_s;
     } else {
-        sql = columns + u"where a_mode=0 order by a_order, a_key"_s;
+        sql += u"where a_mode=0"_s;
     }
+    if (key >= 0) {
+        sql += u" and a_key=?%1"_s.arg(params.size() + 1);
+        params.emplace_back(key);
+    }
+    sql += due ? u" order by a_order, a_mode, a_key"_s : u" order by a_order, a_key"_s;
     return ReadRows(kSource, __LINE__, sql, params, [&](const SqlQuery& q) {
         AutoListRow r;
         r.key = q.getIntField(0, 0);
         const QString datas = q.getStringField(1);
         r.next = q.getStringField(2);
-        const int x = q.getIntField(3, 0);
-        const int y = q.getIntField(4, 0);
+        const QDate next = sorami::ParseDate(r.next);
+        r.day = next.isValid() ? int(next.toJulianDay()) : 0;
+        r.x = q.getIntField(3, 0);
+        r.y = q.getIntField(4, 0);
         r.type = q.getIntField(5, 0);
         const int count = q.getIntField(6, 0);
+        r.order = q.getIntField(10, 0);
+        r.mode = q.getIntField(11, 0);
         InputDao::ParseDatas(datas, r.transfer);
         r.title = TemplateTitle(datas);
         r.instalment = due ? count > 0 : instalments;
@@ -251,18 +249,37 @@ bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
             const int months = q.getIntField(7, 0);
             const QString total = q.getStringField(8);
             const QString rate = q.getStringField(9);
-            r.cycleText = InstalmentProgress(months, count, total, rate);
+            r.progress = InstalmentProgress(months, count, total, rate);
             r.transfer.money =
                 sorami::InstalmentPayment(r.transfer.money, sorami::ParseDouble(total), months, count, rate);
-            r.transfer.memo += u"("_s + r.cycleText + u")"_s;
+            r.transfer.memo += u"("_s + r.progress + u")"_s;
             r.datas = PackTemplate(r.title, r.transfer);
         } else {
-            r.cycleText = CycleText(x, y);
             r.datas = datas;
         }
         r.money = r.transfer.money;
         out.push_back(std::move(r));
     });
+}
+
+} // namespace
+
+bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out)
+{
+    return ReadAutoListRows(instalments, due, -1, out);
+}
+
+bool LoadAutoListRow(bool instalments, bool due, int key, AutoListRow& out, bool& shown)
+{
+    std::vector<AutoListRow> rows;
+    shown = false;
+    if (key < 0 || !ReadAutoListRows(instalments, due, key, rows))
+        return false;
+    if (!rows.empty()) {
+        out = std::move(rows.front());
+        shown = true;
+    }
+    return true;
 }
 
 bool AnyDue()

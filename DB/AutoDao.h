@@ -45,7 +45,11 @@ struct AutoListRow {
     QString title;
     double money = 0;       // installments: the payment with its interest, rounded (InstalmentPayment)
     QString next;           // "YYYY-MM-DD"
-    QString cycleText;      // installments: the progress text
+    int day = 0;            // the next date's Julian day; 0 when the stored date is no day
+    int x = 0, y = 0;       // the cycle as stored (see above)
+    QString progress;       // installments: the progress text (InstalmentProgress)
+    int order = 0;          // a_order, a_mode: the list's order, with the key
+    int mode = 0;
     QString datas;          // the template (installments: re-packed)
     _tagTransfer transfer;  // the template parsed into a fresh record
 };
@@ -63,8 +67,6 @@ QString TemplateTitle(const QString& datas);
 
 // True when the stored cycle (a_x, a_y) moves a date on.
 bool IsValidCycle(int x, int y);
-// The display text of a stored cycle ("1개월마다 25일", "2주마다 월요일", ...).
-QString CycleText(int x, int y);
 
 // Moves date to the next occurrence of the cycle. dayOrMonth false: weekly,
 // x is the number of weeks (without the 100) and y the weekday (0 Sunday ..
@@ -98,6 +100,10 @@ bool UpdateOrder(const std::vector<int>& keys);
 // installments (mode 1, count > 0), else the scheduled rows (mode 0).
 // False after a failing query (rows read so far stay).
 bool LoadAutoList(bool instalments, bool due, std::vector<AutoListRow>& out);
+// The one row of the key as LoadAutoList would list it; shown: whether that
+// list holds it (a deleted row, or one the list's filter leaves out, is not
+// shown). False after a failing query.
+bool LoadAutoListRow(bool instalments, bool due, int key, AutoListRow& out, bool& shown);
 // Whether any row is due (what LoadAutoList lists with due set), without
 // reading the rows. False also after a failing query (reported and shown).
 bool AnyDue();

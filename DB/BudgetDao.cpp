@@ -228,6 +228,8 @@ bool SaveMonth(int yearMonth, const QList<BudgetAmount>& budgets, const QString&
                 db.execDML(sql, {yearMonth, value});
             }
         });
+        // Heard once the month's rows are stored (what was refused is not).
+        AnnounceDataChange(DataKind::Budget, yearMonth, ChangeOp::Updated);
         sql = u"COMMIT"_s;
         outer.commit();
     } catch (const SqlException& e) {

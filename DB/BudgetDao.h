@@ -127,7 +127,8 @@ bool LoadMonth(const BudgetPeriods& periods, BudgetMonthData& out);
 // new row) and the memo of a month. Each budget and the memo are written on
 // their own inside one transaction: one that the database refuses is left
 // out and the others are kept. A refusal is reported once, after the
-// transaction has ended, and gives false.
+// transaction has ended, and gives false. What was stored is announced
+// (DataKind::Budget, the yearMonth).
 bool SaveMonth(int yearMonth, const QList<BudgetAmount>& budgets, const QString& memo);
 
 // Whether SQLite would store the text as a number in a column of numeric

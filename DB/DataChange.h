@@ -44,6 +44,7 @@ enum class DataKind {
     MobileInput,  // t_inputs
     Memo,         // t_memo
     DayInfo,      // t_dayinfo
+    Budget,       // t_buget, t_buget_memo: a month's budgets (key: its yearmonth)
     Setting,      // t_version rows kept in the ledger (the fee category, ...),
                   // and the options of how amounts and balances are shown
 };

@@ -8,6 +8,8 @@
 #include "core/AppServices.h"
 
 #include <QSet>
+#include <algorithm>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -112,11 +114,6 @@ TEST(AutoDaoRules, NextDateByCycle)
 
 TEST(AutoDaoRules, CyclesAndTheirTexts)
 {
-    EXPECT_EQ(AutoDao::CycleText(0, 10), u"10일 마다"_s);
-    EXPECT_EQ(AutoDao::CycleText(1, 25), u"1개월마다 25일"_s);
-    EXPECT_EQ(AutoDao::CycleText(3, 0), u"3개월마다 마지막날"_s);
-    EXPECT_EQ(AutoDao::CycleText(102, 1), u"2주마다 월요일"_s);
-    EXPECT_EQ(AutoDao::CycleText(101, 0), u"1주마다 일요일"_s);
     for (auto [x, y] : { std::pair { 0, 1 }, { 1, 0 }, { 99, 31 }, { 101, 6 }, { 199, 0 } })
         EXPECT_TRUE(AutoDao::IsValidCycle(x, y)) << x << "," << y;
     for (auto [x, y] : { std::pair { 0, 0 }, { 0, -3 }, { -1, 5 }, { 1, 32 }, { 1, -1 }, { 100, 3 }, { 101, 7 },
@@ -213,7 +210,7 @@ TEST_F(AutoDaoTest, ScheduledRowsAreStoredListedAndRefusedWhenTheyCannotAdvance)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].title, u"관리비"_s);
     EXPECT_EQ(rows[0].money, 150000);
-    EXPECT_EQ(rows[1].cycleText, u"2주마다 월요일"_s);
+    EXPECT_EQ(std::pair(rows[1].x, rows[1].y), std::pair(102, 1));
 
     ASSERT_TRUE(AutoDao::UpdateOrder({ weekly, monthly }));
     rows.clear();
@@ -250,6 +247,41 @@ TEST_F(AutoDaoTest, PausedRowsNeverFallDue)
     _tagTransfer t;
     ASSERT_TRUE(AutoDao::GetAuto(paused, a, t));
     EXPECT_FALSE(AutoDao::EnterDue(paused, t));
+}
+
+// One row read by its key is the row each list reads, with the list's own
+// filter: a row the list leaves out, or a deleted one, is not shown.
+TEST_F(AutoDaoTest, ARowReadByItsKeyIsTheListsRow)
+{
+    sorami::test::PinnedClock clock(D("2024-06-01"));
+    const int due = Schedule(D("2024-04-25"), 1, 25, 0);
+    const int later = Schedule(D("2024-06-01"), 2, 1, 0, true);
+    Pause(Schedule(D("2024-04-10"), 1, 10, 0));
+    for (auto [instalments, dueList] : {std::pair{false, false}, {false, true}, {true, false}}) {
+        std::vector<AutoListRow> rows;
+        ASSERT_TRUE(AutoDao::LoadAutoList(instalments, dueList, rows));
+        for (int key : {due, later, 9999}) {
+            AutoListRow one;
+            bool shown = true;
+            ASSERT_TRUE(AutoDao::LoadAutoListRow(instalments, dueList, key, one, shown));
+            const auto listed = std::find_if(rows.begin(), rows.end(), [&](const AutoListRow& r) { return r.key == key; });
+            ASSERT_EQ(shown, listed != rows.end()) << key << instalments << dueList;
+            if (!shown)
+                continue;
+            EXPECT_EQ(std::tuple(one.title, one.money, one.next, one.day, one.x, one.y, one.order, one.datas),
+                      std::tuple(listed->title, listed->money, listed->next, listed->day, listed->x, listed->y,
+                                 listed->order, listed->datas));
+        }
+    }
+    AutoListRow one;
+    bool shown = false;
+    ASSERT_TRUE(AutoDao::LoadAutoListRow(false, false, later, one, shown));
+    EXPECT_GT(one.day, D("2024-06-01").toJulianDay());
+    EXPECT_EQ(one.day, QDate::fromString(one.next, u"yyyy-MM-dd"_s).toJulianDay());
+    EXPECT_EQ(std::pair(one.x, one.y), std::pair(102, 1));
+    ASSERT_TRUE(AutoDao::DeleteAuto(later));
+    ASSERT_TRUE(AutoDao::LoadAutoListRow(false, false, later, one, shown));
+    EXPECT_FALSE(shown);
 }
 
 // Whether anything is due answers as the due list would, for each kind of
@@ -355,7 +387,7 @@ TEST_F(AutoDaoTest, InstallmentsCountDownWithInterestAndEnd)
     ASSERT_TRUE(AutoDao::LoadAutoList(true, false, rows));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].instalment);
-    EXPECT_EQ(rows[0].cycleText, u"2/3개월 300,000 12%"_s);
+    EXPECT_EQ(rows[0].progress, u"2/3개월 300,000 12%"_s);
     EXPECT_EQ(rows[0].money, 100000 + 12.0 * 2 * 100000 / 100 / 12);
     EXPECT_EQ(rows[0].transfer.memo, u"노트북(2/3개월 300,000 12%)"_s);
     EXPECT_EQ(rows[0].datas.section(u'\n', 1, 1), rows[0].transfer.memo);
@@ -377,7 +409,7 @@ TEST_F(AutoDaoTest, InstallmentsCountDownWithInterestAndEnd)
         if (*expected) {
             rows.clear();
             ASSERT_TRUE(AutoDao::LoadAutoList(true, false, rows));
-            EXPECT_EQ(rows[0].cycleText, u"3/3개월 300,000 12%"_s);
+            EXPECT_EQ(rows[0].progress, u"3/3개월 300,000 12%"_s);
             EXPECT_EQ(rows[0].money, 101000);
         }
     }

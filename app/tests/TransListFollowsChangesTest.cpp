@@ -13,6 +13,7 @@
 #include "screens/translist/DlgTransList.h"
 #include "screens/translist/tests/TransListTotalsShown.h"
 #include "testsupport/ModalWatch.h"
+#include "testsupport/ModelCounts.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -29,34 +30,6 @@ using namespace sorami::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// What a model told its views.
-struct ModelCounts {
-    int resets = 0;
-    int layouts = 0;
-    int inserted = 0;
-    int removed = 0;
-    QSet<int> changedRows;
-
-    explicit ModelCounts(QAbstractItemModel* model)
-    {
-        QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++resets; });
-        QObject::connect(model, &QAbstractItemModel::layoutChanged, [this] { ++layouts; });
-        QObject::connect(model, &QAbstractItemModel::rowsInserted,
-                         [this](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved,
-                         [this](const QModelIndex&, int first, int last) { removed += last - first + 1; });
-        QObject::connect(model, &QAbstractItemModel::dataChanged,
-                         [this](const QModelIndex& from, const QModelIndex& to) {
-                             for (int r = from.row(); r <= to.row(); ++r)
-                                 changedRows.insert(r);
-                         });
-    }
-    void clear() { *this = ModelCounts(); }
-
-private:
-    ModelCounts() = default;
-};
 
 _tagTransfer Expense(int account, double money, const QString& memo)
 {

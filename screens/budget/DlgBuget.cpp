@@ -126,6 +126,7 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
     connect(copy, &QPushButton::clicked, this, [this] { OnCopyLastMonth(); });
     connect(m_memo, &QPlainTextEdit::textChanged, this, [this] { OnMemoChanged(); });
     connect(m_list, &CMyListCtrl::cellWritten, this, [this] { OnCellEdited(); });
+    m_changes = DataChangeSubscription([this](const DataChanges& changes) { OnDataChanges(changes); });
     resize(1000, 560);
 }
 
@@ -133,14 +134,7 @@ bool CDlgBuget::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
     // The month columns, the budget, the remainder: amounts.
-    m_list->SetColumns({{u"항목"_s, 230, LVCFMT_RIGHT, CellKind::Text},
-                        {QString(), 110, LVCFMT_RIGHT, CellKind::Money},
-                        {QString(), 110, LVCFMT_RIGHT, CellKind::Money},
-                        {QString(), 110, LVCFMT_RIGHT, CellKind::Money},
-                        {u"예산"_s, 110, LVCFMT_RIGHT, CellKind::Money},
-                        {u"결산"_s, 110, LVCFMT_RIGHT, CellKind::Money},
-                        {u"잔액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
-                        {u"퍼센트"_s, 80, LVCFMT_RIGHT, CellKind::Text}});
+    InsertRecordColumns(m_list, BudgetColumns());
     // Rows 18 pixels high (or the font's height when that is more), grid
     // lines, full-row selection, a header whose columns can be dragged.
     m_list->SetRowHeight(std::max(18, m_list->fontMetrics().height() + 4));
@@ -175,10 +169,10 @@ bool CDlgBuget::ReadPeriods(BudgetPeriods& out) const
 void CDlgBuget::SetHeaderTitles()
 {
     const BudgetPeriod& shown = m_periods[0];
-    m_list->SetColumnTitle(4, FormatString(u"%d년 %d월 예산"_s, shown.year, shown.month));
-    m_list->SetColumnTitle(5, FormatString(u"%d년 %d월 결산"_s, shown.year, shown.month));
+    m_list->SetColumnTitle(kBudgetBudgetCol, FormatString(u"%d년 %d월 예산"_s, shown.year, shown.month));
+    m_list->SetColumnTitle(kBudgetActualCol, FormatString(u"%d년 %d월 결산"_s, shown.year, shown.month));
     for (int i = 1; i <= 3; ++i)
-        m_list->SetColumnTitle(4 - i, FormatString(u"%d년 %d월 결산"_s, m_periods[i].year, m_periods[i].month));
+        m_list->SetColumnTitle(kBudgetBudgetCol - i, FormatString(u"%d년 %d월 결산"_s, m_periods[i].year, m_periods[i].month));
 }
 
 // ---- building and saving --------------------------------------------------------------
@@ -229,19 +223,21 @@ bool CDlgBuget::SaveMonth()
     BudgetPeriods periods;
     if (!ReadPeriods(periods))
         return false;
-    if (!sorami::screens::SaveBudgetTable(*m_list, periods[0].yearMonth(), m_memo->toPlainText()))
+    m_saving = true;
+    const bool saved = sorami::screens::SaveBudgetTable(*m_list, periods[0].yearMonth(), m_memo->toPlainText());
+    m_saving = false;
+    if (!saved)
         return false; // still changed: the next save tries again
     m_modified = false;
     m_baseline = BudgetTexts();
+    // The budgets as stored, with the remainders and shares they give.
+    UpdateFigures();
     return true;
 }
 
 bool CDlgBuget::OnSaveAll()
 {
-    if (!SaveMonth())
-        return false;
-    Rebuild(); // the remainders and shares from the stored budgets
-    return true;
+    return SaveMonth();
 }
 
 bool CDlgBuget::SaveIfModified()
@@ -324,6 +320,32 @@ void CDlgBuget::OnMemoChanged()
 {
     if (!m_loading)
         m_modified = true;
+}
+
+void CDlgBuget::OnDataChanges(const DataChanges& changes)
+{
+    // A hidden panel is built again when it is shown; the panel's own save
+    // writes its figures when it is done.
+    if (!IsInitialised() || !isVisible() || m_saving)
+        return;
+    if (Touches(changes, DataKind::Setting)) {
+        // The accounting months may start on another day.
+        Refresh();
+        return;
+    }
+    if (Touches(changes, DataKind::Transaction) || Touches(changes, DataKind::Category)
+        || Touches(changes, DataKind::Budget))
+        UpdateFigures();
+}
+
+void CDlgBuget::UpdateFigures()
+{
+    CommitEdits();
+    m_loading = true;
+    const bool updated = sorami::screens::UpdateBudgetTable(*m_list, m_periods, m_rows, m_modified);
+    m_loading = false;
+    if (updated && !m_modified)
+        m_baseline = BudgetTexts();
 }
 
 void CDlgBuget::OnCellEdited()

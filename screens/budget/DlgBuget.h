@@ -6,8 +6,13 @@
 // when the panel is hidden (another panel, logout, closing the program) and
 // before a reload rebuilds the table. A save the ledger refuses keeps
 // everything on screen as typed, still marked as changed.
+//
+// The panel follows the ledger's change notices itself: a write of a
+// transaction, a category or a month's budgets rewrites the rows whose
+// figures changed, in place (what was typed and not yet saved stays).
 
 #include "DB/BudgetDao.h"
+#include "DB/DataChange.h"
 #include "screens/budget/MyListCtrl.h"
 #include "controls/ResizingDialog.h"
 
@@ -50,6 +55,9 @@ class CDlgBuget : public CResizingDialog {
 public:
     enum { IDD = 160 };
     explicit CDlgBuget(QWidget* parent = nullptr);
+    // The panel follows the notices (OnDataChanges): the shell need not
+    // reload it after a dialog's writes.
+    static constexpr bool kFollowsDataChanges = true;
 
     // Rebuilds the table of the month in the start date (what the panel host calls on
     // a reload and on a later show). Unsaved edits are saved first; when
@@ -96,6 +104,10 @@ private:
     void Rebuild();
     // Saves before the month changes; false: stay (the save failed).
     bool LeaveMonth();
+    void OnDataChanges(const DataChanges& changes);
+    // Writes the month's figures as the ledger now has them over the rows
+    // shown, in place.
+    void UpdateFigures();
 
     QLineEdit* m_start;
     QLineEdit* m_end;
@@ -106,6 +118,8 @@ private:
     QStringList m_baseline; // column 4 as the last build or save left it
     bool m_modified = false;
     bool m_loading = false;
+    bool m_saving = false; // the panel's own save is under way
+    DataChangeSubscription m_changes;
 };
 
 } // namespace sorami::screens

@@ -11,6 +11,7 @@
 #include "controls/Appearance.h"
 #include "controls/DbListCtrl.h"
 #include "controls/ListHelpers.h"
+#include "controls/ListRowsInPlace.h"
 #include "controls/PeriodNav.h"
 #include "controls/SmallDialogs.h"
 #include "core/AppServices.h"
@@ -177,6 +178,7 @@ CDlgReport::CDlgReport(QWidget* parent, std::span<const ReportKind> kinds)
         if (!m_fitting)
             m_room.reset(); // the user sizes the columns now
     });
+    m_changes = DataChangeSubscription([this](const DataChanges& changes) { OnDataChanges(changes); });
     resize(1000, 600);
 }
 
@@ -277,6 +279,7 @@ void CDlgReport::Refresh()
 {
     if (!IsInitialised())
         return; // the set-up refreshes
+    m_filled = false;
     m_list->ClearSortMark();
     m_list->DeleteAllItems();
     m_room.reset();
@@ -294,6 +297,7 @@ void CDlgReport::Refresh()
     kind->fill(request, &grid);
     // A failed fill has reported its error; what it filled is shown.
     reports::ShowReportGrid(grid, m_list);
+    m_filled = true;
     // A year report's rows are named by the columns before its months.
     m_list->SetRowNameColumns(0, kind->layout == ReportLayout::Months ? kind->firstAmountColumn : 0);
     if (kind->layout == ReportLayout::Halves) {
@@ -305,6 +309,94 @@ void CDlgReport::Refresh()
     ShowRowNames();
     // The fill's records are gone; a long report gives their memory back.
     ReleaseFreedMemory(m_list->GetItemCount());
+}
+
+namespace {
+
+// Writes each row's group name into the rows below it that leave it empty;
+// the rows written.
+std::vector<int> FillGroupNames(std::vector<ListRow>& rows)
+{
+    std::vector<int> written;
+    QString last;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QString text = rows[r].cells.value(0);
+        if (!text.isEmpty()) {
+            last = text;
+        } else if (!last.isEmpty()) {
+            rows[r].cells.set(0, last);
+            written.push_back(int(r));
+        }
+    }
+    return written;
+}
+
+} // namespace
+
+void CDlgReport::OnDataChanges(const DataChanges& changes)
+{
+    // A hidden panel is filled again when it is shown.
+    if (!IsInitialised() || !isVisible() || m_updatePending)
+        return;
+    // What no report shows.
+    const bool shown = std::any_of(changes.begin(), changes.end(), [](const DataChange& c) {
+        return c.kind != DataKind::MobileInput && c.kind != DataKind::Memo && c.kind != DataKind::DayInfo
+               && c.kind != DataKind::Scheduled;
+    });
+    if (!shown)
+        return;
+    // The writes of one step (a run of them under a dialog) update the list once.
+    m_updatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updatePending = false;
+            UpdateRows();
+        },
+        Qt::QueuedConnection);
+}
+
+void CDlgReport::UpdateRows()
+{
+    const ReportKind* kind = Kind();
+    // A list that shows no report (no kind, a reversed period) has nothing to update.
+    if (!IsInitialised() || !isVisible() || !kind || !m_filled)
+        return;
+    reports::ReportRequest request;
+    if (!ReadRequest(request))
+        return;
+    ReportGrid grid;
+    kind->fill(request, &grid);
+    bool sameColumns = grid.ColumnCount() == m_list->GetColumnCount();
+    for (int c = 0; sameColumns && c < grid.ColumnCount(); ++c)
+        sameColumns = grid.columns[c].header == m_list->GetColumnTitle(c) && grid.columns[c].kind == m_list->GetColumnKind(c);
+    if (!sameColumns) {
+        Refresh();
+        return;
+    }
+    std::vector<ListRow> rows = std::move(grid.rows);
+    const int columns = m_list->GetColumnCount();
+    for (ListRow& r : rows)
+        if (r.cells.size() > columns)
+            r.cells.resize(columns);
+    // Group names the user had filled in stay filled.
+    if (m_highNamesFilled)
+        FillGroupNames(rows);
+    // A row is known by its key and its names (a category's group name,
+    // filled in or not, aside).
+    const int names = std::min(kind->firstAmountColumn, columns);
+    const auto identity = [names](const ListRow& r) {
+        QString id = QString::number(r.data);
+        for (int c = r.data >= 0 ? 1 : 0; c < names; ++c)
+            id += u'\x1f' + r.cells.value(c);
+        return id;
+    };
+    const bool sorted = m_list->GetSortColumn() >= 0;
+    const RowsReplaced done = ReplaceRowsInPlace(m_list, std::move(rows), identity, sorted);
+    // A list the user sorted keeps its order: new and changed rows take their places.
+    if (done.inserted + done.rewritten > 0)
+        m_list->KeepSorted();
+    ShowRowNames();
 }
 
 void CDlgReport::FitHalves()
@@ -428,15 +520,9 @@ void CDlgReport::FillEmptyHighNames()
 {
     if (m_highNamesFilled)
         return;
-    QString last;
-    const int n = m_list->GetItemCount();
-    for (int r = 0; r < n; ++r) {
-        const QString text = m_list->GetItemText(r, 0);
-        if (text.isEmpty())
-            m_list->SetItemText(r, 0, last);
-        else
-            last = text;
-    }
+    m_list->listModel()->flush();
+    for (int row : FillGroupNames(m_list->listModel()->rows()))
+        m_list->listModel()->cellChanged(row, 0);
     m_highNamesFilled = true;
 }
 
@@ -543,8 +629,9 @@ void CDlgReport::ShowDetail(int categoryKey, int position)
     }
     request.high = kind.detail == ReportDetail::HighItem;
     request.key = categoryKey;
+    // What the view changed is written over the rows in place.
     if (screens::RunTransDetail(nullptr, request))
-        Refresh();
+        UpdateRows();
 }
 
 std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const

@@ -5,8 +5,15 @@
 // draw as a chart, print and export. The reports are filled by ReportDao;
 // the panel only shows them. What differs from kind to kind is the kind's
 // row (screens/reports/ReportKinds.h).
+//
+// The panel follows the ledger's change notices itself: after a write the
+// report is filled again and written over the rows shown in place (a row
+// whose figures changed is rewritten, one that came or went is inserted or
+// removed), in the order the user sorted it by.
 
 #include "screens/reports/ReportKinds.h"
+
+#include "DB/DataChange.h"
 
 #include "controls/ListSnapshot.h"
 #include "controls/ResizingDialog.h"
@@ -60,8 +67,14 @@ public:
     explicit CDlgReport(QWidget* parent = nullptr,
                         std::span<const sorami::reports::ReportKind> kinds = sorami::reports::ReportKinds());
     ~CDlgReport() override;
+    // The panel follows the notices (OnDataChanges): the shell need not
+    // reload it after a dialog's writes.
+    static constexpr bool kFollowsDataChanges = true;
 
     Q_INVOKABLE void Refresh();
+    // Fills the report again and writes it over the rows shown, in place
+    // (a report of other columns is shown afresh).
+    void UpdateRows();
     QString GetReportTitle() const;
     int GetSelectedYear() const;
     int GetEntryType() const;
@@ -123,6 +136,7 @@ private:
     // The filters as a report asks for them; false when the period cannot
     // be read (said).
     bool ReadRequest(sorami::reports::ReportRequest& request) const;
+    void OnDataChanges(const DataChanges& changes);
 
     std::span<const sorami::reports::ReportKind> m_reportKinds;
     QLineEdit* m_start;
@@ -136,4 +150,7 @@ private:
     bool m_highNamesFilled = false;
     std::unique_ptr<sorami::reports::ColumnRoom> m_room; // set while the halves are fitted
     bool m_fitting = false;
+    bool m_updatePending = false; // an update waits for the event loop
+    bool m_filled = false;        // the list shows a report (its kind and period were read)
+    DataChangeSubscription m_changes;
 };

@@ -1,9 +1,9 @@
 #include "screens/schedules/DlgAutoTrans.h"
 
 #include "screens/Services.h"
+#include "screens/schedules/AutoColumns.h"
 #include "screens/schedules/DlgAutoManager.h"
 
-#include "DB/AutoDao.h"
 #include "DB/InputDao.h"
 #include "controls/Appearance.h"
 #include "controls/DbListCtrl.h"
@@ -44,6 +44,20 @@ double TemplateAmount(const QString& datas)
 bool AsksForAmount(double amount)
 {
     return std::fabs(amount) < 1e-9 || std::fabs(amount - 1) < 1e-9;
+}
+
+// A due row is ticked unless its amount of 1 waits for the real amount.
+bool TickedWhenDue(const QString& datas)
+{
+    return std::fabs(TemplateAmount(datas) - 1) >= 1e-9;
+}
+
+int RowOfKey(const CListCtrl* list, int key)
+{
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        if (list->GetItemData(row) == key)
+            return row;
+    return -1;
 }
 
 class WaitCursor {
@@ -99,17 +113,14 @@ CDlgAutoTrans::CDlgAutoTrans(bool due, bool instalments, QWidget* parent)
     connect(m_btnDown, &QPushButton::clicked, this, [this] { OnMoveDown(); });
     connect(close, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnListDblClk(); });
+    m_changes = DataChangeSubscription([this](const DataChanges& changes) { OnDataChanges(changes); });
 }
 
 bool CDlgAutoTrans::OnInitDialog()
 {
     CResizingDialog::OnInitDialog();
     if (m_list->GetColumnCount() == 0)
-        m_list->SetColumns({{u"*"_s, 70, LVCFMT_LEFT, CellKind::Text},
-                            {u"제목"_s, 120, LVCFMT_LEFT, CellKind::Text},
-                            {u"금액"_s, 80, LVCFMT_RIGHT, CellKind::Money},
-                            {u"다음 거래일"_s, 80, LVCFMT_LEFT, CellKind::Date},
-                            {u"거래 주기"_s, 130, LVCFMT_LEFT, CellKind::Text}});
+        InsertRecordColumns(m_list, AutoColumns());
     m_list->SetGridLines(true);
     if (m_bInstalments)
         setWindowTitle(u"할부 거래 내역"_s);
@@ -123,7 +134,7 @@ bool CDlgAutoTrans::OnInitDialog()
         m_list->SetCheckTint(true);
         // Rows of the amount 1 wait for their real amount; the others are ticked.
         for (int i = 0; i < m_list->GetItemCount(); ++i)
-            m_list->SetCheck(i, std::fabs(TemplateAmount(m_templates.value(i)) - 1) >= 1e-9);
+            m_list->SetCheck(i, TickedWhenDue(TemplateOf(i)));
         m_btnEnter->show();
         m_btnUp->hide();
         m_btnDown->hide();
@@ -149,7 +160,7 @@ void CDlgAutoTrans::FitCycleColumn()
     // with its total and rate: the column grows to its longest text, and
     // the dialog with it as far as the screen allows, so that every column
     // shows whole. Widths the user set are loaded afterwards and win.
-    constexpr int kCycle = 4;
+    constexpr int kCycle = Col(AutoCol::Cycle);
     const QFontMetrics fm(m_list->font());
     // The text and the cell's margins on both sides.
     const int margins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 6;
@@ -174,30 +185,40 @@ void CDlgAutoTrans::FitCycleColumn()
 void CDlgAutoTrans::FillList()
 {
     m_list->DeleteAllItems();
-    m_templates.clear();
+    m_records.clear();
+    m_editedTemplates.clear();
     std::vector<AutoListRow> rows;
     AutoDao::LoadAutoList(m_bInstalments, m_bDue, rows);
     for (int i = 0; i < int(rows.size()); ++i) {
-        const AutoListRow& r = rows[i];
-        const QString kind = r.instalment ? u"할부"_s
-                             : r.type == TransferType::Income ? u"수입"_s
-                             : r.type == TransferType::Expense ? u"지출"_s
-                                           : u"이체"_s;
-        m_list->InsertItem(i, kind, r.key);
-        m_list->SetItemText(i, 1, r.title);
-        m_list->SetItemValue(i, 2, r.money);
-        m_list->SetItemText(i, 3, r.next);
-        m_list->SetItemText(i, 4, r.cycleText);
-        m_templates.append(r.datas);
+        const AutoListRow& r = rows[size_t(i)];
+        m_list->InsertItem(i, QString(), r.key);
+        m_list->SetItemCells(i, AutoListCells(r));
+        m_records.insert(r.key, r);
     }
+}
+
+QString CDlgAutoTrans::TemplateOf(int row) const
+{
+    const int key = int(m_list->GetItemData(row));
+    if (const auto edited = m_editedTemplates.constFind(key); edited != m_editedTemplates.cend())
+        return *edited;
+    return m_records.value(key).datas;
+}
+
+QStringList CDlgAutoTrans::RowTemplates() const
+{
+    QStringList templates;
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        templates.append(TemplateOf(row));
+    return templates;
 }
 
 void CDlgAutoTrans::OnAdd()
 {
     CDlgAutoManager dlg(-1, this);
     dlg.m_nOrder = m_list->GetItemCount();
-    if (dlg.DoModal() == IDOK)
-        FillList();
+    // The new row reaches the list by the data layer's notice.
+    dlg.DoModal();
 }
 
 void CDlgAutoTrans::OnListDblClk()
@@ -218,12 +239,9 @@ void CDlgAutoTrans::OnEdit()
     }
     const int key = int(m_list->GetItemData(row));
     if (!m_bDue) {
+        // The row saved is rewritten by the data layer's notice.
         CDlgAutoManager dlg(key, this);
-        if (dlg.DoModal() != IDOK)
-            return;
-        FillList();
-        if (row < m_list->GetItemCount())
-            SelectListRow(m_list, row, true);
+        dlg.DoModal();
         return;
     }
     // Edit once: the change holds for this entry only; t_auto keeps its template.
@@ -233,12 +251,12 @@ void CDlgAutoTrans::OnEdit()
         return;
     ScheduledTemplateRequest request;
     request.type = a.type;
-    InputDao::ParseDatas(m_templates.value(row), request.transfer);
-    request.title = AutoDao::TemplateTitle(m_templates.value(row));
+    InputDao::ParseDatas(TemplateOf(row), request.transfer);
+    request.title = AutoDao::TemplateTitle(TemplateOf(row));
     if (!RunScheduledTemplate(this, request))
         return;
-    m_templates[row] = request.result;
-    m_list->SetItemValue(row, 2, TemplateAmount(request.result));
+    m_editedTemplates.insert(key, request.result);
+    m_list->SetItemValue(row, Col(AutoCol::Money), TemplateAmount(request.result));
     m_list->SetCheck(row, true);
 }
 
@@ -249,35 +267,42 @@ void CDlgAutoTrans::OnDelete()
         AppMessageBox(u"먼저 선택하세요.."_s);
         return;
     }
-    if (!ConfirmDelete(m_list->GetItemText(row, 1)))
+    if (!ConfirmDelete(m_list->GetItemText(row, Col(AutoCol::Title))))
         return;
+    // The row leaves the list by the data layer's notice.
     if (!AutoDao::DeleteAuto(int(m_list->GetItemData(row))))
         return;
-    m_list->DeleteItem(row);
-    if (row < m_templates.size())
-        m_templates.removeAt(row);
     if (m_list->GetItemCount() > 0)
         SelectListRow(m_list, row > 0 ? row - 1 : 0, true);
 }
 
 void CDlgAutoTrans::Move(bool up)
 {
-    const int row = GetSelectedRow(m_list, false);
-    if (!MoveListRow(m_list, up))
+    const int row = GetSelectedRow(m_list, true);
+    if (row < 0)
         return;
     const int target = up ? row - 1 : row + 1;
-    if (row < m_templates.size() && target < m_templates.size())
-        m_templates.swapItemsAt(row, target);
+    if (target < 0 || target >= m_list->GetItemCount())
+        return;
     std::vector<int> keys;
-    keys.reserve(m_list->GetItemCount());
+    keys.reserve(size_t(m_list->GetItemCount()));
     for (int i = 0; i < m_list->GetItemCount(); ++i)
         keys.push_back(int(m_list->GetItemData(i)));
-    if (AutoDao::UpdateOrder(keys))
+    std::swap(keys[size_t(row)], keys[size_t(target)]);
+    // Nothing stored: the list keeps the order the file keeps.
+    m_writingOrder = true;
+    const bool stored = AutoDao::UpdateOrder(keys);
+    m_writingOrder = false;
+    if (!stored)
         return;
-    // Nothing was stored: the list goes back to the order the file keeps.
-    MoveListRow(m_list, !up);
-    if (row < m_templates.size() && target < m_templates.size())
-        m_templates.swapItemsAt(row, target);
+    for (int i = 0; i < int(keys.size()); ++i)
+        m_records[keys[size_t(i)]].order = i;
+    const int key = keys[size_t(target)];
+    m_list->DeleteItem(row);
+    m_list->InsertItem(target, QString(), key);
+    m_list->SetItemCells(target, AutoListCells(m_records.value(key)));
+    m_list->ClearSelection();
+    SelectListRow(m_list, target, true);
 }
 
 void CDlgAutoTrans::OnEnterTransactions()
@@ -319,7 +344,7 @@ void CDlgAutoTrans::EnterSelectedToday()
         RefuseAmount(row);
         return;
     }
-    const QString question = m_list->GetItemText(row, 1) + u' ' + FormatMoney(t.money) + u' '
+    const QString question = m_list->GetItemText(row, Col(AutoCol::Title)) + u' ' + FormatMoney(t.money) + u' '
                              + u" 거래를\n\n오늘 날짜로 입력하겠습니까?"_s;
     if (AppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -338,17 +363,15 @@ void CDlgAutoTrans::EnterSelectedToday()
         // transaction was written.
         entered = AutoDao::EnterDue(key, t, true);
     }
+    // The row moved on is rewritten by the data layer's notice.
     if (!entered)
         AppMessageBox(u"입력에 실패하였습니다. "_s);
-    FillList();
-    if (row < m_list->GetItemCount())
-        SelectListRow(m_list, row, true);
 }
 
 void CDlgAutoTrans::RefuseAmount(int row)
 {
     SelectListRow(m_list, row, true);
-    AppMessageBox(AmountOutOfRangeMessage(u"%1번째 줄(%2)"_s.arg(row + 1).arg(m_list->GetItemText(row, 1)))
+    AppMessageBox(AmountOutOfRangeMessage(u"%1번째 줄(%2)"_s.arg(row + 1).arg(m_list->GetItemText(row, Col(AutoCol::Title))))
                       + u"\n\n예약 거래의 금액을 고친 후 다시 입력하세요. 아무 거래도 입력하지 않았습니다."_s,
                   MB_OK | MB_ICONWARNING);
 }
@@ -360,14 +383,14 @@ void CDlgAutoTrans::EnterDueTransactions()
     for (int i = 0; i < m_list->GetItemCount(); ++i) {
         if (!m_list->GetCheck(i))
             continue;
-        const QString datas = m_templates.value(i);
+        const QString datas = TemplateOf(i);
         asks = asks || AsksForAmount(TemplateAmount(datas));
         entries.push_back({int(m_list->GetItemData(i)), datas, false});
     }
     // Every template entered keeps the amount rule; the first that does not
     // is named and nothing is entered.
     for (int i = 0; i < m_list->GetItemCount(); ++i) {
-        if (m_list->GetCheck(i) && !IsAmountInRange(TemplateAmount(m_templates.value(i)))) {
+        if (m_list->GetCheck(i) && !IsAmountInRange(TemplateAmount(TemplateOf(i)))) {
             RefuseAmount(i);
             return;
         }
@@ -390,6 +413,73 @@ void CDlgAutoTrans::EnterDueTransactions()
         AppMessageBox(u"%1 건의 거래가 자동입력되지 않았습니다."_s.arg(failed), MB_ICONWARNING);
     if (entered > 0)
         EndDialog(IDOK);
+}
+
+// ---- following the ledger's changes ----------------------------------------------------
+
+void CDlgAutoTrans::OnDataChanges(const DataChanges& changes)
+{
+    // Not filled yet: it reads the rows when it opens.
+    if (m_list->GetColumnCount() == 0)
+        return;
+    const AutoListChanges sorted = SortAutoListChanges(changes);
+    // The order the list stores is the one it shows already.
+    if (sorted.reload && !m_writingOrder) {
+        FillList();
+        return;
+    }
+    for (int key : sorted.keys) {
+        if (!ApplyRowChange(key)) {
+            FillList();
+            return;
+        }
+    }
+}
+
+bool CDlgAutoTrans::ApplyRowChange(int key)
+{
+    AutoListRow record;
+    bool shown = false;
+    if (!AutoDao::LoadAutoListRow(m_bInstalments, m_bDue, key, record, shown))
+        return false;
+    int row = RowOfKey(m_list, key);
+    if (!shown) {
+        if (row >= 0)
+            m_list->DeleteItem(row);
+        m_records.remove(key);
+        m_editedTemplates.remove(key);
+        return true;
+    }
+    const bool ticked = row >= 0 ? m_list->GetCheck(row) : TickedWhenDue(record.datas);
+    m_records.insert(key, record);
+    // A row whose order changed moves to its place; one in place is rewritten there.
+    if (!RowInPlace(row, record)) {
+        if (row >= 0)
+            m_list->DeleteItem(row);
+        row = m_list->InsertItem(InsertRowFor(record), QString(), key);
+        if (m_bDue)
+            m_list->SetCheck(row, ticked);
+    }
+    m_list->SetItemCells(row, AutoListCells(record));
+    if (const auto edited = m_editedTemplates.constFind(key); edited != m_editedTemplates.cend())
+        m_list->SetItemValue(row, Col(AutoCol::Money), TemplateAmount(*edited));
+    return true;
+}
+
+int CDlgAutoTrans::InsertRowFor(const AutoListRow& record) const
+{
+    const int n = m_list->GetItemCount();
+    for (int row = 0; row < n; ++row)
+        if (AutoRowComesAfter(m_records.value(int(m_list->GetItemData(row))), record, m_bDue))
+            return row;
+    return n;
+}
+
+bool CDlgAutoTrans::RowInPlace(int row, const AutoListRow& record) const
+{
+    const auto at = [this](int r) { return m_records.value(int(m_list->GetItemData(r))); };
+    return row >= 0 && (row == 0 || !AutoRowComesAfter(at(row - 1), record, m_bDue))
+           && (row + 1 >= m_list->GetItemCount() || AutoRowComesAfter(at(row + 1), record, m_bDue));
 }
 
 } // namespace sorami::screens::schedules

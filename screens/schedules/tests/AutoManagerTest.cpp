@@ -5,6 +5,7 @@
 
 #include "ScheduleFixture.h"
 
+#include "screens/schedules/AutoColumns.h"
 #include "screens/schedules/DlgAutoManager.h"
 
 #include "DB/InputDao.h"
@@ -114,7 +115,7 @@ TEST_F(AutoManager, NewRowsGetTheNextDateOfTheirCycleFromToday)
         EXPECT_EQ(Sqlite(u"select a_x, a_y, a_next, a_hori, a_a2 from t_auto where a_key = "_s + key), c.stored);
         EXPECT_EQ(Sqlite(u"select a_mode, a_type, a_count, a_order from t_auto where a_key = "_s + key),
                   u"0|0|-1|%1"_s.arg(order));
-        EXPECT_EQ(AutoDao::CycleText(Sqlite(u"select a_x from t_auto where a_key = "_s + key).toInt(),
+        EXPECT_EQ(CycleText(Sqlite(u"select a_x from t_auto where a_key = "_s + key).toInt(),
                                      Sqlite(u"select a_y from t_auto where a_key = "_s + key).toInt()),
                   c.cycleText);
         ++order;
