@@ -14,6 +14,7 @@
 #include "controls/SmallControls.h"
 #include "qpx/MobileClient.h"
 
+#include <QDate>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -69,16 +70,25 @@ QStringList Row(CEditList* grid, int row)
     return cells;
 }
 
+// A statement row as the import hands it over: the day, and the amounts
+// read from the cells' texts.
+void AddStatementRow(CExcelImportData& d, const QString& date, const QString& memo, const QString& expense,
+                     const QString& income, const QString& item)
+{
+    AddStatementRow(d, {QDate::fromString(date, Qt::ISODate), memo, StatementAmount::FromCell(expense),
+              StatementAmount::FromCell(income), item});
+}
+
 CExcelImportData Statement()
 {
     CExcelImportData d;
     d.userKey = 2;
     d.accountKey = 11;
-    d.AddRow(u"2026-12-01"_s, u"점심 김밥"_s, u"5,000"_s, QString(), u"점심"_s);
-    d.AddRow(u"2026-12-02"_s, u"환불"_s, u"0.00"_s, u"30,000"_s, QString());  // income despite "0.00"
-    d.AddRow(u"2026-12-03"_s, u"캐시백"_s, u"-"_s, u"1,000"_s, QString());    // income despite "-"
-    d.AddRow(u"2026-12-04"_s, u"택시"_s, u"12,500"_s, QString(), u"교통비"_s); // found by the memo
-    d.AddRow(u"2026-12-05"_s, u"무엇"_s, QString(), QString(), QString());   // no amount
+    AddStatementRow(d, u"2026-12-01"_s, u"점심 김밥"_s, u"5,000"_s, QString(), u"점심"_s);
+    AddStatementRow(d, u"2026-12-02"_s, u"환불"_s, u"0.00"_s, u"30,000"_s, QString());  // income despite "0.00"
+    AddStatementRow(d, u"2026-12-03"_s, u"캐시백"_s, u"-"_s, u"1,000"_s, QString());    // income despite "-"
+    AddStatementRow(d, u"2026-12-04"_s, u"택시"_s, u"12,500"_s, QString(), u"교통비"_s); // found by the memo
+    AddStatementRow(d, u"2026-12-05"_s, u"무엇"_s, QString(), QString(), QString());   // no amount
     d.SetFileName(u"/home/u/Downloads/Card_December.XLSX"_s);
     return d;
 }
@@ -373,20 +383,20 @@ TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
          }, 1},
         {"statement expense nan", 2, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, u"nan"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, u"nan"_s, QString(), QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }, 0, "nan"},
         {"statement income Infinity", 1, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u"-"_s, u"Infinity"_s, QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u"-"_s, u"Infinity"_s, QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }, 0, "Infinity"},
         {"statement expense -inf", 1, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u" -inf "_s, QString(), QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u" -inf "_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }, 0, "-inf"},
         {"typed", 2, false,
@@ -422,14 +432,14 @@ TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
          }},
         {"statement expense beyond a double", 1, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u"1e400"_s, QString(), QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u"1e400"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }},
         {"statement income", 2, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, QString(), u"2,000,000,000,000,000"_s, QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, QString(), u"2,000,000,000,000,000"_s, QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }},
     };
