@@ -275,6 +275,7 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         data.nonFixedExpense = sorami::FormatMoney(all - sum(P::Fixed));
         data.income = sorami::FormatMoney(income);
         data.allExpense = sorami::FormatMoney(all);
+        data.incomeLessExpense = sorami::FormatMoney(income - all);
         data.investTransfer = sorami::FormatMoney(sum(P::InvestTransfer));
         data.variableExpense = sorami::FormatMoney(all - sum(P::Fixed) - sum(P::Saving));
         data.savingExpense = sorami::FormatMoney(sum(P::Saving));

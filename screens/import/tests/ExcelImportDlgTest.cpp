@@ -259,7 +259,8 @@ TEST_F(ExcelImportTest, RowsKeepTheirValuesWhateverTheDecimalOptionShows)
         EXPECT_EQ(v, 1234.567);
         EXPECT_FALSE(d.Preview()->GetItemValue(0, 1, v)); // the memo "1,000"
         EXPECT_EQ(Label(d, ExcelImportId::ExpenseSum), u"지출합계(음수제외): "_s + FormatMoney(1234.567 + 2000.126));
-        EXPECT_EQ(Label(d, ExcelImportId::IncomeSum), u"수입합계: "_s + FormatMoney(-0.004));
+        // The income column (D) is empty: no income, whatever the expenses.
+        EXPECT_EQ(Label(d, ExcelImportId::IncomeSum), u"수입합계: "_s + FormatMoney(0.0));
         Click(d, ExcelImportId::Import);
         ASSERT_EQ(data.GetRowCount(), 3);
         EXPECT_EQ(data.GetRow(0).memo, u"1,000"_s);
