@@ -2,14 +2,17 @@
 
 #include "DB/SMDao.h"
 
+#include <QDate>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 const QString kSource = u".\\DB\\DaoUtil"_s;
 
-// The leading decimal digits of a text as a number (0 when there are none).
-int LeadingNumber(QStringView s)
+// The leading decimal digits of a part of a stored date as a number (0 when
+// there are none).
+int StoredDigits(QStringView s)
 {
     int n = 0;
     for (QChar c : s) {
@@ -64,8 +67,16 @@ bool ParseSqlDate(const QString& text, int& year, int& month, int& day)
     if (text.size() != 10)
         return false;
     const QStringView s(text);
-    year = LeadingNumber(s.mid(0, 4));
-    month = LeadingNumber(s.mid(5, 2));
-    day = LeadingNumber(s.mid(8, 2));
+    year = StoredDigits(s.mid(0, 4));
+    month = StoredDigits(s.mid(5, 2));
+    day = StoredDigits(s.mid(8, 2));
     return true;
+}
+
+int StoredDay(const QString& stored)
+{
+    if (stored.size() != 10)
+        return 0;
+    const QDate d = QDate::fromString(stored, Qt::ISODate);
+    return d.isValid() && d.year() >= 1000 ? int(d.toJulianDay()) : 0;
 }

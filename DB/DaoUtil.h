@@ -88,6 +88,10 @@ inline double Money6(double v)
 // (year = characters 1-4, month = 6-7, day = 9-10, each as a decimal number);
 // otherwise false and the outs untouched.
 bool ParseSqlDate(const QString& text, int& year, int& month, int& day);
+// The Julian day of a stored date that is a plain day ("yyyy-MM-dd", as dates
+// are written, a year from 1000 on); 0 for a date with a time or one that is
+// no day. The lists show such a date as a day (a value), any other as stored.
+int StoredDay(const QString& stored);
 
 // A write's result, announcing the change when the write succeeded:
 //     return Announced(ExecDML(sql, {name, key}), DataKind::Memo, key, ChangeOp::Updated);

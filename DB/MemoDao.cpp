@@ -59,6 +59,7 @@ bool LoadMemoList(const sorami::_tagDateRange& range, const QString& search, std
         r.date = q.getStringField(2);
         if (r.date.isEmpty())
             r.date = q.getStringField(3);
+        r.day = StoredDay(r.date);
         out.push_back(std::move(r));
     });
 }

@@ -17,6 +17,7 @@ struct _tagMemoTitle {
 struct MemoListRow {
     int key = -1;
     QString date;  // "YYYY-MM-DD"
+    int day = 0;   // its Julian day (StoredDay); 0 when the stored date is no plain day
     QString title;
 };
 

@@ -87,7 +87,7 @@ void SetPercentCell(ReportGrid* list, int column, double total)
         if (!list->rows[size_t(row)].cells.hasValue(column))
             continue;
         const double share = list->Number(row, column) / total * 100;
-        list->SetCell(row, column + 1, FormatString(u"%02.1f"_s, share) + u"%"_s);
+        list->SetCells(row, column + 1, std::vector<ListCells::Entry>{ListCells::Entry::Of(CellKind::Percent, share)});
         if (const auto color = list->CellColor(row, column))
             list->SetCellColor(row, column + 1, *color);
     }

@@ -30,7 +30,6 @@ using namespace Qt::Literals::StringLiterals;
 
 using sorami::FormatMoney;
 using sorami::FormatString;
-using sorami::ParseDouble;
 
 using namespace ReportDao::detail;
 
@@ -154,13 +153,12 @@ bool StoredBefore(QStringView a, QStringView b, StoredText stored)
     return a.size() < b.size();
 }
 
-// A date as its cell holds it: the day, when the date cell shows it as the
-// same text; the text otherwise.
+// A date SQLite's date() gave as its cell holds it: a plain day as the day,
+// anything else as the text.
 ReportCell ShownDate(const QString& shown)
 {
-    double day = 0;
-    if (CellValueOfText(CellKind::Date, shown, day))
-        return ReportCell::Of(CellKind::Date, day);
+    if (const int day = StoredDay(shown))
+        return ReportCell::Of(CellKind::Date, double(day));
     return ReportCell{CellKind::Text, shown, 0};
 }
 

@@ -128,6 +128,7 @@ struct TransferCalMonth {
     QString income;
     QString investTransfer;
     QString allExpense;
+    QString incomeLessExpense; // income less all expense
 };
 
 // One amount posted to one account.

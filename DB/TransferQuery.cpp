@@ -50,16 +50,6 @@ struct NameCache {
     }
 };
 
-// The Julian day of a stored date that is a plain day (yyyy-MM-dd, as
-// dates are written); 0 for a date with a time or one that is no day.
-int StoredDay(const QString& stored)
-{
-    if (stored.size() != 10)
-        return 0;
-    const QDate d = QDate::fromString(stored, Qt::ISODate);
-    return d.isValid() && d.year() >= 1000 ? int(d.toJulianDay()) : 0;
-}
-
 void ReadListRow(const SqlQuery& q, TransListRow& r, NameCache& names)
 {
     r.type = q.getIntField(0, 0);
@@ -285,6 +275,7 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         data.nonFixedExpense = sorami::FormatMoney(all - sum(P::Fixed));
         data.income = sorami::FormatMoney(income);
         data.allExpense = sorami::FormatMoney(all);
+        data.incomeLessExpense = sorami::FormatMoney(income - all);
         data.investTransfer = sorami::FormatMoney(sum(P::InvestTransfer));
         data.variableExpense = sorami::FormatMoney(all - sum(P::Fixed) - sum(P::Saving));
         data.savingExpense = sorami::FormatMoney(sum(P::Saving));

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QLocale>
 #include <array>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -18,22 +17,28 @@ namespace {
 
 constexpr int kRows = 200000;
 
+// A row's texts, and its date and amount as the data layer hands them
+// (values: the list shows and sorts them as such).
 struct Data {
     std::vector<std::array<QString, 8>> rows;
+    std::vector<double> days;
+    std::vector<double> amounts;
     Data()
     {
         QRandomGenerator rng(42);
         const QString items[] = {u"식비"_s, u"교통비"_s, u"주거비"_s,
                                  u"통신비"_s, u"의료비"_s};
         rows.resize(kRows);
+        days.resize(kRows);
+        amounts.resize(kRows);
         for (int i = 0; i < kRows; ++i) {
             auto& r = rows[size_t(i)];
             const QDate d = QDate(2010, 1, 1).addDays(int(rng.bounded(5000)));
             r[0] = u"지출"_s;
-            r[1] = d.toString(u"yyyy-MM-dd"_s);
+            days[size_t(i)] = double(d.toJulianDay());
             r[2] = items[rng.bounded(5)];
             r[3] = items[rng.bounded(5)] + u" 소분류"_s;
-            r[4] = QLocale::c().toString(qlonglong(rng.bounded(1, 5000000)));
+            amounts[size_t(i)] = double(rng.bounded(1, 5000000));
             r[5] = QString();
             r[6] = u"현금"_s;
             r[7] = u"메모 %1"_s.arg(i);
@@ -49,11 +54,13 @@ const Data& TestData()
 
 void Load(CDbListCtrl& list)
 {
-    const auto& data = TestData().rows;
+    const Data& data = TestData();
     for (int i = 0; i < kRows; ++i) {
-        const auto& r = data[size_t(i)];
+        const auto& r = data.rows[size_t(i)];
         const int row = list.InsertItem(i, r[0], i);
-        for (int c = 1; c < 8; ++c)
+        list.SetItemValue(row, 1, data.days[size_t(i)]);
+        list.SetItemValue(row, 4, data.amounts[size_t(i)]);
+        for (int c = 2; c < 8; ++c)
             if (!r[size_t(c)].isEmpty())
                 list.SetItemText(row, c, r[size_t(c)]);
     }
@@ -64,9 +71,8 @@ void MakeColumns(CDbListCtrl& list)
 {
     const char* titles[] = {"*", "날짜", "대분류", "소분류", "출금액", "입금액", "계정", "메모"};
     for (int i = 0; i < 8; ++i)
-        list.InsertColumn(i, QString::fromUtf8(titles[i]), i == 4 || i == 5 ? LVCFMT_RIGHT : LVCFMT_LEFT, 90);
-    list.SetMoneyColumn(4);
-    list.SetSortType(1, CDbListCtrl::SORT_DATE);
+        list.InsertColumn(i, ListColumn{QString::fromUtf8(titles[i]), 90, i == 4 || i == 5 ? LVCFMT_RIGHT : LVCFMT_LEFT,
+                                        i == 1 ? CellKind::Date : i == 4 || i == 5 ? CellKind::Money : CellKind::Text});
 }
 
 void BM_Load200k(benchmark::State& state)

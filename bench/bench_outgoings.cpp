@@ -143,13 +143,19 @@ std::vector<_tagTransfer> RecordsOf(CEditList* grid)
     std::vector<_tagTransfer> out;
     for (int row = 0; row < grid->GetItemCount(); ++row) {
         _tagTransfer t;
-        sorami::ParseDate(grid->GetItemText(row, CDlgOutgoings::COL_DATE), t.year, t.month, t.day);
+        double day = 0, amount = 0;
+        grid->GetItemValue(row, CDlgOutgoings::COL_DATE, day);
+        const QDate date = QDate::fromJulianDay(qint64(day));
+        t.year = date.year();
+        t.month = date.month();
+        t.day = date.day();
         t.item = sorami::ParseInt(grid->GetItemText(row, CDlgOutgoings::COL_LOWKEY));
         t.from = sorami::ParseInt(grid->GetItemText(row, CDlgOutgoings::COL_ACCOUNTKEY));
         t.type = 1;
         t.property = sorami::ParseInt(grid->GetItemText(row, CDlgOutgoings::COL_PROPERTYCODE));
         t.memo = grid->GetItemText(row, CDlgOutgoings::COL_MEMO).left(255);
-        t.money = sorami::ParseDouble(grid->GetItemText(row, CDlgOutgoings::COL_AMOUNT));
+        grid->GetItemValue(row, CDlgOutgoings::COL_AMOUNT, amount);
+        t.money = amount;
         t.user = 1;
         out.push_back(t);
     }

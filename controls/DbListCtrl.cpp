@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <locale.h>
 #include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,194 +18,16 @@ namespace {
 
 const QString kSumText = u"합계"_s;
 
-// Reads the leading number of a text (blanks, sign, digits, point, digits,
-// exponent), grouping commas ignored. False when no digit starts it.
-bool LeadingNumber(const QString& text, double& value)
-{
-    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-    QByteArray buf;
-    buf.reserve(text.size());
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
-        ++i;
-    if (i < n && (text[i] == u'-' || text[i] == u'+'))
-        buf.append(char(text[i++].unicode()));
-    bool digits = false;
-    auto takeDigits = [&] {
-        while (i < n && (text[i].isDigit() || text[i] == u',')) {
-            if (text[i] != u',') {
-                if (text[i].unicode() > 127)
-                    return;
-                buf.append(char(text[i].unicode()));
-                digits = true;
-            }
-            ++i;
-        }
-    };
-    takeDigits();
-    if (i < n && text[i] == u'.') {
-        buf.append('.');
-        ++i;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-            buf.append(char(text[i++].unicode()));
-            digits = true;
-        }
-    }
-    if (!digits)
-        return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        QByteArray exp("e");
-        if (j < n && (text[j] == u'-' || text[j] == u'+'))
-            exp.append(char(text[j++].unicode()));
-        bool expDigits = false;
-        while (j < n && text[j] >= u'0' && text[j] <= u'9') {
-            exp.append(char(text[j++].unicode()));
-            expDigits = true;
-        }
-        if (expDigits)
-            buf.append(exp);
-    }
-    value = strtod_l(buf.constData(), nullptr, cLocale);
-    return !std::isnan(value);
-}
-
-// Reads a run of ASCII digits; false when there is none.
-bool ReadNumber(const QString& t, qsizetype& i, int& value, int maxDigits)
-{
-    const qsizetype start = i;
-    value = 0;
-    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && i - start < maxDigits)
-        value = value * 10 + (t[i++].unicode() - u'0');
-    return i > start;
-}
-
-void SkipBlanks(const QString& t, qsizetype& i)
-{
-    while (i < t.size() && t[i] == u' ')
-        ++i;
-}
-
-// Dates and times as the lists show them: "2024-05-06", "2024/5/6",
-// "2024.05.06", "2024년 5월 6일", each optionally followed by a time
-// "13:05[:30]", or a time alone. The key counts seconds.
-bool ParseDateKey(const QString& text, qint64& key)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    qsizetype i = 0;
-    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
-    bool haveDate = false;
-    auto readTime = [&](qsizetype& j) {
-        if (!ReadNumber(t, j, hh, 2) || j >= t.size() || t[j] != u':')
-            return false;
-        ++j;
-        if (!ReadNumber(t, j, mm, 2))
-            return false;
-        if (j < t.size() && t[j] == u':') {
-            ++j;
-            if (!ReadNumber(t, j, ss, 2))
-                return false;
-        }
-        return hh < 24 && mm < 60 && ss < 60;
-    };
-    qsizetype j = 0;
-    if (ReadNumber(t, j, y, 4) && j - i == 4 && j < t.size()) {
-        const QChar sep = t[j];
-        if (sep == u'-' || sep == u'/' || sep == u'.') {
-            ++j;
-            SkipBlanks(t, j);
-            if (!ReadNumber(t, j, m, 2))
-                return false;
-            if (j < t.size() && t[j] == sep) {
-                ++j;
-                SkipBlanks(t, j);
-                if (!ReadNumber(t, j, d, 2))
-                    return false;
-                if (sep == u'.' && j < t.size() && t[j] == u'.')
-                    ++j;
-            } else {
-                d = 1; // year and month only
-            }
-            haveDate = true;
-        } else if (sep == u'년') {
-            ++j;
-            SkipBlanks(t, j);
-            if (!ReadNumber(t, j, m, 2) || j >= t.size() || t[j] != u'월')
-                return false;
-            ++j;
-            SkipBlanks(t, j);
-            if (!ReadNumber(t, j, d, 2) || j >= t.size() || t[j] != u'일')
-                return false;
-            ++j;
-            haveDate = true;
-        }
-    }
-    if (haveDate) {
-        if (!QDate::isValid(y, m, d))
-            return false;
-        if (j < t.size()) {
-            if (t[j] != u' ' && t[j] != u'T')
-                return false;
-            ++j;
-            SkipBlanks(t, j);
-            if (!readTime(j))
-                return false;
-        }
-    } else {
-        y = 1899, m = 12, d = 30; // a time alone
-        j = 0;
-        if (!readTime(j))
-            return false;
-    }
-    if (j != t.size())
-        return false;
-    key = QDate(y, m, d).toJulianDay() * 86400 + hh * 3600 + mm * 60 + ss;
-    return true;
-}
-
+// The sort key of a value cell.
 struct Key {
-    bool valid = false;
     double num = 0;
 };
 
-Key MakeKey(const QString& text, int type)
-{
-    Key k;
-    switch (type) {
-    case CDbListCtrl::SORT_INT:
-        if (LeadingNumber(text, k.num)) {
-            k.valid = true;
-            k.num = std::trunc(k.num);
-        }
-        break;
-    case CDbListCtrl::SORT_FLOAT:
-    case CDbListCtrl::SORT_MONEY:
-        k.valid = LeadingNumber(text, k.num);
-        break;
-    case CDbListCtrl::SORT_DATE: {
-        qint64 ms = 0;
-        if (ParseDateKey(text, ms)) {
-            k.valid = true;
-            k.num = double(ms);
-        }
-        break;
-    }
-    default:
-        k.valid = true;
-        break;
-    }
-    return k;
-}
-
-// The key of a value cell: what MakeKey gives for its display text, read
-// from the value itself.
+// The key of a value cell under a sort type: a date counts seconds (as a
+// day's value cell sorts among cells of other kinds), SORT_INT the whole part.
 Key ValueKey(CellKind kind, double value, int type)
 {
     Key k;
-    k.valid = true;
     if (type == CDbListCtrl::SORT_DATE)
         k.num = kind == CellKind::Date ? value * 86400 : value;
     else if (type == CDbListCtrl::SORT_INT)
@@ -225,6 +46,8 @@ int KindSortType(CellKind kind)
         return CDbListCtrl::SORT_DATE;
     case CellKind::Count:
         return CDbListCtrl::SORT_INT;
+    case CellKind::Percent:
+        return CDbListCtrl::SORT_FLOAT;
     case CellKind::Text:
         break;
     }
@@ -244,22 +67,6 @@ bool IsKeyType(int type)
 
 CListCtrlSortClass::CListCtrlSortClass(CListCtrl* list, int column) : m_pList(list), m_column(column) {}
 CListCtrlSortClass::~CListCtrlSortClass() = default;
-
-int CListCtrlSortClass::CompareItems(const QString& a, const QString& b, int type)
-{
-    if (IsTextType(type)) {
-        const int c = QString::compare(a, b, type == CDbListCtrl::SORT_TEXT ? Qt::CaseSensitive : Qt::CaseInsensitive);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
-    if (!IsKeyType(type))
-        return 0;
-    const Key ka = MakeKey(a, type), kb = MakeKey(b, type);
-    if (ka.valid != kb.valid)
-        return ka.valid ? -1 : 1;
-    if (!ka.valid)
-        return 0;
-    return ka.num < kb.num ? -1 : ka.num > kb.num ? 1 : 0;
-}
 
 void CListCtrlSortClass::Sort(bool ascending, int type)
 {
@@ -286,20 +93,39 @@ void CListCtrlSortClass::Sort(bool ascending, int type)
             return ascending ? c < 0 : c > 0;
         });
     } else if (IsKeyType(type)) {
+        // Values by value, then texts (a text that looks like a number or
+        // a date too: it is no value) in text order, then empty cells; the
+        // values and the texts in the clicked direction, the empty cells last
+        // in both. Nothing reads a shown text as a value.
+        enum Rank : std::uint8_t { Value, Text, Empty };
+        std::vector<Rank> ranks(static_cast<size_t>(n), Empty);
         std::vector<Key> keys(static_cast<size_t>(n));
+        std::vector<QString> texts;
         for (int i : order) {
             const ListCells& cells = rows[size_t(i)].cells;
-            keys[size_t(i)] = cells.hasValue(col) ? ValueKey(cells.kind(col), cells.number(col), type)
-                                                  : MakeKey(model->text(i, col), type);
+            if (cells.hasValue(col)) {
+                ranks[size_t(i)] = Value;
+                keys[size_t(i)] = ValueKey(cells.kind(col), cells.number(col), type);
+            } else if (const QString* text = cells.textAt(col); text && !text->isEmpty()) {
+                if (texts.empty())
+                    texts.resize(static_cast<size_t>(n));
+                ranks[size_t(i)] = Text;
+                texts[size_t(i)] = *text;
+            }
         }
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            const Key& a = keys[size_t(x)];
-            const Key& b = keys[size_t(y)];
-            if (a.valid != b.valid)
-                return a.valid; // texts that are no value go below the values
-            if (!a.valid)
-                return false;
-            return ascending ? a.num < b.num : a.num > b.num;
+            const Rank a = ranks[size_t(x)], b = ranks[size_t(y)];
+            if (a != b)
+                return a < b;
+            if (a == Value) {
+                const double ka = keys[size_t(x)].num, kb = keys[size_t(y)].num;
+                return ascending ? ka < kb : ka > kb;
+            }
+            if (a == Text) {
+                const int c = QString::compare(texts[size_t(x)], texts[size_t(y)], Qt::CaseSensitive);
+                return ascending ? c < 0 : c > 0;
+            }
+            return false;
         });
     }
     order.insert(order.end(), sums.begin(), sums.end());
@@ -704,27 +530,28 @@ void AddSumRow(CListCtrl* list, int firstColumn)
     RemoveSumRow(list);
     const int n = list->GetItemCount();
     const int k = list->GetColumnCount();
-    int sumRow = -1;
+    if (std::max(0, firstColumn) >= k)
+        return;
+    const std::vector<ListRow>& rows = list->listModel()->rows();
+    ListCells sumCells;
+    sumCells.set(0, kSumText);
     for (int c = std::max(0, firstColumn); c < k; ++c) {
+        // Amounts, counts and shares add their values; a date or a text
+        // adds nothing.
         double sum = 0;
         for (int r = 0; r < n; ++r) {
-            // An amount or a count adds its value; anything else its text read
-            // as an amount.
-            double value = 0;
-            const CellKind kind = list->GetColumnKind(c);
-            if ((kind == CellKind::Money || kind == CellKind::Count) && list->GetItemValue(r, c, value)) {
-                sum += value;
-                continue;
-            }
-            const QString t = list->GetItemText(r, c);
-            if (!t.isEmpty())
-                sum += sorami::ParseDouble(t);
+            const ListCells& cells = rows[size_t(r)].cells;
+            const CellKind kind = cells.kind(c);
+            if (kind == CellKind::Money || kind == CellKind::Count || kind == CellKind::Percent)
+                sum += cells.number(c);
         }
-        if (c == std::max(0, firstColumn))
-            sumRow = list->InsertItem(n, kSumText, -1);
-        if (sum != 0)
-            list->SetItemText(sumRow, c, sorami::FormatMoney(sum));
+        if (sum != 0) {
+            const CellKind kind = list->GetColumnKind(c);
+            sumCells.setValue(c, kind == CellKind::Count ? kind : CellKind::Money, sum);
+        }
     }
+    const int sumRow = list->InsertItem(n, QString(), -1);
+    list->SetItemCells(sumRow, sumCells);
 }
 
 namespace {

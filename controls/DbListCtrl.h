@@ -6,15 +6,17 @@
 // under the list's name.
 //
 // A column sorts by its kind (CListCtrl::InsertColumn with a ListColumn):
-// amounts as SORT_MONEY, dates as SORT_DATE, counts as SORT_INT, texts as
-// SORT_TEXT, unless SetSortType gave it another type. Cells that hold values
-// sort by their values; a text in such a column is read as the type reads it.
+// amounts as SORT_MONEY, dates as SORT_DATE, counts as SORT_INT, shares as
+// SORT_FLOAT, texts as SORT_TEXT, unless SetSortType gave it another type.
+// Under a value type (money, date, int, float) cells that hold values sort
+// by their values; text cells come after them, in text order (a text is
+// never read as a number or a date, whatever it looks like), and empty cells
+// last, in both directions. Under a text type every cell sorts by the text
+// it shows.
 //
-// Sorting is a strict weak order for every type: texts that do not read as
-// the column's kind (no number, no date) sort together below the others in
-// both directions, numbers with grouping commas sort by value, a sums row
-// (item data -1) stays at the bottom, and colours, check marks and the
-// selection travel with their rows. Rows that compare equal keep their order.
+// A sums row (item data -1) stays at the bottom, and colours, check marks
+// and the selection travel with their rows. Rows that compare equal keep
+// their order.
 
 #include "controls/ListCtrl.h"
 
@@ -110,30 +112,22 @@ private:
     bool m_loadingWidths = false;
 };
 
-// Sorts a list by one column: every row's text of that column is read once,
+// Sorts a list by one column: every row's cell of that column is read once,
 // the rows are ordered by the sort type, and every row keeps its item data.
 class CListCtrlSortClass {
 public:
-    struct CSortItem {
-        virtual ~CSortItem() = default;
-        qintptr m_itemData = 0;
-        QString m_strText;
-    };
-
     CListCtrlSortClass(CListCtrl* list, int column);
     virtual ~CListCtrlSortClass();
     void Sort(bool ascending, int type);
-
-    // Three-way comparison of two texts by a sort type (ascending); texts
-    // that do not read as the type's kind compare greater than those that do.
-    static int CompareItems(const QString& a, const QString& b, int type);
 
 private:
     CListCtrl* m_pList;
     int m_column;
 };
 
-// Free functions on any list. The sums row is the row whose item data is -1.
+// Free functions on any list. The sums row is the row whose item data is -1;
+// it adds up the values of the amount, count and share cells of each column
+// from firstColumn on (a text or a date adds nothing).
 void AddSumRow(CListCtrl* list, int firstColumn);
 void RemoveSumRow(CListCtrl* list);
 bool DeleteEmptyRows(CListCtrl* list, int firstColumn, bool testOnly);

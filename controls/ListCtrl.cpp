@@ -342,12 +342,7 @@ bool CListModel::setText(int row, int col, const QString& text)
 {
     if (row < 0 || row >= int(m_rows.size()) || col < 0 || col >= m_columns.size())
         return false;
-    const CellKind k = m_columns[col].kind;
-    double value = 0;
-    if (k != CellKind::Text && CellValueOfText(k, text, value))
-        m_rows[size_t(row)].cells.setValue(col, k, value);
-    else
-        m_rows[size_t(row)].cells.set(col, text);
+    m_rows[size_t(row)].cells.set(col, text);
     cellChanged(row, col);
     return true;
 }
@@ -580,6 +575,10 @@ bool CListCtrl::GetItemValue(int row, int col, double& value) const
     return true;
 }
 bool CListCtrl::SetItemCells(int row, const ListCells& cells) { return m_model->setCells(row, cells); }
+ListCells CListCtrl::GetItemCells(int row) const
+{
+    return row >= 0 && row < GetItemCount() ? m_model->rows()[size_t(row)].cells : ListCells();
+}
 bool CListCtrl::SetItemData(int row, qintptr data)
 {
     if (row < 0 || row >= GetItemCount())

@@ -56,8 +56,8 @@ public:
     int insertRow(int at, const QString& text);
     bool removeRowAt(int row);
     void clearRows();
-    // Sets a cell's text; in a column of a value kind, a text that is the
-    // display form of a value is kept as that value.
+    // Sets a cell to a text, kept as a text in a column of any kind (a value
+    // is set as a value: setValue, setCells).
     bool setText(int row, int col, const QString& text);
     // Sets a cell to a value of its column's kind.
     bool setValue(int row, int col, double value);
@@ -134,7 +134,10 @@ public:
     int GetItemCount() const;
     int InsertItem(int row, const QString& text);
     int InsertItem(int row, const QString& text, qintptr data);
+    // A text cell, in a column of any kind: a text that looks like a number
+    // or a date stays a text (it sorts after the values of a value column).
     bool SetItemText(int row, int col, const QString& text);
+    // The text a cell shows (a value in its kind's display form).
     QString GetItemText(int row, int col) const;
     // A cell as a value of its column's kind (an amount, a date's Julian day,
     // a count); GetItemValue is false for a text cell.
@@ -142,6 +145,8 @@ public:
     bool GetItemValue(int row, int col, double& value) const;
     // Sets the row's cells as the data layer hands them (texts and values).
     bool SetItemCells(int row, const ListCells& cells);
+    // The row's cells, texts and values as they are held (empty past the rows).
+    ListCells GetItemCells(int row) const;
     bool SetItemData(int row, qintptr data);
     qintptr GetItemData(int row) const;
     bool DeleteItem(int row);

@@ -79,15 +79,12 @@ bool MoveListRow(CListCtrl* list, bool up)
     const int target = up ? row - 1 : row + 1;
     if (target < 0 || target >= list->GetItemCount())
         return false;
-    const int columns = list->GetColumnCount();
-    QList<QString> texts;
-    for (int c = 0; c < columns; ++c)
-        texts.append(list->GetItemText(row, c));
+    // The row's cells move as they are: its values stay values.
+    const ListCells cells = list->GetItemCells(row);
     const qintptr data = list->GetItemData(row);
     list->DeleteItem(row);
-    list->InsertItem(target, texts.value(0), data);
-    for (int c = 1; c < columns; ++c)
-        list->SetItemText(target, c, texts[c]);
+    list->InsertItem(target, QString(), data);
+    list->SetItemCells(target, cells);
     list->ClearSelection();
     SelectListRow(list, target, true);
     return true;

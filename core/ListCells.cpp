@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+using namespace Qt::Literals::StringLiterals;
+
 // ---- values and their texts ---------------------------------------------------
 
 QString CellText(CellKind kind, double value)
@@ -20,49 +22,12 @@ QString CellText(CellKind kind, double value)
         return sorami::FormatDate(QDate::fromJulianDay(qint64(value)));
     case CellKind::Count:
         return QString::number(qint64(value));
+    case CellKind::Percent:
+        return sorami::FormatString(u"%02.1f"_s, value) + u'%';
     case CellKind::Text:
         break;
     }
     return QString::number(value, 'g', 17);
-}
-
-bool CellValueOfText(CellKind kind, const QString& text, double& value)
-{
-    if (text.isEmpty())
-        return false;
-    double v = 0;
-    switch (kind) {
-    case CellKind::Money: {
-        for (const QChar c : text)
-            if (!(c.isDigit() && c.unicode() < 128) && c != u',' && c != u'.' && c != u'-')
-                return false;
-        const std::optional<double> n = sorami::ParseWholeNumber(text);
-        if (!n)
-            return false;
-        v = *n;
-        break;
-    }
-    case CellKind::Date: {
-        const QDate d = sorami::ParseDate(text);
-        if (!d.isValid())
-            return false;
-        v = double(d.toJulianDay());
-        break;
-    }
-    case CellKind::Count: {
-        bool ok = false;
-        v = double(text.toLongLong(&ok));
-        if (!ok)
-            return false;
-        break;
-    }
-    case CellKind::Text:
-        return false;
-    }
-    if (CellText(kind, v) != text)
-        return false;
-    value = v;
-    return true;
 }
 
 // ---- the stored cells -----------------------------------------------------------

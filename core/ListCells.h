@@ -26,14 +26,14 @@ enum class CellKind : std::uint8_t {
     Money, // an amount, shown as FormatMoney shows it
     Date,  // a day (its Julian day number), shown as FormatDate shows it
     Count, // a whole number, shown in digits
+    Percent, // a share in percent, shown with one decimal and "%" ("12.5%")
 };
 
 // The display text of a value: FormatMoney for money, FormatDate of the Julian
-// day for a date, the digits of the whole number for a count.
+// day for a date, the digits of the whole number for a count, one decimal
+// and "%" for a share. A cell's text is made from its value, never the other
+// way round: nothing reads a shown text back into a value.
 QString CellText(CellKind kind, double value);
-// The value a text stands for in a kind when CellText gives exactly that text
-// back (so that the cell shows the same either way); false otherwise.
-bool CellValueOfText(CellKind kind, const QString& text, double& value);
 
 class ListCells {
 public:
@@ -170,8 +170,11 @@ private:
     std::unique_ptr<std::vector<value_type>> m_colors;
 };
 
-// One row of a list: its cells, an item-data value, a check mark, and its
-// highlight colours as colour references (0x00BBGGRR).
+// One row of a list: its cells, an item-data value, a check mark, its
+// highlight colours as colour references (0x00BBGGRR), and a small code the
+// list's owner keeps with the row (what the row is: the transaction list
+// keeps the row's transaction type there), which travels with it as the
+// item data does.
 struct ListRow {
     ListCells cells;
     qintptr data = 0;
@@ -179,4 +182,5 @@ struct ListRow {
     std::uint32_t rowColor = 0;
     bool checked = false;
     bool hasRowColor = false;
+    std::uint8_t tag = 0;
 };

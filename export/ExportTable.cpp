@@ -136,6 +136,13 @@ bool WriteXlsx(const ExportTable& table, const QString& path, SaveError* error)
         for (qsizetype c = 0; c < cols && ok; ++c) {
             const ExportTable::Column& column = table.columns[c];
             double value = 0;
+            if (table.kind(qsizetype(r), c) == CellKind::Percent && table.value(qsizetype(r), c, value)) {
+                // A share is a number in a numeric column, its text ("12.5%")
+                // in another, as a share's text was.
+                ok = column.numeric ? book.Number(row, int(c), value, Style::Decimal)
+                                    : book.Text(row, int(c), table.cell(qsizetype(r), c), Style::Text);
+                continue;
+            }
             if (column.kind != CellKind::Text && table.value(qsizetype(r), c, value)) {
                 // A value cell: an amount or a count as a number, with two
                 // decimals when its display text has a decimal point (as for

@@ -36,6 +36,8 @@ struct ExportTable {
     // The text of a row in a column (a value's display text); empty when the
     // row has no such cell.
     QString cell(qsizetype row, qsizetype col) const { return rows[size_t(row)].value(Source(col)); }
+    // What the cell holds: Text for a text (or empty) cell.
+    CellKind kind(qsizetype row, qsizetype col) const { return rows[size_t(row)].kind(Source(col)); }
     // Whether the cell holds a value (then in value), not a text.
     bool value(qsizetype row, qsizetype col, double& value) const
     {

@@ -1,37 +1,44 @@
 #include "import/ExcelImportData.h"
 
+#include "core/Utility.h"
+
+#include <optional>
+
 namespace sorami {
 
-void CExcelImportData::AddRow(const QString& date, const QString& memo, const QString& expense,
-                              const QString& income, const QString& item)
-{
-    m_dates.append(date);
-    m_memos.append(memo);
-    m_expenses.append(expense);
-    m_incomes.append(income);
-    m_items.append(item);
-}
+namespace {
 
-bool CExcelImportData::GetRow(int index, QString& date, QString& memo, QString& expense,
-                              QString& income, QString& item) const
+// A statement cell that stands for no amount: blank, or dashes only.
+bool IsNoAmount(const QString& text)
 {
-    if (index < 0 || index >= m_dates.size())
-        return false;
-    date = m_dates[index];
-    memo = m_memos[index];
-    expense = m_expenses[index];
-    income = m_incomes[index];
-    item = m_items[index];
+    for (const QChar c : text)
+        if (!c.isSpace() && c != u'-' && c != u'\u2013' && c != u'\u2014' && c != u'\u2212')
+            return false;
     return true;
 }
 
-void CExcelImportData::ClearRows()
+} // namespace
+
+StatementAmount StatementAmount::FromCell(const QString& cell)
 {
-    m_dates.clear();
-    m_memos.clear();
-    m_expenses.clear();
-    m_incomes.clear();
-    m_items.clear();
+    StatementAmount a;
+    a.text = cell;
+    if (IsNoAmount(cell))
+        return a;
+    if (const std::optional<double> v = ParseLeadingNumberSaturating(cell.trimmed())) {
+        a.read = Read::Number;
+        a.value = *v;
+        return a;
+    }
+    a.read = Read::NoNumber;
+    return a;
+}
+
+StatementRow CExcelImportData::GetRow(int index) const
+{
+    if (index < 0 || index >= GetRowCount())
+        return {};
+    return m_rows[size_t(index)];
 }
 
 } // namespace sorami

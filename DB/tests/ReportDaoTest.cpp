@@ -827,12 +827,14 @@ TEST_F(ReportDaoTest, ReportsHandAmountsAndDaysAsValues)
                     EXPECT_TRUE(storedDays.contains(shown)) << shown.toStdString();
                     EXPECT_EQ(QDate::fromJulianDay(qint64(cells.number(c))).toString(Qt::ISODate), shown);
                     ++days;
-                } else if (cells.hasValue(c)) {
-                    EXPECT_EQ(cells.kind(c), CellKind::Money);
+                } else if (cells.kind(c) == CellKind::Percent) {
+                    // A share is a value too, shown with one decimal and "%".
+                    EXPECT_TRUE(shown.endsWith(u'%')) << r << "," << c << " " << shown.toStdString();
+                    EXPECT_EQ(shown, sorami::FormatString(u"%02.1f"_s, cells.number(c)) + u'%');
+                } else {
+                    EXPECT_EQ(cells.kind(c), CellKind::Money) << r << "," << c << " " << shown.toStdString();
                     EXPECT_EQ(shown, sorami::FormatMoney(g.Number(r, c)));
                     ++amounts;
-                } else {
-                    EXPECT_TRUE(shown.endsWith(u'%')) << r << "," << c << " " << shown.toStdString();
                 }
             }
         }
@@ -1130,6 +1132,8 @@ TEST_F(ReportDaoTest, PercentFormatting)
     EXPECT_EQ(g.Cell(0, 1), "12.3%");
     EXPECT_EQ(g.Cell(1, 1), "5.0%");
     EXPECT_EQ(g.Cell(2, 1), "-2.5%");
+    EXPECT_EQ(g.rows[1].cells.kind(1), CellKind::Percent); // a value: it sorts and sums as one
+    EXPECT_EQ(g.Number(1, 1), 5.0);
     EXPECT_EQ(g.Cell(3, 1), "");
     EXPECT_EQ(g.Cell(4, 1), ""); // the last row is the caller's totals row
 

@@ -271,7 +271,7 @@ TEST_F(TransferDaoQuery, MonthOfTheCalendar)
         EXPECT_TRUE(d.memos.isEmpty());
     }
     for (const QString& s : { empty.cardExpense, empty.fixedExpense, empty.nonFixedExpense, empty.savingExpense,
-             empty.variableExpense, empty.income, empty.investTransfer, empty.allExpense })
+             empty.variableExpense, empty.income, empty.investTransfer, empty.allExpense, empty.incomeLessExpense })
         EXPECT_EQ(s, u"0"_s);
 
     Add(0, 0, 100000, -1, Bank, 41, "2024-12-05");
@@ -304,6 +304,7 @@ TEST_F(TransferDaoQuery, MonthOfTheCalendar)
     EXPECT_EQ(m.variableExpense, u"43,011"_s);
     EXPECT_EQ(m.income, u"100,000"_s);
     EXPECT_EQ(m.investTransfer, u"90,000"_s);
+    EXPECT_EQ(m.incomeLessExpense, u"-643,011"_s); // from the sums, not from their texts
 }
 
 TEST_F(TransferDaoQuery, DayListsSplitIncomeFromSpending)

@@ -42,6 +42,33 @@ struct ListFixture : ::testing::Test {
             list.SetItemText(r, col, t);
         }
     }
+    // A cell to fill: a value (of its column's kind) or a text.
+    struct Cell {
+        Cell(double v) : isValue(true), value(v) {} // NOLINT: a number converts
+        Cell(const char* t) : text(QString::fromUtf8(t)) {} // NOLINT: a text converts
+        bool isValue = false;
+        double value = 0;
+        QString text;
+    };
+    // Columns of the given kinds, 80 pixels wide, named C0, C1, ...
+    void KindColumns(std::initializer_list<CellKind> kinds)
+    {
+        QList<ListColumn> columns;
+        for (CellKind k : kinds)
+            columns.append({u"C%1"_s.arg(columns.size()), 80, LVCFMT_LEFT, k});
+        list.SetColumns(columns);
+    }
+    void FillCells(int col, const std::vector<Cell>& cells)
+    {
+        for (const Cell& c : cells) {
+            const int r = list.InsertItem(list.GetItemCount(), u"r%1"_s.arg(list.GetItemCount()),
+                                          list.GetItemCount());
+            if (c.isValue)
+                list.SetItemValue(r, col, c.value);
+            else
+                list.SetItemText(r, col, c.text);
+        }
+    }
     QStringList Column(int col) const
     {
         QStringList out;
@@ -106,49 +133,92 @@ TEST_F(ListFixture, OnlyTheFirstTwentyColumnsSort)
     EXPECT_EQ(Column(19), (QStringList{"1", "2"}));
 }
 
-TEST_F(ListFixture, SortTypesOrderByValue)
+// Each value kind sorts its values by value; texts come after them in text
+// order (a text that looks like a number or a date is a text), empty cells
+// last, in both directions. A text sort type orders the shown texts.
+TEST_F(ListFixture, SortTypesOrderValuesThenTexts)
 {
+    const auto day = [](int y, int m, int d) { return double(QDate(y, m, d).toJulianDay()); };
     struct Case {
-        int type;
-        QStringList in;
+        CellKind kind;
+        int type; // SORT_NONE: the kind's own
+        std::vector<Cell> in;
         QStringList asc;
         QStringList desc;
     };
     const Case cases[] = {
-        {CDbListCtrl::SORT_MONEY, {"10,000", "9,000", "", "-500", "abc", "1,234.5"},
-         {"-500", "1,234.5", "9,000", "10,000", "", "abc"}, {"10,000", "9,000", "1,234.5", "-500", "", "abc"}},
-        {CDbListCtrl::SORT_TEXT, {"9,000", "10,000"}, {"10,000", "9,000"}, {"9,000", "10,000"}},
-        {CDbListCtrl::SORT_FLOAT, {"0.5", "0.3", "3000000000", "-1000000000", "x"},
-         {"-1000000000", "0.3", "0.5", "3000000000", "x"}, {"3000000000", "0.5", "0.3", "-1000000000", "x"}},
-        {CDbListCtrl::SORT_INT, {"1,500", "20", "7.9", "nan", "7"}, {"7.9", "7", "20", "1,500", "nan"},
-         {"1,500", "20", "7.9", "7", "nan"}},
-        {CDbListCtrl::SORT_DATE, {"2024-03-01", "nodate", "2023-12-31", "2024-1-5"},
-         {"2023-12-31", "2024-1-5", "2024-03-01", "nodate"}, {"2024-03-01", "2024-1-5", "2023-12-31", "nodate"}},
-        {CDbListCtrl::SORT_TEXT_NOCASE, {"b", "A", "a", "C"}, {"A", "a", "b", "C"}, {"C", "b", "A", "a"}},
+        {CellKind::Money, CDbListCtrl::SORT_NONE, {10000, 9000, "", -500, "abc", 1234.5, "1,000"},
+         {"-500", "1,234.5", "9,000", "10,000", "1,000", "abc", ""},
+         {"10,000", "9,000", "1,234.5", "-500", "abc", "1,000", ""}},
+        {CellKind::Count, CDbListCtrl::SORT_NONE, {1500, 20, "nan", 7, "30"}, {"7", "20", "1500", "30", "nan"},
+         {"1500", "20", "7", "nan", "30"}},
+        {CellKind::Percent, CDbListCtrl::SORT_NONE, {12.5, 9.5, 100, "-"}, {"9.5%", "12.5%", "100.0%", "-"},
+         {"100.0%", "12.5%", "9.5%", "-"}},
+        {CellKind::Date, CDbListCtrl::SORT_NONE, {day(2024, 3, 1), "nodate", day(2023, 12, 31), "2024-01-05"},
+         {"2023-12-31", "2024-03-01", "2024-01-05", "nodate"}, {"2024-03-01", "2023-12-31", "nodate", "2024-01-05"}},
+        // Types set by hand last: they stay with the column.
+        {CellKind::Money, CDbListCtrl::SORT_TEXT, {9000, 10000, "1,000"}, {"1,000", "10,000", "9,000"},
+         {"9,000", "10,000", "1,000"}},
+        {CellKind::Text, CDbListCtrl::SORT_TEXT_NOCASE, {"b", "A", "a", "C"}, {"A", "a", "b", "C"},
+         {"C", "b", "A", "a"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        list.DeleteAllItems();
-        while (list.GetColumnCount())
-            list.DeleteColumn(0);
-        Columns(2);
-        list.SetSortType(1, c.type);
-        Fill(1, c.in);
+        SCOPED_TRACE(int(c.kind) * 10 + c.type);
+        KindColumns({CellKind::Text, c.kind});
+        if (c.type != CDbListCtrl::SORT_NONE)
+            list.SetSortType(1, c.type);
+        FillCells(1, c.in);
         list.OnColumnClick(1);
         if (!list.IsAscending(1))
             list.OnColumnClick(1);
         EXPECT_EQ(Column(1), c.asc);
         list.OnColumnClick(1);
         EXPECT_EQ(Column(1), c.desc);
-        // reset direction for the next case
-        list.OnColumnClick(1);
+        list.OnColumnClick(1); // ascending again for the next case
     }
 }
 
+// A text handed to a column of any kind stays the text it is: a number or a
+// date in a text column sorts as a text, and one in a value column holds no
+// value (it is neither summed nor sorted among the values).
+TEST_F(ListFixture, TextsThatLookLikeValuesStayTexts)
+{
+    KindColumns({CellKind::Text, CellKind::Money, CellKind::Date, CellKind::Text});
+    FillCells(1, {"900", 1000, "2,000", -50});
+    list.SetItemText(0, 2, u"2025-01-02"_s);
+    list.SetItemText(0, 3, u"900"_s);
+    list.SetItemText(1, 3, u"1,000"_s);
+    list.SetItemText(2, 3, u"80"_s);
+    list.SetItemText(3, 3, u"7"_s);
+    double v = 0;
+    EXPECT_FALSE(list.GetItemValue(0, 1, v));
+    EXPECT_FALSE(list.GetItemValue(2, 1, v));
+    EXPECT_FALSE(list.GetItemValue(0, 2, v));
+    EXPECT_FALSE(list.GetItemValue(0, 3, v));
+    EXPECT_EQ(list.GetItemText(0, 1), u"900"_s); // shown as handed
+    ASSERT_TRUE(list.GetItemValue(1, 1, v));
+    EXPECT_EQ(v, 1000);
+
+    // The text column: in text order, not by number.
+    list.OnColumnClick(3);
+    if (!list.IsAscending(3))
+        list.OnColumnClick(3);
+    EXPECT_EQ(Column(3), (QStringList{"1,000", "7", "80", "900"}));
+    // The amounts: values first, the texts after them.
+    list.OnColumnClick(1);
+    if (!list.IsAscending(1))
+        list.OnColumnClick(1);
+    EXPECT_EQ(Column(1), (QStringList{"-50", "1,000", "2,000", "900"}));
+    // Only values add up.
+    AddSumRow(&list, 1);
+    EXPECT_EQ(list.GetItemText(list.GetItemCount() - 1, 1), u"950"_s);
+    EXPECT_EQ(list.GetItemText(list.GetItemCount() - 1, 2), QString());
+    EXPECT_EQ(list.GetItemText(list.GetItemCount() - 1, 3), QString());
+}
+
 // Columns declared with kinds sort on their cells' values: amounts and counts
-// by value, days by date, texts below in both directions; a display text
-// handed to such a column is kept as its value and shows the same; a sort
-// type set by hand overrides the kind.
+// by value, days by date, texts below in both directions; a sort type set by
+// hand overrides the kind.
 TEST_F(ListFixture, DeclaredKindsSortOnValues)
 {
     list.SetColumns({{u"이름"_s, 60, LVCFMT_LEFT, CellKind::Text},
@@ -163,13 +233,13 @@ TEST_F(ListFixture, DeclaredKindsSortOnValues)
         const char16_t* name;
         double amount;      // NAN: the text below instead
         const char16_t* amountText;
-        const char16_t* date;
+        QDate date;         // invalid: "미정"
         int count;
     } rows[] = {
-        {u"a", 10000, nullptr, u"2025-01-02", 12},
-        {u"b", NAN, u"900", u"2024-12-31", 3},
-        {u"c", -1000, nullptr, u"미정", 100},
-        {u"d", NAN, u"(별도)", u"2025-01-10", 20},
+        {u"a", 10000, nullptr, QDate(2025, 1, 2), 12},
+        {u"b", 900, nullptr, QDate(2024, 12, 31), 3},
+        {u"c", -1000, nullptr, QDate(), 100},
+        {u"d", NAN, u"(별도)", QDate(2025, 1, 10), 20},
     };
     for (const auto& r : rows) {
         const int at = list.InsertItem(list.GetItemCount(), QString::fromUtf16(r.name), list.GetItemCount());
@@ -177,18 +247,20 @@ TEST_F(ListFixture, DeclaredKindsSortOnValues)
             list.SetItemText(at, 1, QString::fromUtf16(r.amountText));
         else
             list.SetItemValue(at, 1, r.amount);
-        list.SetItemText(at, 2, QString::fromUtf16(r.date));
+        if (r.date.isValid())
+            list.SetItemValue(at, 2, double(r.date.toJulianDay()));
+        else
+            list.SetItemText(at, 2, u"미정"_s);
         list.SetItemValue(at, 3, r.count);
     }
     double v = 0;
-    EXPECT_TRUE(list.GetItemValue(1, 1, v)); // "900" is the display form of 900
-    EXPECT_EQ(v, 900);
     EXPECT_FALSE(list.GetItemValue(3, 1, v)); // "(별도)" stays a text
     EXPECT_TRUE(list.GetItemValue(0, 2, v));
     EXPECT_EQ(v, double(QDate(2025, 1, 2).toJulianDay()));
     EXPECT_FALSE(list.GetItemValue(2, 2, v));
     EXPECT_EQ(list.GetItemText(0, 1), u"10,000"_s);
     EXPECT_EQ(list.GetItemText(2, 1), u"-1,000"_s);
+    EXPECT_EQ(list.GetItemText(0, 2), u"2025-01-02"_s);
     EXPECT_EQ(list.GetItemText(0, 3), u"12"_s);
 
     const auto names = [this] { return Column(0); };
@@ -223,65 +295,49 @@ TEST_F(ListFixture, DeclaredKindsSortOnValues)
     const int sums = list.GetItemCount() - 1;
     EXPECT_EQ(list.GetItemData(sums), -1);
     EXPECT_EQ(list.GetItemText(sums, 1), u"9,900"_s);
+    EXPECT_EQ(list.GetItemText(sums, 2), QString()); // days add up to nothing
     EXPECT_EQ(list.GetItemText(sums, 3), u"135"_s);
 }
 
-// For random texts the comparison is a strict weak order and the sorted
-// list agrees with it; the sums row stays last.
-TEST_F(ListFixture, StrictWeakOrderOnRandomTexts)
+// For random mixes of values, texts (numbers and dates among them) and empty
+// cells the sorted column is in order: values by value, then texts in text
+// order, then empty cells; the sums row stays last.
+TEST_F(ListFixture, RandomCellsSortValuesThenTexts)
 {
-    const QStringList pool = {"", "0", "-0", "1,000", "1000", "9,999.5", "-3", "abc", "2024-01-02", "2023-1-2",
-                              "12:30", "1e3", "  42", "+7", "NaN", "inf", "가나", ".5", "5.", "1,2,3", "x9"};
+    const std::vector<Cell> pool = {"", 0.0, -0.0, 1000, 9999.5, -3, "abc", "2024-01-02", "12:30", "1e3", "  42",
+                                    "+7", "NaN", "가나", ".5", 1e15, -1e15, 0.5, "1,000", 42};
     QRandomGenerator rng(7);
-    for (int type = 1; type <= 6; ++type) {
-        const int n = int(pool.size());
-        std::vector<std::vector<int>> cmp(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n)));
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < n; ++b)
-                cmp[a][b] = CListCtrlSortClass::CompareItems(pool[a], pool[b], type);
-        for (int a = 0; a < n; ++a) {
-            EXPECT_EQ(cmp[a][a], 0);
-            for (int b = 0; b < n; ++b) {
-                EXPECT_EQ(cmp[a][b], -cmp[b][a]) << type << pool[a].toStdString() << pool[b].toStdString();
-                for (int c = 0; c < n; ++c) {
-                    if (cmp[a][b] < 0 && cmp[b][c] < 0) {
-                        EXPECT_LT(cmp[a][c], 0);
-                    }
-                    if (cmp[a][b] == 0 && cmp[b][c] == 0) {
-                        EXPECT_EQ(cmp[a][c], 0);
-                    }
-                }
-            }
-        }
-        list.DeleteAllItems();
-        while (list.GetColumnCount())
-            list.DeleteColumn(0);
-        Columns(2);
-        list.SetSortType(1, type);
-        QStringList in;
+    for (CellKind kind : {CellKind::Money, CellKind::Count, CellKind::Date, CellKind::Percent}) {
+        SCOPED_TRACE(int(kind));
+        KindColumns({CellKind::Text, kind});
+        std::vector<Cell> in;
         for (int i = 0; i < 300; ++i)
-            in << pool[int(rng.bounded(pool.size()))];
-        Fill(1, in);
+            in.push_back(pool[size_t(rng.bounded(int(pool.size())))]);
+        FillCells(1, in);
         list.InsertItem(list.GetItemCount(), u"합계"_s, -1);
-        list.SetItemText(list.GetItemCount() - 1, 1, u"-999999"_s);
+        list.SetItemValue(list.GetItemCount() - 1, 1, -999999);
         for (int pass = 0; pass < 2; ++pass) {
             list.OnColumnClick(1);
             const bool asc = list.IsAscending(1);
-            const QStringList out = Column(1);
-            EXPECT_EQ(list.GetItemData(list.GetItemCount() - 1), -1);
-            for (int i = 0; i + 2 < out.size(); ++i) {
-                const int c = CListCtrlSortClass::CompareItems(out[i], out[i + 1], type);
-                const bool aValue = CListCtrlSortClass::CompareItems(out[i], out[i], type) == 0;
-                (void)aValue;
-                if (type == 1 || type == 2 || type == 5 || type == 6) {
-                    // values first in either direction, then the rest
-                    const int vs = CListCtrlSortClass::CompareItems(out[i], u"\x01"_s, type);
-                    const int ws = CListCtrlSortClass::CompareItems(out[i + 1], u"\x01"_s, type);
-                    if (vs < 0 && ws < 0) {
-                        EXPECT_TRUE(asc ? c <= 0 : c >= 0);
-                    }
-                    EXPECT_FALSE(vs == 0 && ws < 0) << "a value after a non-value";
-                } else {
+            ASSERT_EQ(list.GetItemData(list.GetItemCount() - 1), -1);
+            const auto rank = [&](int r) {
+                double v = 0;
+                return list.GetItemValue(r, 1, v) ? 0 : list.GetItemText(r, 1).isEmpty() ? 2 : 1;
+            };
+            for (int r = 0; r + 2 < list.GetItemCount(); ++r) {
+                const int a = rank(r), b = rank(r + 1);
+                ASSERT_LE(a, b) << "row " << r;
+                if (a != b)
+                    continue;
+                if (a == 0) {
+                    double x = 0, y = 0;
+                    list.GetItemValue(r, 1, x);
+                    list.GetItemValue(r + 1, 1, y);
+                    if (kind == CellKind::Count)
+                        x = std::trunc(x), y = std::trunc(y);
+                    EXPECT_TRUE(asc ? x <= y : x >= y) << x << " " << y;
+                } else if (a == 1) {
+                    const int c = QString::compare(list.GetItemText(r, 1), list.GetItemText(r + 1, 1));
                     EXPECT_TRUE(asc ? c <= 0 : c >= 0);
                 }
             }
@@ -291,9 +347,8 @@ TEST_F(ListFixture, StrictWeakOrderOnRandomTexts)
 
 TEST_F(ListFixture, ColoursTravelWithRowsAndSumRowStaysLast)
 {
-    Columns(3, 80);
-    list.SetMoneyColumn(1);
-    Fill(1, {"300", "100", "200"});
+    KindColumns({CellKind::Text, CellKind::Money, CellKind::Text});
+    FillCells(1, {300, 100, 200});
     list.SetRowColor(0, 0x0000FF);      // the 300 row, red
     list.SetCellColor(1, 2, 0x00FF00);  // the 100 row, column 2
     list.SetColumnColor(0, 0xFF0000);
@@ -403,8 +458,8 @@ TEST_F(ListFixture, ClickBelowRowsKeepsSelection)
 
 TEST_F(ListFixture, SumRowAndRowDeletion)
 {
-    Columns(4, 80);
-    Fill(2, {"1,000", "", "2,500"});
+    KindColumns({CellKind::Text, CellKind::Text, CellKind::Money, CellKind::Money});
+    FillCells(2, {1000, "", 2500});
     AddSumRow(&list, 2);
     ASSERT_EQ(list.GetItemCount(), 4);
     EXPECT_EQ(list.GetItemText(3, 0), u"합계"_s);
@@ -440,18 +495,23 @@ TEST_F(ListFixture, ScreenshotWithKoreanText)
     list.resize(640, 220);
     const char* titles[] = {"날짜", "대분류", "소분류", "출금액", "입금액", "메모"};
     const int fmts[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT};
+    const CellKind kinds[] = {CellKind::Text, CellKind::Text, CellKind::Text, CellKind::Money, CellKind::Money,
+                              CellKind::Text};
     for (int i = 0; i < 6; ++i)
-        list.InsertColumn(i, QString::fromUtf8(titles[i]), fmts[i], i == 5 ? 150 : 90);
-    list.SetMoneyColumn(3);
+        list.InsertColumn(i, ListColumn{QString::fromUtf8(titles[i]), i == 5 ? 150 : 90, fmts[i], kinds[i]});
     list.SetGridLines(true);
-    const char* rows[][6] = {{"2024-05-01", "식비", "외식", "12,000", "", "점심 김치찌개"},
-                             {"2024-05-02", "교통비", "버스", "1,500", "", "출근"},
-                             {"2024-05-03", "수입", "월급", "", "3,000,000", "5월 급여"},
-                             {"2024-05-04", "주거비", "관리비", "230,000", "", "아파트 관리비"}};
+    const char* rows[][6] = {{"2024-05-01", "식비", "외식", "12000", "", "점심 김치찌개"},
+                             {"2024-05-02", "교통비", "버스", "1500", "", "출근"},
+                             {"2024-05-03", "수입", "월급", "", "3000000", "5월 급여"},
+                             {"2024-05-04", "주거비", "관리비", "230000", "", "아파트 관리비"}};
     for (auto& r : rows) {
         const int i = list.InsertItem(list.GetItemCount(), QString::fromUtf8(r[0]), list.GetItemCount() + 1);
-        for (int c = 1; c < 6; ++c)
-            list.SetItemText(i, c, QString::fromUtf8(r[c]));
+        for (int c = 1; c < 6; ++c) {
+            if (kinds[c] == CellKind::Money && *r[c])
+                list.SetItemValue(i, c, std::atof(r[c]));
+            else
+                list.SetItemText(i, c, QString::fromUtf8(r[c]));
+        }
     }
     list.SetRowColor(1, 0xD3D3FF);
     list.SetColumnColor(3, RGBRef(244, 242, 235));

@@ -193,44 +193,36 @@ TEST(ListCellsTest, ValuesBehaveAsCellsUnderEveryOperation)
     }
 }
 
-// A text becomes a value only when the value shows as exactly that text, so
-// that a list shows the same whichever it holds.
-TEST(ListCellsTest, TextsThatAreDisplayFormsOfValues)
+// A value shows in its kind's display form; a text stays the text it is,
+// whatever it looks like.
+TEST(ListCellsTest, ValuesShowInTheirKindsFormAndTextsStayTexts)
 {
     const struct {
         CellKind kind;
-        const char16_t* text;
-        bool isValue;
         double value;
+        const char16_t* shown;
     } cases[] = {
-        {CellKind::Money, u"1,234", true, 1234},
-        {CellKind::Money, u"-1,234,567.5", true, -1234567.5},
-        {CellKind::Money, u"0", true, 0},
-        {CellKind::Money, u"1234", false, 0},     // shown with its comma
-        {CellKind::Money, u"12.3%", false, 0},
-        {CellKind::Money, u"(1,234)", false, 0},
-        {CellKind::Money, u"-0", false, 0},
-        {CellKind::Money, u"", false, 0},
-        {CellKind::Date, u"2025-06-01", true, double(QDate(2025, 6, 1).toJulianDay())},
-        {CellKind::Date, u"2025-6-1", false, 0},
-        {CellKind::Date, u"2025-02-30", false, 0},
-        {CellKind::Date, u"6월 1일", false, 0},
-        {CellKind::Count, u"42", true, 42},
-        {CellKind::Count, u"042", false, 0},
-        {CellKind::Count, u"4.5", false, 0},
-        {CellKind::Text, u"42", false, 0},
+        {CellKind::Money, 1234, u"1,234"},
+        {CellKind::Money, -1234567.5, u"-1,234,567.5"},
+        {CellKind::Money, -0.0, u"0"},
+        {CellKind::Date, double(QDate(2025, 6, 1).toJulianDay()), u"2025-06-01"},
+        {CellKind::Count, 42, u"42"},
+        {CellKind::Percent, 12.5, u"12.5%"},
+        {CellKind::Percent, 0, u"0.0%"},
+        {CellKind::Percent, 100, u"100.0%"},
     };
     for (const auto& c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString());
-        double value = -7;
-        EXPECT_EQ(CellValueOfText(c.kind, text, value), c.isValue);
-        if (c.isValue) {
-            EXPECT_EQ(value, c.value);
-            EXPECT_EQ(CellText(c.kind, value), text);
-        } else {
-            EXPECT_EQ(value, -7); // untouched
-        }
+        SCOPED_TRACE(QString::fromUtf16(c.shown).toStdString());
+        ListCells cells;
+        cells.setValue(1, c.kind, c.value);
+        EXPECT_EQ(cells[1], QString::fromUtf16(c.shown));
+        EXPECT_EQ(cells.kind(1), c.kind);
+        EXPECT_EQ(cells.number(1), c.value);
+        // The same text set as a text is a text: it holds no value.
+        cells.set(2, QString::fromUtf16(c.shown));
+        EXPECT_EQ(cells.kind(2), CellKind::Text);
+        EXPECT_FALSE(cells.hasValue(2));
+        EXPECT_EQ(cells.number(2), 0);
     }
 }
 

@@ -487,12 +487,10 @@ void CDlgAccount::OnMove(bool up)
     if (!AccountDao::GetAccount(int(m_list->GetItemData(row)), a)
         || !AccountDao::GetAccount(int(m_list->GetItemData(other)), b))
         return;
-    const int columns = m_list->GetColumnCount();
-    for (int c = 0; c < columns; ++c) {
-        const QString t = m_list->GetItemText(row, c);
-        m_list->SetItemText(row, c, m_list->GetItemText(other, c));
-        m_list->SetItemText(other, c, t);
-    }
+    // The rows' cells trade places as they are (the amounts stay values).
+    const ListCells cells = m_list->GetItemCells(row);
+    m_list->SetItemCells(row, m_list->GetItemCells(other));
+    m_list->SetItemCells(other, cells);
     const qintptr d = m_list->GetItemData(row);
     m_list->SetItemData(row, m_list->GetItemData(other));
     m_list->SetItemData(other, d);

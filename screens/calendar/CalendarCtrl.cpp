@@ -702,8 +702,7 @@ void CCalendarCtrl::HeaderTexts(QString& labels1, QString& amounts1, QString& la
         amounts2 = u"%1\n%2\n%3"_s.arg(m->cardExpense, m->fixedExpense, m->variableExpense);
     } else if (mode == 2) {
         labels2 = u"카드지출:\n고정지출:\n전체수입-전체지출:"_s;
-        amounts2 = u"%1\n%2\n%3"_s.arg(m->cardExpense, m->fixedExpense,
-                                       FormatMoney(ParseDouble(m->income) - ParseDouble(m->allExpense)));
+        amounts2 = u"%1\n%2\n%3"_s.arg(m->cardExpense, m->fixedExpense, m->incomeLessExpense);
     } else {
         labels2 = u"카드지출:\n고정지출:\n전체지출-고정지출:"_s;
         amounts2 = u"%1\n%2\n%3"_s.arg(m->cardExpense, m->fixedExpense, m->nonFixedExpense);

@@ -285,7 +285,11 @@ void CDlgMemoAdmin::Reload(const QString& filter)
         MemoDao::LoadMemoList(range, filter, rows);
         m_list->DeleteAllItems();
         for (int i = 0; i < int(rows.size()); ++i) {
+            // A plain day as a day (it sorts by date); another stored date
+            // as it is stored.
             m_list->InsertItem(i, rows[i].date, rows[i].key);
+            if (rows[i].day > 0)
+                m_list->SetItemValue(i, 0, rows[i].day);
             m_list->SetItemText(i, 1, rows[i].title);
         }
         m_filling = true;

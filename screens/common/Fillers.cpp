@@ -84,12 +84,12 @@ bool FillAccountList(CListCtrl* list)
     for (const AccountListRow& r : rows) {
         const int i = list->InsertItem(list->GetItemCount(), r.kindName, r.key);
         list->SetItemText(i, 1, r.name);
-        list->SetItemText(i, 2, sorami::FormatMoney(r.balance));
-        list->SetItemText(i, 3, sorami::FormatMoney(r.valuation));
+        list->SetItemValue(i, 2, r.balance);
+        list->SetItemValue(i, 3, r.valuation);
         list->SetItemText(i, 4, r.rate);
-        list->SetItemText(i, 5, sorami::FormatMoney(r.profit));
+        list->SetItemValue(i, 5, r.profit);
         list->SetItemText(i, 6, r.number);
-        list->SetItemText(i, 7, sorami::FormatMoney(r.monthly));
+        list->SetItemValue(i, 7, r.monthly);
         list->SetItemText(i, 8, r.listMemo());
     }
     return true;

@@ -82,20 +82,6 @@ void ConnectGridAutoComplete(CEditList* grid)
     });
 }
 
-// A date text "y-m-d" that names a real calendar day.
-bool IsRealDate(const QString& text, int& y, int& m, int& d)
-{
-    y = m = d = 0;
-    const QStringList parts = text.split(u'-');
-    if (parts.size() < 3)
-        return false;
-    bool ok1 = false, ok2 = false, ok3 = false;
-    y = parts[0].trimmed().toInt(&ok1);
-    m = parts[1].trimmed().toInt(&ok2);
-    d = parts[2].trimmed().toInt(&ok3);
-    return ok1 && ok2 && ok3 && parts.size() == 3 && QDate::isValid(y, m, d) && y >= 1;
-}
-
 } // namespace
 
 CDlgOutgoings::CDlgOutgoings(std::vector<_tagMobileEntry>* entries, CExcelImportData* rows, QWidget* parent)
@@ -301,8 +287,10 @@ void CDlgOutgoings::SetupGrid()
     m_grid->InsertColumn(COL_PROPERTY, u"지출속성"_s, LVCFMT_LEFT, 80);
     m_grid->InsertColumn(COL_PROPERTYCODE, QString(), LVCFMT_LEFT, 0);
     m_grid->InsertColumn(COL_MEMO, u"메모"_s, LVCFMT_LEFT, 200);
-    m_grid->InsertColumn(COL_AMOUNT, u"지출액"_s, LVCFMT_RIGHT, 100);
-    m_grid->InsertColumn(COL_DATE, u"날짜"_s, LVCFMT_LEFT, 80);
+    // The amount and the date hold values (a text only when what came or
+    // was typed is no amount or no day: saving refuses it, naming the row).
+    m_grid->InsertColumn(COL_AMOUNT, ListColumn{u"지출액"_s, 100, LVCFMT_RIGHT, CellKind::Money});
+    m_grid->InsertColumn(COL_DATE, ListColumn{u"날짜"_s, 80, LVCFMT_LEFT, CellKind::Date});
     m_grid->SetColumnKindCallback(&CDlgOutgoings::GetOutgoingsColumnKind);
     LoadChoices();
 
@@ -375,10 +363,16 @@ void CDlgOutgoings::AppendReviewRows(const IReviewSource& source)
         m_grid->SetItemText(row, COL_MEMO, r.memo);
         // An amount that is no number shows as it came (or as FormatMoney
         // writes NaN), never as 0: saving refuses it, naming the row.
-        m_grid->SetItemText(row, COL_AMOUNT,
-                            std::isnan(r.amount) && !r.amountText.trimmed().isEmpty() ? r.amountText.trimmed()
-                                                                                        : FormatMoney(r.amount));
-        m_grid->SetItemText(row, COL_DATE, r.date);
+        if (!std::isnan(r.amount))
+            m_grid->SetItemValue(row, COL_AMOUNT, r.amount);
+        else
+            m_grid->SetItemText(row, COL_AMOUNT,
+                                r.amountText.trimmed().isEmpty() ? FormatMoney(r.amount) : r.amountText.trimmed());
+        // Likewise a date that is no day.
+        if (r.day.isValid())
+            m_grid->SetItemValue(row, COL_DATE, double(r.day.toJulianDay()));
+        else
+            m_grid->SetItemText(row, COL_DATE, r.date);
         m_grid->SetCheck(row, true);
 
         QString high, low;
@@ -440,7 +434,7 @@ int CDlgOutgoings::LoadAccountChoiceList()
             continue;
         const int key = ParseInt(r.cells[COL_ACCOUNTKEY]);
         if (key >= 0)
-            taken[key] += ParseDouble(r.cells[COL_AMOUNT]);
+            taken[key] += r.cells.number(COL_AMOUNT);
     }
     m_grid->m_choiceTexts[2].clear();
     m_grid->m_choiceData[2].clear();
@@ -471,12 +465,27 @@ void CDlgOutgoings::LoadLowItemChoices(int row)
     }
 }
 
+std::optional<double> CDlgOutgoings::RowAmount(int row) const
+{
+    double amount = 0;
+    if (m_grid->GetItemValue(row, COL_AMOUNT, amount))
+        return amount;
+    if (m_grid->GetItemText(row, COL_AMOUNT).trimmed().isEmpty())
+        return 0.0;
+    return std::nullopt;
+}
+
+QDate CDlgOutgoings::RowDate(int row) const
+{
+    double day = 0;
+    return m_grid->GetItemValue(row, COL_DATE, day) ? QDate::fromJulianDay(qint64(day)) : QDate();
+}
+
 void CDlgOutgoings::UpdateTotal()
 {
     double sum = 0;
     for (const ListRow& r : m_grid->listModel()->rows())
-        if (r.cells.size() > COL_AMOUNT)
-            sum += ParseDouble(r.cells[COL_AMOUNT]);
+        sum += r.cells.number(COL_AMOUNT); // a text that is no amount adds nothing
     m_total->setText(FormatMoney(sum));
 }
 
@@ -487,7 +496,7 @@ void CDlgOutgoings::AddEmptyRow()
     m_grid->SetItemText(row, COL_ACCOUNTKEY, u"-1"_s);
     m_grid->SetItemText(row, COL_PROPERTY, kSimpleExpense);
     m_grid->SetItemText(row, COL_PROPERTYCODE, u"2"_s);
-    m_grid->SetItemText(row, COL_DATE, FormatDate(year, month, day));
+    m_grid->SetItemValue(row, COL_DATE, double(QDate(year, month, day).toJulianDay()));
     if (m_grid->HasCheckBoxes())
         m_grid->SetCheck(row, true);
 }
@@ -531,8 +540,9 @@ void CDlgOutgoings::DeleteZeroOrNegative()
     if (ShowMessageBox(question, kCaption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     for (int row = m_grid->GetItemCount() - 1; row >= 0; --row) {
-        const double amount = ParseDouble(m_grid->GetItemText(row, COL_AMOUNT));
-        if ((choice == 1 && amount == 0) || (choice == 2 && amount < 0))
+        // A text that is no amount is neither: the user corrects it.
+        const std::optional<double> amount = RowAmount(row);
+        if (amount && ((choice == 1 && *amount == 0) || (choice == 2 && *amount < 0)))
             m_grid->DeleteItem(row);
     }
     UpdateTotal();
@@ -549,13 +559,13 @@ void CDlgOutgoings::PickRowDate(int row)
     if (row < 0 || row >= m_grid->GetItemCount())
         return;
     // It opens on the row's date, or on today.
-    QDate shown = ParseDate(m_grid->GetItemText(row, COL_DATE));
+    QDate shown = RowDate(row);
     if (!shown.isValid())
         shown = Today();
     int y = shown.year(), m = shown.month(), d = shown.day();
     if (!ui::PickDate(y, m, d))
         return;
-    m_grid->SetItemText(row, COL_DATE, FormatDate(y, m, d));
+    m_grid->SetItemValue(row, COL_DATE, double(QDate(y, m, d).toJulianDay()));
 }
 
 void CDlgOutgoings::FillTemplateList()
@@ -604,7 +614,7 @@ void CDlgOutgoings::ApplyTemplate(int listRow)
     if (!t.memo.isEmpty())
         m_grid->SetItemText(row, COL_MEMO, t.memo);
     if (t.money != 0)
-        m_grid->SetItemText(row, COL_AMOUNT, FormatMoney(t.money));
+        m_grid->SetItemValue(row, COL_AMOUNT, t.money);
     UpdateTotal();
     m_grid->EditCell(row, bTransMoneyFocus.Get() == 1 ? COL_AMOUNT : COL_MEMO);
 }
@@ -658,7 +668,8 @@ void CDlgOutgoings::SaveAll()
     for (int row = 0; row < n; ++row) {
         if (review && !m_grid->GetCheck(row))
             continue;
-        if (!IsAmountTextInRange(m_grid->GetItemText(row, COL_AMOUNT))) {
+        const std::optional<double> amount = RowAmount(row);
+        if (!amount || !IsAmountInRange(*amount)) {
             m_grid->SelectRow(row, true);
             ShowMessageBox(AmountOutOfRangeMessage(u"%1번째 줄"_s.arg(row + 1))
                                + u"\n\n금액을 고친 후 다시 입력하세요. 아무 거래도 입력하지 않았습니다."_s,
@@ -670,7 +681,7 @@ void CDlgOutgoings::SaveAll()
     // Negative amounts: income, or expenses below zero.
     bool asIncome = false;
     for (int row = 0; row < n; ++row) {
-        if (ParseDouble(m_grid->GetItemText(row, COL_AMOUNT)) < 0) {
+        if (RowAmount(row).value_or(0) < 0) {
             const int answer = ShowMessageBox(
                 u"금액이 -(마이너스)인 거래가 있습니다.\n\n분류와 거래속성을 입력되지 않습니다. 이 거래를 수입거래로 "
                 u"입력하겠습니까?"_s,
@@ -690,20 +701,23 @@ void CDlgOutgoings::SaveAll()
         if (review && !m_grid->GetCheck(row))
             continue;
         _tagTransfer t;
-        const QString date = m_grid->GetItemText(row, COL_DATE);
-        if (!IsRealDate(date, t.year, t.month, t.day)) {
+        const QDate date = RowDate(row);
+        if (!date.isValid()) {
             m_grid->SelectRow(row, true);
             ShowMessageBox(u"%1번째 줄의 날짜(%2)가 올바른 날짜가 아닙니다.\n\n날짜를 고친 후 다시 입력하세요. "
-                           u"아무 거래도 입력하지 않았습니다."_s.arg(row + 1).arg(date),
+                           u"아무 거래도 입력하지 않았습니다."_s.arg(row + 1).arg(m_grid->GetItemText(row, COL_DATE)),
                            kCaption, MB_OK | MB_ICONWARNING);
             return;
         }
+        t.year = date.year();
+        t.month = date.month();
+        t.day = date.day();
         t.item = ParseInt(m_grid->GetItemText(row, COL_LOWKEY));
         t.from = ParseInt(m_grid->GetItemText(row, COL_ACCOUNTKEY));
         t.type = Code(TransferType::Expense);
         t.property = ParseInt(m_grid->GetItemText(row, COL_PROPERTYCODE));
         t.memo = m_grid->GetItemText(row, COL_MEMO).left(255);
-        t.money = ParseDouble(m_grid->GetItemText(row, COL_AMOUNT));
+        t.money = RowAmount(row).value_or(0);
         t.user = m_userKey;
         if (asIncome && t.money < 0) {
             t.money = -t.money;

@@ -18,7 +18,9 @@
 #include "qpx/MobileClient.h"
 #include "screens/entry/OutgoingsSource.h"
 
+#include <QDate>
 #include <QHash>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -97,6 +99,11 @@ public:
     void SaveAll();
     // The column kind of the grid's cell editors.
     static int GetOutgoingsColumnKind(int column);
+    // A row's amount: its amount cell's value, 0 for an empty cell; none for
+    // a text (what came or was typed that is no amount within the rule).
+    std::optional<double> RowAmount(int row) const;
+    // A row's date; invalid when its date cell holds a text that is no day.
+    QDate RowDate(int row) const;
 
 protected:
     bool OnInitDialog() override;

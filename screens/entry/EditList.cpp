@@ -1,5 +1,6 @@
 #include "screens/entry/EditList.h"
 
+#include "core/Amount.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 
@@ -388,7 +389,10 @@ void CEditList::OnEndLabelEdit(int row, int column, const QString* text, qint64 
 {
     if (row < 0 || !text)
         return;
-    SetItemText(row, column, *text);
+    if (ColumnKind(column) == KIND_AMOUNT)
+        SetTypedAmount(row, column, *text);
+    else
+        SetItemText(row, column, *text);
     qint64 value = -1;
     if (ColumnKind(column) == KIND_CHOICE) {
         SetItemText(row, column + 1, QString::number(data));
@@ -437,6 +441,22 @@ void CEditList::OnEndLabelEdit(int row, int column, const QString* text, qint64 
     }
 }
 
+void CEditList::SetTypedAmount(int row, int column, const QString& typed)
+{
+    if (row < 0 || row >= GetItemCount() || column < 0 || column >= GetColumnCount())
+        return;
+    // Read once, as every entry path reads a typed amount; what keeps the
+    // rule is kept as the amount, anything else as typed (for saving to
+    // refuse, naming the row), a blank as nothing.
+    double amount = 0;
+    if (QString(typed).remove(u',').trimmed().isEmpty() || !sorami::ReadAmount(typed, amount)) {
+        SetItemText(row, column, typed.trimmed().isEmpty() ? QString() : typed);
+        return;
+    }
+    listModel()->rows()[size_t(row)].cells.setValue(column, CellKind::Money, amount);
+    listModel()->cellChanged(row, column);
+}
+
 void CEditList::GoToCell(int row, int column)
 {
     m_nPendingRow = row;
@@ -479,7 +499,7 @@ void CEditList::OnAutoCompletePick(int categoryKey)
         double remaining = c.accountBalance;
         for (int r = 0; r < GetItemCount(); ++r)
             if (sorami::ParseInt(GetItemText(r, 5)) == c.accountKey)
-                remaining -= sorami::ParseDouble(GetItemText(r, 9));
+                remaining -= listModel()->rows()[size_t(r)].cells.number(9); // a text adds nothing
         SetItemText(row, 4, u"%1 (%2, %3)"_s.arg(c.accountName, c.accountKindName,
                                                                 sorami::FormatMoney(remaining)));
         SetItemText(row, 5, QString::number(c.accountKey));

@@ -165,6 +165,9 @@ public:
 
     // Message handlers (also called by the editors).
     void OnEndLabelEdit(int row, int column, const QString* text, qint64 data);
+    // Writes an amount typed into a cell of the amount column: the amount
+    // (ReadAmount) when it keeps the amount rule, else the text as typed.
+    void SetTypedAmount(int row, int column, const QString& typed);
     void GoToCell(int row, int column);   // column -1: next row
     Q_INVOKABLE void OnAutoCompletePick(int categoryKey);
     // An editor is done: it goes away.

@@ -28,54 +28,57 @@ QString TrimBlanks(const QString& text)
 
 QString HistoryFile() { return GetDataFilePath(u"import_history.ini"_s); }
 
-// A statement cell that stands for no amount: blank, or dashes only.
-bool IsNoAmount(const QString& text)
-{
-    for (const QChar c : text)
-        if (!c.isSpace() && c != u'-' && c != u'\u2013' && c != u'\u2014' && c != u'\u2212')
-            return false;
-    return true;
-}
-
 } // namespace
 
-double ExcelReviewSource::RowAmount(const QString& expense, const QString& income, QString* badText)
+double ExcelReviewSource::RowAmount(const StatementAmount& expense, const StatementAmount& income, QString* badText)
 {
     // A number too large for a double stays huge, for the amount rule to
     // refuse when the rows are saved; a text that holds no number is NaN.
-    const auto read = [badText](const QString& text, double& value) {
-        value = 0;
-        if (IsNoAmount(text))
-            return true;
-        if (const std::optional<double> v = ParseLeadingNumberSaturating(text)) {
-            value = *v;
-            return true;
-        }
+    const auto noNumber = [badText](const StatementAmount& a) {
         if (badText)
-            *badText = text;
-        return false;
+            *badText = a.text;
+        return std::numeric_limits<double>::quiet_NaN();
     };
-    double spent = 0, earned = 0;
-    if (!read(expense, spent))
-        return std::numeric_limits<double>::quiet_NaN();
-    if (spent != 0)
-        return spent;
-    if (!read(income, earned))
-        return std::numeric_limits<double>::quiet_NaN();
-    if (earned != 0)
-        return -earned;
+    if (expense.IsNoNumber())
+        return noNumber(expense);
+    if (expense.value != 0)
+        return expense.value;
+    if (income.IsNoNumber())
+        return noNumber(income);
+    if (income.value != 0)
+        return -income.value;
     return 0;
 }
 
 ReviewRow ExcelReviewSource::Row(int index) const
 {
+    const StatementRow s = m_data.GetRow(index);
     ReviewRow r;
-    QString expense, income;
-    m_data.GetRow(index, r.date, r.memo, expense, income, r.category);
-    r.amount = RowAmount(expense, income, &r.amountText);
+    r.day = s.date;
+    r.date = s.date.isValid() ? FormatDate(s.date) : QString();
+    r.memo = s.memo;
+    r.amount = RowAmount(s.expense, s.income, &r.amountText);
+    r.category = s.item;
     r.categoryTextsOnly = false;
     r.accountKey = m_data.accountKey;
     return r;
+}
+
+QDate ReadEntryDate(const QString& text)
+{
+    const QStringList parts = text.split(u'-');
+    if (parts.size() != 3)
+        return {};
+    int numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    if (numbers[0] < 1 || !QDate::isValid(numbers[0], numbers[1], numbers[2]))
+        return {};
+    return QDate(numbers[0], numbers[1], numbers[2]);
 }
 
 ReviewRow MobileReviewSource::Row(int index) const
@@ -83,6 +86,7 @@ ReviewRow MobileReviewSource::Row(int index) const
     const _tagMobileEntry& e = m_entries[size_t(index)];
     ReviewRow r;
     r.date = e.date;
+    r.day = ReadEntryDate(e.date);
     r.memo = e.memo;
     r.amount = e.money;
     r.category = TrimBlanks(e.item);

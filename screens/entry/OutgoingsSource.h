@@ -1,22 +1,25 @@
 #pragma once
 // Where the rows of the several-expenses review come from: a card statement
 // read from a workbook (CExcelImportData) or the entries fetched from the
-// phone (_tagMobileEntry). Both give, per row, the date text, the memo, the
-// signed amount (an income is negative), the category text to look up (and
-// whether only whole texts may match it), and the account as a key or as a
-// name; per source the co-user of the rows, the workbook's path for the
-// import history, and the largest phone entry index.
+// phone (_tagMobileEntry). Both give, per row, the date as a day (with the
+// text it came as, shown when it is no day), the memo, the signed amount as a
+// number (an income is negative), the category text to look up (and whether
+// only whole texts may match it), and the account as a key or as a name; per
+// source the co-user of the rows, the workbook's path for the import
+// history, and the largest phone entry index.
 
 #include "import/ExcelImportData.h"
 #include "qpx/MobileClient.h"
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
 namespace sorami::screens {
 
 struct ReviewRow {
-    QString date;
+    QDate day;                    // invalid: the date below is no real day
+    QString date;                 // the date as it came
     QString memo;
     double amount = 0;            // income rows are negative; NaN: no number
     QString amountText;           // with NaN, the text that held no number (may be empty)
@@ -55,7 +58,8 @@ public:
     QString HistoryPath() const override { return m_data.GetFileName(); }
     bool KnowsAccountKey() const override { return true; }
 
-    static double RowAmount(const QString& expense, const QString& income, QString* badText = nullptr);
+    static double RowAmount(const StatementAmount& expense, const StatementAmount& income,
+                            QString* badText = nullptr);
 
 private:
     const CExcelImportData& m_data;
@@ -63,7 +67,8 @@ private:
 
 // The entries fetched from the phone for one co-user. Category and account
 // texts are trimmed of blanks and line breaks; the category must match a
-// whole text (the memo is tried next, against words too).
+// whole text (the memo is tried next, against words too). A date is read
+// from the text the phone sent ("y-m-d") once, here (ReadEntryDate).
 class MobileReviewSource : public IReviewSource {
 public:
     MobileReviewSource(const std::vector<_tagMobileEntry>& entries, int coUser)
@@ -80,6 +85,11 @@ private:
     const std::vector<_tagMobileEntry>& m_entries;
     int m_coUser;
 };
+
+// The day a date text sent by the phone names: "year-month-day", each part
+// a decimal number (blanks around it allowed), exactly three parts, a real
+// calendar day from year 1 on; invalid otherwise.
+QDate ReadEntryDate(const QString& text);
 
 // The key of a workbook in "import_history.ini": the path in lower case, the
 // name after its last "/", the SHA-256 digest of that name's UTF-16LE code

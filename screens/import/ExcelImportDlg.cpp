@@ -43,20 +43,6 @@ const QString kNoHeadingsText =
 constexpr ExcelImportId kFieldComboIds[5] = {ExcelImportId::DateField, ExcelImportId::ShopField, ExcelImportId::ExpenseField,
                                              ExcelImportId::IncomeField, ExcelImportId::KindField};
 
-// The amount normalisation of the preview: a trimmed text that starts with
-// a number ("-" or a digit first) is shown as a money amount (one too large
-// for a double as the largest one, never as 0: the several-expenses dialog
-// refuses it); anything else as read, "-inf" and "-nan" included, for the
-// review to refuse rather than take as 0.
-QString AmountText(const QString& cell)
-{
-    const QString t = cell.trimmed();
-    if (!t.isEmpty() && (t[0] == u'-' || (t[0] >= u'0' && t[0] <= u'9')))
-        if (const std::optional<double> v = ParseLeadingNumberSaturating(t))
-            return FormatMoney(*v);
-    return cell;
-}
-
 QComboBox* MakeCombo(QWidget* parent, ExcelImportId id)
 {
     auto* c = new QComboBox(parent);
@@ -189,6 +175,12 @@ CExcelImportDlg::Preset CExcelImportDlg::ParsePresetLine(const QString& line)
 
 QString CExcelImportDlg::AcceptedDate(const QString& cell, QString* normalised)
 {
+    const QDate day = AcceptedDay(cell, normalised);
+    return day.isValid() ? FormatStoredDate(day) : QString();
+}
+
+QDate CExcelImportDlg::AcceptedDay(const QString& cell, QString* normalised)
+{
     QString d = cell.trimmed();
     const int blank = d.indexOf(u' ');
     if (blank >= 0)
@@ -203,8 +195,8 @@ QString CExcelImportDlg::AcceptedDate(const QString& cell, QString* normalised)
         *normalised = d;
     int y = 0, m = 0, day = 0;
     if (!ParseDate(d, y, m, day) || y < 1900 || y > 2100)
-        return QString();
-    return FormatSqlDate(y, m, day).mid(1, 10);
+        return QDate();
+    return QDate(y, m, day);
 }
 
 bool CExcelImportDlg::OnInitDialog()
@@ -213,8 +205,11 @@ bool CExcelImportDlg::OnInitDialog()
     const QString headings[5] = {u"이용일시"_s, u"가맹점명(메모)"_s, u"이용금액(지출)"_s, u"입금금액(수입)"_s,
                                  u"분류(항목)"_s};
     const int formats[5] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT};
+    // The date shows as the statement has it; the amounts that are numbers
+    // as amounts.
+    const CellKind kinds[5] = {CellKind::Text, CellKind::Text, CellKind::Money, CellKind::Money, CellKind::Text};
     for (int c = 0; c < 5; ++c)
-        m_list->InsertColumn(c, headings[c], formats[c]);
+        m_list->InsertColumn(c, ListColumn{headings[c], 100, formats[c], kinds[c]});
 
     const int size = GetIniInt(kSection, u"size"_s, 0);
     for (int i = 0; i < size; ++i) {
@@ -310,10 +305,57 @@ int CExcelImportDlg::TableRow(int shownRow) const
     return m_reverse ? n - 1 - shownRow : shownRow + 1;
 }
 
-QString CExcelImportDlg::FieldText(int tableRow, int field) const
+void CExcelImportDlg::ReadField(PreviewRow& row, int tableRow, int field) const
 {
     const QString cell = m_table.GetCell(tableRow, m_columns[field]);
-    return (field == ExpenseField || field == IncomeField) ? AmountText(cell) : cell;
+    switch (field) {
+    case DateField:
+        row.date = cell;
+        row.day = AcceptedDay(cell, &row.normalised);
+        break;
+    case MemoField:
+        row.memo = cell;
+        break;
+    case ExpenseField:
+        row.expense = StatementAmount::FromCell(cell);
+        break;
+    case IncomeField:
+        row.income = StatementAmount::FromCell(cell);
+        break;
+    default:
+        row.item = cell;
+        break;
+    }
+}
+
+void CExcelImportDlg::ShowField(int shown, int field)
+{
+    const PreviewRow& row = m_rows[size_t(shown)];
+    const auto amount = [&](const StatementAmount& a) {
+        // A number shows as an amount; a blank, a dash or a text that is no
+        // number as read.
+        if (a.IsNumber())
+            m_list->SetItemValue(shown, field, a.value);
+        else
+            m_list->SetItemText(shown, field, a.text);
+    };
+    switch (field) {
+    case DateField:
+        m_list->SetItemText(shown, field, row.date);
+        break;
+    case MemoField:
+        m_list->SetItemText(shown, field, row.memo);
+        break;
+    case ExpenseField:
+        amount(row.expense);
+        break;
+    case IncomeField:
+        amount(row.income);
+        break;
+    default:
+        m_list->SetItemText(shown, field, row.item);
+        break;
+    }
 }
 
 void CExcelImportDlg::OnPresetChanged()
@@ -344,16 +386,20 @@ void CExcelImportDlg::OnPresetChanged()
 void CExcelImportDlg::FillPreview()
 {
     m_list->DeleteAllItems();
+    m_rows.clear();
     const int n = m_table.GetRowCount();
     if (n == 0) {
         UpdateSums();
         return;
     }
+    m_rows.resize(size_t(n - 1));
     for (int shown = 0; shown < n - 1; ++shown) {
         const int r = TableRow(shown);
-        m_list->InsertItem(shown, FieldText(r, DateField));
-        for (int f = 1; f < 5; ++f)
-            m_list->SetItemText(shown, f, FieldText(r, f));
+        m_list->InsertItem(shown, QString());
+        for (int f = 0; f < 5; ++f) {
+            ReadField(m_rows[size_t(shown)], r, f);
+            ShowField(shown, f);
+        }
     }
     UpdateSums();
 }
@@ -366,9 +412,10 @@ void CExcelImportDlg::OnColumnChanged(int field)
         column = -1;
     m_columns[field] = column;
     SaveCurrentPreset();
-    const int rows = m_list->GetItemCount();
-    for (int shown = 0; shown < rows; ++shown)
-        m_list->SetItemText(shown, field, FieldText(TableRow(shown), field));
+    for (int shown = 0; shown < int(m_rows.size()); ++shown) {
+        ReadField(m_rows[size_t(shown)], TableRow(shown), field);
+        ShowField(shown, field);
+    }
     WidenColumn(field);
     UpdateSums();
 }
@@ -442,16 +489,16 @@ void CExcelImportDlg::OnDeletePreset()
 
 void CExcelImportDlg::UpdateSums()
 {
-    const int rows = m_list->GetItemCount();
     double expense = 0, income = 0;
     const int incomeSel = m_fieldCombos[IncomeField]->currentIndex();
     const bool incomeColumn = incomeSel >= 0 && incomeSel != m_fieldCombos[IncomeField]->count() - 1;
-    for (int r = 0; r < rows; ++r) {
-        const double e = ParseDouble(m_list->GetItemText(r, ExpenseField));
+    // The amounts as read (a text that is no number adds nothing).
+    for (const PreviewRow& r : m_rows) {
+        const double e = r.expense.value;
         if (e > 0)
             expense += e;
         if (incomeColumn)
-            income += ParseDouble(m_list->GetItemText(r, IncomeField));
+            income += r.income.value;
         else if (e < 0)
             income += e;
     }
@@ -470,20 +517,17 @@ void CExcelImportDlg::OnImport()
     int bad = 0;
     int accepted = 0;
     QString badText;
-    const int rows = m_list->GetItemCount();
-    for (int r = 0; r < rows; ++r) {
-        QString normalised;
-        const QString date = AcceptedDate(m_list->GetItemText(r, DateField), &normalised);
-        const QString memo = m_list->GetItemText(r, MemoField).trimmed();
-        const QString expense = m_list->GetItemText(r, ExpenseField).trimmed();
-        const QString income = m_list->GetItemText(r, IncomeField).trimmed();
-        const QString item = m_list->GetItemText(r, ItemField);
-        if (!date.isEmpty()) {
-            m_data.AddRow(date, memo, expense, income, item);
+    // The rows as read, their days and amounts as they were read.
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        const PreviewRow& row = m_rows[size_t(r)];
+        const QString memo = row.memo.trimmed();
+        if (row.day.isValid()) {
+            m_data.AddRow({row.day, memo, row.expense, row.income, row.item});
             ++accepted;
         } else {
             if (++bad <= 10)
-                badText += u"%1 번째라인 > %2 %3 (%4)\n"_s.arg(r + 1).arg(normalised, memo, expense);
+                badText += u"%1 번째라인 > %2 %3 (%4)\n"_s.arg(r + 1).arg(
+                    row.normalised, memo, m_list->GetItemText(r, ExpenseField).trimmed());
         }
     }
     // The rows whose date was not understood are listed first, even when

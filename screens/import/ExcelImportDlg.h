@@ -10,8 +10,12 @@
 // accepted rows over in a CExcelImportData.
 
 #include "controls/ResizingDialog.h"
+#include "import/ExcelImportData.h"
 
+#include <QDate>
 #include <QStringList>
+
+#include <vector>
 
 class CDbListCtrl;
 class QCheckBox;
@@ -20,7 +24,6 @@ class QLabel;
 
 namespace sorami {
 class CListImport;
-class CExcelImportData;
 } // namespace sorami
 
 namespace sorami::screens {
@@ -81,10 +84,28 @@ public:
 
     };
     static Preset ParsePresetLine(const QString& line);
-    // The date text as it goes over ("YYYY-MM-DD"), or empty when the cell's
-    // text is no date from 1900 to 2100. normalised gets the text as the
-    // check saw it (for the bad-row list).
+    // The day a date cell names, invalid when the cell's text is no date
+    // from 1900 to 2100 ("2024-07-10", "2024/7/10", "2024.07.10",
+    // "2024년 7월 10일", a time after a blank ignored). normalised gets the
+    // text as the check saw it (for the bad-row list).
+    static QDate AcceptedDay(const QString& cell, QString* normalised = nullptr);
+    // The same day as it is stored ("YYYY-MM-DD"), or empty.
     static QString AcceptedDate(const QString& cell, QString* normalised = nullptr);
+
+    // A previewed row as read from the table, once: the cells' texts and
+    // what they are read as (the date as a day, the amounts as numbers).
+    // The preview shows these; the sums and the import read them, never
+    // the texts shown.
+    struct PreviewRow {
+        QString date;       // the date cell as read
+        QDate day;          // AcceptedDay of it
+        QString normalised; // the date's text as the check saw it
+        QString memo;
+        StatementAmount expense;
+        StatementAmount income;
+        QString item;
+    };
+    const std::vector<PreviewRow>& PreviewRows() const { return m_rows; }
 
 protected:
     bool OnInitDialog() override;
@@ -95,7 +116,10 @@ private:
     void SaveCurrentPreset();
     void UpdateSums();
     QString PresetLine(const QString& name) const;
-    QString FieldText(int tableRow, int field) const;
+    // Reads a field of a row from the table's row, and shows it in the
+    // preview's row.
+    void ReadField(PreviewRow& row, int tableRow, int field) const;
+    void ShowField(int shown, int field);
     int TableRow(int shownRow) const;
     int ComboData(QComboBox* combo) const;
     void SizeColumns();
@@ -109,6 +133,7 @@ private:
     int m_columns[5] = {0, 5, 6, -1, -1};
     bool m_reverse = false;
     QStringList m_presets;
+    std::vector<PreviewRow> m_rows; // the preview's rows, in its order
 
     QComboBox* m_presetCombo;
     QCheckBox* m_reverseCheck;

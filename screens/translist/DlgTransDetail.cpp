@@ -116,7 +116,7 @@ void CDlgTransDetail::Load()
 
 void CDlgTransDetail::ShowRecord(int row, const TransListRow& record)
 {
-    m_list->SetItemCells(row, sorami::translist::TransListCells(record));
+    sorami::translist::ShowTransListRow(m_list, row, record);
     QString description;
     const COLORREF colour = record.col >= 0 ? GetHighlightColor(record.col, description) : COLORREF(-1);
     if (colour == COLORREF(-1))
@@ -146,10 +146,9 @@ void CDlgTransDetail::OnModify()
     const int key = int(m_list->GetItemData(row));
     if (key < 0)
         return;
-    const QString name = m_list->GetItemText(row, 0);
     screens::TransferEntryRequest req;
     req.key = key;
-    req.type = name == u"수입"_s ? TransferType::Income : name == u"이체"_s ? TransferType::Transfer : TransferType::Expense;
+    req.type = sorami::translist::RowType(m_list, row).value_or(TransferType::Expense);
     if (!screens::RunTransferEntry(this, req))
         return;
     // The row shows the transaction as saved by its notice.

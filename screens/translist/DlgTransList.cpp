@@ -108,15 +108,6 @@ bool HasSelection(QListWidget* list)
 
 QString SelectedText(QListWidget* list) { return HasSelection(list) ? list->currentItem()->text() : QString(); }
 
-TransferType TypeOfText(const QString& text)
-{
-    if (text == u"수입"_s)
-        return TransferType::Income;
-    if (text == u"이체"_s)
-        return TransferType::Transfer;
-    return TransferType::Expense;
-}
-
 // The category kind a transaction type chooses from.
 int KindOfType(int type)
 {
@@ -508,6 +499,7 @@ bool CDlgTransList::LoadList(const _tagDateRange& p, int filter, const QString& 
     for (const TransListRow& r : rows) {
         const int at = m_list->InsertItem(m_list->GetItemCount(), QString(), r.key);
         model[size_t(at)].cells = sorami::translist::TransListCells(r);
+        model[size_t(at)].tag = translist::RowTag(r);
         if (r.col >= 0 && r.col < paletteSize) {
             const COLORREF c = GetHighlightColor(r.col, description);
             m_list->SetRowColor(at, c);
@@ -653,16 +645,24 @@ void CDlgTransList::UpdateTickedSums(bool skipScan)
     if (!skipScan) {
         const std::vector<ListRow>& rows = m_list->listModel()->rows();
         for (const ListRow& r : rows) {
-            if (r.data <= 0 || !r.checked || r.cells.isEmpty())
+            if (r.data <= 0 || !r.checked)
                 continue;
-            const QString type = r.cells[Col(TransCol::Kind)];
-            // An amount cell holds its value (an empty one none).
-            if (type == u"지출"_s)
+            // The row's type is kept with it; its amount is the value of
+            // its amount cell.
+            const std::optional<TransferType> type = translist::TypeOfTag(r.tag);
+            if (!type)
+                continue;
+            switch (*type) {
+            case TransferType::Expense:
                 expense += r.cells.number(Col(TransCol::Out));
-            else if (type == u"수입"_s)
+                break;
+            case TransferType::Income:
                 income += r.cells.number(Col(TransCol::In));
-            else if (type == u"이체"_s)
+                break;
+            case TransferType::Transfer:
                 transfer += r.cells.number(Col(TransCol::In));
+                break;
+            }
         }
     }
     SetGrid(2, 5, FormatMoney(income));
@@ -852,7 +852,7 @@ void CDlgTransList::OnModify()
         return;
     screens::TransferEntryRequest req;
     req.key = int(m_list->GetItemData(row));
-    req.type = TypeOfText(m_list->GetItemText(row, Col(TransCol::Kind)));
+    req.type = translist::RowType(m_list, row).value_or(TransferType::Expense);
     RowDay(m_list, row, req.year, req.month, req.day);
     if (screens::RunTransferEntry(this, req))
         SelectKey(req.key);
@@ -1125,7 +1125,7 @@ bool CDlgTransList::ApplyRowChange(int key)
 
 void CDlgTransList::ShowRecord(int row, const TransListRow& record)
 {
-    m_list->SetItemCells(row, translist::TransListCells(record));
+    translist::ShowTransListRow(m_list, row, record);
     QString description;
     if (record.col >= 0 && record.col < GetHighlightColorCount()) {
         const COLORREF c = GetHighlightColor(record.col, description);

@@ -106,6 +106,37 @@ const RecordColumn<AccountLedgerRow> kLedgerColumns[kLedgerColumnCount] = {
 
 } // namespace
 
+std::uint8_t RowTag(const TransListRow& row)
+{
+    for (const TransferType t : {TransferType::Income, TransferType::Expense, TransferType::Transfer})
+        if (row.type == t)
+            return std::uint8_t(Code(t) + 1);
+    return 0;
+}
+
+std::optional<TransferType> TypeOfTag(std::uint8_t tag)
+{
+    for (const TransferType t : {TransferType::Income, TransferType::Expense, TransferType::Transfer})
+        if (tag == Code(t) + 1)
+            return t;
+    return std::nullopt;
+}
+
+void ShowTransListRow(CListCtrl* list, int row, const TransListRow& record)
+{
+    if (row < 0 || row >= list->GetItemCount())
+        return;
+    list->SetItemCells(row, TransListCells(record));
+    list->listModel()->rows()[size_t(row)].tag = RowTag(record);
+}
+
+std::optional<TransferType> RowType(const CListCtrl* list, int row)
+{
+    if (row < 0 || row >= list->GetItemCount())
+        return std::nullopt;
+    return TypeOfTag(list->listModel()->rows()[size_t(row)].tag);
+}
+
 std::span<const RecordColumn<TransListRow>> TransColumns() { return kTransColumns; }
 std::span<const RecordColumn<AccountLedgerRow>> LedgerColumns() { return kLedgerColumns; }
 

@@ -8,9 +8,12 @@
 // the record's texts.
 
 #include "DB/DataChange.h"
+#include "DB/LedgerCodes.h"
 #include "controls/RecordColumns.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 
 class CDbListCtrl;
@@ -48,6 +51,16 @@ int NoteColumnWidth(const QWidget* list, int least);
 // The cells of a transaction list row and of an account ledger row.
 ListCells TransListCells(const TransListRow& row);
 ListCells AccountLedgerCells(const AccountLedgerRow& row);
+
+// The code a transaction list row keeps with it (ListRow::tag): its
+// transaction type, so that the list tells a row's type from the row, not
+// from the text that names it; none for a row of no known type.
+std::uint8_t RowTag(const TransListRow& row);
+std::optional<TransferType> TypeOfTag(std::uint8_t tag);
+// Shows a record in a row of a list of these columns: its cells and its tag.
+void ShowTransListRow(CListCtrl* list, int row, const TransListRow& record);
+// The transaction type of a row so shown; none for another row.
+std::optional<TransferType> RowType(const CListCtrl* list, int row);
 
 // ---- rows by key, in the order of date and key ----
 

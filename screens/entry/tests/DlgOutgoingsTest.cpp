@@ -10,10 +10,12 @@
 
 #include "DB/InputDao.h"
 #include "core/Amount.h"
+#include "core/Utility.h"
 #include "controls/DbEdit.h"
 #include "controls/SmallControls.h"
 #include "qpx/MobileClient.h"
 
+#include <QDate>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -69,16 +71,25 @@ QStringList Row(CEditList* grid, int row)
     return cells;
 }
 
+// A statement row as the import hands it over: the day, and the amounts
+// read from the cells' texts.
+void AddStatementRow(CExcelImportData& d, const QString& date, const QString& memo, const QString& expense,
+                     const QString& income, const QString& item)
+{
+    d.AddRow({QDate::fromString(date, Qt::ISODate), memo, StatementAmount::FromCell(expense),
+              StatementAmount::FromCell(income), item});
+}
+
 CExcelImportData Statement()
 {
     CExcelImportData d;
     d.userKey = 2;
     d.accountKey = 11;
-    d.AddRow(u"2026-12-01"_s, u"점심 김밥"_s, u"5,000"_s, QString(), u"점심"_s);
-    d.AddRow(u"2026-12-02"_s, u"환불"_s, u"0.00"_s, u"30,000"_s, QString());  // income despite "0.00"
-    d.AddRow(u"2026-12-03"_s, u"캐시백"_s, u"-"_s, u"1,000"_s, QString());    // income despite "-"
-    d.AddRow(u"2026-12-04"_s, u"택시"_s, u"12,500"_s, QString(), u"교통비"_s); // found by the memo
-    d.AddRow(u"2026-12-05"_s, u"무엇"_s, QString(), QString(), QString());   // no amount
+    AddStatementRow(d, u"2026-12-01"_s, u"점심 김밥"_s, u"5,000"_s, QString(), u"점심"_s);
+    AddStatementRow(d, u"2026-12-02"_s, u"환불"_s, u"0.00"_s, u"30,000"_s, QString());  // income despite "0.00"
+    AddStatementRow(d, u"2026-12-03"_s, u"캐시백"_s, u"-"_s, u"1,000"_s, QString());    // income despite "-"
+    AddStatementRow(d, u"2026-12-04"_s, u"택시"_s, u"12,500"_s, QString(), u"교통비"_s); // found by the memo
+    AddStatementRow(d, u"2026-12-05"_s, u"무엇"_s, QString(), QString(), QString());   // no amount
     d.SetFileName(u"/home/u/Downloads/Card_December.XLSX"_s);
     return d;
 }
@@ -190,6 +201,49 @@ TEST_F(OutgoingsTest, FromADateAndOnImportedRowsThroughTheSeams)
     EXPECT_EQ(rows, 5);
     EXPECT_EQ(Cli(u"select t_memo, t_from, t_user from t_transfer"_s), u"점심 김밥|11|2"_s);
     EXPECT_TRUE(notAvailable.isEmpty());
+}
+
+// The grid keeps the amounts and days it is handed, and what the user
+// types, read once: with cents an amount of three decimals shows rounded
+// (1,234.57) and is saved as read (1234.567); a text that merely looks like a
+// number in the memo stays the memo; a date the phone sent as "2026-1-5" is
+// the day 2026-01-05.
+TEST_F(OutgoingsTest, RowsKeepTheValuesTheyWereHandedWhateverTheyShow)
+{
+    bDollorDot.Set(1);
+    CExcelImportData data;
+    data.userKey = 2;
+    data.accountKey = 11;
+    data.AddRow({QDate(2026, 12, 1), u"1,000"_s, StatementAmount::Of(1234.567), StatementAmount(), QString()});
+    data.AddRow({QDate(2026, 12, 2), u"나"_s, StatementAmount::Of(0.004), StatementAmount(), QString()});
+    data.SetFileName(u"/home/u/values.xlsx"_s);
+    CDlgOutgoings dlg(nullptr, &data);
+    dlg.show();
+    CEditList* grid = dlg.Grid();
+    ASSERT_EQ(grid->GetItemCount(), 2);
+    EXPECT_EQ(grid->GetItemText(0, 9), u"1,234.57"_s);
+    EXPECT_EQ(grid->GetItemText(0, 8), u"1,000"_s);
+    EXPECT_EQ(grid->GetItemText(1, 9), u"0.00"_s);
+    EXPECT_EQ(dlg.Total()->text(), FormatMoney(1234.567 + 0.004));
+    // "0.00" shows, but the amount is no zero: it is not deleted as one.
+    shell.popupMenuAt = [](QWidget*, const QList<PopupMenuEntry>&, const QPoint&) { return 1; };
+    boxes.answer(IDOK);
+    dlg.DeleteZeroOrNegative();
+    EXPECT_EQ(grid->GetItemCount(), 2);
+    // Typed: read once when typed; shown as the amount it is.
+    TypeInto(grid, 1, 9, u"2,000.126"_s);
+    EXPECT_EQ(grid->GetItemText(1, 9), u"2,000.13"_s);
+    Button(&dlg, OutgoingsId::Save)->click();
+    EXPECT_EQ(dlg.result(), CDialog::IDOK);
+    EXPECT_EQ(Cli(u"select t_date, t_memo, t_money from t_transfer order by t_key"_s),
+              u"2026-12-01|1,000|1234.567\n2026-12-02|나|2000.126"_s);
+    bDollorDot.Set(0);
+
+    // The phone's date texts are read once, into days.
+    const QDate day = ReadEntryDate(u" 2026 -1-5"_s);
+    EXPECT_EQ(day, QDate(2026, 1, 5));
+    for (const char16_t* bad : {u"2026-02-30", u"2026-1", u"2026-1-5-1", u"0-1-1", u"x-1-1", u""})
+        EXPECT_FALSE(ReadEntryDate(QString::fromUtf16(bad)).isValid()) << QString::fromUtf16(bad).toStdString();
 }
 
 TEST_F(OutgoingsTest, StatementReviewJudgesAmountsByValueAndSavesTickedRowsOnly)
@@ -373,20 +427,20 @@ TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
          }, 1},
         {"statement expense nan", 2, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, u"nan"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, u"nan"_s, QString(), QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }, 0, "nan"},
         {"statement income Infinity", 1, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u"-"_s, u"Infinity"_s, QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u"-"_s, u"Infinity"_s, QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }, 0, "Infinity"},
         {"statement expense -inf", 1, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u" -inf "_s, QString(), QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u" -inf "_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }, 0, "-inf"},
         {"typed", 2, false,
@@ -422,14 +476,14 @@ TEST_F(OutgoingsTest, AnAmountBeyondTheRuleIsRefusedNamingItsRow)
          }},
         {"statement expense beyond a double", 1, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u"1e400"_s, QString(), QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u"1e400"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, u"700"_s, QString(), QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }},
         {"statement income", 2, true,
          [](std::vector<_tagMobileEntry>&, CExcelImportData& data) {
-             data.AddRow(u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
-             data.AddRow(u"2026-12-02"_s, u"나"_s, QString(), u"2,000,000,000,000,000"_s, QString());
+             AddStatementRow(data, u"2026-12-01"_s, u"가"_s, u"700"_s, QString(), QString());
+             AddStatementRow(data, u"2026-12-02"_s, u"나"_s, QString(), u"2,000,000,000,000,000"_s, QString());
              return std::make_unique<CDlgOutgoings>(nullptr, &data);
          }},
     };
@@ -676,17 +730,22 @@ TEST_F(OutgoingsTest, TheDateCellPickerOpensOnTheRowsDate)
     manual.show();
     CEditList* g = manual.Grid();
     ASSERT_GE(g->GetItemCount(), 1);
+    // A day the cell holds, or a text (a date that came as no day).
     const struct {
+        QDate day;
         QString cell;
         QDate offered;
-    } cases[] = {{u"2025-07-04"_s, QDate(2025, 7, 4)},
-                 {u"1999-01-31"_s, QDate(1999, 1, 31)},
-                 {QString(), Today()},
-                 {u"2025-02-30"_s, Today()},
-                 {u"어제"_s, Today()}};
+    } cases[] = {{QDate(2025, 7, 4), u"2025-07-04"_s, QDate(2025, 7, 4)},
+                 {QDate(1999, 1, 31), u"1999-01-31"_s, QDate(1999, 1, 31)},
+                 {QDate(), QString(), Today()},
+                 {QDate(), u"2025-02-30"_s, Today()},
+                 {QDate(), u"어제"_s, Today()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell.toStdString());
-        g->SetItemText(0, 10, c.cell);
+        if (c.day.isValid())
+            g->SetItemValue(0, 10, double(c.day.toJulianDay()));
+        else
+            g->SetItemText(0, 10, c.cell);
         PickedDate::y = 0; // cancelled: the cell keeps its text
         PickedDate::offered = QDate();
         manual.PickRowDate(0);

@@ -310,7 +310,7 @@ TEST_F(EditListFixture, TheAutoCellReportsKeysToItsOwnGridsHandler)
 TEST_F(EditListFixture, AutoCompletePickFillsTheRow)
 {
     list->SetItemText(0, 5, u"5"_s);
-    list->SetItemText(0, 9, u"30,000"_s);
+    list->SetTypedAmount(0, 9, u"30,000"_s); // as typed into the amount cell
     list->EditCell(1, 8);
     ASSERT_NE(qobject_cast<CAutoEditItem*>(Edit()), nullptr);
     QMetaObject::invokeMethod(list, "OnAutoCompletePick", Q_ARG(int, 22));

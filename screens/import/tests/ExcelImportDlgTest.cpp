@@ -119,14 +119,18 @@ wb.save(sys.argv[1]))"_s;
     }
     static QString Label(CExcelImportDlg& d, ExcelImportId id) { return d.Item<QLabel>(id)->text(); }
     static void Click(CExcelImportDlg& d, ExcelImportId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
+    // The rows handed over, as the texts they stand for: the day as stored,
+    // an amount read as a number as FormatMoney shows it, another as read.
+    static QString Shown(const StatementAmount& a) { return a.IsNumber() ? FormatMoney(a.value) : a.text.trimmed(); }
+    static Row TextsOf(const StatementRow& s)
+    {
+        return {FormatStoredDate(s.date), s.memo, Shown(s.expense), Shown(s.income), s.item};
+    }
     static QList<Row> Rows(const CExcelImportData& data)
     {
         QList<Row> out;
-        for (int i = 0; i < data.GetRowCount(); ++i) {
-            Row r;
-            data.GetRow(i, r.date, r.memo, r.expense, r.income, r.item);
-            out << r;
-        }
+        for (int i = 0; i < data.GetRowCount(); ++i)
+            out << TextsOf(data.GetRow(i));
         return out;
     }
 
@@ -227,6 +231,45 @@ TEST_F(ExcelImportTest, AmountsBeyondTheRuleStayBeyondItOnTheirWayToTheReview)
     for (int r = 0; r < 5; ++r)
         EXPECT_FALSE(IsAmountTextInRange(handed[r].expense)) << r;
     EXPECT_TRUE(IsAmountTextInRange(handed[5].expense));
+}
+
+// The amounts are read from the sheet once: the preview shows them as the
+// decimal option shows amounts, and the sums and the rows handed over keep
+// the numbers as read, whatever is shown (1,234.567 shows as 1,234.57 with
+// cents, and stays 1,234.567). A memo that looks like a number stays a text.
+TEST_F(ExcelImportTest, RowsKeepTheirValuesWhateverTheDecimalOptionShows)
+{
+    CListImport table;
+    QJsonArray rows{Heads()};
+    rows.append(QJsonArray{u"2024-07-01"_s, u"1,000"_s, 1234.567, QJsonValue(), QJsonValue()});
+    rows.append(QJsonArray{u"2024-07-02"_s, u"나"_s, u"2,000.126원"_s, QJsonValue(), QJsonValue()});
+    rows.append(QJsonArray{u"2024-07-03"_s, u"다"_s, -0.004, QJsonValue(), QJsonValue()});
+    Table(table, rows);
+    for (const int dollar : {0, 1}) {
+        SCOPED_TRACE(dollar);
+        bDollorDot.Set(dollar);
+        CExcelImportData data;
+        CExcelImportDlg d(table, data);
+        d.show();
+        MapAtoE(d);
+        EXPECT_EQ(Column(d, 2), dollar ? (QStringList{u"1,234.57"_s, u"2,000.13"_s, u"0.00"_s})
+                                       : (QStringList{u"1,234.567"_s, u"2,000.126"_s, u"-0.004"_s}));
+        double v = 0;
+        ASSERT_TRUE(d.Preview()->GetItemValue(0, 2, v));
+        EXPECT_EQ(v, 1234.567);
+        EXPECT_FALSE(d.Preview()->GetItemValue(0, 1, v)); // the memo "1,000"
+        EXPECT_EQ(Label(d, ExcelImportId::ExpenseSum), u"지출합계(음수제외): "_s + FormatMoney(1234.567 + 2000.126));
+        // The income column (D) is empty: no income, whatever the expenses.
+        EXPECT_EQ(Label(d, ExcelImportId::IncomeSum), u"수입합계: "_s + FormatMoney(0.0));
+        Click(d, ExcelImportId::Import);
+        ASSERT_EQ(data.GetRowCount(), 3);
+        EXPECT_EQ(data.GetRow(0).memo, u"1,000"_s);
+        EXPECT_EQ(data.GetRow(0).expense.value, 1234.567);
+        EXPECT_EQ(data.GetRow(1).expense.value, 2000.126);
+        EXPECT_EQ(data.GetRow(2).expense.value, -0.004);
+        EXPECT_EQ(data.GetRow(2).date, QDate(2024, 7, 3));
+    }
+    bDollorDot.Set(0);
 }
 
 TEST_F(ExcelImportTest, PresetsAreAddedAppliedKeptAndDeleted)
@@ -533,15 +576,13 @@ TEST_F(ExcelImportTest, TheCommandRunsPickerReaderDialogAndReviewThenReloads)
         if (!reviewSaves)
             return false;
         for (int i = 0; i < rows.GetRowCount(); ++i) {
-            Row r;
-            rows.GetRow(i, r.date, r.memo, r.expense, r.income, r.item);
+            const StatementRow r = rows.GetRow(i);
             _tagTransfer t;
-            const QDate day = QDate::fromString(r.date, Qt::ISODate);
-            t.year = day.year();
-            t.month = day.month();
-            t.day = day.day();
+            t.year = r.date.year();
+            t.month = r.date.month();
+            t.day = r.date.day();
             t.memo = r.memo;
-            t.money = ParseDouble(r.expense);
+            t.money = r.expense.value;
             t.from = rows.accountKey;
             t.type = 1;
             t.property = 2;
