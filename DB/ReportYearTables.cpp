@@ -31,7 +31,6 @@ using namespace Qt::Literals::StringLiterals;
 
 using sorami::FormatMoney;
 using sorami::FormatString;
-using sorami::ParseDouble;
 
 using namespace ReportDao::detail;
 
@@ -318,14 +317,20 @@ QString GetPeriodSummary()
 {
     int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
     sorami::GetAccountingPeriod(sy, sm, sd, ey, em, ed);
-    QString sums[3];
-    QueryFirstRow(u"select sum(case when t_type=0 then t_money end), "
-                                 "sum(case when t_type=1 then t_money end), "
-                                 "sum(case when t_type=1 and t_ttype<>7 then t_money end) "
-                                 "from t_transfer where t_date>=?1 and t_date<=?2"_s,
-                  {sorami::FormatStoredDate(sy, sm, sd), sorami::FormatStoredDate(ey, em, ed)}, sums, 3);
-    return FormatString(u"%d/%d~%d/%d 수입(%s) 지출(%s) 고정외지출(%s)"_s, sm, sd, em, ed,
-                        Money(ParseDouble(sums[0])), Money(ParseDouble(sums[1])), Money(ParseDouble(sums[2])));
+    // A status-bar line: a failed read shows nothing, quietly.
+    double sums[3] = {};
+    try {
+        const SqlQuery q = ExecQuery(u"select sum(case when t_type=0 then t_money end), "
+                                     "sum(case when t_type=1 then t_money end), "
+                                     "sum(case when t_type=1 and t_ttype<>7 then t_money end) "
+                                     "from t_transfer where t_date>=?1 and t_date<=?2"_s,
+                                     {sorami::FormatStoredDate(sy, sm, sd), sorami::FormatStoredDate(ey, em, ed)});
+        for (int i = 0; i < 3 && !q.eof(); ++i)
+            sums[i] = q.getFloatField(i);
+    } catch (const SqlException&) {
+    }
+    return FormatString(u"%d/%d~%d/%d 수입(%s) 지출(%s) 고정외지출(%s)"_s, sm, sd, em, ed, Money(sums[0]), Money(sums[1]),
+                        Money(sums[2]));
 }
 
 bool FillBalanceSheet(ReportGrid* list)

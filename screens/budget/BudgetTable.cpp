@@ -283,14 +283,11 @@ bool SaveBudgetTable(const CMyListCtrl& list, int yearMonth, const QString& memo
         const int key = int(list.GetItemData(row));
         if (!BudgetRow::IsStored(key))
             continue;
-        // A budget written by the table is its amount; one typed in is the
-        // text as typed.
+        // A budget is the amount in its cell (written by the table, or read
+        // from what was typed); an emptied cell is none.
         double amount = 0;
-        if (!list.GetItemValue(row, kBudgetBudgetCol, amount)) {
-            QString text = list.GetItemText(row, kBudgetBudgetCol);
-            text.remove(u',');
-            amount = text.isEmpty() ? 0.0 : ParseDouble(text);
-        }
+        if (!list.GetItemValue(row, kBudgetBudgetCol, amount))
+            amount = 0;
         budgets.append({key, amount});
     }
     return BudgetDao::SaveMonth(yearMonth, budgets, memo);

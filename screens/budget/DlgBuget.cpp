@@ -87,6 +87,11 @@ CDlgBuget::CDlgBuget(QWidget* parent) : CResizingDialog(IDD, parent)
             return AmountOutOfRangeMessage(u"%1 예산"_s.arg(m_list->GetItemText(row, sorami::screens::kBudgetLabelCol)));
         return QString();
     });
+    m_list->SetCellReader([](int col, const QString& text) -> std::optional<double> {
+        if (col != sorami::screens::kBudgetBudgetCol || text.isEmpty())
+            return std::nullopt;
+        return ParseWholeNumberSaturating(text);
+    });
     outer->addWidget(m_list, 1);
 
     // The memo, the note, print and export, and the save button.

@@ -156,7 +156,10 @@ bool CMyListCtrl::WriteEditorTo(int row, int col)
             Qt::QueuedConnection);
         return false;
     }
-    SetItemText(row, col, text);
+    if (const std::optional<double> value = m_cellReader ? m_cellReader(col, text) : std::nullopt)
+        SetItemValue(row, col, *value);
+    else
+        SetItemText(row, col, text);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace sorami::screens {
 
@@ -83,6 +84,10 @@ public:
     // message that tells the user why not. Without a check every text goes.
     using CellCheck = std::function<QString(int row, int col, const QString& text)>;
     void SetCellCheck(CellCheck check) { m_cellCheck = std::move(check); }
+    // How a typed text that passed the check is kept: as the value read
+    // from it (read once, here), or as the text when none is read.
+    using CellReader = std::function<std::optional<double>(int col, const QString& text)>;
+    void SetCellReader(CellReader reader) { m_cellReader = std::move(reader); }
 
 Q_SIGNALS:
     void cellWritten(); // message 0x62c to the panel
@@ -109,6 +114,7 @@ private:
     QSet<int> m_readOnlyRows;
     QTimer m_saveTimer;
     CellCheck m_cellCheck;
+    CellReader m_cellReader;
     bool m_headerPressed = false;
     bool m_userResized = false;
     bool m_loading = false;

@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QToolBar>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace sorami::screens::calendar {
@@ -271,10 +273,12 @@ void CIncomeWnd::EditSelected()
         return;
     TransferEntryRequest req;
     req.key = int(m_list->GetItemData(row));
-    if (m_kind == 1)
-        req.type = m_list->GetItemText(row, 0) == u"수"_s ? TransferType::Income : TransferType::Transfer;
-    else
-        req.type = TransferType::Expense;
+    req.type = TransferType::Expense;
+    if (m_kind == 1) {
+        // The income pane lists incomes and transfers: the row's record says which.
+        const auto shown = std::find_if(m_rows.begin(), m_rows.end(), [&](const DayListRow& r) { return r.key == req.key; });
+        req.type = shown != m_rows.end() && shown->type == Code(TransferType::Income) ? TransferType::Income : TransferType::Transfer;
+    }
     if (m_calendar) {
         const CKoreanDate d = m_calendar->GetDate();
         req.year = d.GetYear(kCalendarSolar);

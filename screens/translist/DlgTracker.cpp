@@ -358,9 +358,7 @@ void CDlgTracker::OnListRightClick()
     };
     switch (command) {
     case cmdModify: {
-        const QString name = m_list->GetItemText(row, 0);
-        const int type = name == u"수입"_s ? 0 : name == u"이체"_s ? 2 : 1;
-        entry(type, key);
+        entry(t.type, key);
         break;
     }
     case cmdDelete:

@@ -289,7 +289,11 @@ TEST_F(DlgBugetTest, SaveButtonStoresAndRecomputesAndTheMemoComesBackAsTyped)
     Tx(QDate(2024, 3, 2), kFoodOut, 1000, 1, 2);
     CDlgBuget dlg;
     dlg.show();
-    TypeBudget(dlg, kFood, u"4,000"_s);
+    EnterBudget(dlg, kFood, u"4,000"_s);
+    // What was typed is read once, into the amount the cell holds.
+    double typed = 0;
+    EXPECT_TRUE(dlg.List()->GetItemValue(dlg.RowMap().value(kFood, -1), screens::kBudgetBudgetCol, typed));
+    EXPECT_EQ(typed, 4000);
     QTest::keyClicks(Memo(dlg), u"1.50"_s);
     EXPECT_TRUE(dlg.IsModified());
     Click(dlg, BugetId::SaveAll);
