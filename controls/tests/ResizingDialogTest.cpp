@@ -24,18 +24,18 @@ public:
     {
         resize(300, 200);
         list = new QListWidget(this);
-        SetId(list, 1001);
+        SetId(list, ControlId::FromNumber(1001));
         list->setGeometry(10, 10, 200, 150);
         ok = new QPushButton(u"확인"_s, this);
-        SetId(ok, 1);
+        SetId(ok, ControlId::FromNumber(1));
         ok->setGeometry(220, 170, 70, 24);
         label = new QLabel(u"고정"_s, this);
-        SetId(label, 1003);
+        SetId(label, ControlId::FromNumber(1003));
         label->setGeometry(220, 10, 70, 20);
-        AddAnchor(1001, 4 | 1 | 8); // grows (4 wins over 1)
-        AddAnchor(1, 3);            // follows the bottom-right corner
-        AddAnchor(1999, 12);        // no such control: skipped
-        AddAnchor(1003, 0);         // nothing added
+        AddAnchor(ControlId::FromNumber(1001), 4 | 1 | 8); // grows (4 wins over 1)
+        AddAnchor(ControlId::FromNumber(1), 3);            // follows the bottom-right corner
+        AddAnchor(ControlId::FromNumber(1999), 12);        // no such control: skipped
+        AddAnchor(ControlId::FromNumber(1003), 0);         // nothing added
     }
     QListWidget* list;
     QPushButton* ok;
@@ -256,15 +256,15 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(5, 5, 5, 5);
         list = new QListWidget(this);
-        SetId(list, 1027);
+        SetId(list, ControlId::FromNumber(1027));
         column->addWidget(list, 1);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        ok = MakeButton(this, 1, u"확인"_s);
+        ok = MakeButton(this, ControlId::FromNumber(1), u"확인"_s);
         row->addWidget(ok);
         column->addLayout(row);
-        AddAnchor(1027, 12);
-        AddAnchor(1, 3);
+        AddAnchor(ControlId::FromNumber(1027), 12);
+        AddAnchor(ControlId::FromNumber(1), 3);
         resize(300, 200);
     }
     QListWidget* list;

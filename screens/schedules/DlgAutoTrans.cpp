@@ -180,8 +180,8 @@ void CDlgAutoTrans::FillList()
     for (int i = 0; i < int(rows.size()); ++i) {
         const AutoListRow& r = rows[i];
         const QString kind = r.instalment ? u"할부"_s
-                             : r.type == TransferType::Income ? u"수입"_s
-                             : r.type == TransferType::Expense ? u"지출"_s
+                             : r.type == Code(TransferType::Income) ? u"수입"_s
+                             : r.type == Code(TransferType::Expense) ? u"지출"_s
                                            : u"이체"_s;
         m_list->InsertItem(i, kind, r.key);
         m_list->SetItemText(i, 1, r.title);
