@@ -73,7 +73,7 @@ TEST(ResizingDialog, NamedIdsAreTheNumbers)
         QWidget* w = named.GetDlgItem(id);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName(), QString::fromLatin1(name));
-        EXPECT_EQ(named.GetDlgItem(int(id)), w);
+        EXPECT_EQ(named.GetDlgItem(ControlId::FromNumber(int(id))), w);
         EXPECT_EQ(named.Item<QWidget>(id), w);
         EXPECT_EQ(named.findChild<QWidget*>(IdName(id)), w);
     }
@@ -85,7 +85,9 @@ TEST(ResizingDialog, NamedIdsAreTheNumbers)
         QApplication::processEvents();
     }
     for (int id : {1001, 1, 1003})
-        EXPECT_EQ(named.GetDlgItem(id)->geometry(), numbered.GetDlgItem(id)->geometry()) << id;
+        EXPECT_EQ(named.GetDlgItem(ControlId::FromNumber(id))->geometry(),
+                  numbered.GetDlgItem(ControlId::FromNumber(id))->geometry())
+            << id;
 }
 
 TEST(ResizingDialog, AnchorsFollowTheSecondSizeChangeOn)

@@ -47,8 +47,13 @@ TEST(PrintSetup, ControlsCarryTheirIdsAndFieldsGoInAndOut)
     FillDefaults(dlg);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), u"인쇄 설정"_s);
-    for (int id : {1, 2, 1013, 1014, 1103, 1050, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1059, 1021, 1027, 1030, 1031})
-        EXPECT_NE(dlg.GetDlgItem(id), nullptr) << id;
+    {
+        using enum ListPrintSetupId;
+        for (ListPrintSetupId id : {Ok, Cancel, PrinterSetup, Preview, Tab, FootText, TitleFace, TitleSize, FootFace,
+                                    FootSize, PrintFace, PrintSize, Title, PageText, LeftMargin, BottomMargin,
+                                    TopMargin, RightMargin})
+            EXPECT_NE(dlg.GetDlgItem(id), nullptr) << int(id);
+    }
     auto* tab = dlg.Item<QTabWidget>(ListPrintSetupId::Tab);
     EXPECT_EQ(tab->tabText(0), u"제목과 폰트 설정"_s);
     EXPECT_EQ(tab->tabText(1), u"여백 설정"_s);

@@ -31,8 +31,8 @@ namespace {
 
 // The palette editor's list and colour button (a dialog of the options
 // feature, which this feature's tests do not include).
-constexpr int kPaletteList = 1027;
-constexpr int kPaletteChangeColour = 1067;
+constexpr ControlId kPaletteList = ControlId::FromNumber(1027);
+constexpr ControlId kPaletteChangeColour = ControlId::FromNumber(1067);
 
 void Click(CDialog& d, TransListId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
