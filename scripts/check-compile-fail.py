@@ -6,8 +6,10 @@ compile_commands.json, so with its include paths and definitions): once with
 its lawful lines, which must compile, and once per refused line put in their
 place, which must not. A probe that stops failing means the rule went soft.
 
-Every target that uses Qt is also compiled once with a QString made from a
-plain char literal, which QT_NO_CAST_FROM_ASCII refuses.
+Every target of the program's own code that uses Qt (the libraries, the
+program, the plug-in, the benchmarks, the test support library; not the test
+programs) must be built with QT_NO_CAST_FROM_ASCII, and with one's flags a
+QString made from a plain char literal must not compile.
 
 Usage: check-compile-fail.py BUILD_DIR
 """
@@ -47,7 +49,7 @@ PROBES = [
     ),
     (
         "ledger codes are compared as codes",
-        "DB/TransferDao.cpp",
+        "DB/TransferQuery.cpp",
         '#include "DB/LedgerCodes.h"\n'
         "bool Probe(int stored)\n{\n@\n    return true;\n}\n",
         [
@@ -148,27 +150,35 @@ def main(argv) -> int:
             return 1
         work += cases(name, entry, around, lawful, refused)
 
-    # One source of every target that uses Qt (its object folder names it),
-    # generated sources left aside.
-    targets = {}
+    # One source of every target of the program's own code that uses Qt
+    # (its object folder names the target), generated sources left aside;
+    # test programs (a source under tests/) may make texts of plain literals.
+    targets, tests = {}, set()
     for e in entries:
         command = e.get("command", " ".join(e.get("arguments", [])))
         out = command.split(" -o ", 1)[1].split()[0] if " -o " in command else ""
         target = out.split(".dir/", 1)[0] if ".dir/" in out else ""
+        if "/tests/" in e["file"]:
+            tests.add(target)
         if target and "qt6/QtCore" in command and "_autogen" not in e["file"] and target not in targets:
             targets[target] = e
-    around, lawful, refused = ASCII_PROBE
-    for n, (target, entry) in enumerate(sorted(targets.items())):
-        # Every refused form once, the plainest in every target.
-        work += cases(f"QT_NO_CAST_FROM_ASCII in {target}", entry, around, lawful if n == 0 else [],
-                      refused if n == 0 else refused[:1])
+    targets = {t: e for t, e in targets.items() if t not in tests}
+    # The refused forms with one target's flags; every other target is
+    # built with the same definition.
+    failed = 0
+    for target, entry in sorted(targets.items()):
+        if "-DQT_NO_CAST_FROM_ASCII" not in flags_of(entry):
+            print(f"check-compile-fail: {target} is built without QT_NO_CAST_FROM_ASCII")
+            failed += 1
+    if targets:
+        target, entry = sorted(targets.items())[0]
+        work += cases(f"QT_NO_CAST_FROM_ASCII in {target}", entry, *ASCII_PROBE)
 
     def run(case):
         what, entry, code, must = case
         ok, err = compiles(flags_of(entry), entry["directory"], code)
         return what, ok == must, ok, err
 
-    failed = 0
     with ThreadPoolExecutor(max_workers=3) as pool:
         for what, right, ok, err in pool.map(run, work):
             if not right:
@@ -177,7 +187,7 @@ def main(argv) -> int:
                 if not ok:
                     print("\n".join(err.splitlines()[:15]))
     print("check-compile-fail:", f"{failed} of {len(work)} probes wrong" if failed
-          else f"all {len(work)} probes judged right ({len(targets)} Qt targets)")
+          else f"all {len(work)} probes judged right; {len(targets)} targets built with QT_NO_CAST_FROM_ASCII")
     return 1 if failed else 0
 
 
