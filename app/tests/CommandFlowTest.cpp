@@ -363,7 +363,7 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
     };
     f->OnCommand(32840);
     ASSERT_EQ(seen.size(), 3);
-    EXPECT_EQ(seen[0].type, 1);
+    EXPECT_EQ(seen[0].type, TransferType::Expense);
     EXPECT_EQ(seen[0].key, -1);
     EXPECT_EQ(seen[0].item, -1);
     EXPECT_EQ(seen[1].day, 11);

@@ -89,7 +89,7 @@ TEST_F(TransListActionsTest, AddPresetsTheSelectedDateInsertsByDateAndWritesAgai
         presets << QDate(r.year, r.month, r.day);
         items << r.item;
         EXPECT_EQ(r.key, -1);
-        EXPECT_EQ(r.type, 1);
+        EXPECT_EQ(r.type, TransferType::Expense);
         const QDate d = round == 0 ? QDate(2025, 5, 15) : QDate(2025, 5, 31);
         r.key = Tx(1, d, grocery, cashAcc, -1, 500 + round, 2, u"새 거래"_s);
         r.year = d.year();
