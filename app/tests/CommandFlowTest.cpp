@@ -386,8 +386,8 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() >= refreshes + 2; }));
     f->OnCommand(32844);
     ASSERT_EQ(seen.size(), 2);
-    EXPECT_EQ(seen[0].type, 0);
-    EXPECT_EQ(seen[1].type, 2);
+    EXPECT_EQ(seen[0].type, TransferType::Income);
+    EXPECT_EQ(seen[1].type, TransferType::Transfer);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() >= refreshes + 3; }));
     EXPECT_EQ(page->refreshCount(), refreshes + 3);
 }

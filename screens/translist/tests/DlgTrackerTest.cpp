@@ -364,7 +364,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     // Add an expense: today's date, type 1; it tops the list.
     menuOn(out, 2);
     EXPECT_EQ(seen.key, -1);
-    EXPECT_EQ(seen.type, 1);
+    EXPECT_EQ(seen.type, TransferType::Expense);
     EXPECT_EQ(QDate(seen.year, seen.month, seen.day), QDate(2024, 5, 20));
     EXPECT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(Column(list, 6).value(0), u"789,000"_s);

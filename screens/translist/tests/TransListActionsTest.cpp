@@ -231,7 +231,7 @@ TEST_F(TransListActionsTest, ModifyRewritesTheRowAndKeepsTheCardRule)
         Click(dlg, TransListId::Modify);
         EXPECT_EQ(seen.key, key);
     }
-    EXPECT_EQ(seen.type, 0);
+    EXPECT_EQ(seen.type, TransferType::Income);
     EXPECT_EQ(list->GetItemText(RowOf(list, card), 6), u"지출(카드)"_s);
     EXPECT_EQ(list->GetItemText(RowOf(list, card), 9), u"카드 고침"_s);
     EXPECT_EQ(list->GetItemText(RowOf(list, card), 3), u"장보기"_s);
@@ -506,7 +506,7 @@ TEST_F(TransListActionsTest, ConvertToTransferAndCancelPutsItBack)
     shell.popupMenu = [&](QWidget*, const QStringList&) { return 0; };
     services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         EXPECT_EQ(r.key, e);
-        EXPECT_EQ(r.type, 2);
+        EXPECT_EQ(r.type, TransferType::Transfer);
         EXPECT_EQ(Cli(u"select t_type from t_transfer where t_key=%1"_s.arg(e)), u"2"_s);
         return false;
     };
