@@ -243,7 +243,7 @@ bool LoadTransferListRow(int startYear, int startMonth, int startDay, int endYea
     const qsizetype order = sql.lastIndexOf(u" order by "_s);
     sql.insert(order, u" and t_key = ?4"_s);
     while (params.size() < 3)
-        params.emplace_back(SqlValue());
+        params.emplace_back();
     params.emplace_back(rowKey);
     NameCache names;
     TransListRow r;

@@ -382,6 +382,24 @@ RULES = [
             '    const QByteArray raw("abc"); QString s = QString::fromUtf16(columns[i].first);',
         ),
     ),
+    Rule(
+        name="one-string-literal-style-in-tests",
+        folders=("qpx", "core", "platform", "calendar", "DB", "import", "export", "migration", "controls",
+                 "print", "screens", "app", "installer-plugin"),
+        # The test programs are built without QT_NO_CAST_FROM_ASCII, so here
+        # the rule reads what the compiler refuses in the program's code.
+        pattern=(r"\bQString\s*[({]\s*" + PREFIX + r"\""
+                 r"|\bQString\s+\w+\s*(?:=\s*|\(\s*|\{\s*)" + PREFIX + r"\"(?:[^\"\\\n]|\\.)*\"(?!\s*_|\s*\w|\s*\")"),
+        why='a text literal is written u"..."_s (using namespace Qt::Literals::StringLiterals)',
+        skip_tests=False,
+        only_tests=True,
+        sample='    QString title = "합계";',
+        variants=(
+            '    const QString s = QString(\n        "first line "\n        "second line");',
+            '    QString name(u"합계");',
+        ),
+        passes=('    QString a(u"x"_s); const QString b = u"합계"_s; EXPECT_EQ(text, u"합계"_s);',),
+    ),
 ]
 
 
