@@ -299,7 +299,7 @@ int LoadAccountChoices(bool bankOnly, QList<AccountChoice>& out)
         const int type = q.getIntField(4);
         c.typeCode = type < 0 ? 0 : type;
         ++read;
-        if (!bankOnly || type == AccountTypeCode::Bank)
+        if (!bankOnly || type == Code(AccountTypeCode::Bank))
             out.append(c);
     });
     return ok ? read : 0;

@@ -2,9 +2,9 @@
 // The codes a ledger file stores, as named values. The numbers are the
 // stored ones and never change; records keep the plain int as read from the
 // file (a code this program does not know stays what it was), and compare
-// with the names directly:
+// with the stored number of a name, or read as a name first:
 //
-//     if (t.type == TransferType::Expense && t.property == TransferProperty::Fixed) ...
+//     if (t.type == Code(TransferType::Expense) && TransferProperty(t.property) == TransferProperty::Fixed) ...
 //     t.type = Code(TransferType::Transfer);
 //     ExecDML(sql, {TransferType::Transfer, key});   // binds the stored number
 //     switch (TransferType(t.type)) { case TransferType::Income: ... }
@@ -89,13 +89,6 @@ template <LedgerCode E>
 constexpr int Code(E e)
 {
     return static_cast<int>(e);
-}
-
-// A stored number against a code (and, reversed, a code against a number).
-template <LedgerCode E>
-constexpr bool operator==(int stored, E e)
-{
-    return stored == Code(e);
 }
 
 // Whether a stored number is one of the transaction types.

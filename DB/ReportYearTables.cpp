@@ -127,8 +127,8 @@ bool FillYearItemReport(int year, int type, bool byHigh, ReportGrid* list)
 {
     ResetGrid(list);
     // Any type but income and transfer reports expense categories.
-    const ItemKind kind = type == TransferType::Income ? ItemKind::Income
-        : type == TransferType::Transfer              ? ItemKind::Transfer
+    const ItemKind kind = type == Code(TransferType::Income) ? ItemKind::Income
+        : type == Code(TransferType::Transfer)              ? ItemKind::Transfer
                                                       : ItemKind::Expense;
     if (byHigh) {
         list->AddColumn(u"분류"_s, false, 150);

@@ -63,7 +63,7 @@ QString TransListSqlWith(const char* columns, int filter)
 {
     if (filter < 0 || filter >= kTransListFilterCount)
         return QString();
-    const QString condition = filter == TransListFilter::Uncategorised
+    const QString condition = filter == Code(TransListFilter::Uncategorised)
         ? u" and (?3 < 0 or t_type = ?3) and "_s + ItemFiling::UncategorisedSql()
         : QLatin1String(kFilterConditions[filter]);
     return QLatin1String(columns) + QLatin1String(kListJoins)

@@ -65,7 +65,7 @@ QString CheckRecord(const _tagTransfer& t)
 {
     if (!IsTransferType(t.type))
         return u"unknown transaction type %1"_s.arg(t.type);
-    if (t.type == TransferType::Transfer && (t.from < 0 || t.to < 0))
+    if (t.type == Code(TransferType::Transfer) && (t.from < 0 || t.to < 0))
         return u"a transfer needs both accounts"_s;
     return QString();
 }

@@ -93,11 +93,11 @@ void ReadListRow(const SqlQuery& q, TransListRow& r, NameCache& names)
 
 void AddToTotals(const TransListRow& r, TransListTotals& s)
 {
-    if (r.type == TransferType::Income) {
+    if (r.type == Code(TransferType::Income)) {
         s.income += r.money;
-        if (r.property == TransferProperty::ExcludedIncome)
+        if (r.property == Code(TransferProperty::ExcludedIncome))
             s.excludedIncome += r.money;
-    } else if (r.type == TransferType::Expense) {
+    } else if (r.type == Code(TransferType::Expense)) {
         s.expense += r.money;
         if (r.card)
             s.card += r.money;
@@ -109,7 +109,7 @@ void AddToTotals(const TransListRow& r, TransListTotals& s)
         case TransferProperty::ExcludedExpense: s.excludedExpense += r.money; break;
         default: break;
         }
-    } else if (r.type == TransferType::Transfer && r.property == TransferProperty::InvestTransfer) {
+    } else if (r.type == Code(TransferType::Transfer) && r.property == Code(TransferProperty::InvestTransfer)) {
         s.investTransfer += r.money;
     }
 }
@@ -172,10 +172,10 @@ bool TransListQuery(int startYear, int startMonth, int startDay, int endYear, in
         return false;
     sql = totalsOnly ? TransListTotalsSql(filter) : TransListSql(filter);
     params = { sorami::FormatStoredDate(startYear, startMonth, startDay), sorami::FormatStoredDate(endYear, endMonth, endDay) };
-    if (filter == TransListFilter::Account || filter == TransListFilter::HighItem || filter == TransListFilter::LowItem
-        || filter == TransListFilter::Uncategorised)
+    if (filter == Code(TransListFilter::Account) || filter == Code(TransListFilter::HighItem) || filter == Code(TransListFilter::LowItem)
+        || filter == Code(TransListFilter::Uncategorised))
         params.emplace_back(key);
-    else if (filter == TransListFilter::Memo)
+    else if (filter == Code(TransListFilter::Memo))
         params.emplace_back(text);
     return true;
 }
@@ -288,11 +288,11 @@ bool LoadMonth(int year, int month, TransferCalMonth& data)
         const double sum = q.getFloatField(2, 0);
         if (day >= 0 && day < 40) {
             _tagCalDayData& d = data.days[day];
-            if (type == TransferType::Income)
+            if (type == Code(TransferType::Income))
                 d.income += sum;
-            else if (type == TransferType::Expense)
+            else if (type == Code(TransferType::Expense))
                 d.expense += sum;
-            else if (type == TransferType::Transfer)
+            else if (type == Code(TransferType::Transfer))
                 d.transfer += sum;
         }
     });

@@ -58,7 +58,7 @@ bool IsCreditCardIn(Writer& w, int account)
         GetDB()->ShowBox(u"Error 3"_s, u"소라미2"_s, sorami::MB_OK);
         return false;
     }
-    return q.getIntField(0, 0) == AccountTypeCode::CreditCard;
+    return q.getIntField(0, 0) == Code(AccountTypeCode::CreditCard);
 }
 
 bool Finite(const _tagTransfer& t)
@@ -69,7 +69,7 @@ bool Finite(const _tagTransfer& t)
 // Inserts one row and posts it; returns the new key. Throws SqlException.
 int InsertIn(Writer& w, _tagTransfer& t)
 {
-    if (t.type == TransferType::Expense)
+    if (t.type == Code(TransferType::Expense))
         t.card = IsCreditCardIn(w, t.from) ? 1 : 0;
     w.exec(u"insert into t_transfer (t_date, t_low, t_memo, t_from, t_to, t_money, t_type, "
                           "t_ttype, t_halbu, t_halburate, t_fee, t_card, t_user) "
@@ -239,10 +239,10 @@ bool DeleteRow(int key)
 
 bool ConvertToTransfer(_tagTransfer& t)
 {
-    if (t.type != TransferType::Income && t.type != TransferType::Expense)
+    if (t.type != Code(TransferType::Income) && t.type != Code(TransferType::Expense))
         return false;
     _tagTransfer r = t;
-    if (r.type == TransferType::Income)
+    if (r.type == Code(TransferType::Income))
         r.to = -1;
     else
         r.from = -1;

@@ -548,7 +548,7 @@ bool IsSameFile(const QString& source, const QString& target)
 
 QString CannotMoveText(const QString& oldFolder, const QString& newFolder, const QString& why)
 {
-    return sorami::FormatString("데이타폴더를\n%s\n==>\n%s\n로 옮길 수 없습니다.\n\n", oldFolder, newFolder) + why;
+    return sorami::FormatString(u"데이타폴더를\n%s\n==>\n%s\n로 옮길 수 없습니다.\n\n"_s, oldFolder, newFolder) + why;
 }
 
 // Why the copy of a file failed, in the user's words: a full disk as such.
@@ -573,7 +573,7 @@ bool CanMoveDataFolder(const QString& oldFolder, const QString& newFolder)
         if (IsSameFile(pair.source, pair.target)) {
             sorami::AppMessageBox(
                 CannotMoveText(oldFolder, newFolder,
-                               sorami::FormatString("새 폴더의\n%s\n은(는) 옮길 파일\n%s\n와 같은 파일입니다. (링크로 이어진 폴더)",
+                               sorami::FormatString(u"새 폴더의\n%s\n은(는) 옮길 파일\n%s\n와 같은 파일입니다. (링크로 이어진 폴더)"_s,
                                                     pair.target, pair.source)),
                 sorami::MB_ICONWARNING);
             return false;
@@ -601,7 +601,7 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
         sorami::MakePrivateFolder(QFileInfo(target).absolutePath());
         if (QFileInfo::exists(target)) {
             const int answer = sorami::AppMessageBox(
-                sorami::FormatString("%s\n\n파일이 존재합니다. 덮어쓰겠습니까?", target),
+                sorami::FormatString(u"%s\n\n파일이 존재합니다. 덮어쓰겠습니까?"_s, target),
                 sorami::MB_YESNO | sorami::MB_ICONQUESTION);
             if (answer != sorami::IDYES) {
                 if (QFileInfo(target).fileName() == u"Sorami.ini"_s)
@@ -612,7 +612,7 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
                 if (dot > 0)
                     base.truncate(dot);
                 target = fi.absolutePath() + u'/' + base +
-                         sorami::FormatString("(%d%02d%02d_%02d%02d)", now.date().year(), now.date().month(),
+                         sorami::FormatString(u"(%d%02d%02d_%02d%02d)"_s, now.date().year(), now.date().month(),
                                               now.date().day(), now.time().hour(), now.time().minute()) +
                          u".db"_s;
             }
@@ -625,7 +625,7 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
             copiedSources << pair.source;
             continue;
         }
-        const QString failed = sorami::FormatString("%s\n\n파일이 복사실패하였습니다.\n", target) +
+        const QString failed = sorami::FormatString(u"%s\n\n파일이 복사실패하였습니다.\n"_s, target) +
                                CopyFailureReason(systemError, error);
         // Without one of its ledgers the new folder is no data folder to
         // switch to: the move ends here, and every source keeps its name.
@@ -640,7 +640,7 @@ bool MoveDataFolderFiles(const QString& oldFolder, const QString& newFolder)
             return false;
     }
 
-    const QString stamp = sorami::FormatString(".(%04d%02d%02d_%02d%02d).backup", now.date().year(), now.date().month(),
+    const QString stamp = sorami::FormatString(u".(%04d%02d%02d_%02d%02d).backup"_s, now.date().year(), now.date().month(),
                                                now.date().day(), now.time().hour(), now.time().minute());
     for (const QString& source : copiedSources)
         QFile::rename(source, source + stamp);

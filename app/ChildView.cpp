@@ -33,10 +33,10 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
         "CDlgItem", "CPanelCal", "CDlgAccountKind", "CDlgAccount", "CDlgTransList", "CDlgReport", "CDlgFeedback", "CDlgBuget",
     };
     for (int i = 0; i < kPanelCount; ++i) {
-        if (auto p = ShellRegistry().MakePanel(PanelId(i)))
+        if (auto p = ShellRegistry().MakePanel(screens::PanelFromStored(i)))
             m_panels[i] = std::move(p);
         else
-            m_panels[i] = std::make_unique<CEmptyPanel>(PanelTitle(PanelId(i)), QString::fromLatin1(names[i]));
+            m_panels[i] = std::make_unique<CEmptyPanel>(PanelTitle(screens::PanelFromStored(i)), QString::fromLatin1(names[i]));
     }
 }
 

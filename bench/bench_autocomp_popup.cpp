@@ -41,12 +41,12 @@ bool OpenLedgerAndIndex()
         GetDB()->SetPath(path);
         g_CurrentUserId = QFileInfo(path).completeBaseName();
         // "Today" is the ledger's last day, so the last year's memos load.
-        SqlQuery last = ExecQuery("select max(t_date) from t_transfer");
+        SqlQuery last = ExecQuery(u"select max(t_date) from t_transfer"_s);
         sorami::SetNowOverride(QDateTime(QDate::fromString(last.getStringField(0), Qt::ISODate), QTime(12, 0)));
         ReloadItemAutoComp();
         // The typed text: the first two letters of the most common expense memo.
-        SqlQuery q = ExecQuery("select t_memo from t_transfer where t_type=1 and length(t_memo)>1 "
-                               "group by t_memo order by count(*) desc limit 1");
+        SqlQuery q = ExecQuery(u"select t_memo from t_transfer where t_type=1 and length(t_memo)>1 "
+                               "group by t_memo order by count(*) desc limit 1"_s);
         g_text = q.eof() ? u"마트"_s : q.getStringField(0).left(2);
         return true;
     } catch (const SqlException& e) {

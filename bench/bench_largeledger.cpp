@@ -180,8 +180,8 @@ TrackerRun RunTracker()
     tracker->resize(1200, 800);
     tracker->show();
     QApplication::processEvents();
-    tracker->Item<QLineEdit>(1082)->setText(g_firstDate);
-    tracker->Item<QLineEdit>(1028)->setText(g_lastDate);
+    tracker->Item<QLineEdit>(TrackerId::StartDate)->setText(g_firstDate);
+    tracker->Item<QLineEdit>(TrackerId::EndDate)->setText(g_lastDate);
     ticker.start();
     watch.clock.start();
     watch.Tick();

@@ -63,14 +63,14 @@ bool OpenCopy()
 bool MakeEntries()
 {
     try {
-        SqlQuery last = ExecQuery("select max(t_date) from t_transfer");
+        SqlQuery last = ExecQuery(u"select max(t_date) from t_transfer"_s);
         sorami::SetNowOverride(QDateTime(QDate::fromString(last.getStringField(0), Qt::ISODate), QTime(12, 0)));
         QStringList memos, lows, accounts;
-        for (SqlQuery q = ExecQuery("select t_memo from t_transfer where t_type=1 and length(t_memo)>0 "
-                                    "group by t_memo order by count(*) desc limit 400");
+        for (SqlQuery q = ExecQuery(u"select t_memo from t_transfer where t_type=1 and length(t_memo)>0 "
+                                    "group by t_memo order by count(*) desc limit 400"_s);
              !q.eof(); q.nextRow())
             memos << q.getStringField(0);
-        for (SqlQuery q = ExecQuery("select it_name from t_item where it_isincome=0 and it_highkey<>-1"); !q.eof();
+        for (SqlQuery q = ExecQuery(u"select it_name from t_item where it_isincome=0 and it_highkey<>-1"_s); !q.eof();
              q.nextRow())
             lows << q.getStringField(0);
         std::vector<_tagAccount> all;

@@ -54,7 +54,7 @@ bool OpenLedger()
         GetDB()->Connection().open(path);
         GetDB()->SetPath(path);
         g_CurrentUserId = QFileInfo(path).completeBaseName();
-        SqlQuery q = ExecQuery("select min(t_date), max(t_date) from t_transfer");
+        SqlQuery q = ExecQuery(u"select min(t_date), max(t_date) from t_transfer"_s);
         g_first = QDate::fromString(q.getStringField(0), Qt::ISODate);
         g_last = QDate::fromString(q.getStringField(1), Qt::ISODate);
         return g_first.isValid() && g_last.isValid();
@@ -104,19 +104,19 @@ void Fill(int code, const Span& s, int year, ReportGrid& g)
 // The panel on a position and period, without refreshing (signals held).
 void Prepare(int position, const Span& s)
 {
-    auto* kinds = g_panel->Item<QListWidget>(1070);
+    auto* kinds = g_panel->Item<QListWidget>(ReportId::Kinds);
     {
         const QSignalBlocker block(kinds);
         kinds->setCurrentRow(position);
     }
-    g_panel->Item<QLineEdit>(1082)->setText(Text(s.start));
-    g_panel->Item<QLineEdit>(1028)->setText(Text(s.end));
+    g_panel->Item<QLineEdit>(ReportId::StartDate)->setText(Text(s.start));
+    g_panel->Item<QLineEdit>(ReportId::EndDate)->setText(Text(s.end));
 }
 
 // Selects the year in the year list; false when the list does not offer it.
 bool SelectYear(int year)
 {
-    auto* years = g_panel->Item<QListWidget>(1104);
+    auto* years = g_panel->Item<QListWidget>(ReportId::Years);
     const QSignalBlocker block(years);
     for (int i = 0; i < years->count(); ++i)
         if (years->item(i)->text().startsWith(QString::number(year))) {

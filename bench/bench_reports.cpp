@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct Period {
@@ -42,7 +44,7 @@ bool OpenLedger()
         GetDB()->Connection().open(path);
         GetDB()->SetPath(path);
         g_CurrentUserId = QFileInfo(path).completeBaseName();
-        SqlQuery q = ExecQuery("select min(t_date), max(t_date) from t_transfer");
+        SqlQuery q = ExecQuery(u"select min(t_date), max(t_date) from t_transfer"_s);
         const QDate first = QDate::fromString(q.getStringField(0), Qt::ISODate);
         const QDate last = QDate::fromString(q.getStringField(1), Qt::ISODate);
         if (!first.isValid() || !last.isValid())

@@ -174,7 +174,7 @@ void RegisterQueries()
             benchmark::DoNotOptimize(rows.data());
         },
         [] {
-            benchmark::DoNotOptimize(RawRun(TransferDao::TransListSql(0), { T("2021-01-01"), T("2021-12-31") }));
+            benchmark::DoNotOptimize(RawRun(TransferDao::TransListSql(0), { T(u"2021-01-01"_s), T(u"2021-12-31"_s) }));
         });
     RegisterPair("calendar_month",
         [] {
@@ -184,7 +184,7 @@ void RegisterQueries()
         },
         [] {
             for (const QString& sql : TransferDao::MonthSql())
-                benchmark::DoNotOptimize(RawRun(sql, { T(kMonthStart), T("2021-07-01") }));
+                benchmark::DoNotOptimize(RawRun(sql, { T(kMonthStart), T(u"2021-07-01"_s) }));
         });
     RegisterPair("account_ledger_month",
         [] {
@@ -203,7 +203,7 @@ void RegisterQueries()
         },
         [] {
             benchmark::DoNotOptimize(
-                RawRun(TransferDao::AccountLedgerSql(), { T("2021-01-01"), T("2021-12-31"), N(g_bank) }));
+                RawRun(TransferDao::AccountLedgerSql(), { T(u"2021-01-01"_s), T(u"2021-12-31"_s), N(g_bank) }));
         });
     for (bool income : { true, false }) {
         RegisterPair(income ? "day_list/income" : "day_list/spending",
@@ -213,7 +213,7 @@ void RegisterQueries()
                 TransferDao::LoadDayList(2021, 6, 15, income, rows);
                 benchmark::DoNotOptimize(rows.data());
             },
-            [income] { benchmark::DoNotOptimize(RawRun(TransferDao::DayListSql(income), { T("2021-06-15") })); });
+            [income] { benchmark::DoNotOptimize(RawRun(TransferDao::DayListSql(income), { T(u"2021-06-15"_s) })); });
     }
 }
 

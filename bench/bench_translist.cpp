@@ -104,8 +104,8 @@ void LoadAndShow(int filter, const QString& text, int key)
 
 void PanelYear()
 {
-    g_dlg->Item<QLineEdit>(1082)->setText(u"2025-01-01"_s);
-    g_dlg->Item<QLineEdit>(1028)->setText(u"2025-12-31"_s);
+    g_dlg->Item<QLineEdit>(TransListId::StartDate)->setText(u"2025-01-01"_s);
+    g_dlg->Item<QLineEdit>(TransListId::EndDate)->setText(u"2025-12-31"_s);
     g_dlg->Refresh();
     QApplication::processEvents();
 }

@@ -207,8 +207,8 @@ void ListPeriod(const QString& start, const QString& end)
     CDlgTransList* page = TransList();
     if (!page)
         return;
-    page->Item<QLineEdit>(1082)->setText(start);
-    page->Item<QLineEdit>(1028)->setText(end);
+    page->Item<QLineEdit>(TransListId::StartDate)->setText(start);
+    page->Item<QLineEdit>(TransListId::EndDate)->setText(end);
     page->Refresh(true);
     Settle();
 }
@@ -233,8 +233,8 @@ void OpenTracker()
 
 void TrackAllDates()
 {
-    g_tracker->Item<QLineEdit>(1082)->setText(g_firstDate);
-    g_tracker->Item<QLineEdit>(1028)->setText(g_lastDate);
+    g_tracker->Item<QLineEdit>(TrackerId::StartDate)->setText(g_firstDate);
+    g_tracker->Item<QLineEdit>(TrackerId::EndDate)->setText(g_lastDate);
     g_tracker->OnTrack();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -255,14 +255,14 @@ void ReportKind(int position)
     CDlgReport* page = Report();
     if (!page)
         return;
-    auto* kinds = page->Item<QListWidget>(1070);
+    auto* kinds = page->Item<QListWidget>(ReportId::Kinds);
     {
         const QSignalBlocker block(kinds);
         kinds->setCurrentRow(position);
     }
-    page->Item<QLineEdit>(1082)->setText(g_firstDate);
-    page->Item<QLineEdit>(1028)->setText(g_lastDate);
-    auto* years = page->Item<QListWidget>(1104);
+    page->Item<QLineEdit>(ReportId::StartDate)->setText(g_firstDate);
+    page->Item<QLineEdit>(ReportId::EndDate)->setText(g_lastDate);
+    auto* years = page->Item<QListWidget>(ReportId::Years);
     {
         const QSignalBlocker block(years);
         for (int i = 0; i < years->count(); ++i)
@@ -350,7 +350,7 @@ public:
     int RunSetupDialog(CListPrintSetup& dialog) override
     {
         dialog.show();
-        QTest::mouseClick(dialog.GetDlgItem(1014), Qt::LeftButton);
+        QTest::mouseClick(dialog.GetDlgItem(ListPrintSetupId::Preview), Qt::LeftButton);
         const int r = dialog.isVisible() ? CDialog::IDCANCEL : dialog.result();
         dialog.hide();
         return r;
@@ -377,7 +377,7 @@ void PreviewYear()
     CDlgTransList* page = TransList();
     if (!page)
         return;
-    page->Item<QPushButton>(1090)->click();
+    page->Item<QPushButton>(TransListId::Print)->click();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     if (g_print->preview)
@@ -527,7 +527,7 @@ void RegisterSteps()
         ListPeriod(kYearStart, kYearEnd);
         QFile::remove(g_exportFile);
     }, [] {
-        TransList()->Item<QPushButton>(1091)->click();
+        TransList()->Item<QPushButton>(TransListId::Export)->click();
         Settle();
     }, {}, false);
     Add(u"print preview year 2025, first page"_s, 500, [] {

@@ -10,6 +10,11 @@ if(SORAMI_WERROR)
   target_compile_options(sorami_settings INTERFACE -Werror)
 endif()
 target_compile_definitions(sorami_settings INTERFACE SORAMI_VERSION="${PROJECT_VERSION}")
+# The program's own code (its libraries, the program, the plug-in, the test
+# support library) makes no QString of a plain char literal behind its back:
+# a text is u"..."_s, bytes that are data say how they are decoded.
+add_library(sorami_no_ascii_casts INTERFACE)
+target_compile_definitions(sorami_no_ascii_casts INTERFACE QT_NO_CAST_FROM_ASCII)
 if(SORAMI_SANITIZE)
   string(REPLACE ";" "," _san "${SORAMI_SANITIZE}")
   target_compile_options(sorami_settings INTERFACE -fsanitize=${_san} -fno-omit-frame-pointer
@@ -48,7 +53,7 @@ function(sorami_library name kind)
   endif()
   add_library(${name} ${kind} ${src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE sorami_settings)
+  target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE sorami_settings sorami_no_ascii_casts)
 endfunction()
 
 # sorami_add_sources(name [SUBDIRS d...]): the current folder's files join a

@@ -11,18 +11,18 @@ namespace sorami::ui {
 
 namespace {
 
-QLineEdit* EditOf(QWidget* dialog, int id)
+QLineEdit* EditOf(QWidget* dialog, ControlId id)
 {
-    return dialog ? dialog->findChild<QLineEdit*>(QString::number(id)) : nullptr;
+    return dialog ? dialog->findChild<QLineEdit*>(IdName(id)) : nullptr;
 }
 
-QString TextOf(QWidget* dialog, int id)
+QString TextOf(QWidget* dialog, ControlId id)
 {
     QLineEdit* e = EditOf(dialog, id);
     return e ? e->text() : QString();
 }
 
-void SetTextOf(QWidget* dialog, int id, const QDate& d)
+void SetTextOf(QWidget* dialog, ControlId id, const QDate& d)
 {
     if (QLineEdit* e = EditOf(dialog, id))
         e->setText(FormatDate(d.year(), d.month(), d.day()));

@@ -122,7 +122,7 @@ void CResizingDialog::resizeEvent(QResizeEvent* event)
         for (quint32 entry : m_anchors) {
             const int id = int(entry & 0xFFFF);
             const int flags = int(entry >> 16);
-            QWidget* w = GetDlgItem(id);
+            QWidget* w = GetDlgItem(ControlId::FromNumber(id));
             if (!w || PlacedByLayout(w))
                 continue;
             QRect r = w->geometry();

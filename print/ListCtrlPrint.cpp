@@ -134,8 +134,8 @@ CListCtrlPrint::CListCtrlPrint(const QString& title)
     csPage = GetProfileString(s, u"csPage"_s, u"페이지 _PAGE_ / _PAGES_"_s);
     csPageHead = title.isNull() ? stored : title;
     const QDateTime now = sorami::Now();
-    csTime = FormatString("%02d:%02d", now.time().hour(), now.time().minute());
-    csDate = FormatString("%d/%02d/%02d", now.date().year(), now.date().month(), now.date().day());
+    csTime = FormatString(u"%02d:%02d"_s, now.time().hour(), now.time().minute());
+    csDate = FormatString(u"%d/%02d/%02d"_s, now.date().year(), now.date().month(), now.date().day());
 }
 
 CListCtrlPrint::~CListCtrlPrint() = default;
@@ -172,8 +172,8 @@ QString CListCtrlPrint::Expand(const QString& text, int page, int pages) const
     QString s = text;
     s.replace(u"_DATE_"_s, csDate);
     s.replace(u"_TIME_"_s, csTime);
-    s.replace(u"_PAGE_"_s, FormatString("%d", page));
-    s.replace(u"_PAGES_"_s, FormatString("%d", pages));
+    s.replace(u"_PAGE_"_s, FormatString(u"%d"_s, page));
+    s.replace(u"_PAGES_"_s, FormatString(u"%d"_s, pages));
     return s;
 }
 

@@ -57,7 +57,7 @@ QComboBox* SizeCombo(QWidget* parent, CDialog* owner, Id id, QRect du)
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     for (int s : kSizes)
-        c->addItem(FormatString("%d", s));
+        c->addItem(FormatString(u"%d"_s, s));
     const QRect r = owner->MapDialogRect(du.x(), du.y(), du.width(), 12);
     c->setGeometry(r);
     return c;
@@ -157,7 +157,7 @@ void CListPrintPage1::Fill()
         auto* face = findChild<CFontCombo*>(IdName(f.face));
         face->FillFonts();
         SelectFace(face, *f.name);
-        findChild<QComboBox*>(IdName(f.size))->setEditText(FormatString("%d", f.value));
+        findChild<QComboBox*>(IdName(f.size))->setEditText(FormatString(u"%d"_s, f.value));
     }
     findChild<QPlainTextEdit*>(IdName(Id::Title))->setPlainText(csPageHead);
     findChild<QLineEdit*>(IdName(Id::PageText))->setText(csPage);

@@ -91,8 +91,8 @@ private:
 QString PortText(const QPrinter& printer)
 {
     if (!printer.outputFileName().isEmpty())
-        return FormatString("%s 로(으로)", printer.outputFileName());
-    return FormatString("%s에", printer.printerName());
+        return FormatString(u"%s 로(으로)"_s, printer.outputFileName());
+    return FormatString(u"%s에"_s, printer.printerName());
 }
 
 // Whether a file can be made at path: its folder is there and writable, and
@@ -194,7 +194,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
 
     std::optional<MainWindowLock> lock(std::in_place);
     auto* status = new CPrintStatus();
-    status->setWindowTitle(FormatString(" %s 인쇄중", csDocName));
+    status->setWindowTitle(FormatString(u" %s 인쇄중"_s, csDocName));
     QLabel* what = status->Line(PrintStatusId::Where);
     what->setText(FormatString(what->text(), csDocName, PrinterName(*printer), portText));
     status->show();
@@ -258,7 +258,7 @@ bool CPrinterJob::DoPrint(CPrintInfo* info)
     for (info->curPage = startPage; info->curPage != endPage; info->curPage += step) {
         ++done;
         status->Progress()->setValue(int(done));
-        status->Line(PrintStatusId::Percent)->setText(FormatString("%d %%", pageCount ? done * 100 / pageCount : 100));
+        status->Line(PrintStatusId::Percent)->setText(FormatString(u"%d %%"_s, pageCount ? done * 100 / pageCount : 100));
         if (!PreparePage(painter, *info, info->curPage))
             break;
         timeText = FormatTimeLeft(pageCount, done, avgMs, timeText);

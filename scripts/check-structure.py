@@ -180,20 +180,23 @@ RULES = [
     Rule(
         name="panels-are-named",
         folders=("app", "screens"),
-        pattern=(r"\b(?:AddPanel|RemovePanel|MakePanel|HasPanel|ShowPanel|panel|PanelFromStored)\s*\(\s*-?\d"
-                 r"|(?:\.|->)\s*panel\s*=(?!=)\s*-?\d"
-                 r"|\b(?:PanelId\s*[({]|static_cast\s*<\s*" + QUALIFIED + r"PanelId\s*>\s*\()\s*-?\d"
-                 r"|\b(?:panel|m_panel|m_nPanel)\s*(?:==|!=)\s*-?\d"
-                 r"|(?<![\w.'])-?\d+\s*(?:==|!=)\s*" + OBJECT + r"(?:panel|m_panel|m_nPanel)\b"),
-        why="a panel is a PanelId (screens/CommandIds.h); only the stored iLastPanel is a number",
-        sample="    registry.AddPanel(3, [] { return nullptr; });",
+        # Whatever takes or compares a panel takes a PanelId, so the compiler
+        # refuses a number there; what it cannot see is a number cast to one,
+        # which only PanelFromStored does.
+        pattern=(r"\bPanelFromStored\s*\(\s*-?\d"
+                 r"|\b(?:PanelId\s*[({]|static_cast\s*<\s*" + QUALIFIED + r"PanelId\s*>\s*\()(?!\s*[)}])"),
+        why="a panel is a PanelId (screens/CommandIds.h); only the stored iLastPanel is a number,"
+            " made a panel by PanelFromStored",
+        allowed=("screens/CommandIds.h",),
+        sample="    Shell().ShowPanel(PanelId(3));",
         variants=(
-            "    Shell().ShowPanel(PanelId(3));",
             "    Shell().ShowPanel(static_cast<screens::PanelId>(5));",
-            "    if (m_panel == 2)",
-            "    registry.AddPanel (\n        4, MakeBudget);",
+            "    registry.AddPanel (\n        PanelId{4}, MakeBudget);",
+            "    const PanelId first = PanelFromStored(0);",
+            "    for (int i = 0; i < kPanelCount; ++i)\n        Make(screens::PanelId(i));",
         ),
-        passes=("    Shell().ShowPanel(PanelFromStored(GetProfileInt(kLastPos, kLastPanel, 0)));",),
+        passes=("    Shell().ShowPanel(PanelFromStored(GetProfileInt(kLastPos, kLastPanel, 0)));",
+                "    PanelId CurrentPanelId() override; PanelId m_id = PanelId{}; const PanelId p(PanelId::Items);"),
     ),
     Rule(
         name="app-is-the-shell-only",
@@ -286,25 +289,22 @@ RULES = [
     Rule(
         name="named-control-ids",
         folders=("screens", "app", "print", "controls"),
-        pattern=(r"\b(?:SetId|MakeButton)\s*\(\s*[^,()]+,\s*\d+\s*[,)]"
-                 r"|\b(?:GetDlgItem|AddAnchor|Item\s*<[\w:\s]+>)\s*\(\s*\d+\s*[,)]"
-                 r"|\bfindChild(?:ren)?\s*<[\w:\s]+\*\s*>\s*\(\s*(?:" + ID_TEXT + ")"
+        # The helpers that take an id take a ControlId (controls/ControlId.h),
+        # which the compiler makes of no plain number; what it cannot see is an
+        # id written as the text of its number.
+        pattern=(r"\bfindChild(?:ren)?\s*<[\w:\s]+\*\s*>\s*\(\s*(?:" + ID_TEXT + ")"
                  r"|\bsetObjectName\s*\(\s*(?:" + ID_TEXT + ")"
-                 r"|\bobjectName\s*\(\s*\)\s*(?:==|!=)\s*(?:" + ID_TEXT + ")"
-                 r"|\b(?:Click|Ctl|Button|Tick|FocusSettlesOn)(?:\s*<[\w:\s*]+>)?\s*\((?!\s*\d)[^,()]+(?:\(\))?,\s*\d+\s*[,)]"),
+                 r"|\bobjectName\s*\(\s*\)\s*(?:==|!=)\s*(?:" + ID_TEXT + ")"),
         why="a control or window id is a name from its dialog's id enum (enum class ...Id : int beside the"
             " dialog) or the dialog's IDD, whose number is the objectName",
-        # The test of the ids themselves: a dialog given its ids as plain
-        # numbers lays out as its twin given them by name.
-        allowed=("controls/tests/ResizingDialogTest.cpp",),
         skip_tests=False,
-        sample='    Click(dlg, 1068); SetId(m_cbType, 1007); m_list->setObjectName(u"2001"_s);',
+        sample='    m_list->setObjectName(u"2001"_s);',
         variants=(
-            '    auto* ok = dlg.findChild<QPushButton*>("1068");',
+            '    auto* ok = dlg.findChild<QPushButton*>(u"1068"_s);',
             '    auto* e = dlg.findChild<const QLineEdit *>(QLatin1String("1007"));',
             '    m_list->setObjectName(QString::fromLatin1("2001"));',
-            "    Click(\n        dlg,\n        1068);",
             '    if (w->objectName() == u"1000"_s)',
+            '    auto* list = dlg.findChild<QListWidget*>(QString::number(1027));',
         ),
         passes=(
             "    Click(dlg, DlgId::Ok); SetId(m_cbType, AccountId::Type);",
@@ -355,11 +355,15 @@ RULES = [
         folders=("app", "bench", "calendar", "controls", "core", "DB", "export", "import",
                  "installer-plugin", "migration", "platform", "print", "qpx", "screens", "testsupport",
                  "tools"),
+        # A QString made from a plain, u, U or L literal does not compile
+        # (QT_NO_CAST_FROM_ASCII, and no such constructor); one from a u8
+        # literal does.
         pattern=(r"\b(?:QStringLiteral|QLatin1StringView|QLatin1String"
-                 r"|QString(?:\s*::\s*from(?:Latin1|Utf8|Utf16|Local8Bit|Ucs4|StdString|StdU16String|StdWString"
-                 r"|WCharArray|RawData))?)\s*[({]\s*" + PREFIX + r"\""
+                 r"|QString\s*::\s*from(?:Latin1|Utf8|Utf16|Local8Bit|Ucs4|StdString|StdU16String|StdWString"
+                 r"|WCharArray|RawData))\s*[({]\s*" + PREFIX + r"\""
+                 r"|\bQString\s*[({]\s*u8R?\""
                  r"|\"_(?:qs|L1)\b"
-                 r"|\bQString\s+\w+\s*(?:=\s*|\(\s*|\{\s*)" + PREFIX + r"\"(?:[^\"\\\n]|\\.)*\"(?!\s*_|\s*\w|\s*\")"),
+                 r"|\bQString\s+\w+\s*(?:=\s*|\(\s*|\{\s*)u8R?\"(?:[^\"\\\n]|\\.)*\"(?!\s*_|\s*\w|\s*\")"),
         why='a text literal is written u"..."_s (using namespace Qt::Literals::StringLiterals);'
             " QStringLiteral only wraps a string a macro makes",
         skip_tests=False,
@@ -367,9 +371,9 @@ RULES = [
         variants=(
             '    const QString name = QString::fromLatin1("x");',
             '    if (key == QLatin1String("Total"))',
-            '    QString title = "합계";',
+            '    QString title = u8"합계";',
             '    label->setText(QString::fromUtf8(u8"합계"));',
-            '    const QString s = QString(\n        "first line "\n        "second line");',
+            '    const QString s = QString(\n        u8"first line "\n        u8"second line");',
             '    return "Total"_L1;',
         ),
         passes=(
@@ -377,6 +381,24 @@ RULES = [
             "    const QString text = QString::fromUtf8(bytes); QString a(u\"x\"_s);",
             '    const QByteArray raw("abc"); QString s = QString::fromUtf16(columns[i].first);',
         ),
+    ),
+    Rule(
+        name="one-string-literal-style-in-tests",
+        folders=("qpx", "core", "platform", "calendar", "DB", "import", "export", "migration", "controls",
+                 "print", "screens", "app", "installer-plugin"),
+        # The test programs are built without QT_NO_CAST_FROM_ASCII, so here
+        # the rule reads what the compiler refuses in the program's code.
+        pattern=(r"\bQString\s*[({]\s*" + PREFIX + r"\""
+                 r"|\bQString\s+\w+\s*(?:=\s*|\(\s*|\{\s*)" + PREFIX + r"\"(?:[^\"\\\n]|\\.)*\"(?!\s*_|\s*\w|\s*\")"),
+        why='a text literal is written u"..."_s (using namespace Qt::Literals::StringLiterals)',
+        skip_tests=False,
+        only_tests=True,
+        sample='    QString title = "합계";',
+        variants=(
+            '    const QString s = QString(\n        "first line "\n        "second line");',
+            '    QString name(u"합계");',
+        ),
+        passes=('    QString a(u"x"_s); const QString b = u"합계"_s; EXPECT_EQ(text, u"합계"_s);',),
     ),
 ]
 

@@ -28,23 +28,23 @@ int g_homes = 0;
 // Points HOME, the XDG folders and TMPDIR at a new empty folder of the root.
 void EnterFreshHome()
 {
-    const QString base = g_root->path() + "/" + QString::number(++g_homes);
-    const auto mk = [&](const char* sub) {
-        const QString p = base + "/" + sub;
+    const QString base = g_root->path() + u"/"_s + QString::number(++g_homes);
+    const auto mk = [&](const QString& sub) {
+        const QString p = base + u"/"_s + sub;
         QDir().mkpath(p);
         return p.toLocal8Bit();
     };
-    setenv("HOME", mk("home").constData(), 1);
-    setenv("XDG_CONFIG_HOME", mk("home/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", mk("home/.local/share").constData(), 1);
-    setenv("XDG_CACHE_HOME", mk("home/.cache").constData(), 1);
-    setenv("XDG_STATE_HOME", mk("home/.local/state").constData(), 1);
-    setenv("XDG_DESKTOP_DIR", mk("home/Desktop").constData(), 1);
-    const QByteArray runtime = mk("runtime");
+    setenv("HOME", mk(u"home"_s).constData(), 1);
+    setenv("XDG_CONFIG_HOME", mk(u"home/.config"_s).constData(), 1);
+    setenv("XDG_DATA_HOME", mk(u"home/.local/share"_s).constData(), 1);
+    setenv("XDG_CACHE_HOME", mk(u"home/.cache"_s).constData(), 1);
+    setenv("XDG_STATE_HOME", mk(u"home/.local/state"_s).constData(), 1);
+    setenv("XDG_DESKTOP_DIR", mk(u"home/Desktop"_s).constData(), 1);
+    const QByteArray runtime = mk(u"runtime"_s);
     QFile::setPermissions(QString::fromLocal8Bit(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-    setenv("TMPDIR", mk("tmp").constData(), 1);
-    g_home = base + "/home";
+    setenv("TMPDIR", mk(u"tmp"_s).constData(), 1);
+    g_home = base + u"/home"_s;
 }
 
 // What one test leaves in the process (settings read or set, the kept data
@@ -69,7 +69,7 @@ void InitTestHome()
 {
     if (g_root)
         return;
-    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/sorami-test-XXXXXX");
+    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/sorami-test-XXXXXX"_s);
     EnterFreshHome();
     setenv("SORAMI_TEST", "1", 1);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStatePerTest);
@@ -77,7 +77,7 @@ void InitTestHome()
 
 QString TestHome() { return g_root ? g_home : QString(); }
 
-TempFolder::TempFolder() : m_dir(TestHome() + "/../tmp/folder-XXXXXX") {}
+TempFolder::TempFolder() : m_dir(TestHome() + u"/../tmp/folder-XXXXXX"_s) {}
 
 PinnedClock::PinnedClock(const QDateTime& now) { SetNowOverride(now); }
 PinnedClock::PinnedClock(const QDate& today) { SetNowOverride(QDateTime(today, QTime(12, 0))); }

@@ -118,7 +118,7 @@ void RemoveItemAutoComp(int key, int type)
 QList<ItemAutoCompMatch> FindItemAutoComp(const QString& typed, int type)
 {
     QList<ItemAutoCompMatch> matches;
-    const ItemAutoCompMap& map = type == TransferType::Income ? g_income : type == TransferType::Transfer ? g_transfer : g_expense;
+    const ItemAutoCompMap& map = type == Code(TransferType::Income) ? g_income : type == Code(TransferType::Transfer) ? g_transfer : g_expense;
     if (typed.isEmpty())
         return matches;
 

@@ -38,10 +38,12 @@ TEST(LedgerCodes, StoredNumbersStayAsTheFilesHaveThem)
 TEST(LedgerCodes, NumbersCompareWithNamesAndKindsPairWithTypes)
 {
     const int stored = 1;
-    EXPECT_TRUE(stored == TransferType::Expense);
-    EXPECT_TRUE(TransferType::Expense == stored);
-    EXPECT_TRUE(stored != TransferType::Income);
-    EXPECT_FALSE(-1 == TransferType::Income); // "none" is no code
+    // A stored number meets a name through its number or as a name
+    // (int == TransferType::Expense does not compile).
+    EXPECT_TRUE(stored == Code(TransferType::Expense));
+    EXPECT_TRUE(TransferType(stored) == TransferType::Expense);
+    EXPECT_TRUE(stored != Code(TransferType::Income));
+    EXPECT_FALSE(-1 == Code(TransferType::Income)); // "none" is no code
     for (TransferType t : {TransferType::Income, TransferType::Expense, TransferType::Transfer})
         EXPECT_EQ(TransferTypeOf(ItemKindOf(t)), t);
     EXPECT_EQ(ItemKindOf(TransferType::Income), ItemKind::Income);

@@ -363,7 +363,7 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
     };
     f->OnCommand(32840);
     ASSERT_EQ(seen.size(), 3);
-    EXPECT_EQ(seen[0].type, 1);
+    EXPECT_EQ(seen[0].type, TransferType::Expense);
     EXPECT_EQ(seen[0].key, -1);
     EXPECT_EQ(seen[0].item, -1);
     EXPECT_EQ(seen[1].day, 11);
@@ -386,8 +386,8 @@ TEST_F(ShellTest, WriteCommandsRunTheEntryLoopAndReloadThePanel)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() >= refreshes + 2; }));
     f->OnCommand(32844);
     ASSERT_EQ(seen.size(), 2);
-    EXPECT_EQ(seen[0].type, 0);
-    EXPECT_EQ(seen[1].type, 2);
+    EXPECT_EQ(seen[0].type, TransferType::Income);
+    EXPECT_EQ(seen[1].type, TransferType::Transfer);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshCount() >= refreshes + 3; }));
     EXPECT_EQ(page->refreshCount(), refreshes + 3);
 }

@@ -294,7 +294,8 @@ struct FieldPick {
 };
 
 // The period field's id, as a screen's start date field carries it.
-constexpr ControlId kField = 1082;
+enum class FieldId : int { Start = 1082 };
+constexpr ControlId kField = FieldId::Start;
 
 FieldPick PickForField(const QString& before, const std::function<void(CDlgCal&)>& drive)
 {

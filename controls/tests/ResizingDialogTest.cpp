@@ -24,18 +24,18 @@ public:
     {
         resize(300, 200);
         list = new QListWidget(this);
-        SetId(list, 1001);
+        SetId(list, ControlId::FromNumber(1001));
         list->setGeometry(10, 10, 200, 150);
         ok = new QPushButton(u"확인"_s, this);
-        SetId(ok, 1);
+        SetId(ok, ControlId::FromNumber(1));
         ok->setGeometry(220, 170, 70, 24);
         label = new QLabel(u"고정"_s, this);
-        SetId(label, 1003);
+        SetId(label, ControlId::FromNumber(1003));
         label->setGeometry(220, 10, 70, 20);
-        AddAnchor(1001, 4 | 1 | 8); // grows (4 wins over 1)
-        AddAnchor(1, 3);            // follows the bottom-right corner
-        AddAnchor(1999, 12);        // no such control: skipped
-        AddAnchor(1003, 0);         // nothing added
+        AddAnchor(ControlId::FromNumber(1001), 4 | 1 | 8); // grows (4 wins over 1)
+        AddAnchor(ControlId::FromNumber(1), 3);            // follows the bottom-right corner
+        AddAnchor(ControlId::FromNumber(1999), 12);        // no such control: skipped
+        AddAnchor(ControlId::FromNumber(1003), 0);         // nothing added
     }
     QListWidget* list;
     QPushButton* ok;
@@ -73,7 +73,7 @@ TEST(ResizingDialog, NamedIdsAreTheNumbers)
         QWidget* w = named.GetDlgItem(id);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName(), QString::fromLatin1(name));
-        EXPECT_EQ(named.GetDlgItem(int(id)), w);
+        EXPECT_EQ(named.GetDlgItem(ControlId::FromNumber(int(id))), w);
         EXPECT_EQ(named.Item<QWidget>(id), w);
         EXPECT_EQ(named.findChild<QWidget*>(IdName(id)), w);
     }
@@ -85,7 +85,9 @@ TEST(ResizingDialog, NamedIdsAreTheNumbers)
         QApplication::processEvents();
     }
     for (int id : {1001, 1, 1003})
-        EXPECT_EQ(named.GetDlgItem(id)->geometry(), numbered.GetDlgItem(id)->geometry()) << id;
+        EXPECT_EQ(named.GetDlgItem(ControlId::FromNumber(id))->geometry(),
+                  numbered.GetDlgItem(ControlId::FromNumber(id))->geometry())
+            << id;
 }
 
 TEST(ResizingDialog, AnchorsFollowTheSecondSizeChangeOn)
@@ -256,15 +258,15 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(5, 5, 5, 5);
         list = new QListWidget(this);
-        SetId(list, 1027);
+        SetId(list, ControlId::FromNumber(1027));
         column->addWidget(list, 1);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        ok = MakeButton(this, 1, u"확인"_s);
+        ok = MakeButton(this, ControlId::FromNumber(1), u"확인"_s);
         row->addWidget(ok);
         column->addLayout(row);
-        AddAnchor(1027, 12);
-        AddAnchor(1, 3);
+        AddAnchor(ControlId::FromNumber(1027), 12);
+        AddAnchor(ControlId::FromNumber(1), 3);
         resize(300, 200);
     }
     QListWidget* list;

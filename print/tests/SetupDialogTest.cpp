@@ -37,7 +37,7 @@ void FillDefaults(CListPrintSetup& dlg)
     dlg.page2.nLeft = dlg.page2.nTop = dlg.page2.nRight = dlg.page2.nBottom = 10;
 }
 
-QLineEdit* Edit(CListPrintSetup& dlg, int id) { return dlg.findChild<QLineEdit*>(QString::number(id)); }
+QLineEdit* Edit(CListPrintSetup& dlg, ListPrintSetupId id) { return dlg.findChild<QLineEdit*>(IdName(id)); }
 
 } // namespace
 
@@ -47,8 +47,13 @@ TEST(PrintSetup, ControlsCarryTheirIdsAndFieldsGoInAndOut)
     FillDefaults(dlg);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), u"인쇄 설정"_s);
-    for (int id : {1, 2, 1013, 1014, 1103, 1050, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1059, 1021, 1027, 1030, 1031})
-        EXPECT_NE(dlg.GetDlgItem(id), nullptr) << id;
+    {
+        using enum ListPrintSetupId;
+        for (ListPrintSetupId id : {Ok, Cancel, PrinterSetup, Preview, Tab, FootText, TitleFace, TitleSize, FootFace,
+                                    FootSize, PrintFace, PrintSize, Title, PageText, LeftMargin, BottomMargin,
+                                    TopMargin, RightMargin})
+            EXPECT_NE(dlg.GetDlgItem(id), nullptr) << int(id);
+    }
     auto* tab = dlg.Item<QTabWidget>(ListPrintSetupId::Tab);
     EXPECT_EQ(tab->tabText(0), u"제목과 폰트 설정"_s);
     EXPECT_EQ(tab->tabText(1), u"여백 설정"_s);
@@ -58,14 +63,14 @@ TEST(PrintSetup, ControlsCarryTheirIdsAndFieldsGoInAndOut)
     EXPECT_EQ(size->itemText(10), u"22"_s);
     EXPECT_EQ(size->currentText(), u"8"_s);
     EXPECT_EQ(dlg.findChild<QPlainTextEdit*>(IdName(ListPrintSetupId::Title))->toPlainText(), u"계좌현황"_s);
-    EXPECT_EQ(Edit(dlg, 1021)->text(), u"10"_s);
+    EXPECT_EQ(Edit(dlg, ListPrintSetupId::LeftMargin)->text(), u"10"_s);
 
     // A size that is not in the list is kept; a size without a number is 0.
     size->setEditText(u"13"_s);
     dlg.findChild<QComboBox*>(IdName(ListPrintSetupId::TitleSize))->setEditText(u"abc"_s);
     dlg.findChild<QComboBox*>(IdName(ListPrintSetupId::FootSize))->setEditText(u"9pt"_s);
-    Edit(dlg, 1030)->setText(u"0"_s);
-    Edit(dlg, 1031)->setText(u"300"_s);
+    Edit(dlg, ListPrintSetupId::TopMargin)->setText(u"0"_s);
+    Edit(dlg, ListPrintSetupId::RightMargin)->setText(u"300"_s);
     dlg.findChild<QLineEdit*>(IdName(ListPrintSetupId::PageText))->setText(QString());
     QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Ok), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
@@ -102,7 +107,7 @@ TEST(PrintSetup, BadMarginsKeepTheDialogOpenWithTheFocusInTheField)
         FillDefaults(dlg);
         dlg.show();
         QApplication::setActiveWindow(&dlg);
-        Edit(dlg, 1027)->setText(QString::fromUtf8(c.text));
+        Edit(dlg, ListPrintSetupId::BottomMargin)->setText(QString::fromUtf8(c.text));
         QTest::mouseClick(dlg.GetDlgItem(ListPrintSetupId::Preview), Qt::LeftButton);
         if (c.message) {
             ASSERT_EQ(boxes.count(), 1);
@@ -110,7 +115,7 @@ TEST(PrintSetup, BadMarginsKeepTheDialogOpenWithTheFocusInTheField)
             EXPECT_TRUE(dlg.isVisible());
             EXPECT_FALSE(dlg.bPreview);
             EXPECT_EQ(dlg.Item<QTabWidget>(ListPrintSetupId::Tab)->currentIndex(), 1);
-            EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, 1027));
+            EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, ListPrintSetupId::BottomMargin));
             EXPECT_EQ(dlg.page2.nBottom, 10); // unchanged
         } else {
             EXPECT_EQ(boxes.count(), 0);
@@ -174,10 +179,10 @@ TEST(PrintSetup, PrinterSetupButtonAndArrowKeys)
     EXPECT_EQ(service.pageSetups, 1);
     EXPECT_TRUE(dlg.isVisible()); // the setup stays open
     dlg.Item<QTabWidget>(ListPrintSetupId::Tab)->setCurrentIndex(1);
-    QTest::keyClick(Edit(dlg, 1021), Qt::Key_Up);
-    EXPECT_EQ(Edit(dlg, 1021)->text(), u"11"_s);
+    QTest::keyClick(Edit(dlg, ListPrintSetupId::LeftMargin), Qt::Key_Up);
+    EXPECT_EQ(Edit(dlg, ListPrintSetupId::LeftMargin)->text(), u"11"_s);
     QTest::mouseClick(dlg.findChild<QWidget*>(IdName(ListPrintSetupId::TopSpin) + u"down"_s), Qt::LeftButton);
-    EXPECT_EQ(Edit(dlg, 1030)->text(), u"9"_s);
+    EXPECT_EQ(Edit(dlg, ListPrintSetupId::TopMargin)->text(), u"9"_s);
 }
 
 TEST(PrintSetup, Screenshots)

@@ -79,7 +79,7 @@ QIcon ToolIcon(int image)
 ListCells::Entry DayCategory(const DayListRow& r) { return TextCell(r.highName + u" > "_s + r.lowName); }
 ListCells::Entry DayAmount(const DayListRow& r) { return ValueCell(CellKind::Money, r.money); }
 ListCells::Entry DayMemo(const DayListRow& r) { return TextCell(r.memo); }
-ListCells::Entry DayKind(const DayListRow& r) { return TextCell(r.type == TransferType::Income ? u"수"_s : u"이"_s); }
+ListCells::Entry DayKind(const DayListRow& r) { return TextCell(r.type == Code(TransferType::Income) ? u"수"_s : u"이"_s); }
 ListCells::Entry DayNote(const DayListRow& r)
 {
     const QString note = sorami::GetTransferPropertyShortName(r.property);

@@ -36,8 +36,8 @@ namespace {
 
 int ItemKindOf(int type)
 {
-    return type == TransferType::Income ? Code(ItemKind::Income)
-        : type == TransferType::Transfer ? Code(ItemKind::Transfer)
+    return type == Code(TransferType::Income) ? Code(ItemKind::Income)
+        : type == Code(TransferType::Transfer) ? Code(ItemKind::Transfer)
                                          : Code(ItemKind::Expense);
 }
 
@@ -133,8 +133,8 @@ bool CDlgAddInput::OnInitDialog()
     CDialog::OnInitDialog();
     AccountDao::FillAccountCombos(m_from, m_to, nullptr, nullptr);
     FillPropertyCombo(m_property, m_nType);
-    m_from->setCurrentIndex(m_nType == TransferType::Expense || m_nType == TransferType::Transfer ? (m_from->count() > 0 ? 0 : -1) : -1);
-    m_to->setCurrentIndex(m_nType == TransferType::Income || m_nType == TransferType::Transfer ? (m_to->count() > 0 ? 0 : -1) : -1);
+    m_from->setCurrentIndex(m_nType == Code(TransferType::Expense) || m_nType == Code(TransferType::Transfer) ? (m_from->count() > 0 ? 0 : -1) : -1);
+    m_to->setCurrentIndex(m_nType == Code(TransferType::Income) || m_nType == Code(TransferType::Transfer) ? (m_to->count() > 0 ? 0 : -1) : -1);
     m_property->setCurrentIndex(m_property->count() > 0 ? 0 : -1);
 
     if (m_bScheduled) {
@@ -187,10 +187,10 @@ bool CDlgAddInput::OnInitDialog()
         m_title->setText(m_strTitle);
         m_timer->start();
     }
-    if (m_nType == TransferType::Expense) {
+    if (m_nType == Code(TransferType::Expense)) {
         m_keepTo->setEnabled(false);
         m_to->setEnabled(false);
-    } else if (m_nType == TransferType::Income) {
+    } else if (m_nType == Code(TransferType::Income)) {
         m_keepFrom->setEnabled(false);
         m_from->setEnabled(false);
     }
@@ -258,11 +258,11 @@ void CDlgAddInput::OnSave()
     t.to = pickAccount(m_keepTo, m_to, m_transfer.to);
     t.from = pickAccount(m_keepFrom, m_from, m_transfer.from);
     t.property = pickAccount(m_keepProperty, m_property, m_transfer.property);
-    if (m_nType == TransferType::Income)
+    if (m_nType == Code(TransferType::Income))
         t.from = -1;
-    else if (m_nType == TransferType::Expense)
+    else if (m_nType == Code(TransferType::Expense))
         t.to = -1;
-    if (m_nType == TransferType::Transfer && t.to == t.from) {
+    if (m_nType == Code(TransferType::Transfer) && t.to == t.from) {
         AppMessageBox(u"이체는 같은 계좌끼리는 불가능합니다."_s);
         return;
     }

@@ -75,11 +75,11 @@ int ComboData(const QComboBox* combo)
     return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, ControlId id = -1)
+QLabel* MakeLabel(QWidget* parent, const QString& text, std::optional<ControlId> id = std::nullopt)
 {
     auto* l = new QLabel(text, parent);
-    if (id >= 0)
-        CDialog::SetId(l, id);
+    if (id)
+        CDialog::SetId(l, *id);
     return l;
 }
 
@@ -390,9 +390,9 @@ bool CDlgTransfer::OnInitDialog()
     }
     m_property->clear();
     FillPropertyCombo(m_property, m_nType);
-    if (m_nType != TransferType::Expense)
+    if (m_nType != Code(TransferType::Expense))
         EnableInstallment(false);
-    if (m_nType == TransferType::Income) {
+    if (m_nType == Code(TransferType::Income)) {
         m_feeLabel->setEnabled(false);
         m_fee->setEnabled(false);
     }
@@ -448,10 +448,10 @@ bool CDlgTransfer::OnInitDialog()
             m_nHighKey = m_nLowKey = -1;
         }
     } else {
-        if (m_nType == TransferType::Income) {
+        if (m_nType == Code(TransferType::Income)) {
             SetUserSection(lastIncomeAccount);
             SelectAccount(lastIncomeAccount.Get(), true);
-        } else if (m_nType == TransferType::Expense) {
+        } else if (m_nType == Code(TransferType::Expense)) {
             SetUserSection(lastPayAccount);
             SelectAccount(lastPayAccount.Get(), true);
         }
@@ -484,7 +484,7 @@ int CDlgTransfer::AccountKind(int comboIndex) const
 bool CDlgTransfer::InstallmentAllowed() const
 {
     // Only a new expense paid from a credit card is bought in installments.
-    return m_nType == TransferType::Expense && !IsEditMode() && m_from->currentIndex() >= 0
+    return m_nType == Code(TransferType::Expense) && !IsEditMode() && m_from->currentIndex() >= 0
         && AccountKind(m_from->currentIndex()) == Code(AccountTypeCode::CreditCard);
 }
 
@@ -506,8 +506,8 @@ _tagTransfer CDlgTransfer::ReadEntry()
     if (IsEditMode()) {
         t.halbu = m_stored.halbu;
         t.halburate = m_stored.halburate;
-        t.card = m_nType == TransferType::Expense && AccountKind(m_from->currentIndex()) == Code(AccountTypeCode::CreditCard) ? 1 : 0;
-    } else if (m_nType == TransferType::Expense && InstalmentEnabled()) {
+        t.card = m_nType == Code(TransferType::Expense) && AccountKind(m_from->currentIndex()) == Code(AccountTypeCode::CreditCard) ? 1 : 0;
+    } else if (m_nType == Code(TransferType::Expense) && InstalmentEnabled()) {
         t.halbu = ComboData(m_installment);
         t.halburate = m_rate->text();
         t.card = 1;
@@ -568,7 +568,7 @@ void CDlgTransfer::ShowEntry(const _tagTransfer& t, bool forceAccount)
 
 void CDlgTransfer::SelectAccount(int accountKey, bool force)
 {
-    QComboBox* combo = m_nType == TransferType::Expense ? m_from : m_to;
+    QComboBox* combo = m_nType == Code(TransferType::Expense) ? m_from : m_to;
     if (!force && combo->currentIndex() >= 0)
         return;
     const int index = combo->findData(accountKey);
@@ -851,7 +851,7 @@ void CDlgTransfer::SaveEntry()
         return;
     }
 
-    if (t.type == TransferType::Transfer) {
+    if (t.type == Code(TransferType::Transfer)) {
         if (t.from < 0 || t.to < 0) {
             AppMessageBox(u"계정을 지정하지 않았습니다."_s);
             return;
@@ -869,7 +869,7 @@ void CDlgTransfer::SaveEntry()
             return;
         }
     } else {
-        const bool instalment = t.type == TransferType::Expense && t.card && t.halbu >= 2;
+        const bool instalment = t.type == Code(TransferType::Expense) && t.card && t.halbu >= 2;
         QString title;
         double monthly = 0;
         const double total = t.money;
@@ -903,7 +903,7 @@ void CDlgTransfer::SaveEntry()
     }
 
     if (m_nLowKey >= 0)
-        ItemDao::IncrementUse(m_nLowKey, t.type == TransferType::Expense ? t.from : t.to, t.property);
+        ItemDao::IncrementUse(m_nLowKey, t.type == Code(TransferType::Expense) ? t.from : t.to, t.property);
 
     m_nYear = t.year;
     m_nMonth = t.month;
@@ -914,11 +914,11 @@ void CDlgTransfer::SaveEntry()
 
     // Written only when it changes: entry after entry from one account
     // costs no settings write.
-    if (t.type == TransferType::Income && t.to >= 0) {
+    if (t.type == Code(TransferType::Income) && t.to >= 0) {
         SetUserSection(lastIncomeAccount);
         if (lastIncomeAccount.Get() != t.to)
             lastIncomeAccount.Set(t.to);
-    } else if (t.type == TransferType::Expense && t.from >= 0) {
+    } else if (t.type == Code(TransferType::Expense) && t.from >= 0) {
         SetUserSection(lastPayAccount);
         if (lastPayAccount.Get() != t.from)
             lastPayAccount.Set(t.from);

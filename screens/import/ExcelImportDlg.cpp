@@ -52,11 +52,11 @@ QComboBox* MakeCombo(QWidget* parent, ExcelImportId id)
     return c;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, ControlId id = -1)
+QLabel* MakeLabel(QWidget* parent, const QString& text, std::optional<ControlId> id = std::nullopt)
 {
     auto* l = new QLabel(text, parent);
-    if (id > 0)
-        CDialog::SetId(l, id);
+    if (id)
+        CDialog::SetId(l, *id);
     return l;
 }
 

@@ -25,7 +25,7 @@ class CDlgVariableWrapper {
 public:
     struct Item {
         int kind = 0;      // 0 edit number, 2 text, 3 combo by item data, 4 combo by position, 5 check box
-        int controlId = 0;
+        ControlId controlId;
         void* variable = nullptr; // CIntVariable*, for kind 2 CStringVariable*
     };
 

@@ -15,8 +15,8 @@ ListCells::Entry KindCell(const AutoListRow& r)
 {
     if (r.instalment)
         return TextCell(u"할부"_s);
-    return TextCell(r.type == TransferType::Income    ? u"수입"_s
-                    : r.type == TransferType::Expense ? u"지출"_s
+    return TextCell(r.type == Code(TransferType::Income)   ? u"수입"_s
+                    : r.type == Code(TransferType::Expense) ? u"지출"_s
                                                       : u"이체"_s);
 }
 ListCells::Entry TitleCell(const AutoListRow& r) { return TextCell(r.title); }

@@ -186,7 +186,7 @@ void CDlgTracker::OnAccountChosen(int key)
     m_balanceTyped = false;
     _tagAccount a;
     if (AccountDao::GetAccount(key, a))
-        setWindowTitle(FormatString("%s 잔고추적", a.name));
+        setWindowTitle(FormatString(u"%s 잔고추적"_s, a.name));
     Trace(false);
 }
 
@@ -362,7 +362,7 @@ void CDlgTracker::OnListRightClick()
         break;
     }
     case cmdDelete:
-        if (AppMessageBox(FormatString("%s > %s\n\n삭제하겠습니까?", t.memo, FormatMoney(t.money)),
+        if (AppMessageBox(FormatString(u"%s > %s\n\n삭제하겠습니까?"_s, t.memo, FormatMoney(t.money)),
                           MB_YESNO | MB_ICONQUESTION) == IDYES
             && TransferDao::DeleteTransfer(key))
             m_changed = true;

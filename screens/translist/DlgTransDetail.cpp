@@ -135,7 +135,7 @@ void CDlgTransDetail::UpdateSums()
         if (m_list->GetItemValue(i, 5, amount))
             in += amount;
     }
-    m_sums->setText(FormatString("출금합계: %s, 입금합계: %s", FormatMoney(out), FormatMoney(in)));
+    m_sums->setText(FormatString(u"출금합계: %s, 입금합계: %s"_s, FormatMoney(out), FormatMoney(in)));
 }
 
 void CDlgTransDetail::OnModify()
@@ -174,7 +174,7 @@ void CDlgTransDetail::DeleteSelectedRow()
     const int row = GetSelectedRow(m_list, true);
     if (row < 0 || m_list->GetItemData(row) < 0)
         return;
-    const QString text = FormatString("%s\n%s > %s\n%s\n%s", m_list->GetItemText(row, 1), m_list->GetItemText(row, 2),
+    const QString text = FormatString(u"%s\n%s > %s\n%s\n%s"_s, m_list->GetItemText(row, 1), m_list->GetItemText(row, 2),
                                       m_list->GetItemText(row, 3), m_list->GetItemText(row, 4),
                                       m_list->GetItemText(row, 9));
     if (!ConfirmDelete(text))
@@ -186,7 +186,7 @@ void CDlgTransDetail::DeleteSelectedRow()
 
 void CDlgTransDetail::DeleteTickedRows(int ticked)
 {
-    if (AppMessageBox(FormatString("선택된 %d개의 거래를 삭제하겠습니까?", ticked), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+    if (AppMessageBox(FormatString(u"선택된 %d개의 거래를 삭제하겠습니까?"_s, ticked), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
         return;
     std::vector<int> keys;
     for (int i = m_list->GetItemCount() - 1; i >= 0; --i)

@@ -111,8 +111,8 @@ QString SelectedText(QListWidget* list) { return HasSelection(list) ? list->curr
 // The category kind a transaction type chooses from.
 int KindOfType(int type)
 {
-    return type == TransferType::Income ? Code(ItemKind::Income)
-        : type == TransferType::Transfer ? Code(ItemKind::Transfer)
+    return type == Code(TransferType::Income) ? Code(ItemKind::Income)
+        : type == Code(TransferType::Transfer) ? Code(ItemKind::Transfer)
                                          : Code(ItemKind::Expense);
 }
 
@@ -958,7 +958,7 @@ void CDlgTransList::OnListRightClick(int column)
         texts.append(text);
         commands.append(command);
     };
-    if ((t.type == TransferType::Income || t.type == TransferType::Expense) && column == 0) {
+    if ((t.type == Code(TransferType::Income) || t.type == Code(TransferType::Expense)) && column == 0) {
         add(u"이 거래를 대체거래(이체)로 변경하기.."_s, 8);
         add(QString(), 0);
     }

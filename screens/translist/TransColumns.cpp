@@ -36,7 +36,7 @@ const QString& NoteOf(const TransListRow& r)
     static const Notes notes;
     if (r.property < 0 || r.property >= kPropertyCount)
         return notes.none;
-    return r.type == TransferType::Expense && r.card ? notes.card[r.property] : notes.plain[r.property];
+    return r.type == Code(TransferType::Expense) && r.card ? notes.card[r.property] : notes.plain[r.property];
 }
 
 // The date as a day when the stored date is one, else as it is stored.
@@ -48,11 +48,11 @@ ListCells::Entry DateCell(const TransListRow& r)
 // An expense's amount goes out, any other row's comes in.
 ListCells::Entry OutCell(const TransListRow& r)
 {
-    return r.type == TransferType::Expense ? ValueCell(CellKind::Money, r.money) : TextCell(QString());
+    return r.type == Code(TransferType::Expense) ? ValueCell(CellKind::Money, r.money) : TextCell(QString());
 }
 ListCells::Entry InCell(const TransListRow& r)
 {
-    return r.type == TransferType::Expense ? TextCell(QString()) : ValueCell(CellKind::Money, r.money);
+    return r.type == Code(TransferType::Expense) ? TextCell(QString()) : ValueCell(CellKind::Money, r.money);
 }
 
 // The columns both tables share, for either record.
@@ -109,7 +109,7 @@ const RecordColumn<AccountLedgerRow> kLedgerColumns[kLedgerColumnCount] = {
 std::uint8_t RowTag(const TransListRow& row)
 {
     for (const TransferType t : {TransferType::Income, TransferType::Expense, TransferType::Transfer})
-        if (row.type == t)
+        if (row.type == Code(t))
             return std::uint8_t(Code(t) + 1);
     return 0;
 }
@@ -149,9 +149,9 @@ int NoteColumnWidth(const QWidget* list, int least)
     for (int property = Code(TransferProperty::Income); property <= Code(TransferProperty::DebtTransfer); ++property) {
         const QString name = GetTransferPropertyName(property);
         widest = std::max(widest, fm.horizontalAdvance(name));
-        if (property == TransferProperty::Expense || property == TransferProperty::Mistake
-            || property == TransferProperty::OneOff || property == TransferProperty::Fixed
-            || property == TransferProperty::Saving || property == TransferProperty::ExcludedExpense)
+        if (property == Code(TransferProperty::Expense) || property == Code(TransferProperty::Mistake)
+            || property == Code(TransferProperty::OneOff) || property == Code(TransferProperty::Fixed)
+            || property == Code(TransferProperty::Saving) || property == Code(TransferProperty::ExcludedExpense))
             widest = std::max(widest, fm.horizontalAdvance(name + u"(카드)"_s));
     }
     return std::max(least, widest + 12); // and the cell's margins

@@ -114,13 +114,14 @@ TEST_F(DlgAccountTest, TotalsShowTheirWholeTextsAtEveryWidth)
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         QCoreApplication::processEvents();
-        const QList<int> ids{1085, 1089, 1090, 1091, 1092, 1067, 1069, 1047, 1048};
-        for (const int id : ids) {
+        using enum AccountId;
+        const QList<AccountId> ids{Capital, Debt, Valuation, LongTerm, Net, Help, Hidden, Up, Down};
+        for (const AccountId id : ids) {
             QWidget* w = page.GetDlgItem(id);
-            SCOPED_TRACE(id);
+            SCOPED_TRACE(int(id));
             EXPECT_TRUE(page.rect().contains(w->geometry()));
-            for (const int other : ids)
-                EXPECT_TRUE(other == id || !w->geometry().intersects(page.GetDlgItem(other)->geometry())) << other;
+            for (const AccountId other : ids)
+                EXPECT_TRUE(other == id || !w->geometry().intersects(page.GetDlgItem(other)->geometry())) << int(other);
             if (auto* box = qobject_cast<QLineEdit*>(w)) {
                 // A text wider than its box scrolls: from its first letter
                 // to its end the cursor then moves less than the text is wide.

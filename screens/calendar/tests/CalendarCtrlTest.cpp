@@ -526,7 +526,7 @@ TEST_F(CalendarPanel, DoubleClickBelowTheDayAsksForANewExpense)
     const QPoint below17 = cal()->Cell(3, 1).cellRect.bottomLeft() + QPoint(20, -10);
     QTest::mouseClick(cal(), Qt::LeftButton, {}, below17);
     QTest::mouseDClick(cal(), Qt::LeftButton, {}, below17);
-    EXPECT_EQ(seen.type, 1);
+    EXPECT_EQ(seen.type, TransferType::Expense);
     EXPECT_EQ(QDate(seen.year, seen.month, seen.day), QDate(2025, 3, 17));
 }
 

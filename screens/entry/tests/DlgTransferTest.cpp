@@ -32,7 +32,7 @@ namespace {
 
 // The due-entry list's button that enters the due rows (a dialog of the
 // schedules feature, which this feature's tests do not include).
-constexpr int kDueEnterAll = 1068;
+constexpr ControlId kDueEnterAll = ControlId::FromNumber(1068);
 
 QStringList ComboTexts(QComboBox* c)
 {

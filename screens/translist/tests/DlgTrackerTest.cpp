@@ -346,7 +346,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     };
     menuOn(spent, 0);
     EXPECT_EQ(seen.key, spent);
-    EXPECT_EQ(seen.type, 1);
+    EXPECT_EQ(seen.type, TransferType::Expense);
     EXPECT_EQ(Column(list, 6), (QStringList{u"990,000"_s, u"1,030,000"_s, u"830,000"_s}));
     EXPECT_EQ(Column(list, 4).value(0), u"40,000"_s);
     EXPECT_EQ(dlg.Item<QComboBox>(TrackerId::Account)->currentText(), u"은행 > 통장 (990,000)"_s);
@@ -365,7 +365,7 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     // Add an expense: today's date, type 1; it tops the list.
     menuOn(out, 2);
     EXPECT_EQ(seen.key, -1);
-    EXPECT_EQ(seen.type, 1);
+    EXPECT_EQ(seen.type, TransferType::Expense);
     EXPECT_EQ(QDate(seen.year, seen.month, seen.day), QDate(2024, 5, 20));
     EXPECT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(Column(list, 6).value(0), u"789,000"_s);

@@ -224,7 +224,7 @@ TEST_F(DlgTransDetailTest, ModifyRewritesTheRowAndTheChangeSurvivesEsc)
     });
     EXPECT_TRUE(screens::RunTransDetail(nullptr, req));
     EXPECT_EQ(seen.key, k[0]);
-    EXPECT_EQ(seen.type, 1);
+    EXPECT_EQ(seen.type, TransferType::Expense);
     EXPECT_EQ(rowAfter.mid(2, 3), (QStringList{u"기타"_s, u"잡비"_s, u"15,000"_s}));
     EXPECT_EQ(rowAfter.value(9), u"<b>moved</b>"_s);
     EXPECT_EQ(sumsAfter, QStringList{u"출금합계: 57,500, 입금합계: 2,000"_s});

@@ -32,8 +32,8 @@ namespace {
 
 // The palette editor's list and colour button (a dialog of the options
 // feature, which this feature's tests do not include).
-constexpr int kPaletteList = 1027;
-constexpr int kPaletteChangeColour = 1067;
+constexpr ControlId kPaletteList = ControlId::FromNumber(1027);
+constexpr ControlId kPaletteChangeColour = ControlId::FromNumber(1067);
 
 void Click(CDialog& d, TransListId id) { QTest::mouseClick(d.Item<QPushButton>(id), Qt::LeftButton); }
 
@@ -90,7 +90,7 @@ TEST_F(TransListActionsTest, AddPresetsTheSelectedDateInsertsByDateAndWritesAgai
         presets << QDate(r.year, r.month, r.day);
         items << r.item;
         EXPECT_EQ(r.key, -1);
-        EXPECT_EQ(r.type, 1);
+        EXPECT_EQ(r.type, TransferType::Expense);
         const QDate d = round == 0 ? QDate(2025, 5, 15) : QDate(2025, 5, 31);
         r.key = Tx(1, d, grocery, cashAcc, -1, 500 + round, 2, u"새 거래"_s);
         r.year = d.year();
@@ -232,7 +232,7 @@ TEST_F(TransListActionsTest, ModifyRewritesTheRowAndKeepsTheCardRule)
         Click(dlg, TransListId::Modify);
         EXPECT_EQ(seen.key, key);
     }
-    EXPECT_EQ(seen.type, 0);
+    EXPECT_EQ(seen.type, TransferType::Income);
     EXPECT_EQ(list->GetItemText(RowOf(list, card), 6), u"지출(카드)"_s);
     EXPECT_EQ(list->GetItemText(RowOf(list, card), 9), u"카드 고침"_s);
     EXPECT_EQ(list->GetItemText(RowOf(list, card), 3), u"장보기"_s);
@@ -507,7 +507,7 @@ TEST_F(TransListActionsTest, ConvertToTransferAndCancelPutsItBack)
     shell.popupMenu = [&](QWidget*, const QStringList&) { return 0; };
     services->entry.enterTransaction = [&](QWidget*, screens::TransferEntryRequest& r) {
         EXPECT_EQ(r.key, e);
-        EXPECT_EQ(r.type, 2);
+        EXPECT_EQ(r.type, TransferType::Transfer);
         EXPECT_EQ(Cli(u"select t_type from t_transfer where t_key=%1"_s.arg(e)), u"2"_s);
         return false;
     };
