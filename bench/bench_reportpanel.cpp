@@ -41,6 +41,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
+using namespace sorami::screens;
+using sorami::reports::CChartData;
 
 namespace {
 

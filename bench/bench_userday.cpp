@@ -69,6 +69,7 @@
 
 using namespace sorami;
 using namespace sorami::screens;
+using sorami::reports::CChartData;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

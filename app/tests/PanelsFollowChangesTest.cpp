@@ -19,6 +19,7 @@
 #include <QDialog>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace sorami::test;
 using namespace Qt::Literals::StringLiterals;
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-using namespace Qt::Literals::StringLiterals;
+namespace sorami::reports {
 
 class CChartData {
 public:
@@ -38,5 +38,7 @@ public:
     bool monthly = true;
     // The caption of the value axis: "원" for amounts, "만원" for amounts
     // in ten thousands (the twelve-month charts).
-    QString valueCaption = u"원"_s;
+    QString valueCaption = QStringView(u"원").toString();
 };
+
+} // namespace sorami::reports

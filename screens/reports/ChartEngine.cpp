@@ -368,7 +368,7 @@ public:
         m_chart = new QChart;
         m_chart->setAnimationOptions(QChart::NoAnimation);
         m_view = new QChartView(m_chart, parent);
-        m_view->setObjectName(IdName(ChartId::View));
+        m_view->setObjectName(IdName(screens::ChartId::View));
         m_view->setRenderHint(QPainter::Antialiasing);
         // A chart's items all move with each layout and go with the chart:
         // an index of their places costs more than it finds.

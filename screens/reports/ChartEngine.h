@@ -31,12 +31,13 @@
 
 #include <memory>
 
-class CChartData;
 class QPainter;
 class QRectF;
 class QWidget;
 
 namespace sorami::reports {
+
+class CChartData;
 
 class IChartEngine {
 public:

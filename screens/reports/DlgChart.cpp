@@ -18,6 +18,8 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
 
+namespace sorami::screens {
+
 namespace {
 
 const QString kPlaceSection = u"LastPos"_s;
@@ -27,7 +29,7 @@ CIniSection PlaceSection() { return CIniSection(kPlaceSection, GetDataFilePath(u
 
 } // namespace
 
-CDlgChart::CDlgChart(CChartData* data, QWidget* parent) : CDialog(parent), m_data(data)
+CDlgChart::CDlgChart(reports::CChartData* data, QWidget* parent) : CDialog(parent), m_data(data)
 {
     setWindowTitle(u"차트"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -140,3 +142,5 @@ void CDlgChart::OnCancel()
     SavePlace();
     CDialog::OnCancel();
 }
+
+} // namespace sorami::screens

@@ -9,12 +9,14 @@
 #include <QImage>
 #include <memory>
 
-class CChartData;
 class QPushButton;
 
 namespace sorami::reports {
+class CChartData;
 class IChartEngine;
 }
+
+namespace sorami::screens {
 
 // The controls of the chart window (View: the chart itself).
 enum class ChartId : int {
@@ -32,7 +34,7 @@ public:
     static constexpr int kBandHeight = 40;
 
     // data is the caller's and outlives the dialog.
-    explicit CDlgChart(CChartData* data, QWidget* parent = nullptr);
+    explicit CDlgChart(reports::CChartData* data, QWidget* parent = nullptr);
     ~CDlgChart() override;
 
     sorami::reports::IChartEngine* Engine() const { return m_engine.get(); }
@@ -57,6 +59,8 @@ private:
     void PlaceOnScreen(QRect place);
     void SavePlace();
 
-    CChartData* m_data;
+    reports::CChartData* m_data;
     std::unique_ptr<sorami::reports::IChartEngine> m_engine;
 };
+
+} // namespace sorami::screens

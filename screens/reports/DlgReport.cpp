@@ -37,6 +37,8 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace sorami;
 
+namespace sorami::screens {
+
 namespace {
 
 using reports::ReportChart;
@@ -634,7 +636,7 @@ void CDlgReport::ShowDetail(int categoryKey, int position)
         UpdateRows();
 }
 
-std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
+std::unique_ptr<reports::CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
 {
     const ReportKind* kind = Kind();
     if (!kind || kind->chart == ReportChart::NoChart)
@@ -657,7 +659,7 @@ std::unique_ptr<CChartData> CDlgReport::MakeChartData(ChartChoice choice) const
         return m_list->GetItemValue(row, column, value) ? value : 0.0;
     };
 
-    auto data = std::make_unique<CChartData>();
+    auto data = std::make_unique<reports::CChartData>();
     data->title = GetReportTitle();
     // A row is labelled by the last of its name columns.
     const int labelColumn = kind->firstAmountColumn - 1;
@@ -710,7 +712,7 @@ void CDlgReport::OnChart()
         const int pick = screens::Shell().PopupMenu(this, {u"파이차트로"_s, u"막대차트로"_s});
         choice = pick == 0 ? ChartPie : pick == 1 ? ChartBar : ChartMenuDismissed;
     }
-    std::unique_ptr<CChartData> data = MakeChartData(choice);
+    std::unique_ptr<reports::CChartData> data = MakeChartData(choice);
     if (!data || data->labels.isEmpty() || data->seriesNames.isEmpty()) {
         AppMessageBox(u"데이타가 없어서 그래프를 그릴수 없습니다."_s, MB_OK);
         return;
@@ -718,3 +720,5 @@ void CDlgReport::OnChart()
     CDlgChart dlg(data.get(), nullptr);
     dlg.DoModal();
 }
+
+} // namespace sorami::screens

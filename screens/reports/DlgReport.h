@@ -22,9 +22,9 @@
 #include <memory>
 #include <span>
 
-class CChartData;
 class CDbListCtrl;
 namespace sorami::reports {
+class CChartData;
 struct ColumnRoom;
 }
 class QButtonGroup;
@@ -32,6 +32,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+
+namespace sorami::screens {
 
 // The controls of the report window.
 enum class ReportId : int {
@@ -106,7 +108,7 @@ public:
     // The chart input of the current list, as the chart button builds it
     // (the pie/bar choice matters for the kinds charted as pie or bars
     // only). Null for a report that cannot be charted.
-    std::unique_ptr<CChartData> MakeChartData(ChartChoice choice) const;
+    std::unique_ptr<reports::CChartData> MakeChartData(ChartChoice choice) const;
 
 protected:
     bool OnInitDialog() override;
@@ -154,3 +156,5 @@ private:
     bool m_filled = false;        // the list shows a report (its kind and period were read)
     DataChangeSubscription m_changes;
 };
+
+} // namespace sorami::screens

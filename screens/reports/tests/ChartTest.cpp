@@ -37,6 +37,8 @@
 #include <algorithm>
 
 using namespace sorami;
+using namespace sorami::screens;
+using sorami::reports::CChartData;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::KindCase;
 using sorami::test::Kinds;

@@ -89,24 +89,24 @@ protected:
 
     // The panel, shown, as the panel host makes it (with the program's
     // report kinds unless given others).
-    std::unique_ptr<CDlgReport> Open(QSize size = QSize(1100, 650),
+    std::unique_ptr<screens::CDlgReport> Open(QSize size = QSize(1100, 650),
                                      std::span<const reports::ReportKind> kinds = reports::ReportKinds())
     {
-        auto dlg = std::make_unique<CDlgReport>(nullptr, kinds);
+        auto dlg = std::make_unique<screens::CDlgReport>(nullptr, kinds);
         dlg->resize(size);
         dlg->show();
         QApplication::processEvents();
         return dlg;
     }
     // Picks a report kind as the user does: a click on its line.
-    static void PickKind(CDlgReport& dlg, int position)
+    static void PickKind(screens::CDlgReport& dlg, int position)
     {
-        auto* kinds = dlg.Item<QListWidget>(ReportId::Kinds);
+        auto* kinds = dlg.Item<QListWidget>(screens::ReportId::Kinds);
         const QRect r = kinds->visualItemRect(kinds->item(position));
         QTest::mouseClick(kinds->viewport(), Qt::LeftButton, {}, r.center());
         ASSERT_EQ(dlg.Position(), position);
     }
-    static void Click(CDialog& dlg, ReportId id) { QTest::mouseClick(dlg.Item<QAbstractButton>(id), Qt::LeftButton); }
+    static void Click(CDialog& dlg, screens::ReportId id) { QTest::mouseClick(dlg.Item<QAbstractButton>(id), Qt::LeftButton); }
     static void ClickHeader(CDbListCtrl* list, int column)
     {
         QHeaderView* h = list->horizontalHeader();

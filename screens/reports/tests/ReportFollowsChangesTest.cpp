@@ -16,6 +16,7 @@
 #include <algorithm>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::ReportScreenTest;
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::DetailCase;
 using sorami::test::KindCase;

@@ -27,6 +27,7 @@
 #include <QSet>
 
 using namespace sorami;
+using namespace sorami::screens;
 using namespace Qt::Literals::StringLiterals;
 using sorami::test::KindCase;
 using sorami::test::Kinds;

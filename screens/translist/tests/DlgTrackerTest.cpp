@@ -14,6 +14,7 @@
 #include "testsupport/ScreenCheck.h"
 #include "testsupport/ScreenFit.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -278,6 +279,13 @@ TEST_F(DlgTrackerTest, TheRowMenuModifiesDeletesAddsAndColours)
     CDlgTracker dlg(bankKey);
     dlg.show();
     CDbListCtrl* list = dlg.List();
+    // The model is watched through every change below (a sort by amount
+    // first: the sum row stays last).
+    QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list->OnColumnClick(4);
+    if (const int sums = RowOf(list, -1); sums >= 0) {
+        EXPECT_EQ(sums, list->GetItemCount() - 1);
+    }
 
     QStringList texts;
     int pick = -1;
