@@ -25,22 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// An expense of today in the first expense category with a high one.
-_tagTransfer TodaysExpense(int account, int low, double money)
-{
-    const QDate today = QDate::currentDate();
-    _tagTransfer t;
-    t.year = today.year();
-    t.month = today.month();
-    t.day = today.day();
-    t.type = Code(TransferType::Expense);
-    t.property = Code(TransferProperty::Expense);
-    t.from = account;
-    t.item = low;
-    t.money = money;
-    return t;
-}
-
 // Writes while a dialog is open above the panel, as an entry dialog does.
 void WriteUnderADialog(QWidget* owner, const std::function<void()>& write)
 {
@@ -57,14 +41,10 @@ void WriteUnderADialog(QWidget* owner, const std::function<void()>& write)
 
 TEST_F(ShellTest, TheBudgetAndReportPanelsFollowAWriteUnderADialogInPlace)
 {
-    app::CMainFrame* f = Start();
+    app::CMainFrame* f = StartQuiet();
     ASSERT_NE(f, nullptr);
-    f->timer(101)->stop();
-    f->timer(102)->stop();
-    QList<AccountChoice> choices;
-    AccountDao::LoadAccountChoices(false, choices);
-    ASSERT_FALSE(choices.isEmpty());
-    const int account = choices.first().key;
+    const int account = FirstAccount();
+    ASSERT_GE(account, 0);
     // Two low expense categories of the ledger under two high ones, each
     // with an expense today: the report shows them and their sum.
     QList<int> lows;
@@ -79,7 +59,7 @@ TEST_F(ShellTest, TheBudgetAndReportPanelsFollowAWriteUnderADialogInPlace)
     ASSERT_EQ(lows.size(), 2);
     const int low = lows[0];
     for (int each : lows) {
-        _tagTransfer first = TodaysExpense(account, each, 1000);
+        _tagTransfer first = TodaysExpense(account, 1000, each);
         ASSERT_TRUE(TransferDao::InsertTransfer(first));
     }
 
@@ -97,7 +77,7 @@ TEST_F(ShellTest, TheBudgetAndReportPanelsFollowAWriteUnderADialogInPlace)
         ModelCounts counts(list->model());
         const int rows = list->GetItemCount();
         WriteUnderADialog(f, [&] {
-            _tagTransfer t = TodaysExpense(account, low, 500);
+            _tagTransfer t = TodaysExpense(account, 500, low);
             EXPECT_TRUE(TransferDao::InsertTransfer(t));
         });
         EXPECT_EQ(counts.resets, 0);

@@ -9,7 +9,9 @@
 #include "app/ShellRegistry.h"
 #include "app/SoramiApp.h"
 #include "screens/tests/ScriptedShellContext.h"
+#include "DB/AccountDao.h"
 #include "DB/SMDao.h"
+#include "DB/TransferDao.h"
 #include "core/Crypto.h"
 #include "core/DataFolder.h"
 #include "core/IniFile.h"
@@ -72,6 +74,42 @@ protected:
         return f;
     }
 
+    // Starts the program with its timers stopped; null when it did not start.
+    app::CMainFrame* StartQuiet()
+    {
+        app::CMainFrame* f = Start();
+        if (f) {
+            f->timer(101)->stop();
+            f->timer(102)->stop();
+        }
+        return f;
+    }
+
+    // The key of the ledger's first account (-1 when it has none).
+    static int FirstAccount()
+    {
+        QList<AccountChoice> choices;
+        AccountDao::LoadAccountChoices(false, choices);
+        return choices.isEmpty() ? -1 : choices.first().key;
+    }
+
+    // An expense of today from the account, filed under the low category.
+    static _tagTransfer TodaysExpense(int account, double money, int low = -1, const QString& memo = QString())
+    {
+        const QDate today = QDate::currentDate();
+        _tagTransfer t;
+        t.year = today.year();
+        t.month = today.month();
+        t.day = today.day();
+        t.type = Code(TransferType::Expense);
+        t.property = Code(TransferProperty::Expense);
+        t.from = account;
+        t.item = low;
+        t.money = money;
+        t.memo = memo;
+        return t;
+    }
+
     // Starts the program with no panel shown and no timers running; the
     // screen of the panel given is left out, so that its page is the shell's
     // own page that counts its reloads. Null when it did not start.
@@ -79,12 +117,7 @@ protected:
     {
         IniWriteString(GetSettingsFilePath(), u"LastPos"_s, u"iLastPanel"_s, u"-1"_s);
         app::ShellRegistry().RemovePanel(leftOut);
-        app::CMainFrame* f = Start();
-        if (!f)
-            return nullptr;
-        f->timer(101)->stop();
-        f->timer(102)->stop();
-        return f;
+        return StartQuiet();
     }
 
     // Starts the program with the panel shown as a page that counts its

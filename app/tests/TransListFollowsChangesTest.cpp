@@ -29,38 +29,15 @@ using namespace sorami::screens;
 using namespace sorami::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-_tagTransfer Expense(int account, double money, const QString& memo)
-{
-    const QDate today = QDate::currentDate();
-    _tagTransfer t;
-    t.year = today.year();
-    t.month = today.month();
-    t.day = today.day();
-    t.type = Code(TransferType::Expense);
-    t.property = Code(TransferProperty::Expense);
-    t.from = account;
-    t.money = money;
-    t.memo = memo;
-    return t;
-}
-
-} // namespace
-
 TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
 {
-    app::CMainFrame* f = Start();
+    app::CMainFrame* f = StartQuiet();
     ASSERT_NE(f, nullptr);
-    f->timer(101)->stop();
-    f->timer(102)->stop();
-    QList<AccountChoice> choices;
-    AccountDao::LoadAccountChoices(false, choices);
-    ASSERT_FALSE(choices.isEmpty());
-    const int account = choices.first().key;
+    const int account = FirstAccount();
+    ASSERT_GE(account, 0);
     QList<int> seeded;
     for (int i = 0; i < 3; ++i) {
-        _tagTransfer t = Expense(account, 1000 * (i + 1), u"처음 %1"_s.arg(i));
+        _tagTransfer t = TodaysExpense(account, 1000 * (i + 1), -1, u"처음 %1"_s.arg(i));
         ASSERT_TRUE(TransferDao::InsertTransfer(t));
         seeded << t.key;
     }
@@ -96,7 +73,8 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
     const int rowsBefore = list->GetItemCount();
 
     // 멀티지출: two expenses saved at once while the dialog is open.
-    std::vector<_tagTransfer> several{Expense(account, 4000, u"멀티 하나"_s), Expense(account, 5000, u"멀티 둘"_s)};
+    std::vector<_tagTransfer> several{TodaysExpense(account, 4000, -1, u"멀티 하나"_s),
+                                      TodaysExpense(account, 5000, -1, u"멀티 둘"_s)};
     OnNextModal([&](QWidget* dlg) {
         int failed = -1;
         EXPECT_TRUE(TransferDao::InsertTransfers(several, &failed));
@@ -151,7 +129,7 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
     // An expense of the excluded property adds its sum row "지출제외속성 지출"
     // (and the grid's figure without it); deleting it takes them away again.
     counts.clear();
-    _tagTransfer excluded = Expense(account, 7000, u"제외"_s);
+    _tagTransfer excluded = TodaysExpense(account, 7000, -1, u"제외"_s);
     excluded.property = Code(TransferProperty::ExcludedExpense);
     OnNextModal([&](QWidget* dlg) {
         EXPECT_TRUE(TransferDao::InsertTransfer(excluded));
@@ -179,7 +157,7 @@ TEST_F(ShellTest, TheTransactionListFollowsEachWriteRowByRow)
     QList<int> written;
     OnNextModal([&](QWidget* dlg) {
         for (int i = 0; i < 20; ++i) {
-            _tagTransfer t = Expense(account, 100 + i, u"연속 %1"_s.arg(i));
+            _tagTransfer t = TodaysExpense(account, 100 + i, -1, u"연속 %1"_s.arg(i));
             EXPECT_TRUE(TransferDao::InsertTransfer(t));
             written << t.key;
         }
