@@ -37,10 +37,8 @@ TEST_F(ShellTest, DataChangesRefreshTheStatusBarOnceTheyAreFinal)
     QCoreApplication::processEvents();
     ASSERT_EQ(f->pendingStatusRefresh(), 0);
 
-    QList<AccountChoice> choices;
-    AccountDao::LoadAccountChoices(false, choices);
-    ASSERT_FALSE(choices.isEmpty());
-    const int account = choices.first().key;
+    const int account = FirstAccount();
+    ASSERT_GE(account, 0);
 
     // Inside a transaction nothing is asked for; after its commit, once.
     {
@@ -109,25 +107,12 @@ TEST_F(ShellTest, ChangesMadeInADialogReloadThePanelShownAndTheAnniversaries)
 // shows the co-user's rows under the first co-user while the dialog is open.
 TEST_F(ShellTest, DeletingACoUserRefreshesTheOpenTransactionList)
 {
-    app::CMainFrame* f = Start();
+    app::CMainFrame* f = StartQuiet();
     ASSERT_NE(f, nullptr);
-    f->timer(101)->stop();
-    f->timer(102)->stop();
     int spouse = 0;
     ASSERT_TRUE(UsersDao::InsertUser(u"배우자"_s, spouse));
-    QList<AccountChoice> choices;
-    AccountDao::LoadAccountChoices(false, choices);
-    ASSERT_FALSE(choices.isEmpty());
-    const QDate today = QDate::currentDate();
-    _tagTransfer t;
-    t.year = today.year();
-    t.month = today.month();
-    t.day = today.day();
-    t.type = Code(TransferType::Expense);
-    t.property = Code(TransferProperty::Expense);
-    t.from = choices.first().key;
-    t.money = 1234;
-    t.memo = u"함께 쓴 돈"_s;
+    ASSERT_GE(FirstAccount(), 0);
+    _tagTransfer t = TodaysExpense(FirstAccount(), 1234, -1, u"함께 쓴 돈"_s);
     t.user = spouse;
     ASSERT_TRUE(TransferDao::InsertTransfer(t));
 
