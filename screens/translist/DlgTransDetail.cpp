@@ -237,9 +237,10 @@ void CDlgTransDetail::OnDataChanges(const DataChanges& changes)
         row = m_list->InsertItem(InsertRowFor(m_list, record.day, key), QString(), key);
         ShowRecord(row, record);
     }
-    m_list->KeepSorted();
-    if (!sorted.keys.empty())
+    if (!sorted.keys.empty()) {
+        m_list->KeepSorted();
         UpdateSums();
+    }
 }
 
 } // namespace sorami::screens
